@@ -1,0 +1,23 @@
+#pragma once
+// The window placement store: every window restores its outer rectangle from
+// its own registry key as the first step of FormCreate and stores it as the
+// whole of FormClose.
+#include <QString>
+
+class TForm;
+
+namespace PlacementKey {
+inline const QString Unit1 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
+inline const QString Unit2 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
+inline const QString Unit3 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3");
+inline const QString Aboutman = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
+} // namespace PlacementKey
+
+// Top, Left, Width, Height applied in this order, each as read; the first
+// value that cannot be read ends the restore silently. Only a complete
+// restore switches the window to poDesigned.
+void RestorePlacement(TForm &window, const QString &key);
+
+// Creates the key and writes Top, Left, Width, Height as dword values. A
+// refused write raises ERegistryException for the default error report.
+void StorePlacement(const TForm &window, const QString &key);

@@ -1,0 +1,8 @@
+#include "platform/Exception.h"
+
+#include <utility>
+
+Exception::Exception(QString message)
+    : message_(std::move(message)), utf8_(message_.toUtf8())
+{
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// The windows name the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which no
+// Linux font answers to. Registers substitutions so that they, and their
+// English names, are drawn in a Japanese gothic face with its own metrics.
+void RegisterFontSubstitutions();
+
+class QWidget;
+
+// Gives the widget's font a character height in pixels, as the window
+// definitions state it (Qt Designer files only know point sizes). The family,
+// weight and slant the definition gave stay.
+void SetFontPixelHeight(QWidget *widget, int pixels);

@@ -1,0 +1,38 @@
+#pragma once
+// The open-file dialog of the editors, with a test seam for the next name.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class TOpenDialog : public QObject {
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QObject *owner = nullptr);
+
+    // "Description|pattern" pairs, as the old framework wrote them.
+    QString Filter() const { return filter_; }
+    void SetFilter(const QString &filter) { filter_ = filter; }
+    QString FileName() const { return fileName_; }
+    void SetFileName(const QString &name) { fileName_ = name; }
+
+    // Shows the dialog over parent. True when a name was chosen; a cancelled
+    // dialog leaves FileName as it was. A typed name of a file that does not
+    // exist is returned as well.
+    bool Execute(QWidget *parent);
+
+    // The test seam: while installed, Execute shows nothing and takes the
+    // next queued name ("" cancels); each request is recorded.
+    class Hook {
+    public:
+        static void Install();
+        static void Remove();
+        static void QueueName(const QString &name); // empty: cancel
+        static QStringList FiltersShown();
+    };
+
+private:
+    QString filter_;
+    QString fileName_;
+};

@@ -1,0 +1,101 @@
+#include "platform/TForm.h"
+
+#include "platform/Messages.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TForm::TForm(QWidget *owner)
+    : QDialog(owner)
+{
+    // Every form is a window of its own, never a sheet drawn over its owner.
+    setWindowFlag(Qt::Window, true);
+}
+
+void TForm::Create()
+{
+    Guarded([this] { FormCreate(); });
+}
+
+QSize TForm::frameExtra() const
+{
+    return frameGeometry().size() - geometry().size();
+}
+
+int TForm::Top() const { return frameGeometry().top(); }
+int TForm::Left() const { return frameGeometry().left(); }
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+
+void TForm::SetTop(int top) { move(pos().x(), top); }
+void TForm::SetLeft(int left) { move(left, pos().y()); }
+
+void TForm::SetWidth(int width)
+{
+    resize(std::max(0, width - frameExtra().width()), size().height());
+}
+
+void TForm::SetHeight(int height)
+{
+    resize(size().width(), std::max(0, height - frameExtra().height()));
+}
+
+void TForm::SetDesignedOuterSize(QSize outerSize)
+{
+    resize(outerSize - frameExtra());
+}
+
+QRect TForm::PlacementRect() const
+{
+    if (isMinimized() && !isMaximized()) {
+        const QSize extra = frameExtra();
+        const QRect normal = normalGeometry();
+        const QRect frame = frameGeometry();
+        const QPoint clientOffset = geometry().topLeft() - frame.topLeft();
+        return QRect(normal.topLeft() - clientOffset, normal.size() + extra);
+    }
+    return frameGeometry();
+}
+
+QPoint TForm::ScreenCentre(QSize outerSize)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {0, 0};
+    const QRect area = screen->geometry();
+    const int left = std::max(0, (area.width() - outerSize.width()) / 2);
+    const int top = std::max(0, (area.height() - outerSize.height()) / 2);
+    return area.topLeft() + QPoint(left, top);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !shownOnce_) {
+        shownOnce_ = true;
+        // Moving before the first show also keeps QDialog from centring the
+        // window over its owner: the placement mode alone decides.
+        if (position_ == TPosition::poScreenCenter)
+            move(ScreenCentre(frameGeometry().size()));
+        else
+            move(pos());
+    }
+    QDialog::setVisible(visible);
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    Guarded([this] { FormClose(); });
+    QDialog::closeEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // No form has a cancel button: Esc closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
