@@ -2,8 +2,8 @@
 #include <QString>
 
 // The application title: the program file's name without its folder, cut at
-// its first dot, every letter after the first in lower case ("EDITOR.EXE"
-// gives "Editor", build/korvane gives "Korvane").
+// its first dot, the first letter in upper and every later one in lower case
+// ("EDITOR.EXE" gives "Editor", build/korvane gives "Korvane").
 QString TitleFromProgramPath(const QString &programPath);
 
 // The title of this process, derived from its own program file.

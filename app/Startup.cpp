@@ -1,0 +1,36 @@
+#include "app/Startup.h"
+
+#include "app/Unit1.h"
+#include "KorvaneResources.h"
+#include "platform/Fonts.h"
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int RunKorvane(bool firstInstance)
+{
+    QApplication::setApplicationName(QStringLiteral("korvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
+    RegisterFontSubstitutions();
+    KorvaneResources::Init();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mainicon.ico")));
+
+    if (!firstInstance) {
+        ShowMessage(QStringLiteral("すでに起動しています"));
+        return 0;
+    }
+
+    try {
+        Form1 = new TForm1;
+        Form1->show();
+        QApplication::exec();
+    } catch (const Exception &e) {
+        ShowException(e.Message());
+    } catch (const std::exception &e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+    delete Form1;
+    Form1 = nullptr;
+    return 0;
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program with its test suite and runs the whole suite with ctest.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$here/tools/deps.sh"
+ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
+  xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core gir1.2-atspi-2.0 python3 python3-gi \
+  desktop-file-utils appstream dpkg-dev file
+
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=ON
+cmake --build "$here/build" -j"$(nproc)"
+ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"
