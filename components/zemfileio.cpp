@@ -1,1 +1,247 @@
-// Not written yet.
+#include "components/zemfileio.h"
+
+#include "platform/Exception.h"
+#include "platform/ExclusiveFile.h"
+
+#include <QSaveFile>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+
+namespace {
+const QString kOpenFailed = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
+const QString kOutOfMemory = QStringLiteral("ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました");
+const QString kReadFailed = QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+
+constexpr qint64 kMaxImage = std::numeric_limits<qint32>::max();
+
+// The file name stands in exactly as set; arg() would not rescan it.
+QString WithName(const QString &text, const QString &name)
+{
+    return text.arg(name);
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Offset + position with 32-bit wrap-around: a sum past the signed range
+// becomes negative and so reaches nothing.
+qint32 EffectivePosition(qint32 offset, qint32 position)
+{
+    return static_cast<qint32>(static_cast<quint32>(offset) + static_cast<quint32>(position));
+}
+
+// The bytes at p .. p + width - 1 as a little-endian bit pattern; bytes past
+// the end of the image count as 0.
+quint32 ReadBits(const QByteArray &image, qint32 offset, qint32 position, int width)
+{
+    const qint32 p = EffectivePosition(offset, position);
+    if (p < 0)
+        return 0;
+    quint32 bits = 0;
+    for (int i = 0; i < width; ++i) {
+        const qint64 at = qint64(p) + i;
+        if (at < image.size())
+            bits |= quint32(quint8(image.at(at))) << (8 * i);
+    }
+    return bits;
+}
+
+// Stores the low width bytes of bits at p, growing the image with zero bytes
+// when the field reaches past its end. Only a failure touches errMsg.
+void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 position,
+               quint32 bits, int width)
+{
+    const qint32 p = EffectivePosition(offset, position);
+    if (p < 0 || qint64(p) + width > kMaxImage)
+        return;
+    const qint64 end = qint64(p) + width;
+    try {
+        if (end > image.size()) {
+            const qsizetype oldSize = image.size();
+            image.resize(end);
+            std::memset(image.data() + oldSize, 0, size_t(end - oldSize));
+        }
+        char *data = image.data();
+        for (int i = 0; i < width; ++i)
+            data[p + i] = char(quint8(bits >> (8 * i)));
+    } catch (const std::bad_alloc &) {
+        errMsg = kOutOfMemory;
+    } catch (const std::exception &e) {
+        errMsg = MessageOf(e);
+    } catch (...) {
+        errMsg = kOutOfMemory;
+    }
+}
+} // namespace
+
+TZemFileDump::TZemFileDump(QObject *owner) : QObject(owner) {}
+
+qint32 TZemFileDump::GetSize() const
+{
+    return static_cast<qint32>(image_.size());
+}
+
+bool TZemFileDump::Load()
+{
+    try {
+        ExclusiveFile file(fileName_);
+        if (!file.OpenForReading()) {
+            errMsg_ = WithName(kOpenFailed, fileName_);
+            return false;
+        }
+        const qint64 length = file.File().size();
+        image_ = QByteArray();
+        if (length > kMaxImage) {
+            errMsg_ = kOutOfMemory;
+            return false;
+        }
+        try {
+            image_ = QByteArray(qsizetype(length), Qt::Uninitialized);
+        } catch (const std::bad_alloc &) {
+            image_ = QByteArray();
+            errMsg_ = kOutOfMemory;
+            return false;
+        }
+        qint64 got = 0;
+        while (got < length) {
+            const qint64 n = file.File().read(image_.data() + got, length - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < length) {
+            std::memset(image_.data() + got, 0, size_t(length - got));
+            errMsg_ = kReadFailed;
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc &) {
+        errMsg_ = kOutOfMemory;
+    } catch (const std::exception &e) {
+        errMsg_ = MessageOf(e);
+    } catch (...) {
+        errMsg_ = kReadFailed;
+    }
+    return false;
+}
+
+bool TZemFileDump::Save()
+{
+    try {
+        // The new content replaces the file in one step, so a failed save
+        // leaves the old file whole.
+        QSaveFile file(fileName_);
+        file.setDirectWriteFallback(true);
+        if (fileName_.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+            errMsg_ = WithName(kCreateFailed, fileName_);
+            return false;
+        }
+        // Flushed here: QSaveFile's commit would not notice a failing flush.
+        if (!image_.isEmpty() && (file.write(image_) != image_.size() || !file.flush())) {
+            file.cancelWriting();
+            errMsg_ = kWriteFailed;
+            return false;
+        }
+        if (!file.commit()) {
+            errMsg_ = image_.isEmpty() ? WithName(kCreateFailed, fileName_) : kWriteFailed;
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc &) {
+        errMsg_ = kOutOfMemory;
+    } catch (const std::exception &e) {
+        errMsg_ = MessageOf(e);
+    } catch (...) {
+        errMsg_ = kWriteFailed;
+    }
+    return false;
+}
+
+qint32 TZemFileDump::ReadInteger(qint32 position) const
+{
+    return static_cast<qint32>(ReadBits(image_, offset_, position, 4));
+}
+
+qint32 TZemFileDump::ReadLongInt(qint32 position) const
+{
+    return static_cast<qint32>(ReadBits(image_, offset_, position, 4));
+}
+
+qint16 TZemFileDump::ReadSmallInt(qint32 position) const
+{
+    return static_cast<qint16>(ReadBits(image_, offset_, position, 2));
+}
+
+qint8 TZemFileDump::ReadShortInt(qint32 position) const
+{
+    return static_cast<qint8>(ReadBits(image_, offset_, position, 1));
+}
+
+quint32 TZemFileDump::ReadCardinal(qint32 position) const
+{
+    return ReadBits(image_, offset_, position, 4);
+}
+
+quint32 TZemFileDump::ReadLongWord(qint32 position) const
+{
+    return ReadBits(image_, offset_, position, 4);
+}
+
+quint16 TZemFileDump::ReadWord(qint32 position) const
+{
+    return static_cast<quint16>(ReadBits(image_, offset_, position, 2));
+}
+
+quint8 TZemFileDump::ReadByte(qint32 position) const
+{
+    return static_cast<quint8>(ReadBits(image_, offset_, position, 1));
+}
+
+void TZemFileDump::WriteInteger(qint32 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, quint32(value), 4);
+}
+
+void TZemFileDump::WriteLongInt(qint32 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, quint32(value), 4);
+}
+
+void TZemFileDump::WriteSmallInt(qint16 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, quint16(value), 2);
+}
+
+void TZemFileDump::WriteShortInt(qint8 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, quint8(value), 1);
+}
+
+void TZemFileDump::WriteCardinal(quint32 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, value, 4);
+}
+
+void TZemFileDump::WriteLongWord(quint32 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, value, 4);
+}
+
+void TZemFileDump::WriteWord(quint16 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, value, 2);
+}
+
+void TZemFileDump::WriteByte(quint8 value, qint32 position)
+{
+    WriteBits(image_, errMsg_, offset_, position, value, 1);
+}

@@ -33,6 +33,10 @@ bool CopyFileReplacing(const QString &source, const QString &destination)
             break;
         }
     }
+    // Flushed here: QSaveFile's commit would not notice a failing flush and
+    // would put a cut copy in place.
+    if (!out.flush())
+        out.cancelWriting();
     return out.commit();
 }
 

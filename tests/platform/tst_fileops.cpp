@@ -56,6 +56,7 @@ private slots:
     void refusesBadSource();
     void refusesUnwritableDestination_data();
     void refusesUnwritableDestination();
+    void failedCopyKeepsOldDestination_data();
     void failedCopyKeepsOldDestination();
     void deletes();
 
@@ -135,13 +136,23 @@ void TestFileOps::refusesUnwritableDestination()
     QVERIFY(QFileInfo(At("folder")).isDir());
 }
 
+void TestFileOps::failedCopyKeepsOldDestination_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("large copy") << 256 * 1024 << 64 * 1024;
+    // Small enough to sit in the write buffer until the final flush.
+    QTest::newRow("small copy") << 100 << 10;
+}
+
 void TestFileOps::failedCopyKeepsOldDestination()
 {
-    const QByteArray big(256 * 1024, 'N');
-    Write(At("src"), big);
+    QFETCH(int, size);
+    QFETCH(int, limit);
+    Write(At("src"), QByteArray(size, 'N'));
     Write(At("dst"), "old backup");
     const int code = RunWithFileSizeLimit(
-        64 * 1024, [](const QString &s, const QString &d) { return CopyFileReplacing(s, d); },
+        rlim_t(limit), [](const QString &s, const QString &d) { return CopyFileReplacing(s, d); },
         At("src"), At("dst"));
     QCOMPARE(code, 1);
     QCOMPARE(Read(At("dst")), QByteArray("old backup"));
