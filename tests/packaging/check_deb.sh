@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree with cpack into its own
+# output folder and checks its name, its control fields and its file list.
+# Exits 77 (a skip) only when the Debian tools are not installed.
+#   check_deb.sh BUILD_DIR OUT_DIR VERSION APPSTREAM_ID SIZES...
+set -euo pipefail
+build=$1 out=$2 version=$3 appstream_id=$4
+shift 4
+sizes=("$@")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for tool in dpkg-deb dpkg-shlibdeps; do
+  if ! command -v $tool >/dev/null; then
+    echo "SKIP: $tool is not installed (dpkg-dev)"
+    exit 77
+  fi
+done
+
+rm -rf "$out"
+mkdir -p "$out"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out"
+
+arch=$(dpkg --print-architecture)
+deb=$out/korvane_${version}_${arch}.deb
+[[ -f $deb ]] || { ls -l "$out" >&2; fail "no package named $(basename "$deb")"; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == korvane ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)'"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
+[[ $(field Section) == games ]] || fail "Section is '$(field Section)'"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
+[[ -n $(field Description) ]] || fail "no Description"
+
+# Depends: the font named by hand, and the libraries that dpkg-shlibdeps
+# found in the binary, each with a version bound.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//')
+echo "Depends:"; echo "$depends" | sed 's/^/  /'
+for pkg in fonts-ipafont-gothic libqt6widgets6 libqt6core6 libc6 libstdc++6; do
+  echo "$depends" | awk '{ print $1 }' | grep -Fxq "$pkg" || fail "Depends lacks $pkg"
+done
+echo "$depends" | grep -Eq '^libqt6widgets6 \(>= [0-9]' || fail "libqt6widgets6 has no version bound"
+
+# The file list: exactly the program's files under /usr, owned by root, the
+# program executable and everything else read-only.
+listing=$(dpkg-deb -c "$deb")
+echo "$listing"
+expected=(
+  ./usr/bin/korvane
+  ./usr/share/applications/korvane.desktop
+  "./usr/share/metainfo/$appstream_id.metainfo.xml"
+)
+for n in "${sizes[@]}"; do
+  expected+=("./usr/share/icons/hicolor/${n}x${n}/apps/korvane.png")
+done
+files=$(echo "$listing" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+if [[ "$files" != "$wanted" ]]; then
+  diff <(echo "$wanted") <(echo "$files") >&2 || true
+  fail "package files differ from the expected list (< expected, > packaged)"
+fi
+echo "$listing" | awk '$2 != "root/root" { bad = 1; print "not root/root: " $0 } END { exit bad }' >&2 ||
+  fail "files not owned by root"
+mode_of() { echo "$listing" | awk -v f="$1" '$6 == f { print $1 }'; }
+[[ $(mode_of ./usr/bin/korvane) == -rwxr-xr-x ]] || fail "usr/bin/korvane is $(mode_of ./usr/bin/korvane)"
+for f in "${expected[@]:1}"; do
+  [[ $(mode_of "$f") == -rw-r--r-- ]] || fail "$f is $(mode_of "$f")"
+done
+# Directories only on the way to the files: no stray empty folders.
+dirs=$(echo "$listing" | awk '$1 ~ /^d/ { sub(/\/$/, "", $6); print $6 }' | LC_ALL=C sort)
+parents=$(for f in "${expected[@]}"; do d=${f%/*}; while [[ $d == ./* ]]; do echo "$d"; d=${d%/*}; done; done |
+  LC_ALL=C sort -u)
+[[ "$dirs" == "$parents" ]] || { diff <(echo "$parents") <(echo "$dirs") >&2 || true; fail "unexpected folders"; }
+
+# The binary in the package is stripped: the release package carries no
+# debug information.
+rm -rf "$out/extract"
+dpkg-deb -x "$deb" "$out/extract"
+if command -v file >/dev/null; then
+  file "$out/extract/usr/bin/korvane" | grep -q ', stripped' || fail "usr/bin/korvane is not stripped"
+fi
+echo "package $(basename "$deb") as expected"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Installs the program's component of the build tree into a fresh temporary
+# prefix and checks that every file stands in its standard place, and
+# nothing else is there.
+#   check_install.sh BUILD_DIR COMPONENT PREFIX APPSTREAM_ID SIZES...
+set -euo pipefail
+build=$1 component=$2 prefix=$3 appstream_id=$4
+shift 4
+sizes=("$@")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$prefix"
+cmake --install "$build" --component "$component" --prefix "$prefix"
+
+expected=(
+  bin/korvane
+  share/applications/korvane.desktop
+  "share/metainfo/$appstream_id.metainfo.xml"
+)
+for n in "${sizes[@]}"; do
+  expected+=("share/icons/hicolor/${n}x${n}/apps/korvane.png")
+done
+
+actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+if [[ "$actual" != "$wanted" ]]; then
+  diff <(echo "$wanted") <(echo "$actual") >&2 || true
+  fail "installed files differ from the expected list (< expected, > installed)"
+fi
+
+# The program: an ELF executable, runnable by everyone.
+exe=$prefix/bin/korvane
+[[ -x $exe ]] || fail "bin/korvane is not executable"
+[[ $(head -c 4 "$exe" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || fail "bin/korvane is no ELF file"
+[[ $(stat -c %a "$exe") == 755 ]] || fail "bin/korvane has mode $(stat -c %a "$exe"), not 755"
+
+# Each icon is a PNG of the size its folder names: the IHDR chunk holds the
+# width and height as big-endian 32-bit numbers at bytes 16 and 20.
+for n in "${sizes[@]}"; do
+  png=$prefix/share/icons/hicolor/${n}x${n}/apps/korvane.png
+  [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "$png is no PNG"
+  read -r w h < <(od -An -tu1 -j16 -N8 "$png" |
+    awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+  [[ "$w x $h" == "$n x $n" ]] || fail "$png is $w x $h, not $n x $n"
+done
+
+# The three files name each other: the menu entry starts bin/korvane and
+# shows the theme icon korvane; the metainfo launches the menu entry.
+desktop=$prefix/share/applications/korvane.desktop
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(key Exec) == korvane ]] || fail "Exec is '$(key Exec)', not korvane"
+[[ $(key Icon) == korvane ]] || fail "Icon is '$(key Icon)', not korvane"
+[[ $(key Categories) == "Game;Utility;" ]] || fail "Categories is '$(key Categories)'"
+[[ -n $(key Comment) && -n $(key 'Comment\[ja\]') ]] || fail "Comment or Comment[ja] missing"
+metainfo=$prefix/share/metainfo/$appstream_id.metainfo.xml
+grep -q "<id>$appstream_id</id>" "$metainfo" || fail "metainfo id is not $appstream_id"
+grep -q '<launchable type="desktop-id">korvane.desktop</launchable>' "$metainfo" ||
+  fail "metainfo does not launch korvane.desktop"
+grep -q '<release version="1.0.0"' "$metainfo" || fail "metainfo has no release 1.0.0"
+
+echo "installed into $prefix: ${#expected[@]} files in place"
