@@ -74,12 +74,17 @@ void TForm::setVisible(bool visible)
 {
     if (visible && !shownOnce_) {
         shownOnce_ = true;
+        // Until the native window exists its frame is unknown, so sizes given
+        // so far counted the frame as nothing. Keep the outer rectangle they
+        // meant now that the frame is known.
+        const QRect outer = frameGeometry();
+        create();
+        const QSize extra = frameExtra();
+        if (extra != QSize(0, 0))
+            resize(outer.size() - extra);
         // Moving before the first show also keeps QDialog from centring the
         // window over its owner: the placement mode alone decides.
-        if (position_ == TPosition::poScreenCenter)
-            move(ScreenCentre(frameGeometry().size()));
-        else
-            move(pos());
+        move(position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft());
     }
     QDialog::setVisible(visible);
 }
