@@ -49,6 +49,7 @@ echo "$listing"
 expected=(
   ./usr/bin/korvane
   ./usr/share/applications/korvane.desktop
+  ./usr/share/doc/korvane/copyright
   "./usr/share/metainfo/$appstream_id.metainfo.xml"
 )
 for n in "${sizes[@]}"; do

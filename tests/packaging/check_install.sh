@@ -16,6 +16,7 @@ cmake --install "$build" --component "$component" --prefix "$prefix"
 expected=(
   bin/korvane
   share/applications/korvane.desktop
+  share/doc/korvane/copyright
   "share/metainfo/$appstream_id.metainfo.xml"
 )
 for n in "${sizes[@]}"; do
