@@ -16,6 +16,10 @@ class HelpLayer {
 public:
     static void SetHelpFile(const QString &path);
     static QString HelpFile();
+    // The short guide the program's own help window shows when the help file
+    // cannot be opened (plain text).
+    static void SetGuideText(const QString &text);
+    static QString GuideText();
     // HELP_CONTEXT with the given context number, over the given window.
     static void HelpContext(int context, QWidget *parent = nullptr);
 

@@ -1,1 +1,99 @@
-// Not written yet.
+#include "platform/OpenDialog.h"
+
+#include <QFileDialog>
+#include <QList>
+
+namespace {
+
+struct HookState {
+    bool installed = false;
+    QStringList names;
+    QStringList filtersShown;
+};
+
+HookState &hook()
+{
+    static HookState state;
+    return state;
+}
+
+// "Description|pattern|..." becomes Qt's "Description (pattern)" entries;
+// the description alone is shown, as the old dialog did.
+QStringList nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(QObject *owner)
+    : QObject(owner)
+{
+}
+
+bool TOpenDialog::Execute(QWidget *parent)
+{
+    HookState &state = hook();
+    if (state.installed) {
+        state.filtersShown.append(filter_);
+        const QString name = state.names.isEmpty() ? QString() : state.names.takeFirst();
+        if (name.isEmpty())
+            return false;
+        fileName_ = name;
+        return true;
+    }
+
+    QFileDialog dialog(parent);
+    // Qt's own dialog, so that a typed name of a file that does not exist
+    // comes back as it was typed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(QStringLiteral("開く"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("ファイルの場所(&I):"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く(&O)"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    const QStringList filters = nameFilters(filter_);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    fileName_ = chosen.first();
+    return true;
+}
+
+void TOpenDialog::Hook::Install()
+{
+    hook() = HookState{};
+    hook().installed = true;
+}
+
+void TOpenDialog::Hook::Remove()
+{
+    hook() = HookState{};
+}
+
+void TOpenDialog::Hook::QueueName(const QString &name)
+{
+    hook().names.append(name);
+}
+
+QStringList TOpenDialog::Hook::FiltersShown()
+{
+    return hook().filtersShown;
+}
