@@ -77,7 +77,7 @@ inline QByteArray Printable(const QString &text)
     QByteArray out;
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c >= 32 && c < 127 && c != u'\\')
+        if (c >= 32 && c < 127)
             out.append(char(c));
         else
             out.append(QByteArray("\\u") + QByteArray::number(c, 16).rightJustified(4, '0'));
