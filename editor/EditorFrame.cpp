@@ -1,1 +1,337 @@
-// Not written yet.
+#include "editor/EditorFrame.h"
+
+#include "about/Aboutman.h"
+#include "app/WindowPlacement.h"
+#include "components/zembkup.h"
+#include "components/zemfileio.h"
+#include "editor/TabControl.h"
+#include "platform/Fonts.h"
+#include "platform/HelpLayer.h"
+#include "platform/IntConv.h"
+#include "platform/Messages.h"
+#include "platform/OpenDialog.h"
+#include "platform/PathSplit.h"
+#include "platform/Trim.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QStatusBar>
+
+#include <memory>
+
+namespace {
+
+const QString kRangeCaption = QStringLiteral("入力確認");
+const QString kWritten = QStringLiteral("データを書き換えました。");
+const QString kNotLoaded = QStringLiteral(
+    "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
+const QString kShortFile = QStringLiteral(
+    "このファイルは %1 バイトしかなく、セーブデータ（%2 バイト以上）より短いファイルです。"
+    "書き込むと、ファイルが長くなります。");
+constexpr int kStatusBarHeight = 19;
+
+// The fields of one table as the guide lists them: "Ｌｅｖｅｌ（0～99）・...".
+QString guideFields(const SlotTables::SlotTable &table)
+{
+    QStringList parts;
+    for (const SlotTables::Field &field : table.fields) {
+        if (field.kind == SlotTables::FieldKind::TypeList)
+            parts.append(QStringLiteral("%1（%2、1～%3）")
+                             .arg(field.label, SlotTables::MechaTypeNames().first())
+                             .arg(field.entryMaximum));
+        else
+            parts.append(QStringLiteral("%1（0～%2）").arg(field.label).arg(field.entryMaximum));
+    }
+    return parts.join(QStringLiteral("・"));
+}
+
+// What the program's own help window says when no help file lies beside it.
+QString guideText()
+{
+    return QStringLiteral(
+               "KORVANE ～since 2047～ 改造プログラム\n\n"
+               "1. 「ファイル読み込み」でセーブデータ（save*.fts）を選びます。\n"
+               "2. タブで人物または機体を選び、数値を書き換えます。\n"
+               "　人物：%1\n"
+               "　機体：%2\n"
+               "　範囲外の値は、入力欄を離れるときに 0 に戻ります。\n"
+               "3. ほかのタブに移ると、表示していた値が読み込んだデータに記憶されます。\n"
+               "4. 「クリアー」は、表示中のタブの入力を記憶されている値に戻します。\n"
+               "5. 「ファイル書き込み」は、元のファイルを拡張子 .BAK の名前で残してから、"
+               "データをファイルに書き込みます。\n"
+               "6. 「戻る」で選択画面に戻ります。書き込んでいない変更は失われます。\n")
+        .arg(guideFields(SlotTables::CharacterTable()), guideFields(SlotTables::MechaTable()));
+}
+constexpr int kStatusPanelWidth = 500;
+
+} // namespace
+
+EditorFrame::EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QString placementKey)
+    : TForm(owner), table_(table), placementKey_(std::move(placementKey))
+{
+    HelpLayer::SetHelpFile(HelpFileFor(QCoreApplication::applicationFilePath()));
+    HelpLayer::SetGuideText(guideText());
+    ZemBackUpFile1 = new TZemBackUpFile(this);
+    ZemFileDump1 = new TZemFileDump(this);
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+}
+
+EditorFrame::~EditorFrame() = default;
+
+QString EditorFrame::HelpFileFor(const QString &programPath)
+{
+    const SplitPathResult parts = SplitPath(programPath);
+    return parts.drive + parts.directory + parts.name + QStringLiteral(".HLP");
+}
+
+void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl> fields)
+{
+    frame_ = frame;
+    fields_ = std::move(fields);
+
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    SetFontPixelHeight(this, 12);
+    // The tab control's own font reaches the labels and boxes on it.
+    SetFontPixelHeight(frame_.TabControl1, 15);
+    for (QPushButton *button : {frame_.Button1, frame_.Button2, frame_.Button3, frame_.Button4,
+                                frame_.Button5, frame_.Button6})
+        SetFontPixelHeight(button, 15);
+
+    frame_.TabControl1->SetTabs(SlotTables::TabCaptions());
+
+    // One panel, wider than the bar, as the window definition has it.
+    statusPanel_ = new QLabel(frame_.StatusBar1);
+    statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
+    statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusPanel_->setGeometry(0, 2, kStatusPanelWidth, kStatusBarHeight - 2);
+    statusPanel_->setIndent(2);
+    if (auto *grip = frame_.StatusBar1->findChild<QSizeGrip *>())
+        grip->raise();
+
+    for (FieldControl &control : fields_) {
+        if (control.list != nullptr)
+            control.list->addItems(SlotTables::MechaTypeNames());
+        if (control.box != nullptr)
+            control.box->installEventFilter(this);
+    }
+
+    const auto handle = [this](QPushButton *button, void (EditorFrame::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    handle(frame_.Button1, &EditorFrame::Button1Click);
+    handle(frame_.Button2, &EditorFrame::Button2Click);
+    handle(frame_.Button3, &EditorFrame::Button3Click);
+    handle(frame_.Button4, &EditorFrame::Button4Click);
+    handle(frame_.Button5, &EditorFrame::Button5Click);
+    handle(frame_.Button6, &EditorFrame::Button6Click);
+    connect(frame_.TabControl1, &TTabControl::currentChanged, this,
+            [this] { Guarded([this] { TabControl1Change(); }); });
+    placeStatusBar();
+}
+
+QString EditorFrame::StatusPanelText() const
+{
+    return statusPanel_ != nullptr ? statusPanel_->text() : QString();
+}
+
+void EditorFrame::FormCreate()
+{
+    RestorePlacement(*this, placementKey_);
+    frame_.TabControl1->hide();
+    frame_.Button2->setEnabled(false);
+    frame_.Button3->setEnabled(false);
+    frame_.TabControl1->setCurrentIndex(0);
+    shownTab_ = 0;
+}
+
+void EditorFrame::FormClose()
+{
+    StorePlacement(*this, placementKey_);
+}
+
+void EditorFrame::ShowSlot(int slot)
+{
+    const std::optional<qint32> base = table_.RecordBase(slot);
+    if (!base)
+        return;
+    ZemFileDump1->SetOffset(*base);
+    for (const FieldControl &control : std::as_const(fields_)) {
+        const SlotTables::Field &field = *control.field;
+        const int value = field.width == 2 ? ZemFileDump1->ReadWord(field.position)
+                                           : ZemFileDump1->ReadByte(field.position);
+        if (control.list != nullptr)
+            control.list->setCurrentIndex(value < control.list->count() ? value : -1);
+        else
+            control.box->setText(QString::number(value));
+    }
+}
+
+bool EditorFrame::StoreSlot(int slot)
+{
+    const std::optional<qint32> base = table_.RecordBase(slot);
+    if (!base)
+        return true;
+    ZemFileDump1->SetOffset(*base);
+    for (const FieldControl &control : std::as_const(fields_)) {
+        const SlotTables::Field &field = *control.field;
+        if (control.list != nullptr) {
+            // Nothing picked: the type byte keeps what the file held.
+            const int index = control.list->currentIndex();
+            if (index >= 0)
+                ZemFileDump1->WriteByte(quint8(index), field.position);
+            continue;
+        }
+        const qint32 value = StrToInt(control.box->text());
+        // Never cut a value to its low bits: the store stops at this box.
+        if (value < 0 || value > field.widthMaximum()) {
+            MessageBox(field.rangeMessage, kRangeCaption, MB_ICONINFORMATION);
+            return false;
+        }
+        if (field.width == 2)
+            ZemFileDump1->WriteWord(quint16(value), field.position);
+        else
+            ZemFileDump1->WriteByte(quint8(value), field.position);
+    }
+    return true;
+}
+
+void EditorFrame::CheckRange(QLineEdit *box)
+{
+    const FieldControl *control = fieldOf(box);
+    if (control == nullptr)
+        return;
+    const qint32 value = StrToInt(box->text());
+    if (value < 0 || value > control->field->entryMaximum) {
+        MessageBox(control->field->rangeMessage, kRangeCaption, MB_ICONINFORMATION);
+        box->setText(QStringLiteral("0"));
+    }
+}
+
+void EditorFrame::Button1Click()
+{
+    OpenDialog1->SetFileName(QString());
+    OpenDialog1->Execute(this);
+    statusPanel_->setText(OpenDialog1->FileName());
+    ZemFileDump1->SetFileName(OpenDialog1->FileName());
+    if (!ZemFileDump1->Load()) {
+        // The image may now hold another file's bytes: no write until a load succeeds.
+        loaded_ = false;
+        ShowMessage(ZemFileDump1->ErrMsg());
+        return;
+    }
+    loaded_ = true;
+    frame_.TabControl1->show();
+    frame_.Button2->setEnabled(true);
+    frame_.Button3->setEnabled(true);
+    ShowSlot(frame_.TabControl1->currentIndex());
+    const qint32 size = ZemFileDump1->GetSize();
+    if (size < SlotTables::MinimumSaveSize())
+        ShowMessage(kShortFile.arg(size).arg(SlotTables::MinimumSaveSize()));
+}
+
+void EditorFrame::TabControl1Change()
+{
+    bool stored = false;
+    try {
+        stored = StoreSlot(shownTab_);
+    } catch (...) {
+        backToShownTab();
+        throw;
+    }
+    if (!stored) {
+        backToShownTab();
+        return;
+    }
+    shownTab_ = frame_.TabControl1->currentIndex();
+    ShowSlot(shownTab_);
+}
+
+// The boxes still hold slot ShownTab: its tab is selected again, so a later
+// store can never put them into another slot.
+void EditorFrame::backToShownTab()
+{
+    frame_.TabControl1->setCurrentIndex(shownTab_);
+}
+
+void EditorFrame::Button2Click()
+{
+    ShowSlot(frame_.TabControl1->currentIndex());
+}
+
+void EditorFrame::Button3Click()
+{
+    if (!loaded_) {
+        ShowMessage(kNotLoaded);
+        return;
+    }
+    ZemBackUpFile1->SetOrgFileName(Trim(OpenDialog1->FileName()));
+    ZemBackUpFile1->SetBackUpFileName(QString());
+    ZemBackUpFile1->BackUp();
+    if (!StoreSlot(frame_.TabControl1->currentIndex()))
+        return;
+    if (ZemFileDump1->Save())
+        ShowMessage(kWritten);
+    else
+        ShowMessage(ZemFileDump1->ErrMsg());
+}
+
+void EditorFrame::Button4Click()
+{
+    HelpLayer::HelpContext(1, this);
+}
+
+void EditorFrame::Button5Click()
+{
+    std::unique_ptr<TfrmAboutMan> about(new TfrmAboutMan(this));
+    frmAboutMan = about.get();
+    about->exec();
+    frmAboutMan = nullptr;
+}
+
+void EditorFrame::Button6Click()
+{
+    close();
+}
+
+const EditorFrame::FieldControl *EditorFrame::fieldOf(const QObject *control) const
+{
+    for (const FieldControl &field : fields_) {
+        if (field.box == control || field.list == control)
+            return &field;
+    }
+    return nullptr;
+}
+
+bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        // Only a move of the focus to another control leaves a box; a window
+        // losing activation (a message box opening, say) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const FieldControl *control = fieldOf(watched);
+        if (control != nullptr && control->onExit && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason)
+            Guarded(control->onExit);
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void EditorFrame::resizeEvent(QResizeEvent *event)
+{
+    TForm::resizeEvent(event);
+    placeStatusBar();
+}
+
+void EditorFrame::placeStatusBar()
+{
+    if (frame_.StatusBar1 != nullptr)
+        frame_.StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}

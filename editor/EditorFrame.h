@@ -1,1 +1,107 @@
 #pragma once
+// The frame and the workflow the two editor windows share: load a save file
+// into the save image, show one slot at a time on the tabs, store the shown
+// slot when the tab changes, back up and write the file. TForm2 and TForm3
+// differ only in their slot table and in the controls bound to its fields.
+#include "editor/SlotTables.h"
+#include "platform/TForm.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class TOpenDialog;
+class TTabControl;
+class TZemBackUpFile;
+class TZemFileDump;
+
+class EditorFrame : public TForm {
+    Q_OBJECT
+public:
+    ~EditorFrame() override;
+
+    // The number of the slot whose values the field controls hold.
+    qint32 ShownTab() const { return shownTab_; }
+    // The text of the status bar's one panel.
+    QString StatusPanelText() const;
+
+    TZemFileDump *ZemFileDump1 = nullptr;
+    TZemBackUpFile *ZemBackUpFile1 = nullptr;
+    TOpenDialog *OpenDialog1 = nullptr;
+
+    // The help file beside the program: its drive, directory and name with ".HLP".
+    static QString HelpFileFor(const QString &programPath);
+
+public slots:
+    void TabControl1Change();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+
+protected:
+    // The controls every editor window definition creates.
+    struct FrameControls {
+        TTabControl *TabControl1 = nullptr;
+        QPushButton *Button1 = nullptr;
+        QPushButton *Button2 = nullptr;
+        QPushButton *Button3 = nullptr;
+        QPushButton *Button4 = nullptr;
+        QPushButton *Button5 = nullptr;
+        QPushButton *Button6 = nullptr;
+        QStatusBar *StatusBar1 = nullptr;
+        QFrame *Panel1 = nullptr;
+    };
+
+    // The control showing one field of the table: a box or the type list,
+    // and for a box the handler its losing the focus runs.
+    struct FieldControl {
+        const SlotTables::Field *field = nullptr;
+        QLineEdit *box = nullptr;
+        QComboBox *list = nullptr;
+        std::function<void()> onExit;
+    };
+
+    EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QString placementKey);
+
+    // Called by the window once its definition is set up, before Create().
+    void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
+
+    void FormCreate() override;
+    void FormClose() override;
+
+    void ShowSlot(int slot);
+    // False when a box's integer does not fit its field: the range message
+    // was shown and the fields from that box on were not stored. A text that
+    // is no integer raises EConvertError.
+    bool StoreSlot(int slot);
+
+    // The range check of a box as it loses the focus.
+    void CheckRange(QLineEdit *box);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeStatusBar();
+    void backToShownTab();
+    const FieldControl *fieldOf(const QObject *control) const;
+
+    const SlotTables::SlotTable &table_;
+    QString placementKey_;
+    FrameControls frame_;
+    QList<FieldControl> fields_;
+    QLabel *statusPanel_ = nullptr;
+    qint32 shownTab_ = 0;
+    // True only while the save image holds the file that OpenDialog1 names.
+    bool loaded_ = false;
+};

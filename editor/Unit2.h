@@ -1,10 +1,29 @@
 #pragma once
-#include "platform/TForm.h"
+// TForm2, the character editor: Level, Exp and command power of each slot.
+#include "editor/EditorFrame.h"
 
-class TForm2 : public TForm {
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+class TForm2 : public EditorFrame {
     Q_OBJECT
 public:
     explicit TForm2(QWidget *owner = nullptr);
+    ~TForm2() override;
+
+    Ui::TForm2 *ui() const { return ui_.get(); }
+
+public slots:
+    void Edit1Exit();
+    void Edit2Exit();
+    void Edit3Exit();
+
+private:
+    std::unique_ptr<Ui::TForm2> ui_;
 };
 
+// The application-wide reference to the open character editor.
 extern TForm2 *Form2;

@@ -1,0 +1,70 @@
+#pragma once
+// Drives either editor window through the same few handles, so that one
+// test table can run against TForm2 and TForm3.
+#include "SaveFixture.h"
+#include "editor/TabControl.h"
+#include "editor/Unit2.h"
+#include "editor/Unit3.h"
+#include "ui_Unit2.h"
+#include "ui_Unit3.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+class EditorDriver {
+public:
+    explicit EditorDriver(bool mecha)
+    {
+        if (mecha) {
+            auto *form = new TForm3;
+            Ui::TForm3 *ui = form->ui();
+            form_.reset(form);
+            tabs = ui->TabControl1;
+            type = ui->ComboBox1;
+            boxes = {nullptr, ui->Edit1, ui->Edit2};
+            exits = {{}, [form] { form->Edit1Exit(); }, [form] { form->Edit2Exit(); }};
+            buttons = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6};
+        } else {
+            auto *form = new TForm2;
+            Ui::TForm2 *ui = form->ui();
+            form_.reset(form);
+            tabs = ui->TabControl1;
+            boxes = {ui->Edit1, ui->Edit2, ui->Edit3};
+            exits = {[form] { form->Edit1Exit(); }, [form] { form->Edit2Exit(); },
+                     [form] { form->Edit3Exit(); }};
+            buttons = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6};
+        }
+    }
+
+    EditorFrame &form() const { return *form_; }
+
+    // "ファイル読み込み" with the given name typed into the dialog ("" cancels).
+    void load(const QString &path)
+    {
+        TOpenDialog::Hook::QueueName(path);
+        buttons[0]->click();
+    }
+    void clear() { buttons[1]->click(); }
+    void write() { buttons[2]->click(); }
+    // The user leaving the box of field i, run as the platform runs handlers.
+    void leave(int field) { Guarded(exits[field]); }
+    // The user picking a tab.
+    void pick(int tab) { tabs->SelectTab(tab); }
+
+    TTabControl *tabs = nullptr;
+    QComboBox *type = nullptr; // mecha only
+    QList<QLineEdit *> boxes;  // by field of the table; nullptr for the type
+    QList<std::function<void()>> exits;
+    QList<QPushButton *> buttons; // Button1 to Button6
+
+private:
+    std::unique_ptr<EditorFrame> form_;
+};
+
+// Record bases and field positions as the save file lays them out.
+inline int CharacterBase(int slot) { return 31 + 30 * slot; }
+inline int MechaBase(int slot) { return 27023 + 36 * slot; }
