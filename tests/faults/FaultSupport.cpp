@@ -1,0 +1,204 @@
+#include "FaultSupport.h"
+
+#include "components/zembkup.h"
+#include "components/zemfileio.h"
+#include "platform/Trim.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+int reportFd = -1;
+}
+
+QString ChildOutcome::Failure() const
+{
+    if (exited && exitCode == 0)
+        return {};
+    const QString how = exited ? QStringLiteral("exited with %1").arg(exitCode)
+                               : QStringLiteral("ended by signal %1").arg(signal);
+    return QStringLiteral("child %1: %2").arg(how, report.join(QStringLiteral(" | ")));
+}
+
+ChildOutcome RunForked(const std::function<int()> &body)
+{
+    ChildOutcome outcome;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        outcome.report << QStringLiteral("pipe failed");
+        return outcome;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        reportFd = fds[1];
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            Report(QStringLiteral("an exception left the child"));
+        }
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        outcome.report << QStringLiteral("fork failed");
+        return outcome;
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.exited = WIFEXITED(status);
+    outcome.exitCode = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            outcome.report << QString::fromUtf8(line);
+    }
+    return outcome;
+}
+
+void Report(const QString &line)
+{
+    if (reportFd < 0)
+        return;
+    QByteArray bytes = line.toUtf8();
+    bytes.replace('\n', ' ');
+    bytes.append('\n');
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(reportFd, p, size_t(left));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        p += put;
+        left -= put;
+    }
+}
+
+void LimitFileSize(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void LiftFileSizeLimit()
+{
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+bool DropToNobody()
+{
+    if (::getuid() == kNobody)
+        return true;
+    const gid_t group = kNobody;
+    return ::setgroups(1, &group) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
+        && ::getuid() == kNobody;
+}
+
+bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return false;
+    // Keep the new mount out of every other namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
+    return ::mount("korvane-faults", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                   options.constData())
+        == 0;
+}
+
+QByteArray Pattern(qint64 size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 1;
+    for (qint64 i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && file.flush();
+}
+
+QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
+                           const QStringList &ignore)
+{
+    QStringList problems;
+    const QStringList present =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : present) {
+        if (!expected.contains(name) && !ignore.contains(name))
+            problems << QStringLiteral("unexpected file %1").arg(name);
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString path = folder + u'/' + it.key();
+        if (!QFile::exists(path)) {
+            problems << QStringLiteral("%1 is missing").arg(it.key());
+            continue;
+        }
+        const QByteArray bytes = ReadAll(path);
+        if (bytes != it.value())
+            problems << QStringLiteral("%1 holds %2 bytes that differ from the %3 expected")
+                            .arg(it.key())
+                            .arg(bytes.size())
+                            .arg(it.value().size());
+    }
+    return problems;
+}
+
+WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path)
+{
+    WriteOutcome outcome;
+    copier.SetOrgFileName(Trim(path));
+    copier.SetBackUpFileName(QString());
+    outcome.backedUp = copier.BackUp();
+    image.SetFileName(path);
+    outcome.saved = image.Save();
+    return outcome;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Fault injection around the real components: a piece of a test runs in a
+// forked child under a file size limit, another user or a small full file
+// system, and reports back through a pipe. The files it leaves on disk are
+// then checked byte for byte.
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <sys/types.h>
+
+class TZemFileDump;
+class TZemBackUpFile;
+
+// What a forked child did: its exit code or the signal that ended it, and the
+// lines it reported.
+struct ChildOutcome {
+    bool exited = false;
+    int exitCode = -1;
+    int signal = 0;
+    QStringList report;
+
+    // "" when the child exited with 0, else what went wrong, for QVERIFY2.
+    QString Failure() const;
+};
+
+// Runs body in a forked child. The body reports lines through Report() and
+// returns the child's exit code; the child never returns into the test.
+ChildOutcome RunForked(const std::function<int()> &body);
+
+// In a forked child: one line for the parent.
+void Report(const QString &line);
+
+// Files may not grow past bytes (the soft limit only, so a child can lift it
+// again); a write beyond fails with EFBIG instead of raising SIGXFSZ.
+void LimitFileSize(qint64 bytes);
+void LiftFileSizeLimit();
+
+// In a forked child: becomes the unprivileged user nobody. False when that
+// is refused.
+bool DropToNobody();
+constexpr uid_t kNobody = 65534;
+
+// In a forked child: a private mount namespace with a tmpfs of the given size
+// (and, unless 0, number of inodes) over folder, gone when the child ends.
+// False where the machine refuses.
+bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
+
+// Deterministic, distinct contents of any length.
+QByteArray Pattern(qint64 size, quint32 seed);
+
+QByteArray ReadAll(const QString &path);
+bool WriteAll(const QString &path, const QByteArray &bytes);
+
+// Compares a folder with what it must hold: exactly these files (no temporary
+// file left over), each with exactly these bytes. Entries named in ignore are
+// skipped. Returns the differences; empty when all is as expected.
+QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
+                           const QStringList &ignore = {});
+
+// The editor's write, as "ファイル書き込み" runs it: back up the file on disk
+// (the result is not looked at by the editor), then save the whole image.
+struct WriteOutcome {
+    bool backedUp = false;
+    bool saved = false;
+};
+WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path);
