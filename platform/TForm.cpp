@@ -84,9 +84,44 @@ void TForm::setVisible(bool visible)
             resize(outer.size() - extra);
         // Moving before the first show also keeps QDialog from centring the
         // window over its owner: the placement mode alone decides.
-        move(position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft());
+        const QPoint topLeft =
+            position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft();
+        move(topLeft);
+        if (extra == QSize(0, 0))
+            awaitedOuter_ = QRect(topLeft, outer.size()); // a window manager may frame it later
     }
     QDialog::setVisible(visible);
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A window manager frames the window only after it is mapped. Once that
+    // frame is known, the client shrinks by it, so the outer rectangle stays
+    // the one designed or restored and never grows from one opening to the next.
+    // The frame then goes where the window was meant to be.
+    if (awaitedOuter_.isValid()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate: {
+            const QSize extra = frameExtra();
+            if (extra != QSize(0, 0)) {
+                const QRect outer = awaitedOuter_;
+                awaitedOuter_ = QRect();
+                if (windowState() == Qt::WindowNoState) {
+                    resize(outer.size() - extra);
+                    move(outer.topLeft());
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return handled;
 }
 
 void TForm::closeEvent(QCloseEvent *event)

@@ -44,6 +44,7 @@ protected:
     virtual void FormClose() {}
     void Create();
 
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -55,4 +56,5 @@ private:
 
     TPosition position_ = TPosition::poScreenCenter;
     bool shownOnce_ = false;
+    QRect awaitedOuter_; // valid until the window manager's frame is known
 };
