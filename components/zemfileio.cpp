@@ -4,6 +4,7 @@
 #include "platform/ExclusiveFile.h"
 
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <cstring>
 #include <exception>
@@ -41,28 +42,47 @@ qint32 EffectivePosition(qint32 offset, qint32 position)
 
 // The bytes at p .. p + width - 1 as a little-endian bit pattern; bytes past
 // the end of the image count as 0.
-quint32 ReadBits(const QByteArray &image, qint32 offset, qint32 position, int width)
+template <int width>
+quint32 ReadBits(const QByteArray &image, qint32 offset, qint32 position)
 {
     const qint32 p = EffectivePosition(offset, position);
     if (p < 0)
         return 0;
+    const auto *data = reinterpret_cast<const uchar *>(image.constData());
+    // The usual case, a field wholly inside the image, is one load.
+    if (qint64(p) + width <= image.size()) {
+        if constexpr (width == 1)
+            return data[p];
+        else if constexpr (width == 2)
+            return qFromLittleEndian<quint16>(data + p);
+        else
+            return qFromLittleEndian<quint32>(data + p);
+    }
     quint32 bits = 0;
     for (int i = 0; i < width; ++i) {
         const qint64 at = qint64(p) + i;
         if (at < image.size())
-            bits |= quint32(quint8(image.at(at))) << (8 * i);
+            bits |= quint32(data[at]) << (8 * i);
     }
     return bits;
 }
 
-// Stores the low width bytes of bits at p, growing the image with zero bytes
-// when the field reaches past its end. Only a failure touches errMsg.
-void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 position,
-               quint32 bits, int width)
+template <int width>
+void StoreBits(uchar *at, quint32 bits)
 {
-    const qint32 p = EffectivePosition(offset, position);
-    if (p < 0 || qint64(p) + width > kMaxImage)
-        return;
+    if constexpr (width == 1)
+        *at = uchar(bits);
+    else if constexpr (width == 2)
+        qToLittleEndian<quint16>(quint16(bits), at);
+    else
+        qToLittleEndian<quint32>(bits, at);
+}
+
+// The rare write: the image grows first, or has to be unshared. Kept out of
+// line, so that the usual write pays for none of this.
+template <int width>
+Q_NEVER_INLINE void GrowAndStoreBits(QByteArray &image, QString &errMsg, qint32 p, quint32 bits)
+{
     const qint64 end = qint64(p) + width;
     try {
         if (end > image.size()) {
@@ -70,9 +90,7 @@ void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 positio
             image.resize(end);
             std::memset(image.data() + oldSize, 0, size_t(end - oldSize));
         }
-        char *data = image.data();
-        for (int i = 0; i < width; ++i)
-            data[p + i] = char(quint8(bits >> (8 * i)));
+        StoreBits<width>(reinterpret_cast<uchar *>(image.data()) + p, bits);
     } catch (const std::bad_alloc &) {
         errMsg = kOutOfMemory;
     } catch (const std::exception &e) {
@@ -80,6 +98,20 @@ void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 positio
     } catch (...) {
         errMsg = kOutOfMemory;
     }
+}
+
+// Stores the low width bytes of bits at p, growing the image with zero bytes
+// when the field reaches past its end. Only a failure touches errMsg.
+template <int width>
+void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 position, quint32 bits)
+{
+    const qint32 p = EffectivePosition(offset, position);
+    if (p < 0 || qint64(p) + width > kMaxImage)
+        return;
+    if (qint64(p) + width <= image.size() && image.isDetached())
+        StoreBits<width>(reinterpret_cast<uchar *>(image.data_ptr().data()) + p, bits);
+    else
+        GrowAndStoreBits<width>(image, errMsg, p, bits);
 }
 } // namespace
 
@@ -168,80 +200,80 @@ bool TZemFileDump::Save()
 
 qint32 TZemFileDump::ReadInteger(qint32 position) const
 {
-    return static_cast<qint32>(ReadBits(image_, offset_, position, 4));
+    return static_cast<qint32>(ReadBits<4>(image_, offset_, position));
 }
 
 qint32 TZemFileDump::ReadLongInt(qint32 position) const
 {
-    return static_cast<qint32>(ReadBits(image_, offset_, position, 4));
+    return static_cast<qint32>(ReadBits<4>(image_, offset_, position));
 }
 
 qint16 TZemFileDump::ReadSmallInt(qint32 position) const
 {
-    return static_cast<qint16>(ReadBits(image_, offset_, position, 2));
+    return static_cast<qint16>(ReadBits<2>(image_, offset_, position));
 }
 
 qint8 TZemFileDump::ReadShortInt(qint32 position) const
 {
-    return static_cast<qint8>(ReadBits(image_, offset_, position, 1));
+    return static_cast<qint8>(ReadBits<1>(image_, offset_, position));
 }
 
 quint32 TZemFileDump::ReadCardinal(qint32 position) const
 {
-    return ReadBits(image_, offset_, position, 4);
+    return ReadBits<4>(image_, offset_, position);
 }
 
 quint32 TZemFileDump::ReadLongWord(qint32 position) const
 {
-    return ReadBits(image_, offset_, position, 4);
+    return ReadBits<4>(image_, offset_, position);
 }
 
 quint16 TZemFileDump::ReadWord(qint32 position) const
 {
-    return static_cast<quint16>(ReadBits(image_, offset_, position, 2));
+    return static_cast<quint16>(ReadBits<2>(image_, offset_, position));
 }
 
 quint8 TZemFileDump::ReadByte(qint32 position) const
 {
-    return static_cast<quint8>(ReadBits(image_, offset_, position, 1));
+    return static_cast<quint8>(ReadBits<1>(image_, offset_, position));
 }
 
 void TZemFileDump::WriteInteger(qint32 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, quint32(value), 4);
+    WriteBits<4>(image_, errMsg_, offset_, position, quint32(value));
 }
 
 void TZemFileDump::WriteLongInt(qint32 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, quint32(value), 4);
+    WriteBits<4>(image_, errMsg_, offset_, position, quint32(value));
 }
 
 void TZemFileDump::WriteSmallInt(qint16 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, quint16(value), 2);
+    WriteBits<2>(image_, errMsg_, offset_, position, quint16(value));
 }
 
 void TZemFileDump::WriteShortInt(qint8 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, quint8(value), 1);
+    WriteBits<1>(image_, errMsg_, offset_, position, quint8(value));
 }
 
 void TZemFileDump::WriteCardinal(quint32 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, value, 4);
+    WriteBits<4>(image_, errMsg_, offset_, position, value);
 }
 
 void TZemFileDump::WriteLongWord(quint32 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, value, 4);
+    WriteBits<4>(image_, errMsg_, offset_, position, value);
 }
 
 void TZemFileDump::WriteWord(quint16 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, value, 2);
+    WriteBits<2>(image_, errMsg_, offset_, position, value);
 }
 
 void TZemFileDump::WriteByte(quint8 value, qint32 position)
 {
-    WriteBits(image_, errMsg_, offset_, position, value, 1);
+    WriteBits<1>(image_, errMsg_, offset_, position, value);
 }
