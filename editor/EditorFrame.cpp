@@ -13,6 +13,7 @@
 #include "platform/PathSplit.h"
 #include "platform/Trim.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <memory>
 
@@ -210,6 +212,7 @@ void EditorFrame::CheckRange(QLineEdit *box)
         return;
     const qint32 value = StrToInt(box->text());
     if (value < 0 || value > control->field->entryMaximum) {
+        exitRejected_ = true;
         MessageBox(control->field->rangeMessage, kRangeCaption, MB_ICONINFORMATION);
         box->setText(QStringLiteral("0"));
     }
@@ -319,9 +322,44 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
         const FieldControl *control = fieldOf(watched);
         if (control != nullptr && control->onExit && reason != Qt::ActiveWindowFocusReason
             && reason != Qt::PopupFocusReason)
-            Guarded(control->onExit);
+            leaveBox(*control);
+    } else if (dropClick_
+               && (event->type() == QEvent::MouseButtonPress
+                   || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            stopDroppingClick();
+            return true;
+        }
     }
     return TForm::eventFilter(watched, event);
+}
+
+// Runs the box's exit handler. When it had to tell the user something, the
+// click that moved the focus away is dropped: the user sees the corrected box
+// before a button acts or another slot is shown.
+void EditorFrame::leaveBox(const FieldControl &control)
+{
+    exitRejected_ = false;
+    bool finished = false;
+    Guarded([&] {
+        control.onExit();
+        finished = true;
+    });
+    if ((!finished || exitRejected_) && !dropClick_) {
+        dropClick_ = true;
+        qApp->installEventFilter(this);
+        // A focus move by key brings no click: stop waiting for one.
+        QTimer::singleShot(0, this, [this] { stopDroppingClick(); });
+    }
+}
+
+void EditorFrame::stopDroppingClick()
+{
+    if (!dropClick_)
+        return;
+    dropClick_ = false;
+    qApp->removeEventFilter(this);
 }
 
 void EditorFrame::resizeEvent(QResizeEvent *event)

@@ -92,6 +92,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void leaveBox(const FieldControl &control);
+    void stopDroppingClick();
     void placeStatusBar();
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
@@ -104,4 +106,8 @@ private:
     qint32 shownTab_ = 0;
     // True only while the save image holds the file that OpenDialog1 names.
     bool loaded_ = false;
+    // Set while the range check of the box being left speaks to the user.
+    bool exitRejected_ = false;
+    // True from a rejected exit until the click that caused it has been dropped.
+    bool dropClick_ = false;
 };

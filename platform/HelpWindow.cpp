@@ -46,7 +46,7 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &
     layout->addWidget(note);
     layout->addWidget(text_, 1);
     layout->addWidget(buttons);
-    resize(420, 380);
+    resize(540, 400);
 }
 
 HelpWindow *HelpWindow::ShowGuide(QWidget *parent, const QString &helpFile, const QString &guide)

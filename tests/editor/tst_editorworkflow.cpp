@@ -630,12 +630,74 @@ private slots:
         QTest::mouseClick(tab, Qt::LeftButton);
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown()[0].text, kRange99);
+        // The click that left the box with a message is dropped: the user
+        // sees the "0" before the slot is stored.
+        QCOMPARE(editor.tabs->currentIndex(), 0);
+        QCOMPARE(editor.boxes[0]->text(), QStringLiteral("0"));
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCOMPARE(shown().size(), 1);
         QCOMPARE(editor.tabs->currentIndex(), 5);
         QCOMPARE(editor.form().ShownTab(), 5);
         editor.write();
         // The "0" the check left was what slot 0 stored.
         QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
         QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+    }
+
+    void clickThatLeavesABoxWithAMessageIsDropped()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[0]->setFocus();
+        editor.boxes[0]->setText(QStringLiteral("150"));
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange99);
+        QVERIFY(!editor.buttons[2]->isDown());
+        QVERIFY(!QFile::exists(save.backup()));
+        QCOMPARE(save.onDisk(), save.original);
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+
+        // A box left with an accepted value lets the click through.
+        MessageHook::Clear();
+        editor.boxes[0]->setFocus();
+        editor.boxes[0]->setText(QStringLiteral("5"));
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 5);
+    }
+
+    void boxLeftByKeyDropsNoLaterClick()
+    {
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, MechaBase(0) + 22, 40); // a mobility the next exit accepts
+        SaveFixture save(image);
+        EditorDriver editor(true);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[1]->setFocus();
+        editor.boxes[1]->setText(QStringLiteral("1000"));
+        QTest::keyClick(editor.boxes[1], Qt::Key_Tab);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange999);
+        QVERIFY(editor.boxes[2]->hasFocus());
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[MechaBase(0) + 20])), 0);
     }
 };
 
