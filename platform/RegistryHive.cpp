@@ -196,12 +196,16 @@ RegistryHive RegistryHive::Parse(const QByteArray &bytes)
         Line entry;
         entry.raw.append(line);
         QString joined = line;
-        while (continues(joined) && i < lines.size()) {
+        while (continues(joined) && i < lines.size() && !trimmedRight(lines[i]).isEmpty()) {
             const QString next = trimmedRight(lines[i++]);
             entry.raw.append(next);
             joined.chop(1);
             joined += next.trimmed();
         }
+        // A blank line or the end of the file ends a value left open; keep
+        // that blank line, so that no line a store adds is taken in.
+        if (continues(joined))
+            entry.raw.append(QString());
         if (std::optional<Value> value = readValueLine(joined)) {
             entry.isValue = true;
             entry.value = *value;

@@ -59,6 +59,8 @@ private slots:
     void settingAddsValueKeyAndParents();
     void keysAndNamesAreCaseInsensitive();
     void lastOfDuplicateValuesCounts();
+    void valueLeftOpenTakesInNoStoredLine_data();
+    void valueLeftOpenTakesInNoStoredLine();
 };
 
 void TestRegistryHive::valueKinds_data()
@@ -272,6 +274,27 @@ void TestRegistryHive::lastOfDuplicateValuesCounts()
     hive.SetDword(Unit1, QStringLiteral("Top"), 4);
     QCOMPARE(hive.Find(Unit1, QStringLiteral("Top"))->dword, 4u);
     QCOMPARE(RegistryHive::Parse(hive.Serialise()).Find(Unit1, QStringLiteral("Top"))->dword, 4u);
+}
+
+void TestRegistryHive::valueLeftOpenTakesInNoStoredLine_data()
+{
+    QTest::addColumn<QByteArray>("hive");
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n";
+    QTest::newRow("at the end of the file") << head + "\"Blob\"=hex:01,\\";
+    QTest::newRow("before a blank line") << head + "\"Blob\"=hex:01,\\\n\n\"Top\"=dword:00000001\n";
+    QTest::newRow("two backslashes") << head + "\"Blob\"=hex:01,\\\\";
+}
+
+void TestRegistryHive::valueLeftOpenTakesInNoStoredLine()
+{
+    QFETCH(QByteArray, hive);
+    RegistryHive parsed = RegistryHive::Parse(hive);
+    parsed.SetDword(Unit1, QStringLiteral("Width"), 5);
+    const QByteArray stored = parsed.Serialise();
+    const RegistryHive reread = RegistryHive::Parse(stored);
+    QCOMPARE(reread.Find(Unit1, QStringLiteral("Width"))->dword, 5u);
+    QCOMPARE(reread.Serialise(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestRegistryHive)
