@@ -1,0 +1,56 @@
+"""Leaving a box with a value out of its range: the message box "入力確認"
+with the range of that box, and the box then reads "0"; values at the ends
+of the range pass without a message. Nothing reaches the file."""
+
+from korvane_driver import *
+
+CASES = [
+    # editor choice, box label, typed, range message or None
+    ("人物", "Ｌｅｖｅｌ", "150", "値が無効です。有効値は（0～99）です。"),
+    ("人物", "Ｅｘｐ", "-1", "値が無効です。有効値は（0～99）です。"),
+    ("人物", "指揮力", "99", None),
+    ("人物", "Ｌｅｖｅｌ", "0", None),
+    ("機体", "耐久力", "1000", "値が無効です。有効値は（0～999）です。"),
+    ("機体", "耐久力", "999", None),
+    ("機体", "機動力", "100", "値が無効です。有効値は（0～99）です。"),
+]
+
+
+def leave_box(program, editor, label, typed, message):
+    box = box_beside(editor, label)
+    log("type %s into '%s' and leave it" % (typed, label))
+    type_into(program, EDITOR_CAPTION, box, typed, then_key="Tab")
+    if message is None:
+        wait_until("'%s' to lose the focus" % label,
+                   lambda: not box.get_state_set().contains(Atspi.StateType.FOCUSED))
+        check(not any(role_of(w) == Atspi.Role.ALERT for w in program.windows()),
+              "%s in '%s' brought up a message" % (typed, label))
+        check(text_of(box) == typed, "'%s' reads '%s', not %s" % (label, text_of(box), typed))
+        return
+    box_message = program.alert("入力確認")
+    check(message_of(box_message) == message,
+          "leaving '%s' with %s says '%s'" % (label, typed, message_of(box_message)))
+    press(box_message, "OK")
+    program.gone("入力確認")
+    wait_until("'%s' to read 0" % label, lambda: text_of(box) == "0")
+
+
+def scenario():
+    game = game_folder()
+    save = os.path.join(game, "save1.fts")
+    original = read_bytes(save)
+    program = Program(cwd=game)
+    for choice in ("人物", "機体"):
+        editor = open_editor(program, choice)
+        open_file(program, editor, save)
+        find(editor, "PAGE_TAB_LIST")
+        for _, label, typed, message in (c for c in CASES if c[0] == choice):
+            leave_box(program, editor, label, typed, message)
+        press(editor, "戻る")
+        program.gone(EDITOR_CAPTION)
+    quit_program(program)
+    check(read_bytes(save) == original, "save1.fts changed without a write")
+    check(sorted(os.listdir(game)) == ["save1.fts"], "the game folder holds %s" % os.listdir(game))
+
+
+run(scenario)
