@@ -153,7 +153,8 @@ std::optional<QString> decode(const QByteArray &bytes)
         body = body.sliced(3);
     }
     QString text = decoder.decode(body);
-    if (decoder.hasError() || text.contains(QChar(u'\0')))
+    // A lone surrogate could not be written back as UTF-8.
+    if (decoder.hasError() || text.contains(QChar(u'\0')) || !QStringView(text).isValidUtf16())
         return std::nullopt;
     return text;
 }

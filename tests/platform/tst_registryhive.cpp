@@ -159,6 +159,13 @@ void TestRegistryHive::unparseableCountsAsEmpty_data()
     QTest::newRow("binary") << binary << false;
     QTest::newRow("nul inside") << nul << false;
     QTest::newRow("invalid utf-8") << hiveWith("\"Name\"=\"\xff\xfe\x80\"") << false;
+    QTest::newRow("surrogate in utf-8") << hiveWith("\"Name\"=\"\xed\xb0\x80\"") << false;
+    const QString loneSurrogate = QStringLiteral("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A")
+                                  + QChar(0xDFDF) + QStringLiteral("]\n");
+    QTest::newRow("lone surrogate in utf-16")
+        << QByteArray("\xFF\xFE")
+               + QByteArray(reinterpret_cast<const char *>(loneSurrogate.utf16()), loneSurrogate.size() * 2)
+        << false;
     QTest::newRow("only header") << QByteArray("Windows Registry Editor Version 5.00") << true;
     QTest::newRow("huge line") << QByteArray("Windows Registry Editor Version 5.00\n\n")
                                       + QByteArray(4 * 1024 * 1024, '[')
