@@ -41,6 +41,10 @@ ChildOutcome RunForked(const std::function<int()> &body)
     if (pid == 0) {
         ::close(fds[0]);
         reportFd = fds[1];
+        // A crash of the child ends it at once and shows in its status; the
+        // test runner's own crash handler is for the parent.
+        for (int crash : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            std::signal(crash, SIG_DFL);
         int code = 99;
         try {
             code = body();
