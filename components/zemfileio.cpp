@@ -6,6 +6,10 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -113,6 +117,46 @@ void WriteBits(QByteArray &image, QString &errMsg, qint32 offset, qint32 positio
     else
         GrowAndStoreBits<width>(image, errMsg, p, bits);
 }
+
+// From this size on, Load gives the kernel the two hints below.
+constexpr qint64 kLargeImage = qint64(8) << 20;
+
+// A large image is filled by one read, page by page. Huge pages make that
+// one fault for every 2 MiB instead of one for every 4 KiB, which costs a
+// large load more than the copying itself; only whole huge pages inside the
+// image are asked for, so it holds no memory beyond its size.
+void AdviseHugePages(char *data, qsizetype size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    if (size < kLargeImage)
+        return;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (at + std::uintptr_t(size)) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+// Once the image holds a large file, the kernel's cached copy of it is the
+// same bytes held a second time. Dropping it returns that memory at once,
+// and the next Save's new file reuses it rather than memory the machine has
+// not touched for a while, which on a virtual machine costs more than the
+// writing. Only clean cached pages go; the file itself is not touched.
+void DropCachedCopy(int handle, qint64 length)
+{
+#ifdef POSIX_FADV_DONTNEED
+    if (length >= kLargeImage)
+        ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(length);
+#endif
+}
 } // namespace
 
 TZemFileDump::TZemFileDump(QObject *owner) : QObject(owner) {}
@@ -138,6 +182,7 @@ bool TZemFileDump::Load()
         }
         try {
             image_ = QByteArray(qsizetype(length), Qt::Uninitialized);
+            AdviseHugePages(image_.data(), image_.size());
         } catch (const std::bad_alloc &) {
             image_ = QByteArray();
             errMsg_ = kOutOfMemory;
@@ -155,6 +200,7 @@ bool TZemFileDump::Load()
             errMsg_ = kReadFailed;
             return false;
         }
+        DropCachedCopy(file.File().handle(), length);
         return true;
     } catch (const std::bad_alloc &) {
         errMsg_ = kOutOfMemory;
