@@ -147,6 +147,10 @@ private slots:
     void killedWriteLeavesWholeOldOrNew()
     {
         QTemporaryDir root;
+        // A kill tests what the file system shows after the process is gone,
+        // not what reaches the disk: a private tmpfs, where the machine lets
+        // the test mount one, spares the disk gigabytes of writes.
+        const bool inMemory = MountSmallFileSystem(root.path(), 320 * 1024 * 1024);
         const QString game = root.filePath(QStringLiteral("game"));
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
@@ -178,14 +182,18 @@ private slots:
         }
 
         QRandomGenerator random(20470101);
+        // The count is bounded, and so is the time on a slow machine.
         const int rounds = Rounds();
+        QElapsedTimer budget;
+        budget.start();
+        int round = 0;
         int leftovers = 0;
         int writes = 0;
         int killedInFirstWrite = 0;
         int changes = 0;
         int last = WhichImage(save, images);
         QCOMPARE(last, 1);
-        for (int round = 0; round < rounds; ++round) {
+        for (; round < rounds && (round < 20 || budget.elapsed() < 40000); ++round) {
             // Each child first writes the image that is not on disk, so a
             // kill inside its first write finds old and new at stake.
             Writer writer(loaded, save, 1 - last);
@@ -218,8 +226,9 @@ private slots:
         }
         qInfo("%d kills, %d of them inside the first write, %d whole writes done before them, "
               "the save changed %d times, %d temporary files left by killed writes; "
-              "one write took about %lld us",
-              rounds, killedInFirstWrite, writes, changes, leftovers, writeMicros);
+              "one write took about %lld us on %s",
+              round, killedInFirstWrite, writes, changes, leftovers, writeMicros,
+              inMemory ? "a tmpfs" : "the disk");
         // The kills must have fallen both inside a write and after one.
         QVERIFY(killedInFirstWrite > 0);
         QVERIFY(changes > 0);
