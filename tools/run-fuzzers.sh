@@ -30,8 +30,14 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
-work="$(mktemp -d "${TMPDIR:-/tmp}/korvane-fuzz.XXXXXX")"
+# Corpus copies and the targets' temporary files, on tmpfs where there is one
+# (fuzz_fileio saves and loads a file); removed at the end whatever happens.
+shm=/dev/shm
+[ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+work="$(mktemp -d "$shm/korvane-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 
 targets="${FUZZ_TARGETS:-$(cd "$here/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')}"
 passed=0

@@ -72,12 +72,16 @@ qint32 Position(FuzzInput &in, const Model &model)
     }
 }
 
-// On tmpfs where there is one: the save's flush to disk then costs nothing.
+// In TMPDIR when that is set (tools/run-fuzzers.sh points it at a folder it
+// removes afterwards), else on tmpfs where there is one: the save's flush to
+// disk then costs nothing.
 const QString &TempFile()
 {
-    static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                 ? QStringLiteral("/dev/shm/korvane-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/korvane-fuzz-XXXXXX"));
+    static const QString base = qEnvironmentVariableIsSet("TMPDIR") ||
+                                        !QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QDir::tempPath()
+                                    : QStringLiteral("/dev/shm");
+    static QTemporaryDir dir(base + QStringLiteral("/korvane-fuzz-XXXXXX"));
     static const QString path = dir.path() + QStringLiteral("/image.fts");
     return path;
 }
