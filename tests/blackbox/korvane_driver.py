@@ -11,7 +11,6 @@ import atexit
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -20,7 +19,7 @@ import traceback
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 TIMEOUT = 20.0  # seconds any single wait may take
 POLL = 0.05
@@ -66,7 +65,7 @@ def wait_until(what, predicate, timeout=TIMEOUT):
             result = predicate()
             if result:
                 return result
-        except gi.repository.GLib.Error as error:  # an object that went away
+        except GLib.Error as error:  # an object that went away
             last_error = error
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for %s%s"
@@ -167,7 +166,7 @@ atexit.register(_kill_all)
 def showing(acc):
     try:
         return acc.get_state_set().contains(Atspi.StateType.SHOWING)
-    except gi.repository.GLib.Error:
+    except GLib.Error:
         return False
 
 

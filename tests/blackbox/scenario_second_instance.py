@@ -1,6 +1,7 @@
 """A second start while one runs: the plain message "すでに起動しています"
 captioned "Korvane" and no window of its own, exit code 0; the running one is
-untouched. Once the first has ended, a new start runs normally."""
+untouched, and its "終了" answered No keeps it running. Once the first has
+ended, a new start runs normally."""
 
 from korvane_driver import *
 
@@ -22,6 +23,12 @@ def scenario():
     selection = first.window(SELECTION_CAPTION)
     check(not first.exited(), "the first start ended too")
     check(find(selection, "PUSH_BUTTON", "次へ") is not None, "the first start lost its window")
+    # "終了" answered "いいえ" leaves it running.
+    press(selection, "終了")
+    press(first.alert("書き換え"), NO)
+    first.gone("書き換え")
+    check(not first.exited(), "answered No, the program ended")
+    first.window(SELECTION_CAPTION)
     quit_program(first)
 
     third = Program()
