@@ -116,10 +116,16 @@ class Program:
                 result.append(window)
         return result
 
+    def windows_while_running(self):
+        """As windows(), but fails at once when the program has ended."""
+        code = self.process.poll()
+        check(code is None, "korvane (pid %d) ended with exit code %d" % (self.pid, code or 0))
+        return self.windows()
+
     def window(self, caption, timeout=TIMEOUT):
         """Waits for the window with this caption to be on the screen."""
         return wait_until("the window '%s'" % caption,
-                          lambda: next((w for w in self.windows()
+                          lambda: next((w for w in self.windows_while_running()
                                         if w.get_name() == caption), None),
                           timeout)
 
@@ -132,7 +138,7 @@ class Program:
     def alert(self, caption, timeout=TIMEOUT):
         """Waits for a message box with this caption; returns it."""
         return wait_until("a message box '%s'" % caption,
-                          lambda: next((w for w in self.windows()
+                          lambda: next((w for w in self.windows_while_running()
                                         if w.get_name() == caption
                                         and role_of(w) == Atspi.Role.ALERT),
                                        None),
