@@ -144,6 +144,11 @@ bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
         == 0;
 }
 
+void UnmountFileSystem(const QString &folder)
+{
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
 QByteArray Pattern(qint64 size, quint32 seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);

@@ -47,6 +47,8 @@ constexpr uid_t kNobody = 65534;
 // (and, unless 0, number of inodes) over folder, gone when the child ends.
 // False where the machine refuses.
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
+// Takes it away again, so that the folder under it can be removed.
+void UnmountFileSystem(const QString &folder);
 
 // Deterministic, distinct contents of any length.
 QByteArray Pattern(qint64 size, quint32 seed);

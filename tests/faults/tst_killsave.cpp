@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,11 +151,17 @@ private slots:
         // A kill tests what the file system shows after the process is gone,
         // not what reaches the disk: a private tmpfs, where the machine lets
         // the test mount one, spares the disk gigabytes of writes.
-        const bool inMemory = MountSmallFileSystem(root.path(), 320 * 1024 * 1024);
-        const QString game = root.filePath(QStringLiteral("game"));
+        const QString memory = root.filePath(QStringLiteral("memory"));
+        QVERIFY(QDir().mkpath(memory));
+        const bool inMemory = MountSmallFileSystem(memory, 320 * 1024 * 1024);
+        const auto unmount = qScopeGuard([&] {
+            if (inMemory)
+                UnmountFileSystem(memory);
+        });
+        const QString game = memory + QStringLiteral("/game");
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
-        const QString source = root.filePath(QStringLiteral("source.fts"));
+        const QString source = memory + QStringLiteral("/source.fts");
         QVERIFY(QDir().mkpath(game));
         const QByteArray images[2] = {Pattern(kImageSize, 11), Pattern(kImageSize, 12)};
         // The two images, loaded once; every writer child shares them.
