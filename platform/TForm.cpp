@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -29,16 +30,39 @@ int TForm::Left() const { return frameGeometry().left(); }
 int TForm::Width() const { return frameGeometry().width(); }
 int TForm::Height() const { return frameGeometry().height(); }
 
-void TForm::SetTop(int top) { move(pos().x(), top); }
-void TForm::SetLeft(int left) { move(left, pos().y()); }
+namespace {
+
+// A placement comes from a file anybody can edit. Positions off the screen
+// are kept, but only as far as a window system can place a window at all;
+// a window larger than every screen together could not be used, and one of
+// 2^31 pixels cannot even be painted.
+constexpr int kFarthestPosition = 32767;
+
+int boundedPosition(int position)
+{
+    return std::clamp(position, -kFarthestPosition, kFarthestPosition);
+}
+
+QSize largestWindow()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualSize() : QSize(kFarthestPosition, kFarthestPosition);
+}
+
+} // namespace
+
+void TForm::SetTop(int top) { move(pos().x(), boundedPosition(top)); }
+void TForm::SetLeft(int left) { move(boundedPosition(left), pos().y()); }
 
 void TForm::SetWidth(int width)
 {
+    width = std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth()));
     resize(std::max(0, width - frameExtra().width()), size().height());
 }
 
 void TForm::SetHeight(int height)
 {
+    height = std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight()));
     resize(size().width(), std::max(0, height - frameExtra().height()));
 }
 

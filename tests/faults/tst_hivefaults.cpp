@@ -23,18 +23,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 namespace {
 const QString kSetFailed = QStringLiteral("'Top' の設定に失敗しました.");
 const QString kKeyRoot = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\");
@@ -182,13 +170,6 @@ private slots:
         QFETCH(bool, checkForm1);
         QFETCH(QRect, form1);
 
-        // Positions and sizes are restored unbounded: at 2^31 - 1 the window
-        // cannot be painted, at -2^31 Qt's rectangle arithmetic overflows.
-        // Under the sanitizers both would stop the run with a report.
-        const QByteArray tag = QTest::currentDataTag();
-        if (kSanitized && (tag == "the largest numbers" || tag == "the smallest numbers"))
-            QSKIP("known: restored positions and sizes are not bounded");
-
         QTemporaryDir root;
         QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                         | QFile::ReadGroup | QFile::ExeGroup
@@ -218,10 +199,6 @@ private slots:
             }
             return CycleWindows();
         });
-        // A restored width and height of 2^31 - 1 make each window as large
-        // as Qt allows; its backing picture cannot be had, and painting it
-        // crashes (offscreen) or takes gigabytes (X).
-        QEXPECT_FAIL("the largest numbers", "restored sizes are not bounded", Abort);
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
 
         // Every window opened and closed.

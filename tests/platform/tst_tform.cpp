@@ -96,6 +96,30 @@ private slots:
         QCOMPARE(form.PlacementRect(), QRect(10, 20, 300, 222));
     }
 
+    void placementsFromOutsideAreBounded_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("width");
+        const int screenWidth = QGuiApplication::primaryScreen()->virtualSize().width();
+        QTest::newRow("off the screen, kept") << -3000 << -3000 << 300 << 300;
+        QTest::newRow("largest") << INT_MAX << 32767 << INT_MAX << screenWidth;
+        QTest::newRow("smallest") << INT_MIN << -32767 << INT_MIN << 0;
+    }
+    void placementsFromOutsideAreBounded()
+    {
+        QFETCH(int, position);
+        QFETCH(int, top);
+        QFETCH(int, size);
+        QFETCH(int, width);
+        ProbeForm form;
+        form.SetTop(position);
+        form.SetWidth(size);
+        QCOMPARE(form.Top(), top);
+        QCOMPARE(form.Width(), width);
+    }
+
     void failureInFormCreateIsReportedAndTheFormStillExists()
     {
         ScopedMessageHook hook;
