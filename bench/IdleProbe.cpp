@@ -1,0 +1,34 @@
+#include "IdleProbe.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <unistd.h>
+
+IdleProbe::IdleProbe()
+{
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &IdleProbe::loopIdle);
+}
+
+void IdleProbe::loopIdle()
+{
+    if (signalled_)
+        return;
+    bool shown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        shown = shown || (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed());
+    if (!shown)
+        return;
+    signalled_ = true;
+    const char byte = 1;
+    if (::write(3, &byte, 1) != 1)
+        qWarning("the measuring pipe is missing");
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+    });
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, benchmarks on, tests off), runs them all and
+# prints the table: each measure beside its limit on this machine, measured in
+# the same run, with the ratio and the target. The 1 GiB file case needs about
+# 3 GiB free in the temporary folder (KORVANE_BENCH_DIR, else $TMPDIR or /tmp);
+# its files are removed afterwards. Under Xvfb, when it is installed, start-up
+# is measured on the xcb platform as well.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$here/tools/deps.sh"
+ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev python3 xvfb
+
+build="${KORVANE_BENCH_BUILD:-$here/build-bench}"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DKORVANE_BUILD_BENCHMARKS=ON -DKORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_files bench_startup bench_windows >/dev/null
+
+work="$(mktemp -d)"
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+tmp="${KORVANE_BENCH_DIR:-${TMPDIR:-/tmp}}"
+free_kib="$(df -Pk "$tmp" | awk 'NR == 2 { print $4 }')"
+if [ "$free_kib" -lt $((3 * 1024 * 1024 + 256 * 1024)) ]; then
+  echo "Less than 3.25 GiB free in $tmp: the 1 GiB file case is left out." >&2
+  files_filter='--benchmark_filter=files/(28KiB|64MiB)'
+else
+  files_filter='--benchmark_filter=files/'
+fi
+export KORVANE_BENCH_DIR="$tmp"
+
+# A private X server for the xcb start-up rows, on a display number it picks.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then export DISPLAY=":$(cat "$work/display")"; else unset DISPLAY; fi
+else
+  unset DISPLAY
+fi
+
+bin="$build/bench"
+# Each benchmark's own report goes to a log, shown only when one fails.
+run_bench() {
+  "$@" >/dev/null 2>>"$work/log" || { cat "$work/log" >&2; echo "failed: $*" >&2; exit 1; }
+}
+echo "Running the benchmarks (about three minutes)..." >&2
+run_bench "$bin/bench_accessors" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_out="$work/accessors.json"
+run_bench "$bin/bench_windows" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_out="$work/windows.json"
+run_bench "$bin/bench_startup" --benchmark_out="$work/startup.json"
+run_bench "$bin/bench_files" "$files_filter" --benchmark_out="$work/files.json"
+
+python3 "$here/bench/table.py" "$work"/accessors.json "$work"/files.json "$work"/startup.json "$work"/windows.json

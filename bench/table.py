@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each measure beside its limit on this machine,
+the ratio and the target. Reads the JSON files Google Benchmark wrote."""
+import json
+import os
+import platform
+import sys
+
+
+def load(paths):
+    runs, context = {}, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        context = context or data.get("context", {})
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                runs[b["run_name"]] = {"error": b.get("error_message", "failed")}
+                continue
+            # With repetitions only the median counts; a single run stands as it is.
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            runs[b["run_name"]] = b
+    return runs, context
+
+
+def per_unit(b, unit):
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    return b["real_time"] * scale / {"ns": 1, "us": 1e3, "ms": 1e6}[unit]
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def machine():
+    model = "?"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    memory = "?"
+    try:
+        with open("/proc/meminfo", encoding="utf-8") as f:
+            memory = "%.0f GiB" % (int(f.readline().split()[1]) / 2**20)
+    except OSError:
+        pass
+    return "%s, %d CPUs, %s RAM, Linux %s" % (model, os.cpu_count() or 0, memory, platform.release())
+
+
+def main(paths):
+    runs, context = load(paths)
+    rows = []
+
+    def row(measure, value, limit, ratio, target, ok):
+        rows.append((measure, value, limit, ratio, target, verdict(ok) if ok is not None else ""))
+
+    def missing(name):
+        b = runs.get(name)
+        if b is None:
+            return "not run"
+        return b.get("error")
+
+    # Accessors: nanoseconds per access, TZemFileDump against the plain loop.
+    for size in ("28KiB", "64MiB"):
+        for op in ("read", "write"):
+            for bits in (8, 16, 32):
+                base = "accessors/%s%d/%s" % (op, bits, size)
+                dump, plain = runs.get(base + "/TZemFileDump"), runs.get(base + "/plain")
+                label = "%s %d-bit, random, %s image" % (op, bits, size.replace("KiB", " KiB").replace("MiB", " MiB"))
+                if not dump or not plain or "error" in dump or "error" in plain:
+                    row(label, "failed", "", "", "≤ 3 ×", False)
+                    continue
+                d = 1e9 / dump["items_per_second"]
+                p = 1e9 / plain["items_per_second"]
+                row(label, "%.2f ns" % d, "%.2f ns (memcpy loop)" % p, "%.2f" % (d / p), "≤ 3 ×", d / p <= 3)
+
+    # Whole file: Load + Save against cp + sync of the copy; peak memory.
+    for size, label, target in (("28KiB", "28 KiB", None), ("64MiB", "64 MiB", 1.25), ("1GiB", "1 GiB", 1.25)):
+        name = "files/%s/iterations:" % size
+        b = next((v for k, v in runs.items() if k.startswith(name)), None)
+        if not b or "error" in b:
+            row("Load + Save, %s" % label, "failed", "", "", "", False)
+            continue
+        r = b["ratio"]
+        row("Load + Save, %s (Load %s, Save %s)" % (label, secs(b["load_s"]), secs(b["save_s"])),
+            secs(b["loadsave_s"]), "%s (cp + sync)" % secs(b["copy_s"]), "%.2f" % r,
+            "≤ 1.25 ×" if target else "", (r <= target) if target else None)
+        if size != "28KiB":
+            row("  of which fresh memory for %s" % label, secs(b["fresh_memory_s"]),
+                "%s (cp + sync + fresh memory)" % secs(b["copy_s"] + b["fresh_memory_s"]),
+                "%.2f" % b["ratio_with_memory"], "", None)
+        over = b["over_MiB"]
+        row("Peak memory, Load + Save of %s" % label, "%.1f MiB" % b["peak_MiB"],
+            "%.1f MiB (file + baseline %.1f MiB)" % (b["file_MiB"] + b["baseline_MiB"], b["baseline_MiB"]),
+            "%+.1f MiB" % over, "≤ file + 40 MiB", over <= 40)
+
+    # Start-up: until the selection window is shown and the loop idle.
+    for plat in ("offscreen", "xcb"):
+        name = "startup/%s/iterations:" % plat
+        b = next((v for k, v in runs.items() if k.startswith(name)), None)
+        if b is None:
+            continue
+        if "error" in b:
+            row("Start-up (%s)" % plat, "failed", "", "", "≤ 1.3 ×", False)
+            continue
+        r = b["ratio"]
+        row("Start-up to an idle shown window (%s)" % plat, "%.1f ms" % b["korvane_ms"],
+            "%.1f ms (bare Qt, one empty window)" % b["bare_ms"], "%.2f" % r, "≤ 1.3 ×", r <= 1.3)
+        row("  the same against a window with one line of Japanese text", "%.1f ms" % b["korvane_ms"],
+            "%.1f ms (bare Qt, one QLabel)" % b["text_ms"], "%.2f" % b["ratio_to_text"], "", None)
+
+    # The windows: one about frame, one tab change, ShowSlot.
+    about = runs.get("about/frame")
+    if about and "error" not in about:
+        t = per_unit(about, "ms")
+        row("About box, one frame (Timer1Timer)", "%.3f ms" % t, "100 ms (its tick)", "%.4f" % (t / 100),
+            "< 2 ms", t < 2)
+    painted = runs.get("about/frame_painted")
+    if painted and "error" not in painted:
+        t = per_unit(painted, "ms")
+        row("  the same until painted and idle", "%.3f ms" % t, "100 ms", "%.4f" % (t / 100), "", None)
+    for form, what in (("TForm2", "character"), ("TForm3", "mecha")):
+        for bench, label, target in (("tab_change", "one tab change (StoreSlot + ShowSlot)", 1.0),
+                                     ("tab_change_painted", "  the same until painted and idle", None),
+                                     ("ShowSlot", "ShowSlot", None),
+                                     ("ShowSlot_painted", "  ShowSlot until painted and idle", None)):
+            b = runs.get("editor/%s/%s" % (form, bench))
+            if not b or "error" in b:
+                if b is not None:
+                    row("%s (%s editor): %s" % (form, what, label.strip()), "failed", "", "", "", False)
+                continue
+            t = per_unit(b, "ms")
+            row(("  " if label.startswith("  ") else "") + "%s (%s editor): %s" % (form, what, label.strip()),
+                "%.3f ms" % t, "", "", "< 1 ms" if target else "", (t < target) if target else None)
+
+    print("Machine: %s" % machine())
+    if context:
+        print("Load average at the start: %s" % ", ".join("%.2f" % x for x in context.get("load_avg", [])))
+    print()
+    header = ("Measure", "Program", "Limit, same run", "Ratio", "Target", "")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join("---" for _ in header) + "|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+    return 0
+
+
+def secs(s):
+    return "%.3f s" % s if s >= 1 else "%.1f ms" % (s * 1e3)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
