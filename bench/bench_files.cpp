@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         int iterations;
     };
     for (const Case &c : {Case{"files/28KiB", qint64(28) << 10, 96}, Case{"files/64MiB", qint64(64) << 20, 12},
-                          Case{"files/1GiB", qint64(1) << 30, 12}}) {
+                          Case{"files/1GiB", qint64(1) << 30, 18}}) {
         benchmark::RegisterBenchmark(c.name, LoadSaveAgainstCopy, c.size)
             ->Iterations(c.iterations)
             ->UseManualTime()
