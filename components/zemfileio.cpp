@@ -244,82 +244,20 @@ bool TZemFileDump::Save()
     return false;
 }
 
-qint32 TZemFileDump::ReadInteger(qint32 position) const
+quint32 TZemFileDump::readOutside(qint32 p, int width) const
 {
-    return static_cast<qint32>(ReadBits<4>(image_, offset_, position));
+    switch (width) {
+    case 1: return ReadBits<1>(image_, 0, p);
+    case 2: return ReadBits<2>(image_, 0, p);
+    default: return ReadBits<4>(image_, 0, p);
+    }
 }
 
-qint32 TZemFileDump::ReadLongInt(qint32 position) const
+void TZemFileDump::writeOutside(qint32 p, int width, quint32 bits)
 {
-    return static_cast<qint32>(ReadBits<4>(image_, offset_, position));
-}
-
-qint16 TZemFileDump::ReadSmallInt(qint32 position) const
-{
-    return static_cast<qint16>(ReadBits<2>(image_, offset_, position));
-}
-
-qint8 TZemFileDump::ReadShortInt(qint32 position) const
-{
-    return static_cast<qint8>(ReadBits<1>(image_, offset_, position));
-}
-
-quint32 TZemFileDump::ReadCardinal(qint32 position) const
-{
-    return ReadBits<4>(image_, offset_, position);
-}
-
-quint32 TZemFileDump::ReadLongWord(qint32 position) const
-{
-    return ReadBits<4>(image_, offset_, position);
-}
-
-quint16 TZemFileDump::ReadWord(qint32 position) const
-{
-    return static_cast<quint16>(ReadBits<2>(image_, offset_, position));
-}
-
-quint8 TZemFileDump::ReadByte(qint32 position) const
-{
-    return static_cast<quint8>(ReadBits<1>(image_, offset_, position));
-}
-
-void TZemFileDump::WriteInteger(qint32 value, qint32 position)
-{
-    WriteBits<4>(image_, errMsg_, offset_, position, quint32(value));
-}
-
-void TZemFileDump::WriteLongInt(qint32 value, qint32 position)
-{
-    WriteBits<4>(image_, errMsg_, offset_, position, quint32(value));
-}
-
-void TZemFileDump::WriteSmallInt(qint16 value, qint32 position)
-{
-    WriteBits<2>(image_, errMsg_, offset_, position, quint16(value));
-}
-
-void TZemFileDump::WriteShortInt(qint8 value, qint32 position)
-{
-    WriteBits<1>(image_, errMsg_, offset_, position, quint8(value));
-}
-
-void TZemFileDump::WriteCardinal(quint32 value, qint32 position)
-{
-    WriteBits<4>(image_, errMsg_, offset_, position, value);
-}
-
-void TZemFileDump::WriteLongWord(quint32 value, qint32 position)
-{
-    WriteBits<4>(image_, errMsg_, offset_, position, value);
-}
-
-void TZemFileDump::WriteWord(quint16 value, qint32 position)
-{
-    WriteBits<2>(image_, errMsg_, offset_, position, value);
-}
-
-void TZemFileDump::WriteByte(quint8 value, qint32 position)
-{
-    WriteBits<1>(image_, errMsg_, offset_, position, value);
+    switch (width) {
+    case 1: WriteBits<1>(image_, errMsg_, 0, p, bits); break;
+    case 2: WriteBits<2>(image_, errMsg_, 0, p, bits); break;
+    default: WriteBits<4>(image_, errMsg_, 0, p, bits); break;
+    }
 }

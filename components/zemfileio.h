@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
 class TZemFileDump : public QObject {
@@ -27,26 +28,62 @@ public:
     qint32 GetSize() const;
 
     // First group: signed values.
-    qint32 ReadInteger(qint32 position) const;
-    qint32 ReadLongInt(qint32 position) const;
-    qint16 ReadSmallInt(qint32 position) const;
-    qint8 ReadShortInt(qint32 position) const;
-    void WriteInteger(qint32 value, qint32 position);
-    void WriteLongInt(qint32 value, qint32 position);
-    void WriteSmallInt(qint16 value, qint32 position);
-    void WriteShortInt(qint8 value, qint32 position);
+    qint32 ReadInteger(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
+    qint32 ReadLongInt(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
+    qint16 ReadSmallInt(qint32 position) const { return static_cast<qint16>(readBits<2>(position)); }
+    qint8 ReadShortInt(qint32 position) const { return static_cast<qint8>(readBits<1>(position)); }
+    void WriteInteger(qint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteLongInt(qint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteSmallInt(qint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
+    void WriteShortInt(qint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
     // Second group: unsigned values.
-    quint32 ReadCardinal(qint32 position) const;
-    quint32 ReadLongWord(qint32 position) const;
-    quint16 ReadWord(qint32 position) const;
-    quint8 ReadByte(qint32 position) const;
-    void WriteCardinal(quint32 value, qint32 position);
-    void WriteLongWord(quint32 value, qint32 position);
-    void WriteWord(quint16 value, qint32 position);
-    void WriteByte(quint8 value, qint32 position);
+    quint32 ReadCardinal(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
+    quint32 ReadLongWord(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
+    quint16 ReadWord(qint32 position) const { return static_cast<quint16>(readBits<2>(position)); }
+    quint8 ReadByte(qint32 position) const { return static_cast<quint8>(readBits<1>(position)); }
+    void WriteCardinal(quint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteLongWord(quint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteWord(quint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
+    void WriteByte(quint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
 private:
+    // A field wholly inside an unshared image is one load or store, inline
+    // at the caller; everything else goes to the out-of-line rules.
+    template <int width>
+    quint32 readBits(qint32 position) const
+    {
+        const qint32 p = qint32(quint32(offset_) + quint32(position));
+        if (p >= 0 && qint64(p) + width <= image_.size()) {
+            const auto *at = reinterpret_cast<const uchar *>(image_.constData()) + p;
+            if constexpr (width == 1)
+                return *at;
+            else if constexpr (width == 2)
+                return qFromLittleEndian<quint16>(at);
+            else
+                return qFromLittleEndian<quint32>(at);
+        }
+        return readOutside(p, width);
+    }
+    template <int width>
+    void writeBits(quint32 bits, qint32 position)
+    {
+        const qint32 p = qint32(quint32(offset_) + quint32(position));
+        if (p >= 0 && qint64(p) + width <= image_.size() && image_.isDetached()) {
+            auto *at = reinterpret_cast<uchar *>(image_.data_ptr().data()) + p;
+            if constexpr (width == 1)
+                *at = uchar(bits);
+            else if constexpr (width == 2)
+                qToLittleEndian<quint16>(quint16(bits), at);
+            else
+                qToLittleEndian<quint32>(bits, at);
+            return;
+        }
+        writeOutside(p, width, bits);
+    }
+    quint32 readOutside(qint32 p, int width) const;
+    void writeOutside(qint32 p, int width, quint32 bits);
+
     QString fileName_;
     qint32 offset_ = 0;
     QString errMsg_;
