@@ -147,11 +147,18 @@ void TTabControl::setCurrentIndex(int index)
 {
     if (index < 0 || index >= count() || index == current_)
         return;
+    const int previous = current_;
     current_ = index;
-    // The selected tab's row moves next to the page.
+    // The selected tab's row moves next to the page; a tab that moves is
+    // repainted by its move. Of the others only the old and the new tab and
+    // their neighbours, which draw against a selected tab, look different.
     layoutTabs();
-    for (QWidget *tab : std::as_const(tabs_))
-        tab->update();
+    for (const int changed : {previous, index}) {
+        for (int i = changed - 1; i <= changed + 1; ++i) {
+            if (QWidget *tab = tabs_.value(i))
+                tab->update();
+        }
+    }
 }
 
 void TTabControl::SelectTab(int index, Qt::FocusReason reason)
@@ -233,8 +240,11 @@ void TTabControl::layoutTabs()
             x += w;
         }
     }
+    const int oldHeight = tabAreaHeight_;
     tabAreaHeight_ = rows_ * tabHeight;
-    update();
+    // The page's frame only moves when the rows change height.
+    if (oldHeight != tabAreaHeight_)
+        update();
 }
 
 void TTabControl::paintEvent(QPaintEvent *)
