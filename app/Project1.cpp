@@ -5,11 +5,15 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
     // The kernel holds the guard until this process ends, however it ends.
     InstanceGuard guard;
     const bool firstInstance = guard.TryAcquire();
-    QApplication app(argc, argv);
+    // The program reads no command line: Qt's own options are not taken either.
+    int programNameOnly = std::min(argc, 1);
+    QApplication app(programNameOnly, argv);
     return RunKorvane(firstInstance);
 }

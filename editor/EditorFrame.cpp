@@ -34,7 +34,7 @@ const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
 const QString kShortFile = QStringLiteral(
-    "このファイルは %1 バイトしかなく、セーブデータ（%2 バイト以上）より短いファイルです。"
+    "このファイルは %1 バイトしかなく、この画面の項目をすべて収めるセーブデータ（%2 バイト以上）より短いファイルです。"
     "書き込むと、ファイルが長くなります。");
 constexpr int kStatusBarHeight = 19;
 
@@ -115,12 +115,16 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusPanel_->setGeometry(0, 2, kStatusPanelWidth, kStatusBarHeight - 2);
     statusPanel_->setIndent(2);
+    // A file name is shown as it is, never read as markup.
+    statusPanel_->setTextFormat(Qt::PlainText);
     if (auto *grip = frame_.StatusBar1->findChild<QSizeGrip *>())
         grip->raise();
 
     for (FieldControl &control : fields_) {
-        if (control.list != nullptr)
+        if (control.list != nullptr) {
             control.list->addItems(SlotTables::MechaTypeNames());
+            control.list->installEventFilter(this);
+        }
         if (control.box != nullptr)
             control.box->installEventFilter(this);
     }
@@ -236,8 +240,9 @@ void EditorFrame::Button1Click()
     frame_.Button3->setEnabled(true);
     ShowSlot(frame_.TabControl1->currentIndex());
     const qint32 size = ZemFileDump1->GetSize();
-    if (size < SlotTables::MinimumSaveSize())
-        ShowMessage(kShortFile.arg(size).arg(SlotTables::MinimumSaveSize()));
+    // Told only where a write of this window's fields would make the file longer.
+    if (size < table_.EndOfLastField())
+        ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
 
 void EditorFrame::TabControl1Change()
@@ -275,9 +280,15 @@ void EditorFrame::Button3Click()
         ShowMessage(kNotLoaded);
         return;
     }
-    ZemBackUpFile1->SetOrgFileName(Trim(OpenDialog1->FileName()));
-    ZemBackUpFile1->SetBackUpFileName(QString());
-    ZemBackUpFile1->BackUp();
+    // The copier trims its paths. Here a name may really begin or end with
+    // blanks, and trimmed it would name another file: that file would be
+    // copied over its own backup. Such a save is written without a backup.
+    const QString saveName = OpenDialog1->FileName();
+    if (Trim(saveName) == saveName) {
+        ZemBackUpFile1->SetOrgFileName(saveName);
+        ZemBackUpFile1->SetBackUpFileName(QString());
+        ZemBackUpFile1->BackUp();
+    }
     if (!StoreSlot(frame_.TabControl1->currentIndex()))
         return;
     if (ZemFileDump1->Save())
@@ -315,6 +326,15 @@ const EditorFrame::FieldControl *EditorFrame::fieldOf(const QObject *control) co
 
 bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel) {
+        // Qt lets the wheel turn a list that has no focus; passing over the
+        // type list must not change a type the user never picked.
+        const FieldControl *control = fieldOf(watched);
+        if (control != nullptr && control->list == watched && !control->list->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
         // Only a move of the focus to another control leaves a box; a window
         // losing activation (a message box opening, say) does not.

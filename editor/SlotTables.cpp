@@ -85,9 +85,4 @@ const QStringList &MechaTypeNames()
     return names;
 }
 
-int MinimumSaveSize()
-{
-    return std::max(CharacterTable().EndOfLastField(), MechaTable().EndOfLastField());
-}
-
 } // namespace SlotTables

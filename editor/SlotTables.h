@@ -49,8 +49,4 @@ const QStringList &TabCaptions();
 // The 29 entries of the type list: "×" for 0, then "1" to "28".
 const QStringList &MechaTypeNames();
 
-// The shortest file that holds every field of both tables: one past the
-// mobility byte of mecha slot 31.
-int MinimumSaveSize();
-
 } // namespace SlotTables

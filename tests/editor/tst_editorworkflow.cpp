@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 
 namespace {
@@ -452,19 +453,26 @@ private slots:
 
     void shortFileLoadsWithANotice_data()
     {
+        QTest::addColumn<bool>("mecha");
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("1000 bytes") << 1000 << true;
-        QTest::newRow("one byte short") << 28161 << true;
-        QTest::newRow("just long enough") << 28162 << false;
+        QTest::newRow("mecha, 1000 bytes") << true << 1000 << true;
+        QTest::newRow("mecha, one byte short") << true << 28161 << true;
+        QTest::newRow("mecha, just long enough") << true << 28162 << false;
+        QTest::newRow("characters, one byte short") << false << 963 << true;
+        QTest::newRow("characters, just long enough") << false << 964 << false;
+        // The character fields all lie before the mecha table: a write of
+        // them never makes this file longer, so nothing is said.
+        QTest::newRow("characters, short of the mecha table") << false << 28161 << false;
     }
     void shortFileLoadsWithANotice()
     {
+        QFETCH(bool, mecha);
         QFETCH(int, size);
         QFETCH(bool, notice);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage(size));
-        EditorDriver editor(true);
+        EditorDriver editor(mecha);
         editor.load(save.path);
         QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
         if (notice) {
@@ -474,6 +482,45 @@ private slots:
         } else {
             QVERIFY(shown().isEmpty());
         }
+    }
+
+    void nameEndingInABlankNeverBacksUpAnotherFile()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture neighbour(ValidImage());
+        const QByteArray neighbourBackup("the neighbour's own backup");
+        WriteWholeFile(neighbour.backup(), neighbourBackup);
+        const QString blankEnded = neighbour.path + QLatin1Char(' ');
+        QByteArray other = ValidImage();
+        PutByte(other, CharacterBase(0), 7);
+        WriteWholeFile(blankEnded, other);
+
+        EditorDriver editor(false);
+        editor.load(blankEnded);
+        editor.boxes[0]->setText(QStringLiteral("9"));
+        editor.write();
+        QCOMPARE(plainTexts().last(), kWritten);
+        QCOMPARE(Differences(other, ReadWholeFile(blankEnded)), QList<int>{CharacterBase(0)});
+        QCOMPARE(ReadWholeFile(neighbour.backup()), neighbourBackup);
+        QCOMPARE(neighbour.onDisk(), neighbour.original);
+    }
+
+    void wheelOverTheTypeListWithoutFocusChangesNoType()
+    {
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, MechaBase(0), 29);
+        SaveFixture save(image);
+        EditorDriver editor(true);
+        editor.load(save.path);
+        QCOMPARE(editor.type->currentIndex(), -1);
+        QVERIFY(!editor.type->hasFocus());
+        QWheelEvent wheel(QPointF(5, 5), editor.type->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor.type, &wheel);
+        QCOMPARE(editor.type->currentIndex(), -1);
+        editor.write();
+        QCOMPARE(save.onDisk(), image);
     }
 
     void saveFailureShowsTheImageErrorAndKeepsTheEdits()

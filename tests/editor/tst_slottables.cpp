@@ -106,7 +106,6 @@ private slots:
     {
         QCOMPARE(CharacterTable().EndOfLastField(), 961 + 3);
         QCOMPARE(MechaTable().EndOfLastField(), 28139 + 22 + 1);
-        QCOMPARE(MinimumSaveSize(), 28162);
     }
 
     void tabCaptionsAndTypeList()
