@@ -37,6 +37,23 @@ QString MessageOf(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// Runs one operation so that nothing it raises escapes: a failure becomes a
+// false result and its text in errMsg (fallback for one without a text).
+template <class Operation>
+bool CatchingFailures(QString &errMsg, const QString &fallback, Operation &&operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc &) {
+        errMsg = kOutOfMemory;
+    } catch (const std::exception &e) {
+        errMsg = MessageOf(e);
+    } catch (...) {
+        errMsg = fallback;
+    }
+    return false;
+}
+
 // Offset + position with 32-bit wrap-around: a sum past the signed range
 // becomes negative and so reaches nothing.
 qint32 EffectivePosition(qint32 offset, qint32 position)
@@ -88,20 +105,15 @@ template <int width>
 Q_NEVER_INLINE void GrowAndStoreBits(QByteArray &image, QString &errMsg, qint32 p, quint32 bits)
 {
     const qint64 end = qint64(p) + width;
-    try {
+    CatchingFailures(errMsg, kOutOfMemory, [&] {
         if (end > image.size()) {
             const qsizetype oldSize = image.size();
             image.resize(end);
             std::memset(image.data() + oldSize, 0, size_t(end - oldSize));
         }
         StoreBits<width>(reinterpret_cast<uchar *>(image.data()) + p, bits);
-    } catch (const std::bad_alloc &) {
-        errMsg = kOutOfMemory;
-    } catch (const std::exception &e) {
-        errMsg = MessageOf(e);
-    } catch (...) {
-        errMsg = kOutOfMemory;
-    }
+        return true;
+    });
 }
 
 // Stores the low width bytes of bits at p, growing the image with zero bytes
@@ -168,7 +180,7 @@ qint32 TZemFileDump::GetSize() const
 
 bool TZemFileDump::Load()
 {
-    try {
+    return CatchingFailures(errMsg_, kReadFailed, [&] {
         ExclusiveFile file(fileName_);
         if (!file.OpenForReading()) {
             errMsg_ = WithName(kOpenFailed, fileName_);
@@ -202,19 +214,12 @@ bool TZemFileDump::Load()
         }
         DropCachedCopy(file.File().handle(), length);
         return true;
-    } catch (const std::bad_alloc &) {
-        errMsg_ = kOutOfMemory;
-    } catch (const std::exception &e) {
-        errMsg_ = MessageOf(e);
-    } catch (...) {
-        errMsg_ = kReadFailed;
-    }
-    return false;
+    });
 }
 
 bool TZemFileDump::Save()
 {
-    try {
+    return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // The new content replaces the file in one step, so a failed save
         // leaves the old file whole.
         QSaveFile file(fileName_);
@@ -234,14 +239,7 @@ bool TZemFileDump::Save()
             return false;
         }
         return true;
-    } catch (const std::bad_alloc &) {
-        errMsg_ = kOutOfMemory;
-    } catch (const std::exception &e) {
-        errMsg_ = MessageOf(e);
-    } catch (...) {
-        errMsg_ = kWriteFailed;
-    }
-    return false;
+    });
 }
 
 quint32 TZemFileDump::readOutside(qint32 p, int width) const
