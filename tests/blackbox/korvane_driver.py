@@ -398,6 +398,16 @@ def open_file(program, editor, path):
     program.gone(dialog.get_name())
 
 
+def write_file(program, editor):
+    """"ファイル書き込み", checked to report "データを書き換えました。", which
+    is then closed."""
+    press(editor, "ファイル書き込み")
+    done = program.alert(APP_TITLE)
+    check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
+    press(done, "OK")
+    program.gone(APP_TITLE)
+
+
 # --- the files ----------------------------------------------------------
 
 def read_bytes(path):

@@ -47,11 +47,7 @@ def scenario():
     select_tab(program, editor, "５")
     wait_until("slot 5 in the boxes", lambda: shown(editor) == fields(original, 5))
 
-    press(editor, "ファイル書き込み")
-    done = program.alert(APP_TITLE)
-    check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
-    press(done, "OK")
-    program.gone(APP_TITLE)
+    write_file(program, editor)
 
     expected = bytearray(original)
     expected[CHARACTER_BASE] = new_level

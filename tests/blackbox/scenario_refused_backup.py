@@ -22,11 +22,7 @@ def scenario():
     find(editor, "PAGE_TAB_LIST")
     new_level = 7 if original[CHARACTER_BASE] != 7 else 8
     type_into(program, EDITOR_CAPTION, box_beside(editor, "Ｌｅｖｅｌ"), str(new_level), then_key="Tab")
-    press(editor, "ファイル書き込み")
-    done = program.alert(APP_TITLE)
-    check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
-    press(done, "OK")
-    program.gone(APP_TITLE)
+    write_file(program, editor)
 
     expected = bytearray(original)
     expected[CHARACTER_BASE] = new_level
