@@ -1,9 +1,10 @@
 #include "app/Startup.h"
 
-#include "app/Unit1.h"
-#include "KorvaneResources.h"
-#include "platform/Fonts.h"
-#include "platform/Messages.h"
+#include "about/AboutBox.h"
+#include "app/SelectionWindow.h"
+#include "editor/HelpGuide.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/MessageLayer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,7 +14,8 @@ int RunKorvane(bool firstInstance)
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
     RegisterFontSubstitutions();
-    KorvaneResources::Init();
+    TfrmAboutMan::RegisterPictures();
+    InstallEditorHelp();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mainicon.ico")));
 
     if (!firstInstance) {

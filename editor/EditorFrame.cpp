@@ -1,21 +1,20 @@
 #include "editor/EditorFrame.h"
 
-#include "about/Aboutman.h"
-#include "app/WindowPlacement.h"
-#include "components/zembkup.h"
-#include "components/zemfileio.h"
-#include "editor/TabControl.h"
-#include "platform/Fonts.h"
+#include "about/AboutBox.h"
+#include "platform/WindowPlacement.h"
+#include "save/BackupCopier.h"
+#include "save/SaveImage.h"
+#include "platform/TabControl.h"
+#include "platform/FontSubstitutions.h"
 #include "platform/HelpLayer.h"
-#include "platform/IntConv.h"
-#include "platform/Messages.h"
+#include "platform/IntegerConversion.h"
+#include "platform/MessageLayer.h"
+#include "platform/ModalShow.h"
 #include "platform/OpenDialog.h"
-#include "platform/PathSplit.h"
 #include "platform/Trim.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -38,38 +37,6 @@ const QString kShortFile = QStringLiteral(
     "書き込むと、ファイルが長くなります。");
 constexpr int kStatusBarHeight = 19;
 
-// The fields of one table as the guide lists them: "Ｌｅｖｅｌ（0～99）・...".
-QString guideFields(const SlotTables::SlotTable &table)
-{
-    QStringList parts;
-    for (const SlotTables::Field &field : table.fields) {
-        if (field.kind == SlotTables::FieldKind::TypeList)
-            parts.append(QStringLiteral("%1（%2、1～%3）")
-                             .arg(field.label, SlotTables::MechaTypeNames().first())
-                             .arg(field.entryMaximum));
-        else
-            parts.append(QStringLiteral("%1（0～%2）").arg(field.label).arg(field.entryMaximum));
-    }
-    return parts.join(QStringLiteral("・"));
-}
-
-// What the program's own help window says when no help file lies beside it.
-QString guideText()
-{
-    return QStringLiteral(
-               "KORVANE ～since 2047～ 改造プログラム\n\n"
-               "1. 「ファイル読み込み」でセーブデータ（save*.fts）を選びます。\n"
-               "2. タブで人物または機体を選び、数値を書き換えます。\n"
-               "　人物：%1\n"
-               "　機体：%2\n"
-               "　範囲外の値は、入力欄を離れるときに 0 に戻ります。\n"
-               "3. ほかのタブに移ると、表示していた値が読み込んだデータに記憶されます。\n"
-               "4. 「クリアー」は、表示中のタブの入力を記憶されている値に戻します。\n"
-               "5. 「ファイル書き込み」は、元のファイルを拡張子 .BAK の名前で残してから、"
-               "データをファイルに書き込みます。\n"
-               "6. 「戻る」で選択画面に戻ります。書き込んでいない変更は失われます。\n")
-        .arg(guideFields(SlotTables::CharacterTable()), guideFields(SlotTables::MechaTable()));
-}
 constexpr int kStatusPanelWidth = 500;
 
 } // namespace
@@ -77,8 +44,6 @@ constexpr int kStatusPanelWidth = 500;
 EditorFrame::EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QString placementKey)
     : TForm(owner), table_(table), placementKey_(std::move(placementKey))
 {
-    HelpLayer::SetHelpFile(HelpFileFor(QCoreApplication::applicationFilePath()));
-    HelpLayer::SetGuideText(guideText());
     ZemBackUpFile1 = new TZemBackUpFile(this);
     ZemFileDump1 = new TZemFileDump(this);
     OpenDialog1 = new TOpenDialog(this);
@@ -86,12 +51,6 @@ EditorFrame::EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QSt
 }
 
 EditorFrame::~EditorFrame() = default;
-
-QString EditorFrame::HelpFileFor(const QString &programPath)
-{
-    const SplitPathResult parts = SplitPath(programPath);
-    return parts.drive + parts.directory + parts.name + QStringLiteral(".HLP");
-}
 
 void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl> fields)
 {
@@ -165,14 +124,10 @@ void EditorFrame::FormClose()
 
 void EditorFrame::ShowSlot(int slot)
 {
-    const std::optional<qint32> base = table_.RecordBase(slot);
-    if (!base)
+    if (!table_.RecordBase(slot))
         return;
-    ZemFileDump1->SetOffset(*base);
     for (const FieldControl &control : std::as_const(fields_)) {
-        const SlotTables::Field &field = *control.field;
-        const int value = field.width == 2 ? ZemFileDump1->ReadWord(field.position)
-                                           : ZemFileDump1->ReadByte(field.position);
+        const int value = SlotTables::ReadField(*ZemFileDump1, table_, slot, *control.field);
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -182,17 +137,15 @@ void EditorFrame::ShowSlot(int slot)
 
 bool EditorFrame::StoreSlot(int slot)
 {
-    const std::optional<qint32> base = table_.RecordBase(slot);
-    if (!base)
+    if (!table_.RecordBase(slot))
         return true;
-    ZemFileDump1->SetOffset(*base);
     for (const FieldControl &control : std::as_const(fields_)) {
         const SlotTables::Field &field = *control.field;
         if (control.list != nullptr) {
             // Nothing picked: the type byte keeps what the file held.
             const int index = control.list->currentIndex();
             if (index >= 0)
-                ZemFileDump1->WriteByte(quint8(index), field.position);
+                SlotTables::WriteField(*ZemFileDump1, table_, slot, field, index);
             continue;
         }
         const qint32 value = StrToInt(control.box->text());
@@ -201,10 +154,7 @@ bool EditorFrame::StoreSlot(int slot)
             MessageBox(field.rangeMessage, kRangeCaption, MB_ICONINFORMATION);
             return false;
         }
-        if (field.width == 2)
-            ZemFileDump1->WriteWord(quint16(value), field.position);
-        else
-            ZemFileDump1->WriteByte(quint8(value), field.position);
+        SlotTables::WriteField(*ZemFileDump1, table_, slot, field, value);
     }
     return true;
 }
@@ -304,10 +254,7 @@ void EditorFrame::Button4Click()
 
 void EditorFrame::Button5Click()
 {
-    std::unique_ptr<TfrmAboutMan> about(new TfrmAboutMan(this));
-    frmAboutMan = about.get();
-    about->exec();
-    frmAboutMan = nullptr;
+    ShowModal(this, frmAboutMan);
 }
 
 void EditorFrame::Button6Click()

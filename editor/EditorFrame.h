@@ -3,8 +3,8 @@
 // into the save image, show one slot at a time on the tabs, store the shown
 // slot when the tab changes, back up and write the file. TForm2 and TForm3
 // differ only in their slot table and in the controls bound to its fields.
-#include "editor/SlotTables.h"
-#include "platform/TForm.h"
+#include "platform/FormBase.h"
+#include "save/SaveLayout.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +12,6 @@
 #include <functional>
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,9 +35,6 @@ public:
     TZemBackUpFile *ZemBackUpFile1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
 
-    // The help file beside the program: its drive, directory and name with ".HLP".
-    static QString HelpFileFor(const QString &programPath);
-
 public slots:
     void TabControl1Change();
     void Button1Click();
@@ -59,7 +55,6 @@ protected:
         QPushButton *Button5 = nullptr;
         QPushButton *Button6 = nullptr;
         QStatusBar *StatusBar1 = nullptr;
-        QFrame *Panel1 = nullptr;
     };
 
     // The control showing one field of the table: a box or the type list,

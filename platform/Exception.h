@@ -1,6 +1,6 @@
 #pragma once
 // The one base of every failure the program raises on purpose. Event handlers
-// run inside the guard of Messages.h, which turns an escaped Exception into the
+// run inside the guard of MessageLayer.h, which turns an escaped Exception into the
 // default error report; nothing of this kind ever crosses the Qt event loop.
 #include <QString>
 #include <QByteArray>
@@ -17,7 +17,7 @@ private:
     QByteArray utf8_;
 };
 
-// A text that is no integer (IntConv.h).
+// A text that is no integer (IntegerConversion.h).
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

@@ -28,11 +28,6 @@ void HelpLayer::SetHelpFile(const QString &path)
     state().helpFile = path;
 }
 
-QString HelpLayer::HelpFile()
-{
-    return state().helpFile;
-}
-
 void HelpLayer::SetGuideText(const QString &text)
 {
     state().guide = text;

@@ -15,7 +15,6 @@ struct HelpRequest {
 class HelpLayer {
 public:
     static void SetHelpFile(const QString &path);
-    static QString HelpFile();
     // The short guide the program's own help window shows when the help file
     // cannot be opened (plain text).
     static void SetGuideText(const QString &text);

@@ -1,12 +1,12 @@
 #include "platform/Registry.h"
 
 #include "platform/Exception.h"
+#include "platform/FileWriter.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -78,17 +78,7 @@ bool storeHive(const QString &path, const RegistryHive &hive)
 {
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    const QByteArray bytes = hive.Serialise();
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write()'s result; a buffered flush would let commit() keep a cut hive.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileWriter::Replace(path, hive.Serialise()) == FileWriter::Failure::None;
 }
 
 [[noreturn]] void raiseSetFailed(const QString &name)

@@ -31,7 +31,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 # Corpus copies and the targets' temporary files, on tmpfs where there is one
-# (fuzz_fileio saves and loads a file); removed at the end whatever happens.
+# (SaveImageFuzzer saves and loads a file); removed at the end whatever happens.
 shm=/dev/shm
 [ -d "$shm" ] && [ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
 work="$(mktemp -d "$shm/korvane-fuzz.XXXXXX")"
@@ -39,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 
-targets="${FUZZ_TARGETS:-$(cd "$here/tests/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')}"
+targets="${FUZZ_TARGETS:-$(cd "$here/tests/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//')}"
 passed=0
 failed=0
 summary=()

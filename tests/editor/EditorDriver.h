@@ -2,11 +2,11 @@
 // Drives either editor window through the same few handles, so that one
 // test table can run against TForm2 and TForm3.
 #include "SaveFixture.h"
-#include "editor/TabControl.h"
-#include "editor/Unit2.h"
-#include "editor/Unit3.h"
-#include "ui_Unit2.h"
-#include "ui_Unit3.h"
+#include "platform/TabControl.h"
+#include "editor/CharacterEditor.h"
+#include "editor/MechaEditor.h"
+#include "ui_CharacterEditor.h"
+#include "ui_MechaEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

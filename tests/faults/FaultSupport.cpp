@@ -1,7 +1,7 @@
 #include "FaultSupport.h"
 
-#include "components/zembkup.h"
-#include "components/zemfileio.h"
+#include "save/BackupCopier.h"
+#include "save/SaveImage.h"
 #include "platform/Trim.h"
 
 #include <QDir>
@@ -160,21 +160,6 @@ QByteArray Pattern(qint64 size, quint32 seed)
     return bytes;
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-        && file.flush();
-}
-
 QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
                            const QStringList &ignore)
 {
@@ -191,7 +176,7 @@ QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray
             problems << QStringLiteral("%1 is missing").arg(it.key());
             continue;
         }
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = ReadWholeFile(path);
         if (bytes != it.value())
             problems << QStringLiteral("%1 holds %2 bytes that differ from the %3 expected")
                             .arg(it.key())

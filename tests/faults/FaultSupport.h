@@ -1,8 +1,10 @@
 #pragma once
-// Fault injection around the real components: a piece of a test runs in a
+// Fault injection around the real save code: a piece of a test runs in a
 // forked child under a file size limit, another user or a small full file
 // system, and reports back through a pipe. The files it leaves on disk are
 // then checked byte for byte.
+#include "FixtureFiles.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -52,9 +54,6 @@ void UnmountFileSystem(const QString &folder);
 
 // Deterministic, distinct contents of any length.
 QByteArray Pattern(qint64 size, quint32 seed);
-
-QByteArray ReadAll(const QString &path);
-bool WriteAll(const QString &path, const QByteArray &bytes);
 
 // Compares a folder with what it must hold: exactly these files (no temporary
 // file left over), each with exactly these bytes. Entries named in ignore are

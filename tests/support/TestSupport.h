@@ -1,9 +1,7 @@
 #pragma once
-// Fixtures shared by the suites.
-#include "platform/Messages.h"
-
-#include <QByteArray>
-#include <QString>
+// Fixtures shared by the suites that show windows.
+#include "FixtureFiles.h"
+#include "platform/MessageLayer.h"
 
 // Scripts the message layer for the lifetime of one test.
 class ScopedMessageHook {
@@ -13,6 +11,3 @@ public:
     ScopedMessageHook(const ScopedMessageHook &) = delete;
     ScopedMessageHook &operator=(const ScopedMessageHook &) = delete;
 };
-
-QByteArray ReadWholeFile(const QString &path);
-void WriteWholeFile(const QString &path, const QByteArray &bytes);

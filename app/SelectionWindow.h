@@ -1,0 +1,39 @@
+#pragma once
+// TForm1, the selection window: the main window of the run. It asks whether
+// characters ("人物") or mecha ("機体") are to be edited and opens that editor.
+#include "platform/FormBase.h"
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QButtonGroup;
+
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *owner = nullptr);
+    ~TForm1() override;
+
+    // RadioGroup1's ItemIndex: -1 nothing selected, 0 "人物", 1 "機体".
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+
+    Ui::TForm1 *ui() const { return ui_.get(); }
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void FormCreate() override;
+    void FormClose() override;
+
+private:
+    std::unique_ptr<Ui::TForm1> ui_;
+    QButtonGroup *radioItems_ = nullptr;
+};
+
+// The application-wide reference to the selection window.
+extern TForm1 *Form1;

@@ -1,0 +1,193 @@
+// Load followed by Save of a whole file against a durable copy of the same
+// file in the same run: cp, then sync of the copy (Save, too, flushes the new
+// file to disk before it replaces the old one). The steps take turns, so
+// drift of the disk hits each alike; medians are compared. Then one Load +
+// Save in a child of its own gives the peak memory against the file's size.
+#include "ChildProcess.h"
+#include "save/SaveImage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The six orders of three steps, taken in turn: each step comes after each
+// other one, and first, equally often.
+constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+std::string g_childPath;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A file of the given size with varied content, already on disk, so that no
+// measured step pays for its writeback.
+bool MakeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (qint64 done = 0; done < size;) {
+        auto *words = reinterpret_cast<quint64 *>(block.data());
+        for (size_t i = 0; i < block.size() / sizeof(quint64); ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            words[i] = state;
+        }
+        const qint64 n = std::min<qint64>(block.size(), size - done);
+        if (file.write(block.constData(), n) != n)
+            return false;
+        done += n;
+    }
+    return file.flush() && fsync(file.handle()) == 0;
+}
+
+void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
+{
+    const QByteArray base = qgetenv("KORVANE_BENCH_DIR");
+    QTemporaryDir dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/korvane-bench-XXXXXX")
+                                     : QString::fromLocal8Bit(base) + QStringLiteral("/korvane-bench-XXXXXX"));
+    const QString save = dir.filePath(QStringLiteral("save1.fts"));
+    const QString copy = dir.filePath(QStringLiteral("copy.fts"));
+    const QString empty = dir.filePath(QStringLiteral("empty.fts"));
+    if (!dir.isValid() || !MakeFile(save, size) || !MakeFile(empty, 0)) {
+        state.SkipWithError("cannot create the files");
+        return;
+    }
+    const std::string saveName = save.toStdString();
+    const std::string copyName = copy.toStdString();
+
+    auto durableCopy = [&] {
+        const double start = MonotonicSeconds();
+        const bool ok = ChildProcess::Run({"/bin/cp", saveName, copyName}).ok
+                        && ChildProcess::Run({"/bin/sync", copyName}).ok;
+        return ok ? MonotonicSeconds() - start : -1.0;
+    };
+    // The machine's price of memory itself: a fresh buffer of the file's size,
+    // advised and filled the way Load fills its image. Not compared against;
+    // it says how much of a large Load no program could avoid here.
+    std::vector<double> touches;
+    auto touchFresh = [&] {
+        const double start = MonotonicSeconds();
+        char *buffer = static_cast<char *>(std::malloc(size_t(size)));
+        if (!buffer)
+            return -1.0;
+        const auto at = reinterpret_cast<std::uintptr_t>(buffer);
+        const std::uintptr_t huge = std::uintptr_t(2) << 20;
+        const std::uintptr_t begin = (at + huge - 1) & ~(huge - 1);
+        const std::uintptr_t end = (at + std::uintptr_t(size)) & ~(huge - 1);
+        if (size >= (qint64(8) << 20) && end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+        std::memset(buffer, 1, size_t(size));
+        benchmark::DoNotOptimize(buffer);
+        const double seconds = MonotonicSeconds() - start;
+        std::free(buffer);
+        return seconds;
+    };
+
+    std::vector<double> copies, loadSaves, loads, saves;
+    auto loadSave = [&] {
+        // Destroyed, and its image released, after the clock has stopped.
+        TZemFileDump dump;
+        dump.SetFileName(save);
+        const double start = MonotonicSeconds();
+        const bool loaded = dump.Load();
+        const double middle = MonotonicSeconds();
+        const bool saved = loaded && dump.Save();
+        const double end = MonotonicSeconds();
+        loads.push_back(middle - start);
+        saves.push_back(end - middle);
+        return saved ? end - start : -1.0;
+    };
+
+    // The order changes every time: on a virtual machine memory given back a
+    // moment ago is cheap to take again and memory given back seconds ago is
+    // not, so what ran just before matters.
+    int order = 0;
+    for (auto _ : state) {
+        double c = 0, l = 0, t = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch (kOrders[order][k]) {
+            case 0: c = durableCopy(); break;
+            case 1: l = loadSave(); break;
+            default: t = touchFresh(); break;
+            }
+        }
+        order = (order + 1) % 6;
+        if (c < 0 || l < 0 || t < 0) {
+            state.SkipWithError("a copy or a Load + Save failed");
+            return;
+        }
+        copies.push_back(c);
+        loadSaves.push_back(l);
+        touches.push_back(t);
+        state.SetIterationTime(l);
+    }
+
+    const ChildRun baseline = ChildProcess::Run({g_childPath, empty.toStdString()});
+    const ChildRun peak = ChildProcess::Run({g_childPath, saveName});
+    if (!baseline.ok || !peak.ok) {
+        state.SkipWithError("the Load + Save child failed");
+        return;
+    }
+    const double baselineKiB = std::atof(baseline.report.c_str());
+    const double peakKiB = std::atof(peak.report.c_str());
+    const double fileKiB = double(size) / 1024;
+    state.counters["loadsave_s"] = Median(loadSaves);
+    state.counters["load_s"] = Median(loads);
+    state.counters["save_s"] = Median(saves);
+    state.counters["copy_s"] = Median(copies);
+    state.counters["fresh_memory_s"] = Median(touches);
+    state.counters["ratio_with_memory"] = Median(loadSaves) / (Median(copies) + Median(touches));
+    state.counters["ratio"] = Median(loadSaves) / Median(copies);
+    state.counters["file_MiB"] = double(size) / (1 << 20);
+    state.counters["peak_MiB"] = peakKiB / 1024;
+    state.counters["baseline_MiB"] = baselineKiB / 1024;
+    // What the process held beyond one image and its own baseline.
+    state.counters["over_MiB"] = (peakKiB - fileKiB - baselineKiB) / 1024;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_childPath = BesideThisProgram("loadsave_child");
+    struct Case {
+        const char *name;
+        qint64 size;
+        int iterations;
+    };
+    for (const Case &c : {Case{"files/28KiB", qint64(28) << 10, 96}, Case{"files/64MiB", qint64(64) << 20, 12},
+                          Case{"files/1GiB", qint64(1) << 30, 18}}) {
+        benchmark::RegisterBenchmark(c.name, LoadSaveAgainstCopy, c.size)
+            ->Iterations(c.iterations)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

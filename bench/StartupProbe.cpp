@@ -1,0 +1,17 @@
+// The program's entry as app/main.cpp has it, step for step, with one idle
+// probe added that tells the measuring parent when the selection window is
+// shown and the event loop idle.
+#include "IdleProbe.h"
+#include "app/Startup.h"
+#include "platform/InstanceGuard.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    InstanceGuard guard;
+    const bool firstInstance = guard.TryAcquire();
+    QApplication app(argc, argv);
+    IdleProbe probe;
+    return RunKorvane(firstInstance);
+}

@@ -1,0 +1,125 @@
+// The windows in process, under the offscreen platform unless told another:
+// one frame of the about box (Timer1Timer) against its 100 ms tick, one tab
+// change in each editor (StoreSlot of the shown slot, ShowSlot of the new
+// one, as a user's pick runs it) and ShowSlot alone; each also until the
+// window has painted it and the event loop is idle again.
+#include "about/AboutBox.h"
+#include "platform/TabControl.h"
+#include "editor/CharacterEditor.h"
+#include "editor/MechaEditor.h"
+#include "platform/MessageLayer.h"
+#include "platform/OpenDialog.h"
+#include "ui_CharacterEditor.h"
+#include "ui_MechaEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// ShowSlot is the frame's own step; the benchmark reaches it from a subclass.
+template <class Editor>
+class Reachable : public Editor {
+public:
+    using Editor::Editor;
+    using EditorFrame::ShowSlot;
+};
+
+template <class Editor>
+std::unique_ptr<Reachable<Editor>> OpenEditorWithSample()
+{
+    auto form = std::make_unique<Reachable<Editor>>();
+    form->show();
+    TOpenDialog::Hook::QueueName(QStringLiteral(KORVANE_SAMPLE_SAVE));
+    form->ui()->Button1->click();
+    QApplication::processEvents();
+    return form;
+}
+
+template <class Editor>
+void TabChange(benchmark::State &state, bool untilPainted)
+{
+    auto form = OpenEditorWithSample<Editor>();
+    TTabControl *tabs = form->ui()->TabControl1;
+    if (!tabs->isVisible()) {
+        state.SkipWithError("the sample save did not load");
+        return;
+    }
+    int tab = tabs->currentIndex();
+    for (auto _ : state) {
+        tab = (tab + 1) % tabs->count();
+        tabs->SelectTab(tab);
+        if (untilPainted)
+            QApplication::processEvents();
+    }
+    if (form->ShownTab() != tab)
+        state.SkipWithError("the tab change did not show the picked slot");
+}
+
+template <class Editor>
+void ShowSlotAlone(benchmark::State &state, bool untilPainted)
+{
+    auto form = OpenEditorWithSample<Editor>();
+    int slot = 0;
+    for (auto _ : state) {
+        slot = (slot + 1) % 32;
+        form->ShowSlot(slot);
+        if (untilPainted)
+            QApplication::processEvents();
+    }
+}
+
+void AboutFrame(benchmark::State &state, bool untilPainted)
+{
+    auto box = std::make_unique<TfrmAboutMan>();
+    box->Timer1()->stop(); // the ticks come from the benchmark alone
+    box->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        box->Timer1Timer();
+        if (untilPainted)
+            QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Windows store their placement on closing: never into the user's hive.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QApplication app(argc, argv);
+    MessageHook::Install();
+    TOpenDialog::Hook::Install();
+
+    const auto unit = benchmark::kMicrosecond;
+    benchmark::RegisterBenchmark("about/frame", AboutFrame, false)->Unit(unit);
+    benchmark::RegisterBenchmark("about/frame_painted", AboutFrame, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/tab_change", TabChange<TForm2>, false)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/tab_change_painted", TabChange<TForm2>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot", ShowSlotAlone<TForm2>, false)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot_painted", ShowSlotAlone<TForm2>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/tab_change", TabChange<TForm3>, false)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/tab_change_painted", TabChange<TForm3>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot", ShowSlotAlone<TForm3>, false)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot_painted", ShowSlotAlone<TForm3>, true)->Unit(unit);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MessageHook::Remove();
+    TOpenDialog::Hook::Remove();
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The one way the program replaces a file (a save, a backup, the hive). The
+// new content goes to a temporary file in the destination's folder, is
+// flushed to disk and only then renamed over the destination, and the folder
+// is flushed: whatever happens, the destination holds either its old content
+// whole or the new content whole. A link at the destination is replaced
+// itself, never written through.
+#include <QByteArray>
+#include <QString>
+
+class FileWriter {
+public:
+    enum class Failure {
+        None,
+        // The temporary file could not be made: the folder is missing or
+        // full, or the destination is a folder.
+        Create,
+        // The folder refuses new files to this user (its permissions), while
+        // a file already in it may still be writable.
+        FolderRefused,
+        // The content could not be written, flushed or put in place.
+        Write,
+    };
+
+    explicit FileWriter(QString destination);
+    ~FileWriter();
+    FileWriter(const FileWriter &) = delete;
+    FileWriter &operator=(const FileWriter &) = delete;
+
+    // The permission bits, owner and group the new file takes, from this
+    // file; by default from the file being replaced, and for a new file
+    // 0666 less the umask. Only what the writer may set is kept.
+    void TakeModeFrom(const QString &path) { modeFrom_ = path; }
+
+    bool Open();
+    bool Write(const char *data, qint64 size);
+    bool Write(const QByteArray &bytes) { return Write(bytes.constData(), bytes.size()); }
+    // Flushes, renames into place and flushes the folder. Without a commit,
+    // the destructor removes the temporary file and nothing changes.
+    bool Commit();
+
+    Failure LastFailure() const { return failure_; }
+
+    // The whole of bytes as the new content of destination, in one step.
+    static Failure Replace(const QString &destination, const QByteArray &bytes);
+
+    // For a folder that refuses new files: writes bytes over the existing
+    // regular file at destination (never through a link), cuts it to their
+    // length and flushes it. Not atomic; callers keep the old content safe
+    // first.
+    static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes);
+
+private:
+    bool fail(Failure failure);
+    void discard();
+
+    QString destination_;
+    QString modeFrom_;
+    QByteArray temporaryPath_; // empty while the file has no name yet
+    int fd_ = -1;
+    bool anonymous_ = false;
+    Failure failure_ = Failure::None;
+};

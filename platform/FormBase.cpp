@@ -1,0 +1,165 @@
+#include "platform/FormBase.h"
+
+#include "platform/MessageLayer.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+TForm::TForm(QWidget *owner)
+    : QDialog(owner)
+{
+    // Every form is a window of its own, never a sheet drawn over its owner.
+    setWindowFlag(Qt::Window, true);
+}
+
+void TForm::Create()
+{
+    Guarded([this] { FormCreate(); });
+}
+
+QSize TForm::frameExtra() const
+{
+    return frameGeometry().size() - geometry().size();
+}
+
+int TForm::Top() const { return frameGeometry().top(); }
+int TForm::Left() const { return frameGeometry().left(); }
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+
+namespace {
+
+// A placement comes from a file anybody can edit. Positions off the screen
+// are kept, but only as far as a window system can place a window at all;
+// a window larger than every screen together could not be used, and one of
+// 2^31 pixels cannot even be painted.
+constexpr int kFarthestPosition = 32767;
+
+int boundedPosition(int position)
+{
+    return std::clamp(position, -kFarthestPosition, kFarthestPosition);
+}
+
+QSize largestWindow()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->virtualSize() : QSize(kFarthestPosition, kFarthestPosition);
+}
+
+} // namespace
+
+void TForm::SetTop(int top) { move(pos().x(), boundedPosition(top)); }
+void TForm::SetLeft(int left) { move(boundedPosition(left), pos().y()); }
+
+void TForm::SetWidth(int width)
+{
+    width = std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth()));
+    resize(std::max(0, width - frameExtra().width()), size().height());
+}
+
+void TForm::SetHeight(int height)
+{
+    height = std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight()));
+    resize(size().width(), std::max(0, height - frameExtra().height()));
+}
+
+void TForm::SetDesignedOuterSize(QSize outerSize)
+{
+    resize(outerSize - frameExtra());
+}
+
+QRect TForm::PlacementRect() const
+{
+    if (isMinimized() && !isMaximized()) {
+        const QSize extra = frameExtra();
+        const QRect normal = normalGeometry();
+        const QRect frame = frameGeometry();
+        const QPoint clientOffset = geometry().topLeft() - frame.topLeft();
+        return QRect(normal.topLeft() - clientOffset, normal.size() + extra);
+    }
+    return frameGeometry();
+}
+
+QPoint TForm::ScreenCentre(QSize outerSize)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {0, 0};
+    const QRect area = screen->geometry();
+    const int left = std::max(0, (area.width() - outerSize.width()) / 2);
+    const int top = std::max(0, (area.height() - outerSize.height()) / 2);
+    return area.topLeft() + QPoint(left, top);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !shownOnce_) {
+        shownOnce_ = true;
+        // Until the native window exists its frame is unknown, so sizes given
+        // so far counted the frame as nothing. Keep the outer rectangle they
+        // meant now that the frame is known.
+        const QRect outer = frameGeometry();
+        create();
+        const QSize extra = frameExtra();
+        if (extra != QSize(0, 0))
+            resize(outer.size() - extra);
+        // Moving before the first show also keeps QDialog from centring the
+        // window over its owner: the placement mode alone decides.
+        const QPoint topLeft =
+            position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft();
+        move(topLeft);
+        if (extra == QSize(0, 0))
+            awaitedOuter_ = QRect(topLeft, outer.size()); // a window manager may frame it later
+    }
+    QDialog::setVisible(visible);
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A window manager frames the window only after it is mapped. Once that
+    // frame is known, the client shrinks by it, so the outer rectangle stays
+    // the one designed or restored and never grows from one opening to the next.
+    // The frame then goes where the window was meant to be.
+    if (awaitedOuter_.isValid()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+        case QEvent::WindowActivate: {
+            const QSize extra = frameExtra();
+            if (extra != QSize(0, 0)) {
+                const QRect outer = awaitedOuter_;
+                awaitedOuter_ = QRect();
+                if (windowState() == Qt::WindowNoState) {
+                    resize(outer.size() - extra);
+                    move(outer.topLeft());
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return handled;
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    Guarded([this] { FormClose(); });
+    QDialog::closeEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // No form has a cancel button: Esc closes nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,138 @@
+#include "platform/MessageLayer.h"
+
+#include "platform/AppTitle.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+struct HookState {
+    bool installed = false;
+    QList<int> answers;
+    QList<ShownMessage> shown;
+};
+
+HookState &hook()
+{
+    static HookState state;
+    return state;
+}
+
+// Records one call while the hook is installed; returns its answer, or 0
+// when the real box must be shown.
+int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &caption,
+                   unsigned flags)
+{
+    HookState &state = hook();
+    if (!state.installed)
+        return 0;
+    state.shown.append(ShownMessage{kind, text, caption, flags});
+    if (!state.answers.isEmpty())
+        return state.answers.takeFirst();
+    return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+QMessageBox::Icon iconFor(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+void centreOnPrimaryScreen(QWidget *box)
+{
+    box->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        box->move(area.center() - box->rect().center());
+    }
+}
+
+int runBox(const QString &text, const QString &caption, unsigned flags)
+{
+    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    if ((flags & 0x0F) == MB_YESNO) {
+        // Like the Windows box, the first button (Yes) is the default.
+        box.setDefaultButton(box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole));
+        box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box.exec();
+        return box.buttonRole(box.clickedButton()) == QMessageBox::YesRole ? IDYES : IDNO;
+    }
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (box.parentWidget() == nullptr)
+        centreOnPrimaryScreen(&box);
+    box.exec();
+    return IDOK;
+}
+
+} // namespace
+
+int MessageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    if (const int answer = answerFromHook(ShownMessage::Box, text, caption, flags))
+        return answer;
+    return runBox(text, caption, flags);
+}
+
+void ShowMessage(const QString &text)
+{
+    if (answerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MB_OK))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::NoButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    centreOnPrimaryScreen(&box);
+    box.exec();
+}
+
+void ShowException(const QString &message)
+{
+    const QString text = message + QLatin1Char('.');
+    if (answerFromHook(ShownMessage::ErrorReport, text, ApplicationTitle(), MB_ICONERROR))
+        return;
+    runBox(text, ApplicationTitle(), MB_ICONERROR);
+}
+
+void MessageHook::Install()
+{
+    hook() = HookState{};
+    hook().installed = true;
+}
+
+void MessageHook::Remove()
+{
+    hook() = HookState{};
+}
+
+void MessageHook::QueueAnswer(int answer)
+{
+    hook().answers.append(answer);
+}
+
+QList<ShownMessage> MessageHook::Shown()
+{
+    return hook().shown;
+}
+
+void MessageHook::Clear()
+{
+    hook().shown.clear();
+    hook().answers.clear();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// TTabControl: the old framework's tab control with its tabs in several rows,
+// which QTabBar cannot do. The tabs sit in rows across the top, stretched to
+// the full width; the page below holds the controls placed on it. A tab chosen
+// by the user (mouse or arrow keys) raises currentChanged after the control
+// already reports it; a tab chosen by the program raises nothing.
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class TTabControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabControl(QWidget *parent = nullptr);
+
+    void SetTabs(const QStringList &captions);
+    int count() const { return int(captions_.size()); }
+    QString tabText(int index) const { return captions_.value(index); }
+
+    int currentIndex() const { return current_; }
+    // The program's selection: no currentChanged.
+    void setCurrentIndex(int index);
+
+    // The user's selection, as a click or a key makes it: the control takes
+    // the focus first (so a box on the page is left), then changes the tab.
+    void SelectTab(int index, Qt::FocusReason reason = Qt::MouseFocusReason);
+
+    // Where the tab stands, relative to the control; empty for no such tab.
+    QRect tabRect(int index) const;
+    int rowCount() const { return rows_; }
+    // The page below the tab rows.
+    QRect pageRect() const;
+
+signals:
+    void currentChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void layoutTabs();
+
+    QStringList captions_;
+    QList<QWidget *> tabs_;
+    int current_ = -1;
+    int rows_ = 0;
+    int tabAreaHeight_ = 0;
+};

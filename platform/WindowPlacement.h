@@ -1,0 +1,16 @@
+#pragma once
+// The window placement store: a window restores its outer rectangle from its
+// own registry key as the first step of FormCreate and stores it as the whole
+// of FormClose. Each window names its key.
+#include <QString>
+
+class TForm;
+
+// Top, Left, Width, Height applied in this order, each as read; the first
+// value that cannot be read ends the restore silently. Only a complete
+// restore switches the window to poDesigned.
+void RestorePlacement(TForm &window, const QString &key);
+
+// Creates the key and writes Top, Left, Width, Height as dword values. A
+// refused write raises ERegistryException for the default error report.
+void StorePlacement(const TForm &window, const QString &key);

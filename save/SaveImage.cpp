@@ -1,0 +1,154 @@
+#include "save/SaveImage.h"
+
+#include "platform/Exception.h"
+#include "platform/ExclusiveFile.h"
+#include "platform/FileWriter.h"
+#include "platform/MemoryHints.h"
+
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+
+namespace {
+const QString kOpenFailed = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
+const QString kOutOfMemory = QStringLiteral("ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました");
+const QString kReadFailed = QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+
+constexpr qint64 kMaxImage = std::numeric_limits<qint32>::max();
+
+// The file name stands in exactly as set; arg() would not rescan it.
+QString WithName(const QString &text, const QString &name)
+{
+    return text.arg(name);
+}
+
+QString MessageOf(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        return own->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Runs one operation so that nothing it raises escapes: a failure becomes a
+// false result and its text in errMsg (fallback for one without a text).
+template <class Operation>
+bool CatchingFailures(QString &errMsg, const QString &fallback, Operation &&operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc &) {
+        errMsg = kOutOfMemory;
+    } catch (const std::exception &e) {
+        errMsg = MessageOf(e);
+    } catch (...) {
+        errMsg = fallback;
+    }
+    return false;
+}
+
+} // namespace
+
+TZemFileDump::TZemFileDump(QObject *owner) : QObject(owner) {}
+
+qint32 TZemFileDump::GetSize() const
+{
+    return static_cast<qint32>(image_.size());
+}
+
+bool TZemFileDump::Load()
+{
+    return CatchingFailures(errMsg_, kReadFailed, [&] {
+        ExclusiveFile file(fileName_);
+        if (!file.OpenForReading()) {
+            errMsg_ = WithName(kOpenFailed, fileName_);
+            return false;
+        }
+        const qint64 length = file.File().size();
+        image_ = QByteArray();
+        if (length > kMaxImage) {
+            errMsg_ = kOutOfMemory;
+            return false;
+        }
+        try {
+            image_ = QByteArray(qsizetype(length), Qt::Uninitialized);
+            AdviseHugePages(image_.data(), image_.size());
+        } catch (const std::bad_alloc &) {
+            image_ = QByteArray();
+            errMsg_ = kOutOfMemory;
+            return false;
+        }
+        qint64 got = 0;
+        while (got < length) {
+            const qint64 n = file.File().read(image_.data() + got, length - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        if (got < length) {
+            std::memset(image_.data() + got, 0, size_t(length - got));
+            errMsg_ = kReadFailed;
+            return false;
+        }
+        DropCachedCopy(file.File().handle(), length);
+        return true;
+    });
+}
+
+bool TZemFileDump::Save()
+{
+    return CatchingFailures(errMsg_, kWriteFailed, [&] {
+        // The new content replaces the file in one step, so a failed save
+        // leaves the old file whole.
+        FileWriter::Failure failure = FileWriter::Replace(fileName_, image_);
+        // A folder that takes no new file still lets the save be written
+        // over in place.
+        if (failure == FileWriter::Failure::FolderRefused && QFileInfo(fileName_).isFile())
+            failure = FileWriter::OverwriteInPlace(fileName_, image_);
+        if (failure == FileWriter::Failure::None)
+            return true;
+        const bool created = failure == FileWriter::Failure::Write && !image_.isEmpty();
+        errMsg_ = created ? kWriteFailed : WithName(kCreateFailed, fileName_);
+        return false;
+    });
+}
+
+// A field with some byte outside the image: those bytes read as 0.
+quint32 TZemFileDump::readOutside(qint32 p, int width) const
+{
+    if (p < 0)
+        return 0;
+    quint32 bits = 0;
+    for (int i = 0; i < width; ++i) {
+        const qint64 at = qint64(p) + i;
+        if (at < image_.size())
+            bits |= quint32(uchar(image_.at(at))) << (8 * i);
+    }
+    return bits;
+}
+
+// A field past the end grows the image with zero bytes first; a shared image
+// is unshared. Before the image or past the largest image nothing is
+// written, and only a failure touches ErrMsg.
+void TZemFileDump::writeOutside(qint32 p, int width, quint32 bits)
+{
+    const qint64 end = qint64(p) + width;
+    if (p < 0 || end > kMaxImage)
+        return;
+    CatchingFailures(errMsg_, kOutOfMemory, [&] {
+        if (end > image_.size()) {
+            const qsizetype oldSize = image_.size();
+            image_.resize(end);
+            std::memset(image_.data() + oldSize, 0, size_t(end - oldSize));
+        }
+        auto *at = reinterpret_cast<uchar *>(image_.data()) + p;
+        for (int i = 0; i < width; ++i)
+            at[i] = uchar(bits >> (8 * i));
+        return true;
+    });
+}

@@ -1,0 +1,111 @@
+#include "save/SaveLayout.h"
+
+#include "save/SaveImage.h"
+
+#include <algorithm>
+
+namespace SlotTables {
+
+namespace {
+
+const QString range99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
+const QString range999 = QStringLiteral("値が無効です。有効値は（0～999）です。");
+
+// Full-width digits, as the tab captions show slot numbers.
+QString fullWidthNumber(int n)
+{
+    QString text;
+    for (const QChar digit : QString::number(n))
+        text.append(QChar(0xFF10 + digit.digitValue()));
+    return text;
+}
+
+} // namespace
+
+std::optional<qint32> SlotTable::RecordBase(int slot) const
+{
+    if (slot < 0 || slot >= SlotCount)
+        return std::nullopt;
+    return firstBase + stride * slot;
+}
+
+int SlotTable::EndOfLastField() const
+{
+    int end = 0;
+    for (const Field &field : fields)
+        end = std::max(end, field.position + field.width);
+    return firstBase + stride * (SlotCount - 1) + end;
+}
+
+const SlotTable &CharacterTable()
+{
+    static const SlotTable table{
+        31,
+        30,
+        {
+            {FieldKind::Box, 0, 1, 99, QStringLiteral("Ｌｅｖｅｌ"), range99},
+            {FieldKind::Box, 1, 1, 99, QStringLiteral("Ｅｘｐ"), range99},
+            {FieldKind::Box, 2, 1, 99, QStringLiteral("指揮力"), range99},
+        },
+    };
+    return table;
+}
+
+const SlotTable &MechaTable()
+{
+    static const SlotTable table{
+        27023,
+        36,
+        {
+            {FieldKind::TypeList, 0, 1, 28, QStringLiteral("機体種類"), QString()},
+            {FieldKind::Box, 20, 2, 999, QStringLiteral("耐久力"), range999},
+            {FieldKind::Box, 22, 1, 99, QStringLiteral("機動力"), range99},
+        },
+    };
+    return table;
+}
+
+const QStringList &TabCaptions()
+{
+    static const QStringList captions = [] {
+        QStringList list{QStringLiteral("主人公")};
+        for (int slot = 1; slot < SlotCount; ++slot)
+            list.append(fullWidthNumber(slot));
+        return list;
+    }();
+    return captions;
+}
+
+const QStringList &MechaTypeNames()
+{
+    static const QStringList names = [] {
+        QStringList list{QStringLiteral("×")};
+        for (int type = 1; type <= MechaTable().fields.first().entryMaximum; ++type)
+            list.append(QString::number(type));
+        return list;
+    }();
+    return names;
+}
+
+int ReadField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field)
+{
+    const std::optional<qint32> base = table.RecordBase(slot);
+    if (!base)
+        return 0;
+    image.SetOffset(*base);
+    return field.width == 2 ? image.ReadWord(field.position) : image.ReadByte(field.position);
+}
+
+void WriteField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field, int value)
+{
+    const std::optional<qint32> base = table.RecordBase(slot);
+    if (!base)
+        return;
+    image.SetOffset(*base);
+    if (field.width == 2)
+        image.WriteWord(quint16(value), field.position);
+    else
+        image.WriteByte(quint8(value), field.position);
+}
+
+} // namespace SlotTables

@@ -1,0 +1,61 @@
+#pragma once
+// Where the character and mecha records lie in a save file and which of their
+// bytes the editor windows show and store. The windows walk these lists, so
+// every number of the layout is written here once. Needs Qt Core only.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+class TZemFileDump;
+
+namespace SlotTables {
+
+// Both tables hold 32 slots, 0 (the protagonist) to 31.
+inline constexpr int SlotCount = 32;
+
+// How a field is shown: a text box with a decimal number, or the type list.
+enum class FieldKind { Box, TypeList };
+
+struct Field {
+    FieldKind kind = FieldKind::Box;
+    int position = 0;     // within the record
+    int width = 1;        // 1 byte, or 2 bytes little-endian
+    int entryMaximum = 0; // what a user may type: 0 to entryMaximum
+    QString label;        // the label beside the control
+    QString rangeMessage; // shown when a typed value lies outside the entry range
+
+    // The largest value the field's bytes can hold: 255 or 65535.
+    int widthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }
+};
+
+struct SlotTable {
+    int firstBase = 0; // record base of slot 0
+    int stride = 0;    // bytes from one record to the next
+    QList<Field> fields; // in the order the windows show and store them
+
+    // The record base of the slot; nothing for a number outside 0 to 31.
+    std::optional<qint32> RecordBase(int slot) const;
+    // One past the highest byte any field of any slot occupies.
+    int EndOfLastField() const;
+};
+
+const SlotTable &CharacterTable();
+const SlotTable &MechaTable();
+
+// "主人公", then "１" to "３１" in full-width digits: one caption a slot.
+const QStringList &TabCaptions();
+
+// The 29 entries of the type list: "×" for 0, then "1" to "28".
+const QStringList &MechaTypeNames();
+
+// One field of one slot in the save image, read or written with the field's
+// own width (one byte, or two little-endian). Both move the image's record
+// base to the slot; a slot outside 0 to 31 reads 0 and writes nothing. A
+// written value is cut to the field's width: callers check the range first.
+int ReadField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field);
+void WriteField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field, int value);
+
+} // namespace SlotTables

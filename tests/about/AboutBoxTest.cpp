@@ -1,0 +1,468 @@
+// The about box: its window, the scroller driven tick by tick, one composed
+// frame read pixel by pixel, the pictures, and its placement.
+#include "TestSupport.h"
+#include "about/AboutBox.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/Registry.h"
+#include "ui_AboutBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString AboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
+
+// Opens the box as the editor windows do, up to the modal show.
+std::unique_ptr<TfrmAboutMan> OpenBox()
+{
+    auto box = std::make_unique<TfrmAboutMan>();
+    box->Timer1()->stop(); // ticks come from the test alone
+    return box;
+}
+
+QImage Background()
+{
+    return QImage(QStringLiteral(":/aboutback.bmp")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Ticks until the next tick would draw at `offset` (offsets run 0, -1, ...).
+void TickTo(TfrmAboutMan &box, int offset)
+{
+    while (box.ScrollOffset() != offset)
+        box.Timer1Timer();
+}
+
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Grey = qRgb(128, 128, 128);
+
+quint16 Word(const QByteArray &bytes, int at)
+{
+    return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
+}
+
+quint32 DWord(const QByteArray &bytes, int at)
+{
+    return quint32(Word(bytes, at)) | quint32(Word(bytes, at + 2)) << 16;
+}
+
+} // namespace
+
+class TestAboutMan : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void windowDefinition();
+    void memberPlaces_data();
+    void memberPlaces();
+    void memoLines();
+    void setUpStartsTheTimer();
+
+    void offsetRunsAPassAndWraps();
+    void pitchFollowsSurfaceFontHeight_data();
+    void pitchFollowsSurfaceFontHeight();
+    void emptyMemoDrawsOnlyBackground();
+    void composedFrame();
+    void everyOpeningStartsAtTheTop();
+
+    void pictures_data();
+    void pictures();
+    void icon();
+    void desktopIcons_data();
+    void desktopIcons();
+
+    void noPlacementOpensCentredAndStoresOnClose();
+    void storedPlacementIsRestored();
+    void okEndsTheModalShow();
+};
+
+void TestAboutMan::initTestCase()
+{
+    RegisterFontSubstitutions();
+    TfrmAboutMan::RegisterPictures();
+}
+
+void TestAboutMan::init()
+{
+    QFile::remove(TRegistry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+}
+
+void TestAboutMan::windowDefinition()
+{
+    ScopedMessageHook hook;
+    auto box = OpenBox();
+    QCOMPARE(box->windowTitle(), QStringLiteral("About..."));
+    QCOMPARE(box->size(), QSize(344, 302));
+    QCOMPARE(box->minimumSize(), box->maximumSize());
+    QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(box->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(box->font().pixelSize(), 12);
+
+    const Ui::TfrmAboutMan *ui = box->ui();
+    QCOMPARE(ui->Label1->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
+    QCOMPARE(ui->Label1->font().pixelSize(), 15);
+    QVERIFY(ui->Label1->font().bold() && ui->Label1->font().italic());
+    QCOMPARE(ui->Memo1->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(ui->Memo1->font().pixelSize(), 15);
+    QVERIFY(ui->Memo1->font().italic());
+    QCOMPARE(ui->Button1->text(), QStringLiteral("OK"));
+    QVERIFY(!ui->Button1->autoDefault());
+
+    QVERIFY(!ui->imgBack->isVisibleTo(box.get()));
+    QVERIFY(!ui->Memo1->isVisibleTo(box.get()));
+    QVERIFY(ui->pbxView->isVisibleTo(box.get()));
+    QCOMPARE(ui->imgBack->pixmap().size(), QSize(300, 200));
+    QCOMPARE(ui->Image2->pixmap().size(), QSize(32, 32));
+    QVERIFY(MessageHook::Shown().isEmpty());
+}
+
+void TestAboutMan::memberPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("Panel1") << "Panel1" << "frmAboutMan" << QRect(12, 4, 317, 257);
+    QTest::newRow("Button1") << "Button1" << "frmAboutMan" << QRect(120, 268, 101, 25);
+    QTest::newRow("imgBack") << "imgBack" << "Panel1" << QRect(8, 52, 300, 200);
+    QTest::newRow("Image2") << "Image2" << "Panel1" << QRect(12, 12, 32, 32);
+    QTest::newRow("Memo1") << "Memo1" << "frmAboutMan" << QRect(20, 224, 301, 29);
+    QTest::newRow("pbxView") << "pbxView" << "Panel1" << QRect(8, 52, 300, 200);
+}
+
+void TestAboutMan::memberPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    auto box = OpenBox();
+    auto *member = box->findChild<QWidget *>(name);
+    QVERIFY(member);
+    QCOMPARE(member->parentWidget()->objectName(), parent);
+    QCOMPARE(member->geometry(), place);
+}
+
+void TestAboutMan::memoLines()
+{
+    auto box = OpenBox();
+    const QStringList lines = box->MemoLines();
+    QCOMPARE(lines.size(), 22);
+    for (int i : {0, 5, 10, 13, 15, 17, 20, 21})
+        QVERIFY2(lines[i].isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(lines[11], QStringLiteral("              KORVANE"));
+    QCOMPARE(lines[12], QStringLiteral("           ～since 2047～"));
+    QCOMPARE(lines[14], QStringLiteral("           改造プログラム"));
+    QCOMPARE(lines[16], QStringLiteral("            Version 1.00"));
+    QVERIFY(lines[18].startsWith(QStringLiteral("  ")) && lines[18][2] != u' ');
+    QVERIFY(lines[19].startsWith(QString(9, u' ')) && lines[19][9] != u' ');
+
+    // Each line stays a single line at the memo's width.
+    const QPlainTextEdit *memo = box->ui()->Memo1;
+    const int room = memo->width() - 2 * memo->frameWidth()
+                     - 2 * int(memo->document()->documentMargin());
+    const QFontMetrics metrics(memo->font());
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) < room, qPrintable(line));
+}
+
+void TestAboutMan::setUpStartsTheTimer()
+{
+    TfrmAboutMan box;
+    QCOMPARE(box.ScrollOffset(), 0);
+    QVERIFY(box.Timer1()->isActive());
+    QCOMPARE(box.Timer1()->interval(), 100);
+    const QFont &font = box.SurfaceFont();
+    QCOMPARE(font.family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(font.pixelSize(), 15); // 15 px -> 11 pt -> 15 px
+    QVERIFY(font.italic());
+    QVERIFY(!font.bold());
+    QCOMPARE(box.Surface().size(), QSize(300, 200));
+}
+
+void TestAboutMan::offsetRunsAPassAndWraps()
+{
+    auto box = OpenBox();
+    for (int tick = 1; tick <= 418; ++tick) {
+        box->Timer1Timer();
+        QCOMPARE(box->ScrollOffset(), -tick);
+    }
+    box->Timer1Timer(); // draws at -418
+    QCOMPARE(box->ScrollOffset(), 0);
+    box->Timer1Timer();
+    QCOMPARE(box->ScrollOffset(), -1);
+}
+
+void TestAboutMan::pitchFollowsSurfaceFontHeight_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("12 px") << 12;
+    QTest::newRow("15 px") << 15;
+    QTest::newRow("24 px") << 24;
+}
+
+void TestAboutMan::pitchFollowsSurfaceFontHeight()
+{
+    QFETCH(int, pixels);
+    auto box = OpenBox();
+    QFont font = box->SurfaceFont();
+    font.setPixelSize(pixels);
+    box->SetSurfaceFont(font);
+
+    const int threshold = 22 * (pixels + 4);
+    int ticks = 0;
+    int lowest = 0;
+    do {
+        lowest = std::min(lowest, box->ScrollOffset());
+        box->Timer1Timer();
+        ++ticks;
+    } while (box->ScrollOffset() != 0 && ticks < 10000);
+    QCOMPARE(lowest, -threshold);
+    QCOMPARE(ticks, threshold + 1);
+}
+
+void TestAboutMan::emptyMemoDrawsOnlyBackground()
+{
+    auto box = OpenBox();
+    box->ui()->Memo1->clear();
+    QVERIFY(box->MemoLines().isEmpty());
+    for (int tick = 0; tick < 3; ++tick) {
+        box->Timer1Timer();
+        QCOMPARE(box->ScrollOffset(), 0);
+    }
+    QCOMPARE(box->Surface(), Background());
+}
+
+void TestAboutMan::composedFrame()
+{
+    const QImage back = Background();
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            QVERIFY(back.pixel(x, y) != Black && back.pixel(x, y) != Grey);
+
+    auto box = OpenBox();
+    // Line 11 ("KORVANE") at y = 19 * 11 - 109 = 100, line 12 at 119, ...
+    TickTo(*box, -109);
+    box->Timer1Timer();
+    const QImage frame = box->Surface();
+    QCOMPARE(frame.size(), back.size());
+    QCOMPARE(box->ui()->pbxView->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame);
+
+    const QStringList lines = box->MemoLines();
+    auto inTextBand = [&](int y) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (!lines[i].isEmpty() && y >= 19 * i - 109 && y < 19 * (i + 1) - 109)
+                return true;
+        return false;
+    };
+    int black = 0;
+    int grey = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (pixel == Black) {
+                ++black;
+                QVERIFY(x >= 20);
+                QVERIFY2(inTextBand(y), qPrintable(QString::number(y)));
+                if (x + 3 < frame.width() && y + 3 < frame.height()) {
+                    const QRgb below = frame.pixel(x + 3, y + 3);
+                    QVERIFY(below == Black || below == Grey);
+                }
+            } else if (pixel == Grey) {
+                ++grey;
+                QVERIFY(x >= 23 && y >= 3);
+                QCOMPARE(frame.pixel(x - 3, y - 3), Black);
+            } else {
+                QCOMPARE(pixel, back.pixel(x, y));
+            }
+        }
+    }
+    QVERIFY(black > 100);
+    QVERIFY(grey > 100);
+
+    // The first frame of a pass shows the bare background: line 11 starts
+    // below the surface.
+    TickTo(*box, 0);
+    box->Timer1Timer();
+    QCOMPARE(box->Surface(), back);
+}
+
+void TestAboutMan::everyOpeningStartsAtTheTop()
+{
+    {
+        auto first = OpenBox();
+        TickTo(*first, -150);
+    }
+    auto second = OpenBox();
+    QCOMPARE(second->ScrollOffset(), 0);
+    second->Timer1Timer();
+    QCOMPARE(second->ScrollOffset(), -1);
+    QCOMPARE(second->Surface(), Background());
+}
+
+void TestAboutMan::pictures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bitsPerPixel");
+    QTest::addColumn<int>("colours");
+    QTest::newRow("background") << ":/aboutback.bmp" << QSize(300, 200) << 8 << 256;
+    QTest::newRow("logo") << ":/aboutlogo.bmp" << QSize(32, 32) << 4 << 16;
+}
+
+void TestAboutMan::pictures()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(int, bitsPerPixel);
+    QFETCH(int, colours);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(int(Word(bytes, 28)), bitsPerPixel);
+    QCOMPARE(DWord(bytes, 30), 0u); // BI_RGB: uncompressed
+    QCOMPARE(int(DWord(bytes, 46)), colours);
+
+    const QImage image(path);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QCOMPARE(image.colorCount(), colours);
+    if (colours == 256) {
+        // Pale throughout, so that black and grey text both stand out.
+        for (QRgb colour : image.colorTable())
+            QVERIFY(qRed(colour) >= 180 && qGreen(colour) >= 180 && qBlue(colour) >= 180);
+    }
+}
+
+void TestAboutMan::icon()
+{
+    QFile file(QStringLiteral(":/mainicon.ico"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(int(Word(bytes, 4)), 1);     // one image
+    QCOMPARE(int(quint8(bytes[8])), 16);  // of 16 colours
+    QCOMPARE(int(Word(bytes, 12)), 4);    // 4 bits a pixel
+
+    const QImage image = QImage(QStringLiteral(":/mainicon.ico")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), QSize(32, 32));
+    int green = 0;
+    int black = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (x == 0 || y == 0 || x == 31 || y == 31) {
+                QCOMPARE(pixel, qRgb(255, 0, 0));
+                continue;
+            }
+            QVERIFY(pixel == qRgb(0, 255, 0) || pixel == Black);
+            (pixel == Black ? black : green)++;
+        }
+    }
+    QVERIFY(black > 50 && green > black);
+}
+
+void TestAboutMan::desktopIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {32, 64, 128, 256})
+        QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+void TestAboutMan::desktopIcons()
+{
+    QFETCH(int, size);
+    const QString path = QStringLiteral(KORVANE_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/korvane.png").arg(size);
+    const QImage png = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(png.size(), QSize(size, size));
+    const QImage icon = QImage(QStringLiteral(":/mainicon.ico")).convertToFormat(QImage::Format_RGB32);
+    const int factor = size / 32;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (png.pixel(x, y) != icon.pixel(x / factor, y / factor))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+}
+
+void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
+{
+    ScopedMessageHook hook;
+    auto box = OpenBox();
+    QCOMPARE(box->Position(), TPosition::poScreenCenter);
+    box->show();
+    // Centred on the screen, give or take the frame the platform adds.
+    const QPoint off = box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+    const QRect closedAt = box->PlacementRect();
+    QTest::mouseClick(box->ui()->Button1, Qt::LeftButton);
+    QVERIFY(!box->isVisible());
+    QVERIFY(MessageHook::Shown().isEmpty());
+
+    TRegistry registry;
+    registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    QVERIFY(registry.OpenKey(AboutKey, false));
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), closedAt.top());
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), closedAt.left());
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), closedAt.width());
+    QCOMPARE(registry.ReadInteger(QStringLiteral("Height")), closedAt.height());
+    registry.CloseKey();
+    // Its own key only.
+    for (const char *other : {"UNIT1", "UNIT2", "UNIT3"})
+        QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\") + QLatin1String(other), false));
+}
+
+void TestAboutMan::storedPlacementIsRestored()
+{
+    ScopedMessageHook hook;
+    {
+        TRegistry registry;
+        registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+        QVERIFY(registry.OpenKey(AboutKey, true));
+        registry.WriteInteger(QStringLiteral("Top"), 40);
+        registry.WriteInteger(QStringLiteral("Left"), 70);
+        registry.WriteInteger(QStringLiteral("Width"), 344);
+        registry.WriteInteger(QStringLiteral("Height"), 302);
+        registry.CloseKey();
+    }
+    auto box = OpenBox();
+    QCOMPARE(box->Position(), TPosition::poDesigned);
+    box->show();
+    QCOMPARE(box->frameGeometry().topLeft(), QPoint(70, 40));
+    QCOMPARE(box->size(), QSize(344, 302)); // the dialog frame keeps its size
+    QCOMPARE(box->ScrollOffset(), 0);
+    box->close();
+    QVERIFY(MessageHook::Shown().isEmpty());
+}
+
+void TestAboutMan::okEndsTheModalShow()
+{
+    ScopedMessageHook hook;
+    auto *box = new TfrmAboutMan;
+    frmAboutMan = box;
+    // Lives for the whole test and clicks OK once the modal show runs.
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == box) {
+            clicker.stop();
+            QTest::mouseClick(box->ui()->Button1, Qt::LeftButton);
+        }
+    });
+    clicker.start();
+    const int result = box->exec();
+    frmAboutMan = nullptr;
+    delete box;
+    QCOMPARE(result, int(QDialog::Rejected));
+    TRegistry registry;
+    registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    QVERIFY(registry.OpenKey(AboutKey, false));
+    QVERIFY(MessageHook::Shown().isEmpty());
+}
+
+QTEST_MAIN(TestAboutMan)
+#include "AboutBoxTest.moc"

@@ -1,0 +1,129 @@
+// "次へ" opens the chosen editor modally over the selection window; the road
+// of one edit runs inside it, driven once the editor is on the screen.
+#include "app/SelectionWindow.h"
+#include "ui_SelectionWindow.h"
+
+#include "tests/editor/EditorDriver.h"
+
+#include "platform/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Presses "次へ" and runs `drive` once the editor it opened is visible.
+template <class Editor>
+bool runEditorFrom(TForm1 &selection, Editor *&reference, const std::function<void(Editor *)> &drive)
+{
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (reference != nullptr && reference->isVisible()
+            && QApplication::activeModalWidget() == reference) {
+            poll.stop();
+            driven = true;
+            drive(reference);
+            // The window ends whatever the drive did.
+            if (reference->isVisible())
+                reference->close();
+        }
+    });
+    poll.start();
+    selection.ui()->Button1->click();
+    return driven;
+}
+
+} // namespace
+
+class TestSelectionWindowOpensEditors : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterFontSubstitutions(); }
+
+    void roadOfOneEdit()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        TForm1 selection;
+        selection.show();
+        selection.SetItemIndex(0);
+
+        QWidget *owner = nullptr;
+        bool noFileAtFirst = false;
+        int shownTab = -1;
+        bool closedByBack = false;
+        const bool driven = runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
+            Ui::TForm2 *ui = editor->ui();
+            owner = editor->parentWidget();
+            noFileAtFirst = !ui->TabControl1->isVisible() && !ui->Button3->isEnabled();
+            TOpenDialog::Hook::QueueName(save.path);
+            ui->Button1->click();
+            ui->Edit1->setText(QStringLiteral("77"));
+            editor->Edit1Exit();
+            ui->TabControl1->SelectTab(5);
+            shownTab = editor->ShownTab();
+            ui->Button3->click();
+            ui->Button6->click();
+            closedByBack = !editor->isVisible();
+        });
+        QVERIFY(driven);
+        QCOMPARE(owner, static_cast<QWidget *>(&selection));
+        QVERIFY(noFileAtFirst);
+        QCOMPARE(shownTab, 5);
+        QVERIFY(closedByBack);
+        QVERIFY(Form2 == nullptr);
+        QVERIFY(selection.findChildren<TForm2 *>().isEmpty());
+        QCOMPARE(selection.ItemIndex(), 0);
+
+        QList<ShownMessage> shown = MessageHook::Shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, ShownMessage::Plain);
+        QCOMPARE(shown[0].text, QStringLiteral("データを書き換えました。"));
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 77);
+        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+    }
+
+    void mechaChoiceOpensTheMechaEditor()
+    {
+        ScopedEditorHooks hooks;
+        TForm1 selection;
+        selection.show();
+        selection.SetItemIndex(1);
+        bool onlyMecha = false;
+        const bool driven = runEditorFrom<TForm3>(selection, Form3, [&](TForm3 *editor) {
+            onlyMecha = Form2 == nullptr && editor->parentWidget() == &selection;
+            editor->ui()->Button6->click();
+        });
+        QVERIFY(driven);
+        QVERIFY(onlyMecha);
+        QVERIFY(Form3 == nullptr);
+    }
+
+    void everyOpeningStartsWithNoFile()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        TForm1 selection;
+        selection.show();
+        selection.SetItemIndex(0);
+        QVERIFY(runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
+            TOpenDialog::Hook::QueueName(save.path);
+            editor->ui()->Button1->click();
+        }));
+        bool fresh = false;
+        QVERIFY(runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
+            fresh = !editor->ui()->TabControl1->isVisible() && editor->StatusPanelText().isEmpty()
+                    && !editor->ui()->Button2->isEnabled();
+        }));
+        QVERIFY(fresh);
+    }
+};
+
+QTEST_MAIN(TestSelectionWindowOpensEditors)
+#include "SelectionWindowOpensEditorsTest.moc"

@@ -1,0 +1,154 @@
+// The selection window: its definition, its three answers, and start-up.
+#include "app/Startup.h"
+#include "app/SelectionWindow.h"
+#include "ui_SelectionWindow.h"
+
+#include "TestSupport.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/InstanceGuard.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+class TestSelectionWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        RegisterFontSubstitutions();
+        // Each test starts from an empty hive: no stored placement.
+        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+    }
+
+    void windowIsAsDefined()
+    {
+        TForm1 form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
+        QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
+        QCOMPARE(form.Position(), TPosition::poScreenCenter);
+        QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(form.font().pixelSize(), 12);
+        QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
+
+        Ui::TForm1 *ui = form.ui();
+        QCOMPARE(ui->RadioGroup1->geometry(), QRect(16, 8, 121, 73));
+        QCOMPARE(ui->RadioGroup1->title(), QStringLiteral("選択画面"));
+        QCOMPARE(ui->RadioItem0->text(), QStringLiteral("人物"));
+        QCOMPARE(ui->RadioItem1->text(), QStringLiteral("機体"));
+        QCOMPARE(ui->Button1->geometry(), QRect(24, 96, 105, 25));
+        QCOMPARE(ui->Button1->text(), QStringLiteral("次へ"));
+        QCOMPARE(ui->Button2->geometry(), QRect(24, 136, 105, 25));
+        QCOMPARE(ui->Button2->text(), QStringLiteral("終了"));
+        for (QWidget *control : QList<QWidget *>{ui->RadioGroup1, ui->Button1, ui->Button2}) {
+            QCOMPARE(control->font().pixelSize(), 15);
+            QVERIFY(control->font().bold());
+        }
+        for (QPushButton *button : {ui->Button1, ui->Button2}) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        QCOMPARE(form.ItemIndex(), -1);
+    }
+
+    void tabOrderRunsGroupThenNextThenQuit()
+    {
+        TForm1 form;
+        Ui::TForm1 *ui = form.ui();
+        QCOMPARE(ui->RadioItem1->nextInFocusChain(), static_cast<QWidget *>(ui->Button1));
+        QCOMPARE(ui->Button1->nextInFocusChain(), static_cast<QWidget *>(ui->Button2));
+    }
+
+    void nextWithoutAChoiceWarnsAndOpensNothing()
+    {
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        form.ui()->Button1->click();
+        const auto shown = MessageHook::Shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("どれかを選択してください！"));
+        QCOMPARE(shown[0].caption, QStringLiteral("KORVANE ～since 2047～"));
+        QCOMPARE(shown[0].flags, 0x30u);
+        QCOMPARE(QApplication::topLevelWidgets().count(&form), 1);
+        QVERIFY(form.isVisible());
+    }
+
+    void quitAnsweredNoChangesNothing()
+    {
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        form.SetItemIndex(1);
+        MessageHook::QueueAnswer(IDNO);
+        form.ui()->Button2->click();
+        const ShownMessage question = MessageHook::Shown().value(0);
+        QCOMPARE(question.text, QStringLiteral("作業を終了しますか？"));
+        QCOMPARE(question.caption, QStringLiteral("書き換え"));
+        QCOMPARE(question.flags, 0x24u);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.ItemIndex(), 1);
+    }
+
+    void quitAnsweredYesClosesTheWindow()
+    {
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        MessageHook::QueueAnswer(IDYES);
+        form.ui()->Button2->click();
+        QVERIFY(!form.isVisible());
+    }
+
+    void closeBoxClosesWithoutAsking()
+    {
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+
+    void secondInstanceIsRefusedWithThePlainMessage()
+    {
+        ScopedMessageHook hook;
+        QCOMPARE(RunKorvane(false), 0);
+        const auto shown = MessageHook::Shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, ShownMessage::Plain);
+        QCOMPARE(shown[0].text, QStringLiteral("すでに起動しています"));
+        QVERIFY(Form1 == nullptr);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(),
+                                QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return w->isVisible(); }));
+    }
+
+    void firstInstanceRunsUntilTheSelectionWindowCloses()
+    {
+        ScopedMessageHook hook;
+        bool sawWindow = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (Form1 != nullptr && Form1->isVisible()) {
+                sawWindow = true;
+                QCOMPARE(Form1->ItemIndex(), -1);
+                Form1->close();
+            }
+        });
+        closer.start();
+        QCOMPARE(RunKorvane(true), 0);
+        QVERIFY(sawWindow);
+        QVERIFY(Form1 == nullptr);
+        // Closing stored the placement under the selection window's key.
+        QFile hive(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+        QVERIFY(hive.open(QIODevice::ReadOnly));
+        QVERIFY(hive.readAll().contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]"));
+    }
+};
+
+QTEST_MAIN(TestSelectionWindow)
+#include "SelectionWindowTest.moc"

@@ -1,0 +1,320 @@
+// The window placement store: restore in FormCreate, store in FormClose, on
+// the hive in the test's own configuration folder. The offscreen platform
+// gives windows a thin frame, so outer and client rectangles differ here too.
+#include "app/SelectionWindow.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Registry.h"
+#include "platform/FormBase.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+const QSize Designed(162, 201);
+
+// A window of one kind, restored and stored like every window of the program.
+class PlacedForm : public TForm {
+public:
+    explicit PlacedForm(QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1")) : key_(std::move(key))
+    {
+        SetDesignedOuterSize(Designed);
+        Create();
+    }
+
+protected:
+    void FormCreate() override { RestorePlacement(*this, key_); }
+    void FormClose() override { StorePlacement(*this, key_); }
+
+private:
+    QString key_;
+};
+
+QString hivePath()
+{
+    return TRegistry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
+}
+
+QString hiveFolder()
+{
+    return QFileInfo(hivePath()).absolutePath();
+}
+
+void writeHive(const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(hiveFolder()));
+    WriteWholeFile(hivePath(), bytes);
+}
+
+QByteArray hiveOf(const QByteArray &key, const QByteArray &values)
+{
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" + key + "]\n" + values + "\n";
+}
+
+QByteArray dword(const char *name, qint32 value)
+{
+    return '"' + QByteArray(name) + "\"=dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0')
+        + '\n';
+}
+
+const QByteArray StoredHeader = "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n";
+
+QByteArray storedKey(const QByteArray &unit, const QRect &rect)
+{
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\" + unit + "]\n" + dword("Top", rect.top())
+        + dword("Left", rect.left()) + dword("Width", rect.width()) + dword("Height", rect.height()) + '\n';
+}
+
+} // namespace
+
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void restore_data();
+    void restore();
+    void storeCreatesTheKeyWithTheOuterRectangle();
+    void storeKeepsTheRestoredOrMaximisedRectangle_data();
+    void storeKeepsTheRestoredOrMaximisedRectangle();
+    void storeKeepsOtherKeysAndValues();
+    void refusedStoreIsReportedOnceAndTheWindowCloses_data();
+    void refusedStoreIsReportedOnceAndTheWindowCloses();
+    void selectionWindowUsesItsOwnKey();
+};
+
+void TestWindowPlacement::initTestCase()
+{
+    // The tests remove the hive folder: never let them reach a real user's.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        QFAIL("run through ctest, which gives the test a configuration folder of its own");
+}
+
+void TestWindowPlacement::init()
+{
+    const QFileInfo folder(hiveFolder());
+    if (folder.isDir())
+        QVERIFY(QDir(hiveFolder()).removeRecursively());
+    else if (folder.exists())
+        QVERIFY(QFile::remove(hiveFolder()));
+}
+
+void TestWindowPlacement::restore_data()
+{
+    QTest::addColumn<QByteArray>("hive"); // empty: no hive file at all
+    QTest::addColumn<int>("applied");     // how many of Top, Left, Width, Height
+    QTest::addColumn<QRect>("stored");    // left, top, width, height as stored
+
+    const QByteArray unit1 = "SOFTWARE\\ZEM\\KORVAN_E\\UNIT1";
+    const QRect stored(50, 100, 300, 400);
+    const QByteArray top = dword("Top", 100), left = dword("Left", 50), width = dword("Width", 300),
+                     height = dword("Height", 400);
+
+    QTest::newRow("no hive") << QByteArray() << 0 << stored;
+    QTest::newRow("only another kind's key")
+        << hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2", top + left + width + height) << 0 << stored;
+    QTest::newRow("all four") << hiveOf(unit1, top + left + width + height) << 4 << stored;
+    QTest::newRow("all four, other order and case")
+        << hiveOf("software\\zem\\korvan_e\\unit1", height + width + "\"top\"=dword:00000064\n" + left) << 4
+        << stored;
+    QTest::newRow("Top missing") << hiveOf(unit1, left + width + height) << 0 << stored;
+    QTest::newRow("Left missing") << hiveOf(unit1, top + width + height) << 1 << stored;
+    QTest::newRow("Height missing") << hiveOf(unit1, top + left + width) << 3 << stored;
+    QTest::newRow("Width as text") << hiveOf(unit1, top + left + "\"Width\"=\"300\"\n" + height) << 2 << stored;
+    QTest::newRow("Height as binary") << hiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3
+                                      << stored;
+    QTest::newRow("Height beyond 32 bits")
+        << hiveOf(unit1, top + left + width + "\"Height\"=dword:100000190\n") << 3 << stored;
+    QTest::newRow("negative and off-screen")
+        << hiveOf(unit1, dword("Top", -300) + dword("Left", 5000) + width + height) << 4
+        << QRect(5000, -300, 300, 400);
+    QTest::newRow("garbage hive") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0garbage\n[HKEY", 20) << 0 << stored;
+}
+
+void TestWindowPlacement::restore()
+{
+    QFETCH(QByteArray, hive);
+    QFETCH(int, applied);
+    QFETCH(QRect, stored);
+
+    const QRect untouched = PlacedForm(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\None")).frameGeometry();
+    if (!hive.isEmpty())
+        writeHive(hive);
+
+    PlacedForm form;
+    // Each value read is applied at once, in the order Top, Left, Width, Height.
+    const int values[] = {stored.top(), stored.left(), stored.width(), stored.height()};
+    const int before[] = {untouched.top(), untouched.left(), untouched.width(), untouched.height()};
+    const int now[] = {form.Top(), form.Left(), form.Width(), form.Height()};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(now[i], i < applied ? values[i] : before[i]);
+    QCOMPARE(form.Position(), applied == 4 ? TPosition::poDesigned : TPosition::poScreenCenter);
+
+    form.show();
+    if (applied == 4) {
+        QCOMPARE(form.frameGeometry(), stored);
+    } else {
+        // Still centred, at whatever size was read.
+        const QSize size(applied >= 3 ? stored.width() : Designed.width(), Designed.height());
+        QCOMPARE(form.frameGeometry(), QRect(TForm::ScreenCentre(size), size));
+    }
+    // Reading writes nothing.
+    if (hive.isEmpty())
+        QVERIFY(!QFileInfo::exists(hivePath()));
+    else
+        QCOMPARE(ReadWholeFile(hivePath()), hive);
+    form.hide();
+}
+
+void TestWindowPlacement::storeCreatesTheKeyWithTheOuterRectangle()
+{
+    QRect closedAt;
+    {
+        PlacedForm form;
+        form.show();
+        form.SetLeft(-20);
+        form.SetTop(35);
+        form.SetWidth(240);
+        form.SetHeight(260);
+        closedAt = form.frameGeometry();
+        QCOMPARE(form.PlacementRect(), closedAt);
+        QVERIFY(form.close());
+    }
+    QCOMPARE(closedAt, QRect(-20, 35, 240, 260));
+    QCOMPARE(ReadWholeFile(hivePath()), StoredHeader + storedKey("UNIT1", closedAt));
+
+    // The next window of the kind opens where the last one closed.
+    PlacedForm reopened;
+    reopened.show();
+    QCOMPARE(reopened.Position(), TPosition::poDesigned);
+    QCOMPARE(reopened.frameGeometry(), closedAt);
+}
+
+void TestWindowPlacement::storeKeepsTheRestoredOrMaximisedRectangle_data()
+{
+    QTest::addColumn<Qt::WindowStates>("state");
+    QTest::addColumn<bool>("keepsMaximised"); // else the normal rectangle
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized) << true;
+    QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << false;
+    QTest::newRow("minimised from maximised") << (Qt::WindowMaximized | Qt::WindowMinimized) << true;
+}
+
+void TestWindowPlacement::storeKeepsTheRestoredOrMaximisedRectangle()
+{
+    QFETCH(Qt::WindowStates, state);
+    QFETCH(bool, keepsMaximised);
+
+    const QRect normal(10, 20, Designed.width(), Designed.height());
+    QRect maximised;
+    {
+        PlacedForm form;
+        form.show();
+        form.SetLeft(normal.left());
+        form.SetTop(normal.top());
+        QCOMPARE(form.frameGeometry(), normal);
+        form.showMaximized();
+        QTRY_VERIFY(form.frameGeometry() != normal);
+        maximised = form.frameGeometry();
+        if (!state.testFlag(Qt::WindowMaximized)) {
+            form.showNormal();
+            QTRY_COMPARE(form.frameGeometry(), normal);
+        }
+        form.setWindowState(state);
+        QTRY_COMPARE(form.windowState(), state);
+        QVERIFY(form.close());
+    }
+    const QRect stored = keepsMaximised ? maximised : normal;
+    QCOMPARE(ReadWholeFile(hivePath()), StoredHeader + storedKey("UNIT1", stored));
+
+    // The state itself is not kept: the next window opens normal.
+    PlacedForm reopened;
+    reopened.show();
+    QCOMPARE(reopened.windowState(), Qt::WindowNoState);
+    QCOMPARE(reopened.frameGeometry(), stored);
+}
+
+void TestWindowPlacement::storeKeepsOtherKeysAndValues()
+{
+    const QByteArray foreign = "Windows Registry Editor Version 5.00\n\n"
+                               "; kept by another program\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+                               "\"Path\"=\"C:\\\\Games\\\\\"\n"
+                               "\"List\"=hex(7):41,00,00,00,\\\n  00,00\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n"
+                               + dword("Top", 1) + dword("Left", 2) + dword("Width", 3) + dword("Height", 4)
+                               + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                                 "\"Note\"=\"mine\"\n"
+                               + dword("Left", 7) + "\n";
+    writeHive(foreign);
+    QRect closedAt;
+    {
+        PlacedForm form;
+        form.show();
+        closedAt = form.PlacementRect();
+        QVERIFY(form.close());
+    }
+    QByteArray expected = foreign;
+    expected.replace(dword("Left", 7) + "\n",
+                     dword("Left", closedAt.left()) + dword("Top", closedAt.top()) + dword("Width", closedAt.width())
+                         + dword("Height", closedAt.height()) + "\n");
+    QCOMPARE(ReadWholeFile(hivePath()), expected);
+}
+
+void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses_data()
+{
+    QTest::addColumn<bool>("folderIsFile");
+    QTest::newRow("hive path is a folder") << false;
+    QTest::newRow("korvane folder is a file") << true;
+}
+
+void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses()
+{
+    QFETCH(bool, folderIsFile);
+    if (folderIsFile) {
+        QVERIFY(QDir().mkpath(QFileInfo(hiveFolder()).absolutePath()));
+        WriteWholeFile(hiveFolder(), "a file");
+    } else {
+        QVERIFY(QDir().mkpath(hivePath()));
+    }
+    ScopedMessageHook hook;
+    PlacedForm form;
+    QCOMPARE(form.Position(), TPosition::poScreenCenter);
+    QVERIFY(MessageHook::Shown().isEmpty());
+    form.show();
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    const QList<ShownMessage> shown = MessageHook::Shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, ShownMessage::ErrorReport);
+    QCOMPARE(shown[0].text, QStringLiteral("'Top' の設定に失敗しました."));
+    QCOMPARE(shown[0].flags, unsigned(MB_ICONERROR));
+}
+
+void TestWindowPlacement::selectionWindowUsesItsOwnKey()
+{
+    writeHive(hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1",
+                     dword("Top", 30) + dword("Left", 40) + dword("Width", 170) + dword("Height", 210)));
+    QRect closedAt;
+    {
+        TForm1 form;
+        QCOMPARE(form.Position(), TPosition::poDesigned);
+        form.show();
+        QCOMPARE(form.frameGeometry(), QRect(40, 30, 170, 210));
+        form.SetLeft(45);
+        closedAt = form.PlacementRect();
+        QVERIFY(form.close());
+    }
+    QCOMPARE(closedAt, QRect(45, 30, 170, 210));
+    QCOMPARE(ReadWholeFile(hivePath()),
+             "Windows Registry Editor Version 5.00\n\n" + storedKey("UNIT1", closedAt));
+}
+
+QTEST_MAIN(TestWindowPlacement)
+#include "WindowPlacementTest.moc"

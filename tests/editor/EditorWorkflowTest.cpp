@@ -1,0 +1,757 @@
+// The road of one edit and every handler of the two editor windows, driven
+// through their buttons, boxes and tabs with the dialogs scripted.
+#include "EditorDriver.h"
+
+#include "about/AboutBox.h"
+#include "editor/HelpGuide.h"
+#include "save/SaveImage.h"
+#include "platform/AppTitle.h"
+#include "platform/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <QTimer>
+
+namespace {
+
+const QString kRange99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
+const QString kRange999 = QStringLiteral("値が無効です。有効値は（0～999）です。");
+const QString kWritten = QStringLiteral("データを書き換えました。");
+
+QList<ShownMessage> shown()
+{
+    return MessageHook::Shown();
+}
+
+QStringList plainTexts()
+{
+    QStringList texts;
+    for (const ShownMessage &m : MessageHook::Shown()) {
+        if (m.kind == ShownMessage::Plain)
+            texts.append(m.text);
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestEditorWorkflow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        RegisterFontSubstitutions();
+        InstallEditorHelp();
+    }
+
+    void roadOfOneEditChangesLevelOfSlot0Only()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+
+        editor.load(save.path);
+        QCOMPARE(editor.form().StatusPanelText(), save.path);
+        QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
+        QVERIFY(editor.buttons[1]->isEnabled());
+        QVERIFY(editor.buttons[2]->isEnabled());
+        QCOMPARE(editor.tabs->currentIndex(), 0);
+        for (int field = 0; field < 3; ++field)
+            QCOMPARE(editor.boxes[field]->text(), QString::number(quint8(save.original[31 + field])));
+
+        editor.boxes[0]->setText(QStringLiteral("77"));
+        editor.leave(0);
+        editor.pick(5);
+        QCOMPARE(editor.form().ShownTab(), 5);
+        QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[181])));
+
+        editor.write();
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        const QByteArray written = save.onDisk();
+        QCOMPARE(written.size(), save.original.size());
+        QCOMPARE(Differences(save.original, written), QList<int>{31});
+        QCOMPARE(int(quint8(written[31])), 77);
+        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+    }
+
+    void levelOfSlot5ChangesByte181Only()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.pick(5);
+        editor.boxes[0]->setText(QStringLiteral("12"));
+        editor.write();
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{181});
+        QCOMPARE(int(quint8(save.onDisk()[181])), 12);
+    }
+
+    void mechaFieldsLandAtTheirPositions()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(true);
+        editor.load(save.path);
+        editor.pick(31);
+        editor.type->setCurrentIndex(7);
+        editor.boxes[1]->setText(QStringLiteral("500"));
+        editor.boxes[2]->setText(QStringLiteral("42"));
+        editor.pick(0);
+        editor.write();
+        const int base = MechaBase(31);
+        QCOMPARE(Differences(save.original, save.onDisk()),
+                 (QList<int>{base, base + 20, base + 21, base + 22}));
+        const QByteArray written = save.onDisk();
+        QCOMPARE(int(quint8(written[base])), 7);
+        QCOMPARE(int(quint8(written[base + 20])), 0xF4);
+        QCOMPARE(int(quint8(written[base + 21])), 0x01);
+        QCOMPARE(int(quint8(written[base + 22])), 42);
+    }
+
+    void rangeCheckOnLeavingABox_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: none shown
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Level 150") << false << 0 << "150" << kRange99 << "0";
+        QTest::newRow("Level 99") << false << 0 << "99" << QString() << "99";
+        QTest::newRow("Level 0") << false << 0 << "0" << QString() << "0";
+        QTest::newRow("Level 42 with blanks") << false << 0 << " 42 " << QString() << " 42 ";
+        QTest::newRow("Level 200 left unchanged") << false << 0 << "200" << kRange99 << "0";
+        QTest::newRow("Exp -1") << false << 1 << "-1" << kRange99 << "0";
+        QTest::newRow("command power 100") << false << 2 << "100" << kRange99 << "0";
+        QTest::newRow("command power $1F") << false << 2 << "$1F" << QString() << "$1F";
+        QTest::newRow("durability 1000") << true << 1 << "1000" << kRange999 << "0";
+        QTest::newRow("durability 999") << true << 1 << "999" << QString() << "999";
+        QTest::newRow("durability -1") << true << 1 << "-1" << kRange999 << "0";
+        QTest::newRow("mobility 100") << true << 2 << "100" << kRange99 << "0";
+        QTest::newRow("mobility 99") << true << 2 << "99" << QString() << "99";
+    }
+    void rangeCheckOnLeavingABox()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.load(save.path);
+        editor.boxes[field]->setText(text);
+        editor.leave(field);
+
+        if (message.isEmpty()) {
+            QVERIFY(shown().isEmpty());
+        } else {
+            QCOMPARE(shown().size(), 1);
+            QCOMPARE(shown()[0].kind, ShownMessage::Box);
+            QCOMPARE(shown()[0].text, message);
+            QCOMPARE(shown()[0].caption, QStringLiteral("入力確認"));
+            QCOMPARE(shown()[0].flags, 0x40u);
+        }
+        QCOMPARE(editor.boxes[field]->text(), after);
+        // The check never touches the save image.
+        editor.clear();
+        editor.write();
+        QCOMPARE(save.onDisk(), save.original);
+    }
+
+    void textThatIsNoIntegerGoesToTheErrorReport_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("abc") << false << "abc" << "'abc' は整数ではありません.";
+        QTest::newRow("empty") << false << "" << "'' は整数ではありません.";
+        QTest::newRow("trimmed in the text") << true << "  1.5 " << "'1.5' は整数ではありません.";
+    }
+    void textThatIsNoIntegerGoesToTheErrorReport()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(QString, text);
+        QFETCH(QString, report);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.load(save.path);
+        editor.boxes[1]->setText(text);
+        editor.leave(1);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].kind, ShownMessage::ErrorReport);
+        QCOMPARE(shown()[0].text, report);
+        QCOMPARE(shown()[0].caption, ApplicationTitle());
+        QCOMPARE(shown()[0].flags, 0x10u);
+        QCOMPARE(editor.boxes[1]->text(), text);
+    }
+
+    void boxTextsAreStoredAsTheirIntegers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("$1F") << "$1F" << 31;
+        QTest::newRow("0x20") << "0x20" << 32;
+        QTest::newRow("blanks and a tab") << "\t 7 " << 7;
+        QTest::newRow("plus sign") << "+5" << 5;
+        QTest::newRow("255 fits the byte") << "255" << 255;
+    }
+    void boxTextsAreStoredAsTheirIntegers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[1]->setText(text);
+        editor.pick(1);
+        QVERIFY(shown().isEmpty());
+        editor.write();
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{32});
+        QCOMPARE(int(quint8(save.onDisk()[32])), value);
+    }
+
+    void unchangedRoundTripOfEverySlotGivesTheSameFile_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::newRow("characters") << false;
+        QTest::newRow("mecha") << true;
+    }
+    void unchangedRoundTripOfEverySlotGivesTheSameFile()
+    {
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.load(save.path);
+        for (int tab = 1; tab < 32; ++tab) {
+            editor.pick(tab);
+            QCOMPARE(editor.form().ShownTab(), tab);
+        }
+        editor.pick(0);
+        editor.write();
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(save.onDisk(), save.original);
+        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+    }
+
+    void valuesAboveTheEntryRangeGoBackUntouched()
+    {
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, CharacterBase(0), 200);
+        PutWord(image, MechaBase(3) + 20, 10000); // bytes 10 27
+        SaveFixture save(image);
+
+        EditorDriver characters(false);
+        characters.load(save.path);
+        QCOMPARE(characters.boxes[0]->text(), QStringLiteral("200"));
+        characters.pick(1);
+        characters.pick(0);
+        characters.write();
+        QCOMPARE(save.onDisk(), image);
+
+        EditorDriver mecha(true);
+        mecha.load(save.path);
+        mecha.pick(3);
+        QCOMPARE(mecha.boxes[1]->text(), QStringLiteral("10000"));
+        mecha.pick(4);
+        mecha.pick(3);
+        mecha.write();
+        QCOMPARE(save.onDisk(), image);
+        QCOMPARE(int(quint8(save.onDisk()[MechaBase(3) + 20])), 0x10);
+        QCOMPARE(int(quint8(save.onDisk()[MechaBase(3) + 21])), 0x27);
+    }
+
+    void typeByteSelectsItsEntry_data()
+    {
+        QTest::addColumn<int>("typeByte");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("shownText");
+        QTest::newRow("0") << 0 << 0 << "×";
+        QTest::newRow("28") << 28 << 28 << "28";
+        QTest::newRow("29") << 29 << -1 << "";
+        QTest::newRow("255") << 255 << -1 << "";
+    }
+    void typeByteSelectsItsEntry()
+    {
+        QFETCH(int, typeByte);
+        QFETCH(int, index);
+        QFETCH(QString, shownText);
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, MechaBase(6), typeByte);
+        PutWord(image, MechaBase(6) + 20, 512);
+        PutByte(image, MechaBase(6) + 22, 33);
+        SaveFixture save(image);
+        EditorDriver editor(true);
+        editor.load(save.path);
+        editor.pick(6);
+        QCOMPARE(editor.type->currentIndex(), index);
+        QCOMPARE(editor.type->currentText(), shownText);
+        QCOMPARE(editor.boxes[1]->text(), QStringLiteral("512"));
+        QCOMPARE(editor.boxes[2]->text(), QStringLiteral("33"));
+        // Stored and written with nothing picked: the byte goes back as read.
+        editor.pick(7);
+        editor.pick(6);
+        editor.write();
+        QCOMPARE(save.onDisk(), image);
+    }
+
+    void clearShowsTheImageAgain()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        const QString level = editor.boxes[0]->text();
+        editor.boxes[0]->setText(QStringLiteral("50"));
+        editor.clear();
+        QCOMPARE(editor.boxes[0]->text(), level);
+
+        // A value an earlier tab change stored stays stored.
+        editor.boxes[0]->setText(QStringLiteral("60"));
+        editor.pick(1);
+        editor.pick(0);
+        editor.boxes[0]->setText(QStringLiteral("70"));
+        editor.clear();
+        QCOMPARE(editor.boxes[0]->text(), QStringLiteral("60"));
+    }
+
+    void twoWritesInARowLeaveTheFirstResultInTheBackup()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("10"));
+        editor.write();
+        const QByteArray first = save.onDisk();
+        editor.boxes[0]->setText(QStringLiteral("20"));
+        editor.write();
+        QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
+        QCOMPARE(ReadWholeFile(save.backup()), first);
+        QCOMPARE(int(quint8(first[31])), 10);
+        QCOMPARE(int(quint8(save.onDisk()[31])), 20);
+    }
+
+    void cancelledDialogOnTheFirstLoadKeepsTheNoFileState()
+    {
+        ScopedEditorHooks hooks;
+        EditorDriver editor(false);
+        editor.form().show();
+        editor.load(QString());
+        QCOMPARE(editor.form().StatusPanelText(), QString());
+        QCOMPARE(plainTexts(), QStringList{QStringLiteral("ﾌｧｲﾙ  は開けません")});
+        QVERIFY(!editor.tabs->isVisible());
+        QVERIFY(!editor.buttons[1]->isEnabled());
+        QVERIFY(!editor.buttons[2]->isEnabled());
+        QCOMPARE(TOpenDialog::Hook::FiltersShown(),
+                 QStringList{QStringLiteral("セーブデータ（Save*.fts）|save*.fts")});
+    }
+
+    void failedLoadAfterASuccessNeverWrites_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("missing file") << false;
+        QTest::newRow("cancelled dialog") << true;
+    }
+    void failedLoadAfterASuccessNeverWrites()
+    {
+        QFETCH(bool, cancel);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("77"));
+        editor.load(cancel ? QString() : missing);
+        MessageHook::Clear();
+
+        QVERIFY(editor.buttons[2]->isEnabled());
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].kind, ShownMessage::Plain);
+        QVERIFY(shown()[0].text.contains(QStringLiteral("書き込み")));
+        QCOMPARE(save.onDisk(), save.original);
+        QCOMPARE(QDir(save.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("save1.fts")});
+
+        // A load that succeeds makes writing possible again.
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("78"));
+        editor.write();
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+    }
+
+    void failedTabStoreGoesBackToTheShownTab()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("11"));
+        editor.boxes[1]->setText(QStringLiteral("abc"));
+        editor.pick(7);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].kind, ShownMessage::ErrorReport);
+        QCOMPARE(shown()[0].text, QStringLiteral("'abc' は整数ではありません."));
+        QCOMPARE(editor.tabs->currentIndex(), 0);
+        QCOMPARE(editor.form().ShownTab(), 0);
+        QCOMPARE(editor.boxes[1]->text(), QStringLiteral("abc"));
+
+        editor.boxes[1]->setText(QStringLiteral("12"));
+        editor.write();
+        // Slot 0 got the boxes; slot 7 was never written to.
+        QCOMPARE(Differences(save.original, save.onDisk()), (QList<int>{31, 32}));
+    }
+
+    void integerOutsideTheFieldWidthStopsTheStore_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Level 256") << false << 0 << "256" << kRange99;
+        QTest::newRow("Exp -1") << false << 1 << "-1" << kRange99;
+        QTest::newRow("command power $100") << false << 2 << "$100" << kRange99;
+        QTest::newRow("durability 65536") << true << 1 << "65536" << kRange999;
+        QTest::newRow("durability -5") << true << 1 << "-5" << kRange999;
+        QTest::newRow("mobility 300") << true << 2 << "300" << kRange99;
+    }
+    void integerOutsideTheFieldWidthStopsTheStore()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.load(save.path);
+        editor.pick(2);
+        editor.boxes[field]->setText(text);
+
+        editor.pick(9);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].kind, ShownMessage::Box);
+        QCOMPARE(shown()[0].text, message);
+        QCOMPARE(shown()[0].caption, QStringLiteral("入力確認"));
+        QCOMPARE(editor.tabs->currentIndex(), 2);
+        QCOMPARE(editor.form().ShownTab(), 2);
+        QCOMPARE(editor.boxes[field]->text(), text);
+
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, message);
+        QVERIFY(!plainTexts().contains(kWritten));
+        QCOMPARE(save.onDisk(), save.original);
+    }
+
+    void shortFileLoadsWithANotice_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("mecha, 1000 bytes") << true << 1000 << true;
+        QTest::newRow("mecha, one byte short") << true << 28161 << true;
+        QTest::newRow("mecha, just long enough") << true << 28162 << false;
+        QTest::newRow("characters, one byte short") << false << 963 << true;
+        QTest::newRow("characters, just long enough") << false << 964 << false;
+        // The character fields all lie before the mecha table: a write of
+        // them never makes this file longer, so nothing is said.
+        QTest::newRow("characters, short of the mecha table") << false << 28161 << false;
+    }
+    void shortFileLoadsWithANotice()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, size);
+        QFETCH(bool, notice);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage(size));
+        EditorDriver editor(mecha);
+        editor.load(save.path);
+        QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
+        if (notice) {
+            QCOMPARE(plainTexts().size(), 1);
+            QVERIFY(plainTexts()[0].contains(QString::number(size)));
+            QVERIFY(plainTexts()[0].contains(QStringLiteral("短い")));
+        } else {
+            QVERIFY(shown().isEmpty());
+        }
+    }
+
+    void nameEndingInABlankNeverBacksUpAnotherFile()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture neighbour(ValidImage());
+        const QByteArray neighbourBackup("the neighbour's own backup");
+        WriteWholeFile(neighbour.backup(), neighbourBackup);
+        const QString blankEnded = neighbour.path + QLatin1Char(' ');
+        QByteArray other = ValidImage();
+        PutByte(other, CharacterBase(0), 7);
+        WriteWholeFile(blankEnded, other);
+
+        EditorDriver editor(false);
+        editor.load(blankEnded);
+        editor.boxes[0]->setText(QStringLiteral("9"));
+        editor.write();
+        QCOMPARE(plainTexts().last(), kWritten);
+        QCOMPARE(Differences(other, ReadWholeFile(blankEnded)), QList<int>{CharacterBase(0)});
+        QCOMPARE(ReadWholeFile(neighbour.backup()), neighbourBackup);
+        QCOMPARE(neighbour.onDisk(), neighbour.original);
+    }
+
+    void wheelOverTheTypeListWithoutFocusChangesNoType()
+    {
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, MechaBase(0), 29);
+        SaveFixture save(image);
+        EditorDriver editor(true);
+        editor.load(save.path);
+        QCOMPARE(editor.type->currentIndex(), -1);
+        QVERIFY(!editor.type->hasFocus());
+        QWheelEvent wheel(QPointF(5, 5), editor.type->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor.type, &wheel);
+        QCOMPARE(editor.type->currentIndex(), -1);
+        editor.write();
+        QCOMPARE(save.onDisk(), image);
+    }
+
+    void saveFailureShowsTheImageErrorAndKeepsTheEdits()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("66"));
+        QVERIFY(QFile::remove(save.path));
+        QVERIFY(QDir().mkdir(save.path)); // the file's place is now a folder
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(plainTexts().size(), 1);
+        QCOMPARE(plainTexts()[0], editor.form().ZemFileDump1->ErrMsg());
+        QVERIFY(!plainTexts().contains(kWritten));
+
+        QVERIFY(QDir().rmdir(save.path));
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+    }
+
+    void laterLoadShowsTheSelectedTab()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture first(ValidImage());
+        QByteArray other = ValidImage();
+        PutByte(other, CharacterBase(4), 88);
+        SaveFixture second(other, QStringLiteral("save2.fts"));
+        EditorDriver editor(false);
+        editor.load(first.path);
+        editor.pick(4);
+        editor.load(second.path);
+        QCOMPARE(editor.tabs->currentIndex(), 4);
+        QCOMPARE(editor.form().ShownTab(), 4);
+        QCOMPARE(editor.boxes[0]->text(), QStringLiteral("88"));
+    }
+
+    void helpAsksContext1OfTheFileBesideTheProgram()
+    {
+        ScopedEditorHooks hooks;
+        EditorDriver editor(true);
+        editor.buttons[3]->click();
+        const QList<HelpRequest> requests = HelpLayer::Hook::Requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].context, 1);
+        // The test binary has no extension: its own path with ".HLP".
+        QCOMPARE(requests[0].helpFile, QCoreApplication::applicationFilePath() + QStringLiteral(".HLP"));
+        QVERIFY(HelpLayer::GuideText().contains(QStringLiteral("ファイル読み込み")));
+    }
+
+    void helpFileNameKeepsDriveDirectoryAndName_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("windows") << "C:\\TOOLS\\EDIT.EXE" << "C:\\TOOLS\\EDIT.HLP";
+        QTest::newRow("build tree") << "/work/build/korvane" << "/work/build/korvane.HLP";
+        QTest::newRow("dots in the folder") << "/opt/k.v1/korvane.bin" << "/opt/k.v1/korvane.HLP";
+    }
+    void helpFileNameKeepsDriveDirectoryAndName()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, help);
+        QCOMPARE(HelpFileFor(program), help);
+    }
+
+    void aboutOpensTheAboutBoxOwnedByTheEditor()
+    {
+        ScopedEditorHooks hooks;
+        EditorDriver editor(false);
+        editor.form().show();
+        QWidget *seenOwner = nullptr;
+        bool referenceSet = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *about = qobject_cast<TfrmAboutMan *>(QApplication::activeModalWidget());
+            if (about == nullptr)
+                return;
+            seenOwner = about->parentWidget();
+            referenceSet = frmAboutMan == about;
+            about->close();
+        });
+        closer.start();
+        editor.buttons[4]->click();
+        closer.stop();
+        QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.form()));
+        QVERIFY(referenceSet);
+        QVERIFY(frmAboutMan == nullptr);
+        QVERIFY(editor.form().findChildren<TfrmAboutMan *>().isEmpty());
+    }
+
+    void backClosesAndStoresThePlacement_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("characters") << false << QByteArray("\\KORVAN_E\\UNIT2]");
+        QTest::newRow("mecha") << true << QByteArray("\\KORVAN_E\\UNIT3]");
+    }
+    void backClosesAndStoresThePlacement()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(QByteArray, key);
+        ScopedEditorHooks hooks;
+        EditorDriver editor(mecha);
+        editor.form().show();
+        editor.buttons[5]->click();
+        QVERIFY(!editor.form().isVisible());
+        QVERIFY(shown().isEmpty());
+        const QString hive = qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg";
+        QVERIFY(ReadWholeFile(hive).contains(key));
+    }
+
+    void leavingABoxForAnotherControlRunsTheCheck()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[0]->setFocus();
+        QVERIFY(editor.boxes[0]->hasFocus());
+        editor.boxes[0]->setText(QStringLiteral("150"));
+
+        // The window losing activation is no exit.
+        QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(editor.boxes[0], &deactivated);
+        QVERIFY(shown().isEmpty());
+
+        editor.boxes[1]->setFocus();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange99);
+        QCOMPARE(editor.boxes[0]->text(), QStringLiteral("0"));
+    }
+
+    void clickingATabLeavesTheBoxBeforeTheSlotIsStored()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[0]->setFocus();
+        editor.boxes[0]->setText(QStringLiteral("150"));
+
+        QWidget *tab = editor.tabs->childAt(editor.tabs->tabRect(5).center());
+        QVERIFY(tab != nullptr);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange99);
+        // The click that left the box with a message is dropped: the user
+        // sees the "0" before the slot is stored.
+        QCOMPARE(editor.tabs->currentIndex(), 0);
+        QCOMPARE(editor.boxes[0]->text(), QStringLiteral("0"));
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(editor.tabs->currentIndex(), 5);
+        QCOMPARE(editor.form().ShownTab(), 5);
+        editor.write();
+        // The "0" the check left was what slot 0 stored.
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+    }
+
+    void clickThatLeavesABoxWithAMessageIsDropped()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[0]->setFocus();
+        editor.boxes[0]->setText(QStringLiteral("150"));
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange99);
+        QVERIFY(!editor.buttons[2]->isDown());
+        QVERIFY(!QFile::exists(save.backup()));
+        QCOMPARE(save.onDisk(), save.original);
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+
+        // A box left with an accepted value lets the click through.
+        MessageHook::Clear();
+        editor.boxes[0]->setFocus();
+        editor.boxes[0]->setText(QStringLiteral("5"));
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[31])), 5);
+    }
+
+    void boxLeftByKeyDropsNoLaterClick()
+    {
+        ScopedEditorHooks hooks;
+        QByteArray image = ValidImage();
+        PutByte(image, MechaBase(0) + 22, 40); // a mobility the next exit accepts
+        SaveFixture save(image);
+        EditorDriver editor(true);
+        editor.load(save.path);
+        editor.form().show();
+        QApplication::setActiveWindow(&editor.form());
+        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        editor.boxes[1]->setFocus();
+        editor.boxes[1]->setText(QStringLiteral("1000"));
+        QTest::keyClick(editor.boxes[1], Qt::Key_Tab);
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kRange999);
+        QVERIFY(editor.boxes[2]->hasFocus());
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.onDisk()[MechaBase(0) + 20])), 0);
+    }
+};
+
+QTEST_MAIN(TestEditorWorkflow)
+#include "EditorWorkflowTest.moc"

@@ -1,0 +1,246 @@
+// A program killed at random moments while it writes a large save: after
+// every kill the save file is wholly the old or wholly the new content, and
+// so is its .BAK. A forked child writes two 32 MiB images in turn, backup
+// first, and is killed with SIGKILL many times.
+#include "FaultSupport.h"
+
+#include "save/BackupCopier.h"
+#include "save/SaveImage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+constexpr qint64 kImageSize = 32 * 1024 * 1024;
+
+// Which of the images the file holds wholly: 0 or 1, or -1 for neither
+// (missing, cut short, mixed). Reads in chunks, so no round allocates.
+int WhichImage(const QString &path, const QByteArray (&images)[2])
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != kImageSize)
+        return -1;
+    static QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    bool same[2] = {true, true};
+    for (qint64 at = 0; at < kImageSize;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            return -1;
+        for (int i = 0; i < 2; ++i)
+            same[i] = same[i] && std::memcmp(chunk.constData(), images[i].constData() + at, size_t(got)) == 0;
+        at += got;
+    }
+    if (!file.atEnd())
+        return -1;
+    return same[0] ? 0 : same[1] ? 1 : -1;
+}
+
+int Rounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("KORVANE_KILL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : 200;
+}
+
+// One forked writer: it holds both images (loaded once by the test and
+// shared with every child) and writes them over the save in turn, as
+// "ファイル書き込み" does (backup, then save), until it is killed. It writes
+// one dot into a pipe after every whole write.
+class Writer {
+public:
+    // The child's writes alternate, starting with image `first`.
+    Writer(TZemFileDump (&images)[2], const QString &save, int first)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            TZemBackUpFile copier;
+            // Bounded, so a lost parent cannot leave it running for ever.
+            for (int round = 0; round < 100000; ++round) {
+                copier.SetOrgFileName(save);
+                copier.SetBackUpFileName(QString());
+                copier.BackUp();
+                if (!images[(first + round) % 2].Save() || ::write(fds[1], ".", 1) != 1)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Writer()
+    {
+        Kill();
+        if (out_ >= 0)
+            ::close(out_);
+    }
+
+    bool Started() const { return pid_ > 0 && out_ >= 0; }
+
+    // Waits, at most timeoutMs, until the child has written `writes` times.
+    bool WaitFor(int writes, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (writes_ < writes) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                return false;
+            struct pollfd p = {out_, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) > 0 && !Drain())
+                return writes_ >= writes;
+        }
+        return true;
+    }
+
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        while (Drain()) {
+        }
+    }
+
+    int Writes() const { return writes_; }
+    bool KilledBySignal() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+
+private:
+    // Reads what is there; false at the end of the output.
+    bool Drain()
+    {
+        char buffer[512];
+        const ssize_t got = ::read(out_, buffer, sizeof buffer);
+        if (got <= 0)
+            return got < 0 && errno == EINTR;
+        writes_ += int(got);
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = 0;
+    int writes_ = 0;
+};
+} // namespace
+
+class TestKillSave : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWriteLeavesWholeOldOrNew()
+    {
+        QTemporaryDir root;
+        // A kill tests what the file system shows after the process is gone,
+        // not what reaches the disk: a private tmpfs, where the machine lets
+        // the test mount one, spares the disk gigabytes of writes.
+        const QString memory = root.filePath(QStringLiteral("memory"));
+        QVERIFY(QDir().mkpath(memory));
+        const bool inMemory = MountSmallFileSystem(memory, 320 * 1024 * 1024);
+        const auto unmount = qScopeGuard([&] {
+            if (inMemory)
+                UnmountFileSystem(memory);
+        });
+        const QString game = memory + QStringLiteral("/game");
+        const QString save = game + QStringLiteral("/save1.fts");
+        const QString backUp = game + QStringLiteral("/save1.BAK");
+        const QString source = memory + QStringLiteral("/source.fts");
+        QVERIFY(QDir().mkpath(game));
+        const QByteArray images[2] = {Pattern(kImageSize, 11), Pattern(kImageSize, 12)};
+        // The two images, loaded once; every writer child shares them.
+        TZemFileDump loaded[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(WriteWholeFile(source, images[i]));
+            loaded[i].SetFileName(source);
+            QVERIFY(loaded[i].Load());
+            loaded[i].SetFileName(save);
+        }
+        QVERIFY(QFile::remove(source));
+        QVERIFY(WriteWholeFile(save, images[1]));
+        QVERIFY(WriteWholeFile(backUp, images[0]));
+
+        // How long one write (backup and save) takes here: the kills fall
+        // anywhere in the first two writes of a child.
+        qint64 writeMicros = 0;
+        {
+            QElapsedTimer clock;
+            clock.start();
+            Writer writer(loaded, save, 0);
+            QVERIFY(writer.Started());
+            QVERIFY2(writer.WaitFor(4, 20000), "the writer did not write four times");
+            writeMicros = clock.nsecsElapsed() / 1000 / 4;
+        }
+
+        QRandomGenerator random(20470101);
+        // The count is bounded, and so is the time on a slow machine.
+        const int rounds = Rounds();
+        QElapsedTimer budget;
+        budget.start();
+        int round = 0;
+        int leftovers = 0;
+        int writes = 0;
+        int killedInFirstWrite = 0;
+        int changes = 0;
+        int last = WhichImage(save, images);
+        QCOMPARE(last, 1);
+        for (; round < rounds && (round < 20 || budget.elapsed() < 40000); ++round) {
+            // Each child first writes the image that is not on disk, so a
+            // kill inside its first write finds old and new at stake.
+            Writer writer(loaded, save, 1 - last);
+            QVERIFY(writer.Started());
+            ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
+            writer.Kill();
+            QVERIFY2(writer.KilledBySignal(), "the writer ended before it was killed");
+            writes += writer.Writes();
+            if (writer.Writes() == 0)
+                ++killedInFirstWrite;
+
+            const int now = WhichImage(save, images);
+            QVERIFY2(now >= 0, qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole")
+                                              .arg(round)));
+            QVERIFY2(WhichImage(backUp, images) >= 0,
+                     qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole").arg(round)));
+            if (now != last)
+                ++changes;
+            last = now;
+
+            // A write killed half-way may leave its temporary file behind;
+            // it never stands under the save's or the backup's name.
+            QDir folder(game);
+            for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+                if (name == QStringLiteral("save1.fts") || name == QStringLiteral("save1.BAK"))
+                    continue;
+                ++leftovers;
+                folder.remove(name);
+            }
+        }
+        qInfo("%d kills, %d of them inside the first write, %d whole writes done before them, "
+              "the save changed %d times, %d temporary files left by killed writes; "
+              "one write took about %lld us on %s",
+              round, killedInFirstWrite, writes, changes, leftovers, writeMicros,
+              inMemory ? "a tmpfs" : "the disk");
+        // The kills must have fallen both inside a write and after one.
+        QVERIFY(killedInFirstWrite > 0);
+        QVERIFY(changes > 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestKillSave)
+#include "KillSaveTest.moc"

@@ -1,0 +1,161 @@
+#include "platform/FileCopy.h"
+
+#include "FixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs body in a forked child whose files may not grow beyond limit bytes
+// (writes past it fail with EFBIG instead of a signal); the exit code is the
+// body's result.
+int RunWithFileSizeLimit(rlim_t limit, bool (*body)(const QString &, const QString &),
+                         const QString &a, const QString &b)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        _exit(body(a, b) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+class TestFileCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void copiesToNewFile();
+    void replacesExistingFile();
+    void copiesEmptyFile();
+    void refusesBadSource_data();
+    void refusesBadSource();
+    void refusesUnwritableDestination_data();
+    void refusesUnwritableDestination();
+    void failedCopyKeepsOldDestination_data();
+    void failedCopyKeepsOldDestination();
+    void deletes();
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestFileCopy::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestFileCopy::copiesToNewFile()
+{
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    QVERIFY(WriteWholeFile(At("save1.fts"), bytes));
+    QVERIFY(CopyFileReplacing(At("save1.fts"), At("save1.BAK")));
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), bytes);
+    QCOMPARE(ReadWholeFile(At("save1.fts")), bytes);
+}
+
+void TestFileCopy::replacesExistingFile()
+{
+    QVERIFY(WriteWholeFile(At("src"), "new content"));
+    QVERIFY(WriteWholeFile(At("dst"), "an older and longer content"));
+    QVERIFY(CopyFileReplacing(At("src"), At("dst")));
+    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("new content"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestFileCopy::copiesEmptyFile()
+{
+    QVERIFY(WriteWholeFile(At("src"), QByteArray()));
+    QVERIFY(WriteWholeFile(At("dst"), "old"));
+    QVERIFY(CopyFileReplacing(At("src"), At("dst")));
+    QCOMPARE(ReadWholeFile(At("dst")), QByteArray());
+}
+
+void TestFileCopy::refusesBadSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("missing") << "missing.fts";
+    QTest::newRow("directory") << "folder";
+    QTest::newRow("empty name") << "";
+}
+
+void TestFileCopy::refusesBadSource()
+{
+    QFETCH(QString, source);
+    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    QVERIFY(WriteWholeFile(At("dst"), "old backup"));
+    const QString path = source.isEmpty() ? QString() : At(source);
+    QVERIFY(!CopyFileReplacing(path, At("dst")));
+    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("old backup"));
+}
+
+void TestFileCopy::refusesUnwritableDestination_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("parent is a file") << "plain/dst";
+    QTest::newRow("destination is a directory") << "folder";
+    QTest::newRow("missing parent") << "none/dst";
+}
+
+void TestFileCopy::refusesUnwritableDestination()
+{
+    QFETCH(QString, destination);
+    QVERIFY(WriteWholeFile(At("src"), "content"));
+    QVERIFY(WriteWholeFile(At("plain"), "a plain file"));
+    QVERIFY(QDir(dir_->path()).mkdir("folder"));
+    QVERIFY(!CopyFileReplacing(At("src"), At(destination)));
+    QCOMPARE(ReadWholeFile(At("plain")), QByteArray("a plain file"));
+    QVERIFY(QFileInfo(At("folder")).isDir());
+}
+
+void TestFileCopy::failedCopyKeepsOldDestination_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("large copy") << 256 * 1024 << 64 * 1024;
+    // Small enough to sit in the write buffer until the final flush.
+    QTest::newRow("small copy") << 100 << 10;
+}
+
+void TestFileCopy::failedCopyKeepsOldDestination()
+{
+    QFETCH(int, size);
+    QFETCH(int, limit);
+    QVERIFY(WriteWholeFile(At("src"), QByteArray(size, 'N')));
+    QVERIFY(WriteWholeFile(At("dst"), "old backup"));
+    const int code = RunWithFileSizeLimit(
+        rlim_t(limit), [](const QString &s, const QString &d) { return CopyFileReplacing(s, d); },
+        At("src"), At("dst"));
+    QCOMPARE(code, 1);
+    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("old backup"));
+    // The half-written temporary file is gone.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestFileCopy::deletes()
+{
+    QVERIFY(WriteWholeFile(At("f"), "x"));
+    QVERIFY(DeleteFileAt(At("f")));
+    QVERIFY(!QFile::exists(At("f")));
+    QVERIFY(!DeleteFileAt(At("f")));
+    QVERIFY(!DeleteFileAt(QString()));
+}
+
+QTEST_GUILESS_MAIN(TestFileCopy)
+#include "FileCopyTest.moc"

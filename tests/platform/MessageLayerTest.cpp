@@ -1,0 +1,91 @@
+#include "platform/MessageLayer.h"
+
+#include "TestSupport.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+class TestMessageLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void boxIsRecordedWithTextCaptionAndFlags()
+    {
+        ScopedMessageHook hook;
+        MessageHook::QueueAnswer(IDNO);
+        QCOMPARE(MessageBox("作業を終了しますか？", "書き換え", MB_YESNO | MB_ICONQUESTION), int(IDNO));
+        QCOMPARE(MessageBox("どれかを選択してください！", "KORVANE ～since 2047～", MB_ICONWARNING), int(IDOK));
+        const auto shown = MessageHook::Shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, ShownMessage::Box);
+        QCOMPARE(shown[0].caption, QStringLiteral("書き換え"));
+        QCOMPARE(shown[0].flags, 0x24u);
+        QCOMPARE(shown[1].flags, 0x30u);
+    }
+
+    void unansweredYesNoBoxSaysYes()
+    {
+        ScopedMessageHook hook;
+        QCOMPARE(MessageBox("q", "c", MB_YESNO | MB_ICONQUESTION), int(IDYES));
+    }
+
+    void plainMessageIsCaptionedWithTheApplicationTitle()
+    {
+        ScopedMessageHook hook;
+        ShowMessage("すでに起動しています");
+        const ShownMessage shown = MessageHook::Shown().value(0);
+        QCOMPARE(shown.kind, ShownMessage::Plain);
+        QCOMPARE(shown.text, QStringLiteral("すでに起動しています"));
+        QCOMPARE(shown.caption, QStringLiteral("Messagelayertest"));
+        QCOMPARE(shown.flags, 0u);
+    }
+
+    void errorReportAddsAFullStopEvenAfterOne_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "'abc' は整数ではありません" << "'abc' は整数ではありません.";
+        QTest::newRow("already ends with a stop") << "done." << "done..";
+        QTest::newRow("empty") << "" << ".";
+    }
+    void errorReportAddsAFullStopEvenAfterOne()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        ScopedMessageHook hook;
+        ShowException(message);
+        const ShownMessage report = MessageHook::Shown().value(0);
+        QCOMPARE(report.kind, ShownMessage::ErrorReport);
+        QCOMPARE(report.text, shown);
+        QCOMPARE(report.caption, QStringLiteral("Messagelayertest"));
+        QCOMPARE(report.flags, unsigned(MB_ICONERROR));
+    }
+
+    void guardStopsTheHandlerAndReportsTheFailure()
+    {
+        ScopedMessageHook hook;
+        int reached = 0;
+        Guarded([&] {
+            reached = 1;
+            throw EConvertError("'x' は整数ではありません");
+            reached = 2;
+        });
+        QCOMPARE(reached, 1);
+        QCOMPARE(MessageHook::Shown().value(0).text, QStringLiteral("'x' は整数ではありません."));
+
+        Guarded([] { throw std::runtime_error("low level"); });
+        QCOMPARE(MessageHook::Shown().value(1).text, QStringLiteral("low level."));
+    }
+
+    void guardShowsNothingWhenTheHandlerSucceeds()
+    {
+        ScopedMessageHook hook;
+        bool ran = false;
+        Guarded([&] { ran = true; });
+        QVERIFY(ran);
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMessageLayer)
+#include "MessageLayerTest.moc"

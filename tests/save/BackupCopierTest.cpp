@@ -1,0 +1,330 @@
+#include "save/BackupCopier.h"
+
+#include "FixtureFiles.h"
+#include "ForkedChild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QString kNoSource = QStringLiteral("バックアップ対象のファイル名が指定されていません。");
+const QString kBackUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
+const QString kWildcard = QStringLiteral("ファイル名にワイルドカードが含まれています。");
+const QString kNoRestoreTarget = QStringLiteral("復元先のファイル名が指定されていません。");
+const QString kNoRestoreSource = QStringLiteral("復元もとのファイル名が指定されていません。");
+const QString kRestoreFailed = QStringLiteral("復元処理でエラーが発生しました。");
+const QString kNoDeleteTarget = QStringLiteral("削除するファイル名が指定されていません。");
+
+// Every file of a folder with its content, to show that nothing was touched.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        files.insert(name, QFileInfo(dir.filePath(name)).isDir() ? QByteArray("<dir>")
+                                                                 : ReadWholeFile(dir.filePath(name)));
+    return files;
+}
+} // namespace
+
+class TestZemBackUpFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void startsEmpty();
+    void backUpNames_data();
+    void backUpNames();
+    void backUpCopiesAndKeepsDerivedName();
+    void backUpReplacesExistingBackup();
+    void backUpUsesSetNameUnchanged();
+    void derivedNameStaysForLaterCalls();
+    void extensionOnlyBacksUpInCurrentDirectory();
+    void failures_data();
+    void failures();
+    void backUpDestinationRefusesWrite();
+    void restoreCopiesBack();
+    void deleteBackUp();
+    void errMsgKeptAfterSuccess();
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestZemBackUpFile::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestZemBackUpFile::startsEmpty()
+{
+    QObject owner;
+    auto *copier = new TZemBackUpFile(&owner);
+    QCOMPARE(copier->parent(), &owner);
+    QCOMPARE(copier->OrgFileName(), QString());
+    QCOMPARE(copier->BackUpFileName(), QString());
+    QCOMPARE(copier->ErrMsg(), QString());
+    QVERIFY(copier->setProperty("OrgFileName", QStringLiteral("a.fts")));
+    QVERIFY(copier->setProperty("BackUpFileName", QStringLiteral("a.BAK")));
+    QCOMPARE(copier->OrgFileName(), QStringLiteral("a.fts"));
+    QCOMPARE(copier->BackUpFileName(), QStringLiteral("a.BAK"));
+}
+
+void TestZemBackUpFile::backUpNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("errMsg");
+
+    QTest::newRow("full path") << "C:\\GAME\\DATA\\save1.fts" << "C:\\GAME\\DATA\\save1.BAK" << "";
+    QTest::newRow("name only") << "save1.fts" << "save1.BAK" << "";
+    QTest::newRow("drive relative") << "C:save1.fts" << "C:save1.BAK" << "";
+    QTest::newRow("no extension") << "C:\\GAME\\save1" << "C:\\GAME\\save1.BAK" << "";
+    QTest::newRow("dot in directory") << "C:\\GAME.V2\\save1" << "C:\\GAME.V2\\save1.BAK" << "";
+    QTest::newRow("last dot counts") << "D:\\X\\save1.fts.old" << "D:\\X\\save1.fts.BAK" << "";
+    QTest::newRow("extension only") << ".fts" << "~ZEMBKUP.BAK" << "";
+    QTest::newRow("empty path") << "" << "~ZEMBKUP.BAK" << "";
+    QTest::newRow("wildcard in name") << "C:\\GAME\\save?.fts" << "" << kWildcard;
+    QTest::newRow("star in extension") << "/home/u/save1.f*" << "" << kWildcard;
+    QTest::newRow("wildcard in directory") << "C:\\GA?ME\\save1.fts" << "C:\\GA?ME\\save1.BAK" << "";
+    QTest::newRow("double-byte extension") << "C:\\GAME\\save.表" << "C:\\GAME\\save.BAK" << "";
+    QTest::newRow("japanese names") << "C:\\ゲーム\\セーブ.fts" << "C:\\ゲーム\\セーブ.BAK" << "";
+    QTest::newRow("ends in separator") << "C:\\GAME\\" << "C:\\GAME\\.BAK" << "";
+    QTest::newRow("slash separators") << "C:/GAME/save1.fts" << "C:/GAME/save1.BAK" << "";
+    QTest::newRow("linux absolute") << "/home/u/saves/save1.fts" << "/home/u/saves/save1.BAK" << "";
+    QTest::newRow("linux dotted folder") << "/home/u/.game.d/save1" << "/home/u/.game.d/save1.BAK"
+                                         << "";
+    const QString longDirectory = QStringLiteral("/home/u/") + QString(150, u'a') + u'/'
+                                  + QString(150, u'b') + u'/';
+    QTest::newRow("long path keeps its directory")
+        << longDirectory + QStringLiteral("save1.fts") << longDirectory + QStringLiteral("save1.BAK")
+        << "";
+}
+
+void TestZemBackUpFile::backUpNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QFETCH(QString, errMsg);
+    TZemBackUpFile copier;
+    QCOMPARE(copier.MakeBackUpFileName(path), expected);
+    QCOMPARE(copier.ErrMsg(), errMsg);
+}
+
+void TestZemBackUpFile::backUpCopiesAndKeepsDerivedName()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
+    copier.SetBackUpFileName(QStringLiteral(" \t "));
+    QVERIFY(copier.BackUp());
+    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
+    QCOMPARE(copier.OrgFileName(), QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("save data"));
+    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("save data"));
+    QCOMPARE(copier.ErrMsg(), QString());
+}
+
+void TestZemBackUpFile::backUpReplacesExistingBackup()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "second"));
+    QVERIFY(WriteWholeFile(At("save1.BAK"), "the first, longer backup"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(copier.BackUp());
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("second"));
+    QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
+}
+
+void TestZemBackUpFile::backUpUsesSetNameUnchanged()
+{
+    // A name that is set gets no wildcard test and no derivation.
+    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts"));
+    const QString name = QStringLiteral(" ") + At("copy?.old") + QStringLiteral(" ");
+    copier.SetBackUpFileName(name);
+    QVERIFY(copier.BackUp());
+    QCOMPARE(copier.BackUpFileName(), name);
+    QCOMPARE(ReadWholeFile(At("copy?.old")), QByteArray("data"));
+    QVERIFY(!QFile::exists(At("save1.BAK")));
+}
+
+void TestZemBackUpFile::derivedNameStaysForLaterCalls()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "one"));
+    QVERIFY(WriteWholeFile(At("save2.fts"), "two"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(copier.BackUp());
+    copier.SetOrgFileName(At("save2.fts"));
+    QVERIFY(copier.BackUp());
+    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("two"));
+    QVERIFY(!QFile::exists(At("save2.BAK")));
+}
+
+void TestZemBackUpFile::extensionOnlyBacksUpInCurrentDirectory()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    QVERIFY(WriteWholeFile(At(".fts"), "hidden"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(QStringLiteral(".fts"));
+    const bool done = copier.BackUp();
+    QDir::setCurrent(previous);
+    QVERIFY(done);
+    QCOMPARE(copier.BackUpFileName(), QStringLiteral("~ZEMBKUP.BAK"));
+    QCOMPARE(ReadWholeFile(At("~ZEMBKUP.BAK")), QByteArray("hidden"));
+}
+
+void TestZemBackUpFile::failures_data()
+{
+    // "@" stands for the test's folder, which holds save1.fts, old.BAK and
+    // the folder sub.
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("backUp");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("errMsg");
+    QTest::addColumn<QString>("backUpAfter");
+
+    QTest::newRow("backup, no source name") << "BackUp" << " \t " << "@/old.BAK" << false
+                                            << kNoSource << "@/old.BAK";
+    QTest::newRow("backup, empty source name") << "BackUp" << "" << "" << false << kNoSource << "";
+    QTest::newRow("backup, wildcard") << "BackUp" << "@/save?.fts" << "" << false << kWildcard
+                                      << "";
+    QTest::newRow("backup, wildcard, blank name") << "BackUp" << "@/save*.fts" << "  " << false
+                                                  << kWildcard << "";
+    QTest::newRow("backup, missing source") << "BackUp" << "@/missing.fts" << "" << false
+                                            << kBackUpFailed << "@/missing.BAK";
+    QTest::newRow("backup, source is a folder") << "BackUp" << "@/sub" << "" << false
+                                                << kBackUpFailed << "@/sub.BAK";
+    QTest::newRow("backup, wildcard in folder") << "BackUp" << "@/s?b/save1.fts" << "" << false
+                                                << kBackUpFailed << "@/s?b/save1.BAK";
+    QTest::newRow("backup, destination below a file") << "BackUp" << "@/save1.fts"
+                                                      << "@/save1.fts/x.BAK" << false
+                                                      << kBackUpFailed << "@/save1.fts/x.BAK";
+    QTest::newRow("backup, destination is a folder") << "BackUp" << "@/save1.fts" << "@/sub"
+                                                     << false << kBackUpFailed << "@/sub";
+    QTest::newRow("restore, no target name") << "Restore" << "  " << "@/old.BAK" << false
+                                             << kNoRestoreTarget << "@/old.BAK";
+    QTest::newRow("restore, no source name") << "Restore" << "@/save1.fts" << " " << false
+                                             << kNoRestoreSource << " ";
+    QTest::newRow("restore, missing backup") << "Restore" << "@/save1.fts" << "@/missing.BAK"
+                                             << false << kRestoreFailed << "@/missing.BAK";
+    QTest::newRow("restore, target is a folder") << "Restore" << "@/sub" << "@/old.BAK" << false
+                                                 << kRestoreFailed << "@/old.BAK";
+    QTest::newRow("delete, no name") << "DeleteBackUp" << "@/save1.fts" << "\t" << false
+                                     << kNoDeleteTarget << "\t";
+    QTest::newRow("delete, missing file") << "DeleteBackUp" << "@/save1.fts" << "@/missing.BAK"
+                                          << true << "" << "@/missing.BAK";
+}
+
+void TestZemBackUpFile::failures()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, org);
+    QFETCH(QString, backUp);
+    QFETCH(bool, result);
+    QFETCH(QString, errMsg);
+    QFETCH(QString, backUpAfter);
+    const QString folder = dir_->path();
+    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+    const auto before = Snapshot(folder);
+
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(QString(org).replace(u'@', folder));
+    copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
+    bool done = false;
+    if (operation == u"BackUp")
+        done = copier.BackUp();
+    else if (operation == u"Restore")
+        done = copier.Restore();
+    else
+        done = copier.DeleteBackUp();
+    QCOMPARE(done, result);
+    QCOMPARE(copier.ErrMsg(), errMsg);
+    QCOMPARE(copier.BackUpFileName(), QString(backUpAfter).replace(u'@', folder));
+    QCOMPARE(copier.OrgFileName(), QString(org).replace(u'@', folder));
+    QCOMPARE(Snapshot(folder), before);
+    QVERIFY(QDir(At("sub")).isEmpty());
+}
+
+void TestZemBackUpFile::backUpDestinationRefusesWrite()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), QByteArray(200 * 1024, 'N')));
+    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    const QString source = At("save1.fts");
+    const QString backUp = At("save1.BAK");
+    const int result = RunInChild([&] {
+        TZemBackUpFile copier;
+        copier.SetOrgFileName(source);
+        LimitFileSize(16 * 1024);
+        if (copier.BackUp())
+            return 1;
+        if (copier.ErrMsg() != kBackUpFailed)
+            return 2;
+        if (copier.BackUpFileName() != backUp)
+            return 3;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
+}
+
+void TestZemBackUpFile::restoreCopiesBack()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "changed"));
+    QVERIFY(WriteWholeFile(At("save1.BAK"), "as before"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts") + QStringLiteral(" "));
+    copier.SetBackUpFileName(QStringLiteral(" ") + At("save1.BAK"));
+    QVERIFY(copier.Restore());
+    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("as before"));
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("as before"));
+    QCOMPARE(copier.ErrMsg(), QString());
+}
+
+void TestZemBackUpFile::deleteBackUp()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(copier.BackUp());
+    QVERIFY(QFile::exists(At("save1.BAK")));
+    QVERIFY(copier.DeleteBackUp());
+    QVERIFY(!QFile::exists(At("save1.BAK")));
+    QVERIFY(QFile::exists(At("save1.fts")));
+    // Gone already: still true, nothing reported.
+    QVERIFY(copier.DeleteBackUp());
+    QCOMPARE(copier.ErrMsg(), QString());
+}
+
+void TestZemBackUpFile::errMsgKeptAfterSuccess()
+{
+    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    TZemBackUpFile copier;
+    QVERIFY(!copier.BackUp());
+    QCOMPARE(copier.ErrMsg(), kNoSource);
+    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(copier.BackUp());
+    QVERIFY(copier.Restore());
+    QVERIFY(copier.DeleteBackUp());
+    QCOMPARE(copier.ErrMsg(), kNoSource);
+    copier.SetBackUpFileName(QString());
+    QVERIFY(!copier.DeleteBackUp());
+    QCOMPARE(copier.ErrMsg(), kNoDeleteTarget);
+}
+
+QTEST_GUILESS_MAIN(TestZemBackUpFile)
+#include "BackupCopierTest.moc"

@@ -1,0 +1,587 @@
+#include "save/SaveImage.h"
+
+#include "FixtureFiles.h"
+#include "ForkedChild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+const QString kOpenFailed = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
+const QString kOutOfMemory = QStringLiteral("ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました");
+const QString kReadFailed = QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
+const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+
+constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+constexpr qint32 kMin = std::numeric_limits<qint32>::min();
+
+// The image as bytes, read back through the component itself.
+QByteArray ImageOf(const TZemFileDump &dump)
+{
+    QByteArray bytes;
+    for (qint32 i = 0; i < dump.GetSize(); ++i)
+        bytes.append(char(dump.ReadByte(qint32(quint32(i) - quint32(dump.Offset())))));
+    return bytes;
+}
+
+// An image holding bytes, built with writers only.
+void Fill(TZemFileDump &dump, const QByteArray &bytes)
+{
+    const qint32 offset = dump.Offset();
+    dump.SetOffset(0);
+    for (qint32 i = 0; i < bytes.size(); ++i)
+        dump.WriteByte(quint8(bytes.at(i)), i);
+    dump.SetOffset(offset);
+}
+
+qint64 ReadBy(const TZemFileDump &d, const QByteArray &reader, qint32 position)
+{
+    if (reader == "ReadInteger") return d.ReadInteger(position);
+    if (reader == "ReadLongInt") return d.ReadLongInt(position);
+    if (reader == "ReadSmallInt") return d.ReadSmallInt(position);
+    if (reader == "ReadShortInt") return d.ReadShortInt(position);
+    if (reader == "ReadCardinal") return d.ReadCardinal(position);
+    if (reader == "ReadLongWord") return d.ReadLongWord(position);
+    if (reader == "ReadWord") return d.ReadWord(position);
+    if (reader == "ReadByte") return d.ReadByte(position);
+    qFatal("no reader %s", reader.constData());
+}
+
+// value is converted to the writer's parameter type as a caller's would be.
+void WriteBy(TZemFileDump &d, const QByteArray &writer, qint64 value, qint32 position)
+{
+    if (writer == "WriteInteger") return d.WriteInteger(qint32(value), position);
+    if (writer == "WriteLongInt") return d.WriteLongInt(qint32(value), position);
+    if (writer == "WriteSmallInt") return d.WriteSmallInt(qint16(value), position);
+    if (writer == "WriteShortInt") return d.WriteShortInt(qint8(value), position);
+    if (writer == "WriteCardinal") return d.WriteCardinal(quint32(value), position);
+    if (writer == "WriteLongWord") return d.WriteLongWord(quint32(value), position);
+    if (writer == "WriteWord") return d.WriteWord(quint16(value), position);
+    if (writer == "WriteByte") return d.WriteByte(quint8(value), position);
+    qFatal("no writer %s", writer.constData());
+}
+
+const QByteArray kReaders[] = {"ReadInteger", "ReadLongInt", "ReadSmallInt", "ReadShortInt",
+                               "ReadCardinal", "ReadLongWord", "ReadWord", "ReadByte"};
+const QByteArray kWriters[] = {"WriteInteger", "WriteLongInt", "WriteSmallInt", "WriteShortInt",
+                               "WriteCardinal", "WriteLongWord", "WriteWord", "WriteByte"};
+} // namespace
+
+class TestZemFileDump : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void startsEmpty();
+
+    void reads_data();
+    void reads();
+    void writes_data();
+    void writes();
+    void negativePositionTouchesNothing();
+    void emptyFileThenGrowth();
+
+    void loadReplacesImage();
+    void loadFailures_data();
+    void loadFailures();
+    void loadOfLockedFile();
+    void loadOfFileTooLarge();
+    void loadOutOfMemory();
+    void loadShortRead();
+    void writerOutOfMemory();
+
+    void saveWritesImage();
+    void saveEmptyImage();
+    void saveKeepsPermissions();
+    void saveFailures_data();
+    void saveFailures();
+    void saveFailingHalfWayKeepsOldFile_data();
+    void saveFailingHalfWayKeepsOldFile();
+    void errMsgKeptAfterSuccess();
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestZemFileDump::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestZemFileDump::startsEmpty()
+{
+    QObject owner;
+    auto *dump = new TZemFileDump(&owner);
+    QCOMPARE(dump->parent(), &owner);
+    QCOMPARE(dump->GetSize(), 0);
+    QCOMPARE(dump->FileName(), QString());
+    QCOMPARE(dump->Offset(), 0);
+    QCOMPARE(dump->ErrMsg(), QString());
+    // Published for the owner and the framework alike.
+    QVERIFY(dump->setProperty("FileName", QStringLiteral("a.fts")));
+    QVERIFY(dump->setProperty("Offset", 12));
+    QCOMPARE(dump->FileName(), QStringLiteral("a.fts"));
+    QCOMPARE(dump->property("Offset").toInt(), 12);
+    QCOMPARE(dump->property("ErrMsg").toString(), QString());
+}
+
+void TestZemFileDump::reads_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<qint32>("offset");
+    QTest::addColumn<QByteArray>("reader");
+    QTest::addColumn<qint32>("position");
+    QTest::addColumn<qint64>("expected");
+
+    const QByteArray c8 = QByteArray::fromHex("c8");
+    QTest::newRow("byte unsigned") << c8 << 0 << QByteArray("ReadByte") << 0 << qint64(200);
+    QTest::newRow("byte signed") << c8 << 0 << QByteArray("ReadShortInt") << 0 << qint64(-56);
+    const QByteArray ffff = QByteArray::fromHex("ffff");
+    QTest::newRow("word unsigned") << ffff << 0 << QByteArray("ReadWord") << 0 << qint64(65535);
+    QTest::newRow("word signed") << ffff << 0 << QByteArray("ReadSmallInt") << 0 << qint64(-1);
+    const QByteArray le = QByteArray::fromHex("00785634f2");
+    QTest::newRow("little-endian word") << le << 0 << QByteArray("ReadWord") << 1 << qint64(0x5678);
+    for (const char *r : {"ReadCardinal", "ReadLongWord"})
+        QTest::addRow("%s little-endian", r) << le << 0 << QByteArray(r) << 1 << qint64(0xf2345678u);
+    for (const char *r : {"ReadInteger", "ReadLongInt"})
+        QTest::addRow("%s negative", r) << le << 0 << QByteArray(r) << 1
+                                        << qint64(qint32(0xf2345678u));
+
+    // With an image of 10 bytes and Offset 8.
+    const QByteArray ten = QByteArray::fromHex("00010203040506070809");
+    QTest::newRow("at record base") << ten << 8 << QByteArray("ReadByte") << 0 << qint64(8);
+    QTest::newRow("word on the last byte") << ten << 8 << QByteArray("ReadWord") << 1 << qint64(9);
+    QTest::newRow("word past the end") << ten << 8 << QByteArray("ReadWord") << 2 << qint64(0);
+    QTest::newRow("cardinal across the end") << ten << 8 << QByteArray("ReadCardinal") << 0
+                                             << qint64(0x0908);
+    QTest::newRow("signed across the end") << QByteArray::fromHex("00ff") << 0
+                                           << QByteArray("ReadSmallInt") << 1 << qint64(255);
+    QTest::newRow("far past the end") << ten << 0 << QByteArray("ReadInteger") << 1000000
+                                      << qint64(0);
+    QTest::newRow("negative offset") << ten << -2 << QByteArray("ReadWord") << 5 << qint64(0x0403);
+    QTest::newRow("empty image") << QByteArray() << 0 << QByteArray("ReadCardinal") << 0
+                                 << qint64(0);
+    // Offset + position wraps in 32 bits: past the top it turns negative,
+    // and two large negatives meet again at 0.
+    QTest::newRow("wrap past the top") << ten << kMax << QByteArray("ReadByte") << 1 << qint64(0);
+    QTest::newRow("wrap to zero") << ten << kMin << QByteArray("ReadWord") << kMin << qint64(0x0100);
+    QTest::newRow("wrap to three") << ten << kMax << QByteArray("ReadByte") << kMin + 4
+                                   << qint64(3);
+}
+
+void TestZemFileDump::reads()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(qint32, offset);
+    QFETCH(QByteArray, reader);
+    QFETCH(qint32, position);
+    QFETCH(qint64, expected);
+    TZemFileDump dump;
+    Fill(dump, image);
+    dump.SetOffset(offset);
+    QCOMPARE(ReadBy(dump, reader, position), expected);
+    QCOMPARE(dump.GetSize(), image.size());
+    QCOMPARE(ImageOf(dump), image);
+    QCOMPARE(dump.ErrMsg(), QString());
+}
+
+void TestZemFileDump::writes_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<qint32>("offset");
+    QTest::addColumn<QByteArray>("writer");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<qint32>("position");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray ten = QByteArray::fromHex("00010203040506070809");
+    QTest::newRow("word little-endian") << QByteArray() << 0 << QByteArray("WriteWord")
+                                        << qint64(4660) << 0 << QByteArray::fromHex("3412");
+    QTest::newRow("small int negative") << QByteArray() << 0 << QByteArray("WriteSmallInt")
+                                        << qint64(-2) << 0 << QByteArray::fromHex("feff");
+    QTest::newRow("short int negative") << QByteArray() << 0 << QByteArray("WriteShortInt")
+                                        << qint64(-56) << 0 << QByteArray::fromHex("c8");
+    for (const char *w : {"WriteInteger", "WriteLongInt"})
+        QTest::addRow("%s", w) << ten << 0 << QByteArray(w) << qint64(-2) << 2
+                               << QByteArray::fromHex("0001feffffff06070809");
+    for (const char *w : {"WriteCardinal", "WriteLongWord"})
+        QTest::addRow("%s", w) << ten << 0 << QByteArray(w) << qint64(0xdeadbeefu) << 6
+                               << QByteArray::fromHex("000102030405efbeadde");
+    QTest::newRow("byte keeps its low bits") << QByteArray() << 0 << QByteArray("WriteByte")
+                                             << qint64(300) << 0 << QByteArray::fromHex("2c");
+    QTest::newRow("inside, no growth") << ten << 8 << QByteArray("WriteWord") << qint64(0xabcd)
+                                       << 0 << QByteArray::fromHex("0001020304050607cdab");
+    QTest::newRow("across the end grows") << ten << 8 << QByteArray("WriteCardinal")
+                                          << qint64(0x11223344) << 1
+                                          << QByteArray::fromHex("000102030405060708") + QByteArray::fromHex("44332211");
+    QTest::newRow("gap filled with zeros") << QByteArray("AB") << 0 << QByteArray("WriteByte")
+                                           << qint64(7) << 5 << QByteArray::fromHex("414200000007");
+    QTest::newRow("record base past the end") << QByteArray() << 3 << QByteArray("WriteWord")
+                                              << qint64(0x0102) << 1
+                                              << QByteArray::fromHex("000000000201");
+    QTest::newRow("negative offset") << ten << -4 << QByteArray("WriteByte") << qint64(0xee) << 4
+                                     << QByteArray::fromHex("ee010203040506070809");
+    // Nothing happens where the field would reach past 2^31 - 1 or start below 0.
+    QTest::newRow("wrap past the top") << ten << kMax << QByteArray("WriteByte") << qint64(1) << 1
+                                       << ten;
+    QTest::newRow("last position") << ten << 0 << QByteArray("WriteByte") << qint64(1) << kMax
+                                   << ten;
+    QTest::newRow("word at the top") << ten << kMax - 1 << QByteArray("WriteWord") << qint64(1)
+                                     << 0 << ten;
+    QTest::newRow("cardinal near the top") << ten << 0 << QByteArray("WriteCardinal") << qint64(1)
+                                           << kMax - 2 << ten;
+    QTest::newRow("wrap to zero") << ten << kMin << QByteArray("WriteWord") << qint64(0xbbaa)
+                                  << kMin << QByteArray::fromHex("aabb0203040506070809");
+}
+
+void TestZemFileDump::writes()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(qint32, offset);
+    QFETCH(QByteArray, writer);
+    QFETCH(qint64, value);
+    QFETCH(qint32, position);
+    QFETCH(QByteArray, expected);
+    TZemFileDump dump;
+    Fill(dump, image);
+    dump.SetOffset(offset);
+    WriteBy(dump, writer, value, position);
+    QCOMPARE(ImageOf(dump), expected);
+    QCOMPARE(dump.GetSize(), expected.size());
+    QCOMPARE(dump.Offset(), offset);
+    QCOMPARE(dump.ErrMsg(), QString());
+}
+
+void TestZemFileDump::negativePositionTouchesNothing()
+{
+    TZemFileDump dump;
+    const QByteArray image = QByteArray::fromHex("0102030405060708");
+    Fill(dump, image);
+    dump.SetOffset(5);
+    for (const QByteArray &reader : kReaders)
+        QCOMPARE(ReadBy(dump, reader, -6), qint64(0));
+    for (const QByteArray &writer : kWriters)
+        WriteBy(dump, writer, -1, -6);
+    QCOMPARE(ImageOf(dump), image);
+    QCOMPARE(dump.ErrMsg(), QString());
+}
+
+void TestZemFileDump::emptyFileThenGrowth()
+{
+    QVERIFY(WriteWholeFile(At("empty.fts"), QByteArray()));
+    TZemFileDump dump;
+    dump.SetFileName(At("empty.fts"));
+    QVERIFY(dump.Load());
+    QCOMPARE(dump.GetSize(), 0);
+    QCOMPARE(dump.ReadByte(0), quint8(0));
+    dump.WriteByte(5, 3);
+    QCOMPARE(ImageOf(dump), QByteArray::fromHex("00000005"));
+}
+
+void TestZemFileDump::loadReplacesImage()
+{
+    QVERIFY(WriteWholeFile(At("long.fts"), QByteArray::fromHex("0102030405060708")));
+    QVERIFY(WriteWholeFile(At("short.fts"), QByteArray::fromHex("aabb")));
+    TZemFileDump dump;
+    dump.SetFileName(At("long.fts"));
+    dump.SetOffset(2);
+    QVERIFY(dump.Load());
+    QCOMPARE(dump.ReadWord(0), quint16(0x0403));
+    dump.WriteByte(0xff, 0);
+    dump.SetFileName(At("short.fts"));
+    QVERIFY(dump.Load());
+    QCOMPARE(ImageOf(dump), QByteArray::fromHex("aabb"));
+    QCOMPARE(dump.Offset(), 2);
+    QCOMPARE(dump.FileName(), At("short.fts"));
+    // The file on disk was only read.
+    QCOMPARE(ReadWholeFile(At("long.fts")), QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(dump.ErrMsg(), QString());
+}
+
+void TestZemFileDump::loadFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("empty name") << QString() << false;
+    QTest::newRow("blank name") << QStringLiteral(" ") << false;
+    QTest::newRow("missing file") << QStringLiteral("missing.fts") << true;
+    QTest::newRow("directory") << QStringLiteral("folder") << true;
+    QTest::newRow("fifo") << QStringLiteral("fifo") << true;
+    QTest::newRow("below a plain file") << QStringLiteral("plain/save1.fts") << true;
+}
+
+void TestZemFileDump::loadFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(mkfifo(QFile::encodeName(At("fifo")).constData(), 0600), 0);
+    QVERIFY(WriteWholeFile(At("plain"), "x"));
+    QVERIFY(WriteWholeFile(At("good.fts"), QByteArray::fromHex("0102")));
+
+    TZemFileDump dump;
+    dump.SetFileName(At("good.fts"));
+    QVERIFY(dump.Load());
+    const QString path = relative ? At(name) : name;
+    dump.SetFileName(path);
+    QVERIFY(!dump.Load());
+    QCOMPARE(dump.ErrMsg(), kOpenFailed.arg(path));
+    QCOMPARE(ImageOf(dump), QByteArray::fromHex("0102"));
+    QCOMPARE(dump.FileName(), path);
+}
+
+void TestZemFileDump::loadOfLockedFile()
+{
+    const QString path = At("save1.fts");
+    QVERIFY(WriteWholeFile(path, "locked"));
+    TZemFileDump dump;
+    dump.SetFileName(path);
+    {
+        // Another open file description holds the file locked.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+        QVERIFY(!dump.Load());
+        ::close(fd);
+    }
+    QCOMPARE(dump.ErrMsg(), kOpenFailed.arg(path));
+    QCOMPARE(dump.GetSize(), 0);
+    // Once the lock is gone, the file loads; no lock is left behind by it.
+    QVERIFY(dump.Load());
+    QCOMPARE(ImageOf(dump), QByteArray("locked"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+}
+
+void TestZemFileDump::loadOfFileTooLarge()
+{
+    // 2^31 bytes, sparse: never written, never read.
+    const QString path = At("huge.fts");
+    QVERIFY(WriteWholeFile(path, QByteArray()));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
+    TZemFileDump dump;
+    Fill(dump, "previous");
+    dump.SetFileName(path);
+    QVERIFY(!dump.Load());
+    QCOMPARE(dump.ErrMsg(), kOutOfMemory);
+    QCOMPARE(dump.GetSize(), 0);
+}
+
+void TestZemFileDump::loadOutOfMemory()
+{
+    if (kAddressSanitizer)
+        QSKIP("the address sanitizer does not run under an address-space limit");
+    const QString path = At("big.fts");
+    QVERIFY(WriteWholeFile(path, QByteArray()));
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 30), 0);
+    const int result = RunInChild([&] {
+        TZemFileDump dump;
+        Fill(dump, "previous");
+        dump.SetFileName(path);
+        LimitAddressSpace(256u << 20);
+        if (dump.Load())
+            return 1;
+        if (dump.ErrMsg() != kOutOfMemory)
+            return 2;
+        if (dump.GetSize() != 0)
+            return 3;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+}
+
+void TestZemFileDump::loadShortRead()
+{
+    // A kernel attribute file states a length of a page but yields only its
+    // few bytes of text.
+    const QString path = QStringLiteral("/sys/devices/system/cpu/online");
+    const QByteArray text = ReadWholeFile(path);
+    const qint64 length = QFileInfo(path).size();
+    if (text == "<unreadable>" || length <= text.size())
+        QSKIP("no kernel attribute file with a stated length here");
+    TZemFileDump dump;
+    dump.SetFileName(path);
+    QVERIFY(!dump.Load());
+    QCOMPARE(dump.ErrMsg(), kReadFailed);
+    QCOMPARE(dump.GetSize(), qint32(length));
+    QCOMPARE(ImageOf(dump), text + QByteArray(length - text.size(), '\0'));
+}
+
+void TestZemFileDump::writerOutOfMemory()
+{
+    if (kAddressSanitizer)
+        QSKIP("the address sanitizer does not run under an address-space limit");
+    const int result = RunInChild([] {
+        TZemFileDump dump;
+        Fill(dump, "abc");
+        LimitAddressSpace(256u << 20);
+        dump.WriteByte(1, kMax - 1);
+        if (dump.ErrMsg() != kOutOfMemory)
+            return 1;
+        if (ImageOf(dump) != "abc")
+            return 2;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+}
+
+void TestZemFileDump::saveWritesImage()
+{
+    const QString path = At("save1.fts");
+    QByteArray original(70000, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = char(i * 13);
+    QVERIFY(WriteWholeFile(path, original));
+    TZemFileDump dump;
+    dump.SetFileName(path);
+    QVERIFY(dump.Load());
+    dump.SetOffset(0x100);
+    dump.WriteWord(4660, 20);
+    dump.WriteByte(99, 22);
+    QVERIFY(dump.Save());
+    QByteArray expected = original;
+    expected[0x114] = 0x34;
+    expected[0x115] = 0x12;
+    expected[0x116] = 99;
+    QCOMPARE(ReadWholeFile(path), expected);
+    QCOMPARE(ImageOf(dump), expected);
+    // A second save writes the same bytes again.
+    QVERIFY(dump.Save());
+    QCOMPARE(ReadWholeFile(path), expected);
+    QCOMPARE(dump.ErrMsg(), QString());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("save1.fts")});
+}
+
+void TestZemFileDump::saveEmptyImage()
+{
+    TZemFileDump dump;
+    dump.SetFileName(At("new.fts"));
+    QVERIFY(dump.Save());
+    QVERIFY(QFileInfo(At("new.fts")).isFile());
+    QCOMPARE(ReadWholeFile(At("new.fts")), QByteArray());
+    QVERIFY(WriteWholeFile(At("old.fts"), "old content"));
+    dump.SetFileName(At("old.fts"));
+    QVERIFY(dump.Save());
+    QCOMPARE(ReadWholeFile(At("old.fts")), QByteArray());
+    QCOMPARE(dump.ErrMsg(), QString());
+}
+
+void TestZemFileDump::saveKeepsPermissions()
+{
+    const QString path = At("save1.fts");
+    QVERIFY(WriteWholeFile(path, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    TZemFileDump dump;
+    dump.SetFileName(path);
+    Fill(dump, "new");
+    QVERIFY(dump.Save());
+    QCOMPARE(ReadWholeFile(path), QByteArray("new"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+void TestZemFileDump::saveFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("empty name") << QString() << false << QByteArray("data");
+    QTest::newRow("empty name, empty image") << QString() << false << QByteArray();
+    QTest::newRow("below a plain file") << QStringLiteral("plain/save1.fts") << true
+                                        << QByteArray("data");
+    QTest::newRow("missing folder") << QStringLiteral("none/save1.fts") << true
+                                    << QByteArray("data");
+    QTest::newRow("a directory") << QStringLiteral("folder") << true << QByteArray("data");
+}
+
+void TestZemFileDump::saveFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
+    QFETCH(QByteArray, image);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(WriteWholeFile(At("plain"), "plain file"));
+    const QString path = relative ? At(name) : name;
+    TZemFileDump dump;
+    Fill(dump, image);
+    dump.SetFileName(path);
+    dump.SetOffset(3);
+    QVERIFY(!dump.Save());
+    QCOMPARE(dump.ErrMsg(), kCreateFailed.arg(path));
+    QCOMPARE(ImageOf(dump), image);
+    QCOMPARE(dump.FileName(), path);
+    QCOMPARE(dump.Offset(), 3);
+    QCOMPARE(ReadWholeFile(At("plain")), QByteArray("plain file"));
+    QVERIFY(QFileInfo(At("folder")).isDir());
+    QVERIFY(QDir(At("folder")).isEmpty());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
+}
+
+void TestZemFileDump::saveFailingHalfWayKeepsOldFile_data()
+{
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("write refused") << 256 * 1024 << 64 * 1024;
+    QTest::newRow("final flush refused") << 100 << 10;
+}
+
+void TestZemFileDump::saveFailingHalfWayKeepsOldFile()
+{
+    QFETCH(int, imageSize);
+    QFETCH(int, limit);
+    const QString path = At("save1.fts");
+    QVERIFY(WriteWholeFile(path, "old content"));
+    const int result = RunInChild([&] {
+        TZemFileDump dump;
+        dump.SetFileName(path);
+        Fill(dump, QByteArray(imageSize, 'N'));
+        LimitFileSize(rlim_t(limit));
+        if (dump.Save())
+            return 1;
+        if (dump.ErrMsg() != kWriteFailed)
+            return 2;
+        if (dump.GetSize() != imageSize || dump.ReadByte(imageSize - 1) != 'N')
+            return 3;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(ReadWholeFile(path), QByteArray("old content"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("save1.fts")});
+}
+
+void TestZemFileDump::errMsgKeptAfterSuccess()
+{
+    QVERIFY(WriteWholeFile(At("good.fts"), "good"));
+    TZemFileDump dump;
+    dump.SetFileName(QString());
+    QVERIFY(!dump.Load());
+    // Nothing stands between the two blanks.
+    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
+    dump.SetFileName(At("good.fts"));
+    QVERIFY(dump.Load());
+    QVERIFY(dump.Save());
+    dump.WriteByte(1, 0);
+    (void)dump.ReadCardinal(0);
+    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
+    // A later failure replaces the text.
+    dump.SetFileName(QString());
+    QVERIFY(!dump.Save());
+    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  を作成できません"));
+}
+
+QTEST_GUILESS_MAIN(TestZemFileDump)
+#include "SaveImageTest.moc"

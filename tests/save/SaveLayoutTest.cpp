@@ -1,0 +1,127 @@
+// The save layout as data: record bases, field lists, captions, type list.
+#include "save/SaveLayout.h"
+
+#include <QTest>
+
+using namespace SlotTables;
+
+class TestSaveLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void recordBasesOfEverySlot_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("character");
+        QTest::addColumn<int>("mecha");
+        // Slot, tab caption, character record base, mecha record base.
+        const struct {
+            const char *caption;
+            int character;
+            int mecha;
+        } rows[] = {
+            {"主人公", 31, 27023}, {"１", 61, 27059},    {"２", 91, 27095},    {"３", 121, 27131},
+            {"４", 151, 27167},    {"５", 181, 27203},   {"６", 211, 27239},   {"７", 241, 27275},
+            {"８", 271, 27311},    {"９", 301, 27347},   {"１０", 331, 27383}, {"１１", 361, 27419},
+            {"１２", 391, 27455},  {"１３", 421, 27491}, {"１４", 451, 27527}, {"１５", 481, 27563},
+            {"１６", 511, 27599},  {"１７", 541, 27635}, {"１８", 571, 27671}, {"１９", 601, 27707},
+            {"２０", 631, 27743},  {"２１", 661, 27779}, {"２２", 691, 27815}, {"２３", 721, 27851},
+            {"２４", 751, 27887},  {"２５", 781, 27923}, {"２６", 811, 27959}, {"２７", 841, 27995},
+            {"２８", 871, 28031},  {"２９", 901, 28067}, {"３０", 931, 28103}, {"３１", 961, 28139},
+        };
+        int slot = 0;
+        for (const auto &row : rows) {
+            QTest::addRow("slot %d", slot) << slot << QString::fromUtf8(row.caption) << row.character
+                                           << row.mecha;
+            ++slot;
+        }
+    }
+    void recordBasesOfEverySlot()
+    {
+        QFETCH(int, slot);
+        QFETCH(QString, caption);
+        QFETCH(int, character);
+        QFETCH(int, mecha);
+        QCOMPARE(CharacterTable().RecordBase(slot), std::optional<qint32>(character));
+        QCOMPARE(MechaTable().RecordBase(slot), std::optional<qint32>(mecha));
+        QCOMPARE(TabCaptions().value(slot), caption);
+    }
+
+    void noRecordBaseOutsideTheSlots_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("32") << 32;
+        QTest::newRow("lowest int") << std::numeric_limits<int>::min();
+        QTest::newRow("highest int") << std::numeric_limits<int>::max();
+    }
+    void noRecordBaseOutsideTheSlots()
+    {
+        QFETCH(int, slot);
+        QVERIFY(!CharacterTable().RecordBase(slot).has_value());
+        QVERIFY(!MechaTable().RecordBase(slot).has_value());
+    }
+
+    void fieldListsInShowAndStoreOrder()
+    {
+        const QString range99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
+        const QList<Field> &character = CharacterTable().fields;
+        QCOMPARE(character.size(), 3);
+        const struct {
+            int position, width, maximum;
+            const char *label;
+        } characterRows[] = {{0, 1, 99, "Ｌｅｖｅｌ"}, {1, 1, 99, "Ｅｘｐ"}, {2, 1, 99, "指揮力"}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(character[i].kind, FieldKind::Box);
+            QCOMPARE(character[i].position, characterRows[i].position);
+            QCOMPARE(character[i].width, characterRows[i].width);
+            QCOMPARE(character[i].entryMaximum, characterRows[i].maximum);
+            QCOMPARE(character[i].label, QString::fromUtf8(characterRows[i].label));
+            QCOMPARE(character[i].rangeMessage, range99);
+            QCOMPARE(character[i].widthMaximum(), 255);
+        }
+
+        const QList<Field> &mecha = MechaTable().fields;
+        QCOMPARE(mecha.size(), 3);
+        QCOMPARE(mecha[0].kind, FieldKind::TypeList);
+        QCOMPARE(mecha[0].position, 0);
+        QCOMPARE(mecha[0].width, 1);
+        QCOMPARE(mecha[0].entryMaximum, 28);
+        QCOMPARE(mecha[0].label, QStringLiteral("機体種類"));
+        QCOMPARE(mecha[1].kind, FieldKind::Box);
+        QCOMPARE(mecha[1].position, 20);
+        QCOMPARE(mecha[1].width, 2);
+        QCOMPARE(mecha[1].widthMaximum(), 65535);
+        QCOMPARE(mecha[1].entryMaximum, 999);
+        QCOMPARE(mecha[1].label, QStringLiteral("耐久力"));
+        QCOMPARE(mecha[1].rangeMessage, QStringLiteral("値が無効です。有効値は（0～999）です。"));
+        QCOMPARE(mecha[2].position, 22);
+        QCOMPARE(mecha[2].width, 1);
+        QCOMPARE(mecha[2].entryMaximum, 99);
+        QCOMPARE(mecha[2].label, QStringLiteral("機動力"));
+        QCOMPARE(mecha[2].rangeMessage, range99);
+    }
+
+    void highestPositionTouchedIsMobilityOfTheLastMecha()
+    {
+        QCOMPARE(CharacterTable().EndOfLastField(), 961 + 3);
+        QCOMPARE(MechaTable().EndOfLastField(), 28139 + 22 + 1);
+    }
+
+    void tabCaptionsAndTypeList()
+    {
+        QCOMPARE(TabCaptions().size(), SlotCount);
+        QCOMPARE(TabCaptions().first(), QStringLiteral("主人公"));
+        QCOMPARE(TabCaptions()[10], QStringLiteral("１０"));
+        QCOMPARE(TabCaptions().last(), QStringLiteral("３１"));
+
+        const QStringList &types = MechaTypeNames();
+        QCOMPARE(types.size(), 29);
+        QCOMPARE(types.first(), QStringLiteral("×"));
+        for (int k = 1; k <= 28; ++k)
+            QCOMPARE(types[k], QString::number(k));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSaveLayout)
+#include "SaveLayoutTest.moc"
