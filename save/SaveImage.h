@@ -27,6 +27,12 @@ public:
     bool Save();
     qint32 GetSize() const;
 
+    // The whole image, as a later Save would write it.
+    const QByteArray &Bytes() const { return image_; }
+    // Puts other bytes into the image (an earlier version, say), as if a
+    // series of writes had made them.
+    void SetBytes(const QByteArray &bytes) { image_ = bytes; }
+
     // First group: signed values.
     qint32 ReadInteger(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
     qint32 ReadLongInt(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }

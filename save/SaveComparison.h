@@ -1,0 +1,39 @@
+#pragma once
+// Two images of a save compared field by field, for the history listings
+// and the command-line tool's diff: which shown fields differ, slot by slot,
+// and how many other bytes.
+#include "save/SaveLayout.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace SlotTables {
+
+// The field's value read from image; nothing when some byte of the field
+// lies past the image's end.
+std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot, const Field &field);
+
+struct FieldDifference {
+    const SlotTable *table = nullptr;
+    int slot = 0;
+    const Field *field = nullptr;
+    std::optional<int> before;
+    std::optional<int> after;
+};
+
+struct SaveDifferences {
+    // Character slots first, then mecha, each in slot and field order.
+    QList<FieldDifference> fields;
+    // Bytes outside every field that differ; a byte only one image has counts.
+    qint64 otherBytes = 0;
+
+    bool Empty() const { return fields.isEmpty() && otherBytes == 0; }
+    // The slots of table with at least one differing field, in order.
+    QList<int> SlotsOf(const SlotTable &table) const;
+};
+
+SaveDifferences CompareSaves(const QByteArray &before, const QByteArray &after);
+
+} // namespace SlotTables
