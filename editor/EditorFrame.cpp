@@ -176,8 +176,15 @@ void EditorFrame::Button1Click()
 {
     OpenDialog1->SetFileName(QString());
     OpenDialog1->Execute(this);
-    statusPanel_->setText(OpenDialog1->FileName());
-    ZemFileDump1->SetFileName(OpenDialog1->FileName());
+    LoadSave(OpenDialog1->FileName());
+}
+
+void EditorFrame::LoadSave(const QString &name)
+{
+    // The dialog's name stays the save's name that later writes use.
+    OpenDialog1->SetFileName(name);
+    statusPanel_->setText(name);
+    ZemFileDump1->SetFileName(name);
     if (!ZemFileDump1->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         loaded_ = false;

@@ -80,6 +80,10 @@ protected:
     // is no integer raises EConvertError.
     bool StoreSlot(int slot);
 
+    // Loads the named save into the window as a file picked in the open
+    // dialog would be: status bar, tabs, the open text or the short-file notice.
+    void LoadSave(const QString &name);
+
     // The range check of a box as it loses the focus.
     void CheckRange(QLineEdit *box);
 

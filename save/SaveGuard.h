@@ -1,0 +1,55 @@
+#pragma once
+// What stands between a loaded save and its next write, for the editors and
+// the command-line tool alike. It remembers the file as this program last
+// saw it, tells whether another program (the game) changed it since, and
+// writes the image back the safe way: the .BAK beside the save, a copy in the
+// history, then the one file writer.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TZemBackUpFile;
+class TZemFileDump;
+
+class SaveGuard {
+public:
+    // What stands at the save's name now, against what was remembered.
+    enum class DiskState {
+        Unchanged,
+        // Other content, another file (device and inode differ), or a link
+        // where there was none.
+        Changed,
+        Gone,
+    };
+
+    // After a successful Load or Save of image: remembers the file at
+    // image.FileName(): the file a link there points to (later writes
+    // replace that file and the link stays), its device and inode, size and
+    // time, and a hash of image's bytes.
+    void Remember(const TZemFileDump &image);
+    void Forget();
+    bool Remembers() const;
+
+    // Size and time decide only whether the file is read again: a file whose
+    // content is the same (a plain touch) is Unchanged.
+    DiskState Check() const;
+
+    struct Answers {
+        // The file changed on disk since it was remembered (path: the name
+        // as the user gave it). false: nothing is written or backed up.
+        std::function<bool(const QString &path)> overwriteChanged;
+        // Neither the .BAK nor the history copy could be made, in a folder
+        // that takes new files. false: nothing is written.
+        std::function<bool()> writeWithoutBackup;
+    };
+
+    enum class Outcome { Written, Declined, Failed };
+
+    // The whole write of image to its file: the check (and question), the
+    // .BAK through copier as the editors make it, the history copy, then
+    // image.Save(), written in place only where the folder refuses new files
+    // and the history copy is safe. A written image is remembered. On Failed
+    // the text to show is image.ErrMsg().
+    Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers);
+};
