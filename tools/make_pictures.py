@@ -8,6 +8,9 @@
                  "E" in black pixel letters on bright green in a red border.
   icons/hicolor/<N>x<N>/apps/korvane.png
                  the icon enlarged without blurring for the desktop theme.
+  icons/hicolor/scalable/apps/korvane.svg
+                 the same 32 x 32 pixels as squares in a vector picture, drawn
+                 with crisp edges so it stays sharp at any size.
 
 Only the Python standard library is used, so the output can be made again
 anywhere: python3 tools/make_pictures.py
@@ -112,6 +115,55 @@ def png_bytes(width, height, rgb_rows):
             + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
+
+
+def svg_bytes(size, palette, pixels):
+    """The pixels as SVG squares on a size x size grid: the commonest colour
+    fills the whole picture, every other colour is drawn as rectangles, each
+    a run of equal pixels in a row, stretched down over the rows below that
+    hold exactly the same run."""
+    counts = {}
+    for row in pixels:
+        for index in row:
+            counts[index] = counts.get(index, 0) + 1
+    background = max(counts, key=lambda index: (counts[index], -index))
+    rects = []  # [x, y, width, height, index], in the order they start
+    open_runs = {}  # (x, width, index) -> the rectangle that ended on the row above
+    for y, row in enumerate(pixels):
+        runs = {}
+        x = 0
+        while x < size:
+            end = x
+            while end < size and row[end] == row[x]:
+                end += 1
+            if row[x] != background:
+                key = (x, end - x, row[x])
+                rect = open_runs.get(key)
+                if rect is None:
+                    rect = [x, y, end - x, 0, row[x]]
+                    rects.append(rect)
+                rect[3] += 1
+                runs[key] = rect
+            x = end
+        open_runs = runs
+
+    def colour(index):
+        return "#%02x%02x%02x" % palette[index]
+
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" '
+        f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">',
+        f'  <rect width="{size}" height="{size}" fill="{colour(background)}"/>',
+    ]
+    for index in sorted({rect[4] for rect in rects}, key=lambda i: (-counts[i], i)):
+        lines.append(f'  <g fill="{colour(index)}">')
+        for x, y, w, h, i in rects:
+            if i == index:
+                lines.append(f'    <rect x="{x}" y="{y}" width="{w}" height="{h}"/>')
+        lines.append("  </g>")
+    lines.append("</svg>")
+    return ("\n".join(lines) + "\n").encode("ascii")
 
 
 def mix(a, b, t):
@@ -226,6 +278,8 @@ def main():
         rows = [[VGA16[icon[y // factor][x // factor]] for x in range(n)] for y in range(n)]
         write(os.path.join(RESOURCES, "icons", "hicolor", f"{n}x{n}", "apps", "korvane.png"),
               png_bytes(n, n, rows))
+    write(os.path.join(RESOURCES, "icons", "hicolor", "scalable", "apps", "korvane.svg"),
+          svg_bytes(32, VGA16, icon))
 
 
 if __name__ == "__main__":
