@@ -2,10 +2,10 @@
 # Builds the Debian package from the build tree with cpack into its own
 # output folder and checks its name, its control fields and its file list.
 # Exits 77 (a skip) only when the Debian tools are not installed.
-#   check_deb.sh BUILD_DIR OUT_DIR VERSION APPSTREAM_ID SIZES...
+#   check_deb.sh BUILD_DIR OUT_DIR VERSION APPSTREAM_ID MIME_PACKAGE SIZES...
 set -euo pipefail
-build=$1 out=$2 version=$3 appstream_id=$4
-shift 4
+build=$1 out=$2 version=$3 appstream_id=$4 mime_package=$5
+shift 5
 sizes=("$@")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,17 +33,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 [[ -n $(field Description) ]] || fail "no Description"
 
-# Depends: the font named by hand, and the libraries that dpkg-shlibdeps
-# found in the binary, each with a version bound.
+# Depends: the font, Qt's Japanese translation and the MIME database named
+# by hand, and the libraries that dpkg-shlibdeps found in the binary, each
+# with a version bound.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//')
 echo "Depends:"; echo "$depends" | sed 's/^/  /'
-for pkg in fonts-ipafont-gothic libqt6widgets6 libqt6core6 libc6 libstdc++6; do
+for pkg in fonts-ipafont-gothic qt6-translations-l10n shared-mime-info \
+           libqt6widgets6 libqt6core6 libc6 libstdc++6; do
   echo "$depends" | awk '{ print $1 }' | grep -Fxq "$pkg" || fail "Depends lacks $pkg"
 done
 echo "$depends" | grep -Eq '^libqt6widgets6 \(>= [0-9]' || fail "libqt6widgets6 has no version bound"
 
 # The file list: exactly the program's files under /usr, owned by root, the
-# program executable and everything else read-only.
+# program executable and everything else read-only. No cache: dpkg's
+# triggers build those on the machine that installs the package.
 listing=$(dpkg-deb -c "$deb")
 echo "$listing"
 expected=(
@@ -51,6 +54,8 @@ expected=(
   ./usr/share/applications/korvane.desktop
   ./usr/share/doc/korvane/copyright
   "./usr/share/metainfo/$appstream_id.metainfo.xml"
+  "./usr/share/mime/packages/$mime_package"
+  ./usr/share/icons/hicolor/scalable/apps/korvane.svg
 )
 for n in "${sizes[@]}"; do
   expected+=("./usr/share/icons/hicolor/${n}x${n}/apps/korvane.png")

@@ -2,10 +2,10 @@
 # Installs the program's component of the build tree into a fresh temporary
 # prefix and checks that every file stands in its standard place, and
 # nothing else is there.
-#   check_install.sh BUILD_DIR COMPONENT PREFIX APPSTREAM_ID SIZES...
+#   check_install.sh BUILD_DIR COMPONENT PREFIX APPSTREAM_ID MIME_PACKAGE SIZES...
 set -euo pipefail
-build=$1 component=$2 prefix=$3 appstream_id=$4
-shift 4
+build=$1 component=$2 prefix=$3 appstream_id=$4 mime_package=$5
+shift 5
 sizes=("$@")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -18,11 +18,12 @@ expected=(
   share/applications/korvane.desktop
   share/doc/korvane/copyright
   "share/metainfo/$appstream_id.metainfo.xml"
+  "share/mime/packages/$mime_package"
+  share/icons/hicolor/scalable/apps/korvane.svg
 )
 for n in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${n}x${n}/apps/korvane.png")
 done
-
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 if [[ "$actual" != "$wanted" ]]; then
@@ -46,18 +47,36 @@ for n in "${sizes[@]}"; do
   [[ "$w x $h" == "$n x $n" ]] || fail "$png is $w x $h, not $n x $n"
 done
 
-# The three files name each other: the menu entry starts bin/korvane and
-# shows the theme icon korvane; the metainfo launches the menu entry.
+# The files name each other: the menu entry starts bin/korvane with the file
+# it is given, handles the save type and shows the theme icon korvane; the
+# MIME type shows that icon too; the metainfo launches the menu entry and
+# names the type.
 desktop=$prefix/share/applications/korvane.desktop
 key() { sed -n "s/^$1=//p" "$desktop"; }
-[[ $(key Exec) == korvane ]] || fail "Exec is '$(key Exec)', not korvane"
+[[ $(key Exec) == "korvane %f" ]] || fail "Exec is '$(key Exec)', not 'korvane %f'"
 [[ $(key Icon) == korvane ]] || fail "Icon is '$(key Icon)', not korvane"
-[[ $(key Categories) == "Game;Utility;" ]] || fail "Categories is '$(key Categories)'"
+[[ $(key MimeType) == "application/x-korvane-save;" ]] || fail "MimeType is '$(key MimeType)'"
+# Exactly one main category of the menu specification, and that is Game.
+categories=$(key Categories)
+[[ $categories == *";" ]] || fail "Categories '$categories' does not end with ;"
+main=()
+IFS=';' read -ra listed <<< "$categories"
+for c in "${listed[@]}"; do
+  case $c in
+    AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility)
+      main+=("$c") ;;
+  esac
+done
+[[ ${#main[@]} -eq 1 && ${main[0]} == Game ]] || fail "main categories in '$categories': ${main[*]:-none}, not just Game"
+grep -q '<generic-icon name="korvane"/>' "$prefix/share/mime/packages/$mime_package" ||
+  fail "the MIME package gives no korvane icon"
 [[ -n $(key Comment) && -n $(key 'Comment\[ja\]') ]] || fail "Comment or Comment[ja] missing"
 metainfo=$prefix/share/metainfo/$appstream_id.metainfo.xml
 grep -q "<id>$appstream_id</id>" "$metainfo" || fail "metainfo id is not $appstream_id"
 grep -q '<launchable type="desktop-id">korvane.desktop</launchable>' "$metainfo" ||
   fail "metainfo does not launch korvane.desktop"
 grep -q '<release version="1.0.0"' "$metainfo" || fail "metainfo has no release 1.0.0"
+grep -q '<mediatype>application/x-korvane-save</mediatype>' "$metainfo" ||
+  fail "metainfo does not provide application/x-korvane-save"
 
 echo "installed into $prefix: ${#expected[@]} files in place"

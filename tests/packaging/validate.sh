@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs one validator on one installed file; exits 77 (a skip) only when the
-# validator is not installed.
+# Runs one validator on one installed file; fails when the validator fails
+# or remarks on anything worse than an info: an error, a warning or a hint
+# (desktop-file-validate's "FILE: hint: ...", appstreamcli's "W: ..."). Exits
+# 77 (a skip) only when the validator is not installed.
 #   validate.sh FILE COMMAND ARGS...   (FILE is appended to the command)
 set -uo pipefail
 file=$1 tool=$2
@@ -10,4 +12,15 @@ if ! command -v "$tool" >/dev/null; then
   exit 77
 fi
 [[ -f $file ]] || { echo "FAIL: $file is missing" >&2; exit 1; }
-"$@" "$file"
+out=$("$@" "$file" 2>&1)
+rc=$?
+[[ -n $out ]] && echo "$out"
+if [[ $rc -ne 0 ]]; then
+  echo "FAIL: $tool exited with $rc" >&2
+  exit 1
+fi
+if grep -Eq '^(E|W): |: (error|warning|hint): ' <<< "$out"; then
+  echo "FAIL: $tool has remarks on $file" >&2
+  exit 1
+fi
+exit 0
