@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the program's component of the build tree into a fresh temporary
-# prefix and checks that every file stands in its standard place, and
-# nothing else is there.
+# prefix and checks that every file stands in its standard place, that the
+# install built the MIME database, the menu's MIME cache and the icon cache
+# there (each when its tool is installed), and that nothing else is there.
 #   check_install.sh BUILD_DIR COMPONENT PREFIX APPSTREAM_ID MIME_PACKAGE SIZES...
 set -euo pipefail
 build=$1 component=$2 prefix=$3 appstream_id=$4 mime_package=$5
@@ -24,6 +25,18 @@ expected=(
 for n in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${n}x${n}/apps/korvane.png")
 done
+# What the refresh after the install writes, for each tool that is there.
+generated=()
+if command -v update-mime-database >/dev/null; then
+  for f in XMLnamespaces aliases generic-icons globs globs2 icons magic mime.cache subclasses \
+           treemagic types version application/x-korvane-save.xml; do
+    generated+=("share/mime/$f")
+  done
+fi
+command -v update-desktop-database >/dev/null && generated+=(share/applications/mimeinfo.cache)
+command -v gtk-update-icon-cache >/dev/null && generated+=(share/icons/hicolor/icon-theme.cache)
+expected+=("${generated[@]}")
+
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 if [[ "$actual" != "$wanted" ]]; then
@@ -46,6 +59,24 @@ for n in "${sizes[@]}"; do
     awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
   [[ "$w x $h" == "$n x $n" ]] || fail "$png is $w x $h, not $n x $n"
 done
+
+# The caches name the program: the save type in the MIME database with its
+# glob, the menu entry as a handler of that type, the icon in the theme.
+mimedir=$prefix/share/mime
+if [[ -f $mimedir/mime.cache ]]; then
+  grep -Fxq '60:application/x-korvane-save:save*.fts' "$mimedir/globs2" ||
+    fail "globs2 of the installed database lacks save*.fts"
+  grep -Fxq 'application/x-korvane-save:korvane' "$mimedir/generic-icons" ||
+    fail "the installed database gives the save type no korvane icon"
+  grep -aq 'application/x-korvane-save' "$mimedir/mime.cache" || fail "mime.cache lacks the save type"
+fi
+if [[ -f $prefix/share/applications/mimeinfo.cache ]]; then
+  grep -Fxq 'application/x-korvane-save=korvane.desktop;' "$prefix/share/applications/mimeinfo.cache" ||
+    fail "mimeinfo.cache does not give the save type to korvane.desktop"
+fi
+if [[ -f $prefix/share/icons/hicolor/icon-theme.cache ]]; then
+  grep -aq korvane "$prefix/share/icons/hicolor/icon-theme.cache" || fail "icon-theme.cache lacks korvane"
+fi
 
 # The files name each other: the menu entry starts bin/korvane with the file
 # it is given, handles the save type and shows the theme icon korvane; the
