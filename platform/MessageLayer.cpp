@@ -68,9 +68,11 @@ int runBox(const QString &text, const QString &caption, unsigned flags)
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     if ((flags & 0x0F) == MB_YESNO) {
-        // Like the Windows box, the first button (Yes) is the default.
-        box.setDefaultButton(box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole));
-        box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        // Like the Windows box, the first button (Yes) is the default unless
+        // the flags name the second.
+        QPushButton *yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? no : yes);
         box.exec();
         return box.buttonRole(box.clickedButton()) == QMessageBox::YesRole ? IDYES : IDNO;
     }

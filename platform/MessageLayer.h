@@ -18,6 +18,8 @@ enum MessageBoxFlags : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // The second button (No) is the default one.
+    MB_DEFBUTTON2 = 0x100,
 };
 
 enum MessageBoxAnswer : int {

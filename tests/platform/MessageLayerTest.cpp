@@ -2,7 +2,11 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -27,6 +31,43 @@ private slots:
     {
         ScopedMessageHook hook;
         QCOMPARE(MessageBox("q", "c", MB_YESNO | MB_ICONQUESTION), int(IDYES));
+    }
+
+    void realBoxHasTheDefaultButtonTheFlagsName_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first, Enter") << 0x24u << int(Qt::Key_Return) << "はい(&Y)" << int(IDYES);
+        QTest::newRow("second, Enter") << 0x124u << int(Qt::Key_Return) << "いいえ(&N)" << int(IDNO);
+        QTest::newRow("second, warning") << 0x134u << int(Qt::Key_Return) << "いいえ(&N)" << int(IDNO);
+        QTest::newRow("first, Esc") << 0x24u << int(Qt::Key_Escape) << "はい(&Y)" << int(IDNO);
+    }
+    void realBoxHasTheDefaultButtonTheFlagsName()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(int, key);
+        QFETCH(QString, defaultButton);
+        QFETCH(int, answer);
+        QString seenDefault;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            seenDefault = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+            seenIcon = box->icon();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        closer.start();
+        const int result = MessageBox(QStringLiteral("q"), QStringLiteral("c"), flags);
+        closer.stop();
+        QCOMPARE(seenDefault, defaultButton);
+        QCOMPARE(seenIcon, (flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Question);
+        QCOMPARE(result, answer);
     }
 
     void plainMessageIsCaptionedWithTheApplicationTitle()
