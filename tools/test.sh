@@ -5,7 +5,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/tools/deps.sh"
 ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core gir1.2-atspi-2.0 python3 python3-gi \
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file \
+  shared-mime-info gtk-update-icon-cache libfile-mimeinfo-perl xdg-utils libglib2.0-bin librsvg2-bin \
+  clang-format-14 clang-tidy-14
 
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=ON
 cmake --build "$here/build" -j"$(nproc)"
