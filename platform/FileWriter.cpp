@@ -109,13 +109,17 @@ bool FileWriter::Open()
     // being replaced, else those of a new file.
     struct stat reference {};
     bool haveReference = false;
-    if (!modeFrom_.isEmpty())
+    if (fixedMode_ >= 0)
+        haveReference = false;
+    else if (!modeFrom_.isEmpty())
         haveReference = ::stat(QFile::encodeName(modeFrom_).constData(), &reference) == 0;
     else if (exists && S_ISREG(existing.st_mode)) {
         reference = existing;
         haveReference = true;
     }
-    const mode_t mode = haveReference ? (reference.st_mode & 0777) : (0666 & ~CurrentUmask());
+    const mode_t mode = fixedMode_ >= 0 ? mode_t(fixedMode_)
+        : haveReference                 ? (reference.st_mode & 0777)
+                                        : (0666 & ~CurrentUmask());
 
     // An unnamed file leaves nothing behind if the program is killed before
     // the rename; where the file system cannot make one, a named one.

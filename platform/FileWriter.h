@@ -31,6 +31,9 @@ public:
     // file; by default from the file being replaced, and for a new file
     // 0666 less the umask. Only what the writer may set is kept.
     void TakeModeFrom(const QString &path) { modeFrom_ = path; }
+    // Exactly these permission bits instead, with the writer's own owner and
+    // group (for files that are the program's own, such as the history).
+    void SetMode(unsigned bits) { fixedMode_ = int(bits & 0777); }
 
     bool Open();
     bool Write(const char *data, qint64 size);
@@ -56,6 +59,7 @@ private:
 
     QString destination_;
     QString modeFrom_;
+    int fixedMode_ = -1;
     QByteArray temporaryPath_; // empty while the file has no name yet
     int fd_ = -1;
     bool anonymous_ = false;

@@ -4,6 +4,8 @@
 // saw it, tells whether another program (the game) changed it since, and
 // writes the image back the safe way: the .BAK beside the save, a copy in the
 // history, then the one file writer.
+#include "platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,10 +33,17 @@ public:
     void Forget();
     bool Remembers() const;
 
+    // The file the next write replaces: the remembered file a link pointed
+    // to, else the image's file name as it is.
+    QString WritePath(const TZemFileDump &image) const;
+    // Whether bytes are the content the file held when it was remembered.
+    bool SameAsRemembered(const QByteArray &bytes) const;
+
     // Size and time decide only whether the file is read again: a file whose
     // content is the same (a plain touch) is Unchanged.
     DiskState Check() const;
 
+    // An answer that is not given counts as no.
     struct Answers {
         // The file changed on disk since it was remembered (path: the name
         // as the user gave it). false: nothing is written or backed up.
@@ -52,4 +61,30 @@ public:
     // and the history copy is safe. A written image is remembered. On Failed
     // the text to show is image.ErrMsg().
     Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers);
+    // The same, with prepare run after the .BAK and the history copy and
+    // before the backup question and the save (the editors store the shown
+    // slot there): false from it is Declined, and what it throws passes on.
+    Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers,
+                  const std::function<bool()> &prepare);
+
+    // What the last Write made before it saved: the .BAK, the history copy.
+    bool BackedUp() const { return backedUp_; }
+    bool KeptInHistory() const { return kept_; }
+
+private:
+    bool remembersFor(const TZemFileDump &image) const;
+    void remember(const TZemFileDump &image, const QString &writePath);
+
+    bool remembered_ = false;
+    QString name_; // the image's file name when remembered
+    QString writePath_; // what a write replaces
+    bool nameWasLink_ = false;
+    // As last seen with the remembered content; a Check that reads the file
+    // and finds that content again updates it, so it reads once.
+    mutable FileIdentity identity_;
+    // Whether its times were too recent to tell a later change.
+    mutable bool racy_ = false;
+    QByteArray hash_;
+    bool backedUp_ = false;
+    bool kept_ = false;
 };

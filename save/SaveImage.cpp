@@ -2,11 +2,11 @@
 
 #include "platform/Exception.h"
 #include "platform/ExclusiveFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileWriter.h"
 #include "platform/MemoryHints.h"
 
 
-#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -102,14 +102,29 @@ bool TZemFileDump::Load()
 
 bool TZemFileDump::Save()
 {
+    return SaveTo(fileName_, false);
+}
+
+bool TZemFileDump::SaveTo(const QString &destination, bool inPlaceAllowed)
+{
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
+        // A file this user may not write is refused, as it always was, even
+        // where the folder would let it be replaced.
+        if (IdentityAt(destination).kind == FileIdentity::Kind::Regular && !UserMayWrite(destination)) {
+            errMsg_ = WithName(kCreateFailed, fileName_);
+            return false;
+        }
         // The new content replaces the file in one step, so a failed save
         // leaves the old file whole.
-        FileWriter::Failure failure = FileWriter::Replace(fileName_, image_);
-        // A folder that takes no new file still lets the save be written
-        // over in place.
-        if (failure == FileWriter::Failure::FolderRefused && QFileInfo(fileName_).isFile())
-            failure = FileWriter::OverwriteInPlace(fileName_, image_);
+        FileWriter::Failure failure = FileWriter::Replace(destination, image_);
+        if (failure == FileWriter::Failure::FolderRefused
+            && IdentityAt(destination).kind == FileIdentity::Kind::Regular) {
+            if (!inPlaceAllowed) {
+                errMsg_ = kWriteFailed;
+                return false;
+            }
+            failure = FileWriter::OverwriteInPlace(destination, image_);
+        }
         if (failure == FileWriter::Failure::None)
             return true;
         const bool created = failure == FileWriter::Failure::Write && !image_.isEmpty();

@@ -24,7 +24,15 @@ public:
     QString ErrMsg() const { return errMsg_; }
 
     bool Load();
+    // Writes the image over FileName in one step. In a folder that takes no
+    // new file nothing is written: that is SaveTo's to allow.
     bool Save();
+    // Writes the image to destination (the file a link at FileName pointed
+    // to, say); the failure texts name FileName. Where destination's folder
+    // takes no new file, the file is written over in place only when
+    // inPlaceAllowed (its old content is safe elsewhere), else nothing is
+    // written and the write text is the failure.
+    bool SaveTo(const QString &destination, bool inPlaceAllowed);
     qint32 GetSize() const;
 
     // The whole image, as a later Save would write it.

@@ -1,6 +1,8 @@
 // A backup onto a destination that refuses the write: the old .BAK stays as
 // it was, and the editor's write (backup, whose result it does not look at,
-// then save) still saves the whole image over the file.
+// history copy, then save) still saves the whole image over the file; in a
+// folder that takes no new file, in place once the history holds the old
+// content.
 #include "FaultSupport.h"
 
 #include "save/BackupCopier.h"
@@ -66,9 +68,12 @@ private slots:
             QVERIFY(WriteWholeFile(backUp, oldBackUp));
             after.insert(QStringLiteral("save1.BAK"), oldBackUp);
         }
+        // The user's own history folder, where the old content is kept.
+        const QString data = root.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
         if (refusal == Refusal::NoNewFile) {
             // The folder stays root's; the two files become the user's.
-            for (const QString &path : {save, backUp})
+            for (const QString &path : {save, backUp, data})
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
         }
 
@@ -84,6 +89,7 @@ private slots:
                 Report(QStringLiteral("cannot become nobody"));
                 return 1;
             }
+            UseDataFolder(data);
             if (refusal == Refusal::FileOverLimit)
                 LimitFileSize(kOldSaveSize / 2);
             const WriteOutcome outcome = EditorWrite(dump, copier, save);

@@ -1,8 +1,8 @@
 #include "FaultSupport.h"
 
 #include "save/BackupCopier.h"
+#include "save/SaveGuard.h"
 #include "save/SaveImage.h"
-#include "platform/Trim.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,10 +189,18 @@ QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray
 WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path)
 {
     WriteOutcome outcome;
-    copier.SetOrgFileName(Trim(path));
-    copier.SetBackUpFileName(QString());
-    outcome.backedUp = copier.BackUp();
     image.SetFileName(path);
-    outcome.saved = image.Save();
+    SaveGuard guard;
+    SaveGuard::Answers yes;
+    yes.overwriteChanged = [](const QString &) { return true; };
+    yes.writeWithoutBackup = [] { return true; };
+    outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
+    outcome.backedUp = guard.BackedUp();
+    outcome.kept = guard.KeptInHistory();
     return outcome;
+}
+
+void UseDataFolder(const QString &folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
 }

@@ -61,10 +61,16 @@ QByteArray Pattern(qint64 size, quint32 seed);
 QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
                            const QStringList &ignore = {});
 
-// The editor's write, as "ファイル書き込み" runs it: back up the file on disk
-// (the result is not looked at by the editor), then save the whole image.
+// The editor's write, as "ファイル書き込み" runs it: through the save guard,
+// which backs up the file on disk (the result is not looked at by the
+// editor), keeps it in the history, then saves the whole image. Every
+// question is answered yes.
 struct WriteOutcome {
     bool backedUp = false;
+    bool kept = false;
     bool saved = false;
 };
 WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path);
+
+// In a forked child: points the history at folder (XDG_DATA_HOME).
+void UseDataFolder(const QString &folder);

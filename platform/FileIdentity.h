@@ -1,0 +1,50 @@
+#pragma once
+// What stands at a path, as the file system tells it without following a link
+// there: the kind of thing, its device and inode, size and times. It tells
+// whether a file is still the one the program saw, and reads a file only
+// when it is a plain one, never through a link.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct FileIdentity {
+    enum class Kind { Missing, Regular, Link, Folder, Other };
+    Kind kind = Kind::Missing;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    // The same file: same kind, device and inode.
+    bool SameFileAs(const FileIdentity &other) const
+    {
+        return kind == other.kind && device == other.device && inode == other.inode;
+    }
+    // The same file, and nothing shows that its content changed.
+    bool LooksUnchangedFrom(const FileIdentity &other) const
+    {
+        return SameFileAs(other) && size == other.size && modifiedNs == other.modifiedNs
+            && changedNs == other.changedNs;
+    }
+};
+
+// What stands at path itself (a link is a link, not what it points to).
+FileIdentity IdentityAt(const QString &path);
+
+// The whole content of the regular file at path, never read through a link,
+// and what was read (its identity as opened). Nothing when path is no
+// regular file or cannot be read.
+std::optional<QByteArray> ReadRegularFile(const QString &path, FileIdentity *identity = nullptr);
+
+// Whether the real user (not the effective one) may write the file at path.
+bool UserMayWrite(const QString &path);
+
+// Whether the real user may make new files in folder.
+bool UserMayCreateIn(const QString &folder);
+
+// Makes folder and every missing folder above it, each new one 0700, and
+// gives folder itself mode 0700. False unless folder then is a real folder
+// (no link) of this user's with that mode.
+bool MakePrivateFolder(const QString &folder);

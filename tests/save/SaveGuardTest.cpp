@@ -1,0 +1,463 @@
+#include "save/SaveGuard.h"
+
+#include "save/BackupCopier.h"
+#include "save/SaveHistory.h"
+#include "save/SaveImage.h"
+
+#include "FixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Content(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + seed * 101 + (i >> 7)) & 0xFF);
+    return bytes;
+}
+
+// The answers a test gives, and what was asked.
+struct ScriptedAnswers {
+    bool overwrite = false;
+    bool withoutBackup = false;
+    QStringList changedAsked;
+    int backupAsked = 0;
+
+    SaveGuard::Answers Answers()
+    {
+        SaveGuard::Answers answers;
+        answers.overwriteChanged = [this](const QString &path) {
+            changedAsked << path;
+            return overwrite;
+        };
+        answers.writeWithoutBackup = [this] {
+            ++backupAsked;
+            return withoutBackup;
+        };
+        return answers;
+    }
+};
+
+QList<QByteArray> HistoryOf(const QString &save)
+{
+    const SaveHistory history(save);
+    QList<QByteArray> contents;
+    for (const SaveVersion &version : history.Versions())
+        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
+    return contents;
+}
+
+enum class OtherProgram { WroteInPlace, Grew, ReplacedSame, ReplacedOther, Deleted, LinkAppeared, FolderAppeared };
+
+} // namespace
+Q_DECLARE_METATYPE(OtherProgram)
+
+class TestSaveGuard : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(At(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(At(QStringLiteral("game"))));
+        save_ = At(QStringLiteral("game/save1.fts"));
+        backUp_ = At(QStringLiteral("game/save1.BAK"));
+        original_ = Content(4096, 1);
+        QVERIFY(WriteWholeFile(save_, original_));
+    }
+
+    void unchangedFileIsWrittenWithoutAQuestion_data()
+    {
+        QTest::addColumn<bool>("touch");
+        QTest::addColumn<bool>("sameBytesAgain");
+        QTest::newRow("untouched") << false << false;
+        QTest::newRow("touched") << true << false;
+        QTest::newRow("the same bytes written again in place") << false << true;
+    }
+    void unchangedFileIsWrittenWithoutAQuestion()
+    {
+        QFETCH(bool, touch);
+        QFETCH(bool, sameBytesAgain);
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        QVERIFY(!guard.Remembers());
+        load(image, guard);
+        QVERIFY(guard.Remembers());
+        QVERIFY(guard.SameAsRemembered(original_));
+        if (touch) {
+            QFile file(save_);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+        }
+        if (sameBytesAgain)
+            QVERIFY(WriteWholeFile(save_, original_));
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
+
+        image.WriteByte(0xAB, 10);
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(script.changedAsked, QStringList());
+        QCOMPARE(script.backupAsked, 0);
+        QVERIFY(guard.BackedUp());
+        QVERIFY(guard.KeptInHistory());
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        QCOMPARE(ReadWholeFile(backUp_), original_);
+        QCOMPARE(HistoryOf(save_), QList<QByteArray>{original_});
+        QVERIFY(!guard.SameAsRemembered(original_));
+        QVERIFY(guard.SameAsRemembered(image.Bytes()));
+
+        // The written file is remembered: the next write asks nothing either,
+        // and the history now also holds the first write's result.
+        const QByteArray first = image.Bytes();
+        image.WriteByte(0xCD, 11);
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(script.changedAsked, QStringList());
+        QCOMPARE(ReadWholeFile(backUp_), first);
+        QCOMPARE(HistoryOf(save_), (QList<QByteArray>{original_, first}));
+        QCOMPARE(QDir(At(QStringLiteral("game"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("save1.BAK"), QStringLiteral("save1.fts")}));
+    }
+
+    void changedOnDiskAsksFirst_data()
+    {
+        QTest::addColumn<OtherProgram>("other");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<int>("state");
+        const struct {
+            const char *name;
+            OtherProgram other;
+            SaveGuard::DiskState state;
+        } rows[] = {
+            {"the game wrote in place", OtherProgram::WroteInPlace, SaveGuard::DiskState::Changed},
+            {"the game made it longer", OtherProgram::Grew, SaveGuard::DiskState::Changed},
+            {"replaced by a copy of itself", OtherProgram::ReplacedSame, SaveGuard::DiskState::Changed},
+            {"replaced by another file", OtherProgram::ReplacedOther, SaveGuard::DiskState::Changed},
+            {"deleted", OtherProgram::Deleted, SaveGuard::DiskState::Gone},
+            {"swapped for a link", OtherProgram::LinkAppeared, SaveGuard::DiskState::Changed},
+            {"swapped for a folder", OtherProgram::FolderAppeared, SaveGuard::DiskState::Changed},
+        };
+        for (const auto &row : rows) {
+            for (bool overwrite : {true, false})
+                QTest::addRow("%s, %s", row.name, overwrite ? "yes" : "no") << row.other << overwrite << int(row.state);
+        }
+    }
+    void changedOnDiskAsksFirst()
+    {
+        QFETCH(OtherProgram, other);
+        QFETCH(bool, overwrite);
+        QFETCH(int, state);
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(0x5A, 100);
+
+        const QString secret = At(QStringLiteral("secret.key"));
+        const QByteArray secretBytes("a private key");
+        QVERIFY(WriteWholeFile(secret, secretBytes));
+        QByteArray others = Content(4096, 2);
+        switch (other) {
+        case OtherProgram::WroteInPlace: {
+            QFile file(save_);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(5));
+            QVERIFY(file.write("game") == 4);
+            others = original_;
+            others.replace(5, 4, "game");
+            break;
+        }
+        case OtherProgram::Grew:
+            others = original_ + "more";
+            QVERIFY(WriteWholeFile(save_, others));
+            break;
+        case OtherProgram::ReplacedSame:
+        case OtherProgram::ReplacedOther: {
+            if (other == OtherProgram::ReplacedSame)
+                others = original_;
+            const QString fresh = At(QStringLiteral("game/fresh"));
+            QVERIFY(WriteWholeFile(fresh, others));
+            QVERIFY(QFile::remove(save_));
+            QVERIFY(QFile::rename(fresh, save_));
+            break;
+        }
+        case OtherProgram::Deleted:
+            QVERIFY(QFile::remove(save_));
+            break;
+        case OtherProgram::LinkAppeared:
+            QVERIFY(QFile::remove(save_));
+            QVERIFY(QFile::link(secret, save_));
+            break;
+        case OtherProgram::FolderAppeared:
+            QVERIFY(QFile::remove(save_));
+            QVERIFY(QDir().mkdir(save_));
+            break;
+        }
+        QCOMPARE(int(guard.Check()), state);
+
+        ScriptedAnswers script;
+        script.overwrite = overwrite;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        QCOMPARE(script.changedAsked, QStringList{save_});
+        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(ReadWholeFile(secret), secretBytes);
+        const bool plainFile = other != OtherProgram::Deleted && other != OtherProgram::LinkAppeared
+            && other != OtherProgram::FolderAppeared;
+        if (!overwrite) {
+            // Nothing written, nothing backed up.
+            QCOMPARE(outcome, SaveGuard::Outcome::Declined);
+            QVERIFY(!QFileInfo::exists(backUp_));
+            QCOMPARE(HistoryOf(save_), QList<QByteArray>());
+            if (plainFile)
+                QCOMPARE(ReadWholeFile(save_), others);
+            if (other == OtherProgram::LinkAppeared)
+                QVERIFY(QFileInfo(save_).isSymLink());
+            // The question comes again at the next write.
+            QCOMPARE(int(guard.Check()), state);
+            return;
+        }
+        if (other == OtherProgram::FolderAppeared) {
+            QCOMPARE(outcome, SaveGuard::Outcome::Failed);
+            QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(save_));
+            QVERIFY(QFileInfo(save_).isDir());
+            return;
+        }
+        QCOMPARE(outcome, SaveGuard::Outcome::Written);
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        QVERIFY(!QFileInfo(save_).isSymLink());
+        if (plainFile) {
+            // The other program's version is kept, in the .BAK and the history.
+            QCOMPARE(ReadWholeFile(backUp_), others);
+            QCOMPARE(HistoryOf(save_), QList<QByteArray>{others});
+        } else {
+            // A link's target is never read: no .BAK, no history of it.
+            QVERIFY(!QFileInfo::exists(backUp_));
+            QCOMPARE(HistoryOf(save_), QList<QByteArray>());
+        }
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
+    }
+
+    void aLinkPickedAtLoadStays()
+    {
+        QVERIFY(QDir().mkpath(At(QStringLiteral("real"))));
+        const QString target = At(QStringLiteral("real/data.fts"));
+        QVERIFY(QFile::rename(save_, target));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(target, save_));
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        QCOMPARE(guard.WritePath(image), QFileInfo(target).canonicalFilePath());
+        for (int round = 0; round < 2; ++round) {
+            const QByteArray before = image.Bytes();
+            image.WriteByte(quint8(round + 1), 20);
+            ScriptedAnswers script;
+            QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+            QCOMPARE(script.changedAsked, QStringList());
+            QVERIFY(QFileInfo(save_).isSymLink());
+            QCOMPARE(QFileInfo(save_).symLinkTarget(), target);
+            QCOMPARE(ReadWholeFile(target), image.Bytes());
+            QCOMPARE(QFile::permissions(target) & 0x7077,
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+            // The .BAK stands beside the name the user picked.
+            QCOMPARE(ReadWholeFile(backUp_), before);
+            QVERIFY(!QFileInfo(backUp_).isSymLink());
+        }
+        QCOMPARE(HistoryOf(save_).size(), 2);
+
+        // The link turned to another file since: asked, and yes replaces the
+        // link itself; the file it leads to now is not touched.
+        const QString elsewhere = At(QStringLiteral("real/other.fts"));
+        QVERIFY(WriteWholeFile(elsewhere, "other"));
+        QVERIFY(QFile::remove(save_));
+        QVERIFY(QFile::link(elsewhere, save_));
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Changed);
+        QCOMPARE(guard.WritePath(image), save_);
+        ScriptedAnswers yes;
+        yes.overwrite = true;
+        QCOMPARE(guard.Write(image, copier, yes.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(yes.changedAsked, QStringList{save_});
+        QVERIFY(!QFileInfo(save_).isSymLink());
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        QCOMPARE(ReadWholeFile(elsewhere), QByteArray("other"));
+    }
+
+    void aLinkAtTheBackUpNameIsReplaced()
+    {
+        const QString victim = At(QStringLiteral("victim.txt"));
+        const QByteArray victimBytes("the victim's own file");
+        QVERIFY(WriteWholeFile(victim, victimBytes));
+        QVERIFY(QFile::link(victim, backUp_));
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(save_, mode));
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(1, 1);
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(ReadWholeFile(victim), victimBytes);
+        QVERIFY(!QFileInfo(backUp_).isSymLink());
+        QCOMPARE(ReadWholeFile(backUp_), original_);
+        QCOMPARE(QFile::permissions(backUp_) & 0x7077, mode);
+        QCOMPARE(QFile::permissions(save_) & 0x7077, mode);
+    }
+
+    void noBackupAndNoHistoryAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void noBackupAndNoHistoryAsks()
+    {
+        QFETCH(bool, answer);
+        // The .BAK name is a folder, and the data folder's place a file.
+        QVERIFY(QDir().mkdir(backUp_));
+        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        ScriptedAnswers script;
+        script.withoutBackup = answer;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        QCOMPARE(script.backupAsked, 1);
+        QVERIFY(!guard.BackedUp());
+        QVERIFY(!guard.KeptInHistory());
+        QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
+        QCOMPARE(ReadWholeFile(save_), answer ? image.Bytes() : original_);
+        QVERIFY(QFileInfo(backUp_).isDir());
+        QCOMPARE(copier.ErrMsg(), QStringLiteral("バックアップ処理でエラーが発生しました。"));
+    }
+
+    // Either copy alone is enough; a name that trimmed would name another
+    // file gets no .BAK at all, and its history is still kept.
+    void oneCopyIsEnough_data()
+    {
+        QTest::addColumn<bool>("historyRefused");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("backUp");
+        QTest::newRow("no history") << true << QStringLiteral("save1.fts") << true;
+        QTest::newRow("no .BAK for a name ending in a blank") << false << QStringLiteral("save1.fts ") << false;
+    }
+    void oneCopyIsEnough()
+    {
+        QFETCH(bool, historyRefused);
+        QFETCH(QString, name);
+        QFETCH(bool, backUp);
+        if (historyRefused)
+            QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        const QString path = At(QStringLiteral("game/") + name);
+        QVERIFY(WriteWholeFile(path, original_));
+        const QByteArray neighbour("save1.BAK of the trimmed name");
+        if (!backUp)
+            QVERIFY(WriteWholeFile(backUp_, neighbour));
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        image.SetFileName(path);
+        QVERIFY(image.Load());
+        guard.Remember(image);
+        image.WriteByte(9, 9);
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(guard.BackedUp(), backUp);
+        QCOMPARE(guard.KeptInHistory(), !historyRefused);
+        QCOMPARE(ReadWholeFile(backUp_), backUp ? original_ : neighbour);
+        QCOMPARE(ReadWholeFile(path), image.Bytes());
+    }
+
+    void prepareRunsAfterTheCopiesAndMayStop()
+    {
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        ScriptedAnswers script;
+        bool copiesBefore = false;
+        const auto stop = [&] {
+            copiesBefore = QFileInfo::exists(backUp_) && HistoryOf(save_).size() == 1;
+            image.WriteByte(3, 3);
+            return false;
+        };
+        QCOMPARE(guard.Write(image, copier, script.Answers(), stop), SaveGuard::Outcome::Declined);
+        QVERIFY(copiesBefore);
+        QCOMPARE(ReadWholeFile(save_), original_);
+        QCOMPARE(guard.Write(image, copier, script.Answers(), [] { return true; }), SaveGuard::Outcome::Written);
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        // A failure thrown by prepare passes on, and nothing is written.
+        image.WriteByte(4, 4);
+        QVERIFY_THROWS_EXCEPTION(int, guard.Write(image, copier, script.Answers(), []() -> bool { throw 1; }));
+        QVERIFY(ReadWholeFile(save_) != image.Bytes());
+    }
+
+    void aGuardThatRemembersNothingAsksNothing()
+    {
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        guard.Forget();
+        QVERIFY(!guard.Remembers());
+        QVERIFY(WriteWholeFile(save_, Content(4096, 3)));
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(script.changedAsked, QStringList());
+        QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
+        // Another name than the remembered one: not that file's memory.
+        load(image, guard);
+        image.SetFileName(At(QStringLiteral("game/save2.fts")));
+        QCOMPARE(guard.WritePath(image), image.FileName());
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(script.changedAsked, QStringList());
+        QCOMPARE(ReadWholeFile(image.FileName()), original_);
+    }
+
+    void aFailedSaveKeepsTheMemory()
+    {
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(1, 1);
+        QVERIFY(QFile::remove(save_));
+        QVERIFY(QDir().mkdir(save_));
+        ScriptedAnswers script;
+        script.overwrite = true;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Failed);
+        QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(save_));
+        QVERIFY(guard.SameAsRemembered(original_));
+    }
+
+private:
+    void load(TZemFileDump &image, SaveGuard &guard)
+    {
+        image.SetFileName(save_);
+        QVERIFY(image.Load());
+        guard.Remember(image);
+    }
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString save_;
+    QString backUp_;
+    QByteArray original_;
+};
+
+QTEST_GUILESS_MAIN(TestSaveGuard)
+#include "SaveGuardTest.moc"

@@ -1,0 +1,246 @@
+#include "save/SaveHistory.h"
+
+#include "FixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray Content(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed * 7 + (i >> 8) * seed) & 0xFF);
+    return bytes;
+}
+
+QList<QByteArray> ContentsOf(const SaveHistory &history)
+{
+    QList<QByteArray> contents;
+    for (const SaveVersion &version : history.Versions())
+        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
+    return contents;
+}
+
+QFileDevice::Permissions OwnerOnly(bool folder)
+{
+    QFileDevice::Permissions bits = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (folder)
+        bits |= QFileDevice::ExeOwner;
+    return bits;
+}
+
+const QRegularExpression kVersionName(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z(-[1-9]\\d*)?\\.fts$"));
+
+} // namespace
+
+class TestSaveHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("game"))));
+    }
+
+    void rootFollowsXdgDataHome_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("root");
+        QTest::newRow("set") << QByteArray("/some/where") << QStringLiteral("/some/where/korvane/history");
+        QTest::newRow("unset") << QByteArray() << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
+        QTest::newRow("relative, ignored")
+            << QByteArray("rel/data") << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
+    }
+    void rootFollowsXdgDataHome()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, root);
+        if (setting.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", setting);
+        QCOMPARE(SaveHistory::RootFolder(), root);
+    }
+
+    void firstVersionIsKeptPrivately()
+    {
+        const QString save = At(QStringLiteral("game/save1.fts"));
+        SaveHistory history(save);
+        QVERIFY(history.Versions().isEmpty());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const QByteArray bytes = Content(5000, 1);
+        QVERIFY(history.Keep(bytes));
+        const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
+
+        const QList<SaveVersion> versions = history.Versions();
+        QCOMPARE(versions.size(), 1);
+        QVERIFY2(kVersionName.match(versions[0].name).hasMatch(), qPrintable(versions[0].name));
+        QVERIFY(versions[0].time >= before && versions[0].time <= after);
+        QCOMPARE(versions[0].time.timeSpec(), Qt::UTC);
+        QCOMPARE(versions[0].name, versions[0].time.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")) + QStringLiteral(".fts"));
+        QCOMPARE(versions[0].size, qint64(bytes.size()));
+        QCOMPARE(QFileInfo(versions[0].path).absolutePath(), history.Folder());
+        QCOMPARE(history.Read(versions[0].name), std::optional<QByteArray>(bytes));
+
+        // Under the root, the save's full path recorded inside, owner only.
+        QVERIFY(history.Folder().startsWith(SaveHistory::RootFolder() + u'/'));
+        QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")), QFile::encodeName(save) + '\n');
+        for (const QString &folder : {SaveHistory::RootFolder(), history.Folder()})
+            QCOMPARE(QFile::permissions(folder) & 0x7077, OwnerOnly(true));
+        QCOMPARE(QFile::permissions(versions[0].path) & 0x7077, OwnerOnly(false));
+        QCOMPARE(QFile::permissions(history.Folder() + QStringLiteral("/save-path")) & 0x7077, OwnerOnly(false));
+        // Nothing else stands in the folder: no temporary file stayed.
+        QCOMPARE(QDir(history.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{versions[0].name, QStringLiteral("save-path")}));
+    }
+
+    void aVersionEqualToTheNewestIsNotKeptAgain()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        const QByteArray a = Content(3000, 1);
+        const QByteArray b = Content(3000, 2);
+        QVERIFY(history.Keep(a));
+        QVERIFY(history.Keep(a));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{a});
+        QVERIFY(history.Keep(b));
+        QVERIFY(history.Keep(b));
+        // Equal to an older one, not the newest: kept again.
+        QVERIFY(history.Keep(a));
+        QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a}));
+        // An empty file is a version too.
+        QVERIFY(history.Keep(QByteArray()));
+        QVERIFY(history.Keep(QByteArray()));
+        QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a, QByteArray()}));
+    }
+
+    // A clock set back, or versions in one millisecond: the names go on in
+    // the order the versions were kept, numbered from -2 on.
+    void versionsInOneMillisecondAreNumbered()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QVERIFY(history.Keep(Content(100, 1)));
+        const QString folder = history.Folder();
+        const QString late = QStringLiteral("20991231T235959.999Z");
+        QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Content(100, 9)));
+        for (int i = 10; i <= 11; ++i)
+            QVERIFY(history.Keep(Content(100, i)));
+        QStringList names;
+        for (const SaveVersion &version : history.Versions())
+            names << version.name;
+        QCOMPARE(names.mid(1), (QStringList{late + QStringLiteral("-9.fts"), late + QStringLiteral("-10.fts"),
+                                            late + QStringLiteral("-11.fts")}));
+        QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{Content(100, 9), Content(100, 10), Content(100, 11)}));
+        const QDateTime lateTime = history.Versions().last().time;
+        QCOMPARE(lateTime, QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+    }
+
+    void boundKeepsTheFirstAndTheNewestTwenty()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QList<QByteArray> kept;
+        for (int i = 0; i < 30; ++i) {
+            kept << Content(200 + i, i);
+            QVERIFY(history.Keep(kept.last()));
+        }
+        QCOMPARE(history.Versions().size(), 20);
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{kept.first()} + kept.mid(11));
+    }
+
+    // Files of 100 MiB: the first (small) one and the newest stay, and the
+    // newest others only while all of them fit in 256 MiB.
+    void boundKeepsWithin256MiB()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        const QByteArray first = Content(1024, 1);
+        QVERIFY(history.Keep(first));
+        constexpr int kBig = 100 * 1024 * 1024;
+        QList<qint64> sizes;
+        for (int i = 2; i <= 4; ++i) {
+            QByteArray big(kBig, char(i));
+            QVERIFY(history.Keep(big));
+        }
+        for (const SaveVersion &version : history.Versions())
+            sizes << version.size;
+        QCOMPARE(sizes, (QList<qint64>{1024, kBig, kBig}));
+        QCOMPARE(history.Read(history.Versions()[0].name), std::optional<QByteArray>(first));
+        QCOMPARE(history.Read(history.Versions()[1].name)->at(0), char(3));
+        QCOMPARE(history.Read(history.Versions()[2].name)->at(0), char(4));
+    }
+
+    void savesOfOneNameInTwoFoldersNeverMix()
+    {
+        QVERIFY(QDir().mkpath(At(QStringLiteral("other"))));
+        SaveHistory one(At(QStringLiteral("game/save1.fts")));
+        SaveHistory two(At(QStringLiteral("other/save1.fts")));
+        QVERIFY(one.Folder() != two.Folder());
+        QVERIFY(one.Keep(Content(10, 1)));
+        QVERIFY(two.Keep(Content(10, 2)));
+        QCOMPARE(ContentsOf(one), QList<QByteArray>{Content(10, 1)});
+        QCOMPARE(ContentsOf(two), QList<QByteArray>{Content(10, 2)});
+        // A relative name is the same save as its absolute path.
+        QVERIFY(QDir::setCurrent(At(QStringLiteral("game"))));
+        QCOMPARE(SaveHistory(QStringLiteral("save1.fts")).Folder(), one.Folder());
+        QCOMPARE(SaveHistory(QStringLiteral("./../game/save1.fts")).Folder(), one.Folder());
+        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+    }
+
+    void aSaveOf255BytesHasAHistory()
+    {
+        const QString name = QString(251, u'n') + QStringLiteral(".fts");
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        SaveHistory history(At(QStringLiteral("game/") + name));
+        QVERIFY(history.Keep(Content(10, 1)));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(10, 1)});
+        // Characters beyond ASCII are never cut in half.
+        const QString wide = QString(84, QChar(0x30BB)) + QStringLiteral(".fts");
+        SaveHistory japanese(At(QStringLiteral("game/") + wide));
+        QVERIFY(japanese.Keep(Content(10, 2)));
+        QVERIFY(QFileInfo(japanese.Folder()).fileName().startsWith(QString(40, QChar(0x30BB))));
+    }
+
+    void onlyVersionNamesAreRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the recorded path") << QStringLiteral("save-path");
+        QTest::newRow("a way out") << QStringLiteral("../../x.fts");
+        QTest::newRow("no version") << QStringLiteral("20260101T000000.000Z.txt");
+        QTest::newRow("missing") << QStringLiteral("20260101T000000.000Z.fts");
+    }
+    void onlyVersionNamesAreRead()
+    {
+        QFETCH(QString, name);
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QVERIFY(history.Keep(Content(10, 1)));
+        QVERIFY(!history.Read(name).has_value());
+        // A file of another name in the folder is no version.
+        QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/notes.txt"), "x"));
+        QCOMPARE(history.Versions().size(), 1);
+    }
+
+    void keepFailsWhereNoHistoryCanBeMade()
+    {
+        // The data folder's place is taken by a file.
+        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "not a folder"));
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QVERIFY(!history.Keep(Content(10, 1)));
+        QVERIFY(history.Versions().isEmpty());
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("data"))), QByteArray("not a folder"));
+    }
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestSaveHistory)
+#include "SaveHistoryTest.moc"
