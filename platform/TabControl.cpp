@@ -54,6 +54,11 @@ protected:
         // The shape from the style, the caption centred by hand: the style's
         // own label padding is far wider than the old control's.
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
+        if (control_->TabMarked(index_)) {
+            // Inside the style's outline, so the tab keeps its shape.
+            const QRect fill = selected ? rect().adjusted(2, 2, -2, 0) : rect().adjusted(2, 4, -2, -2);
+            painter.fillRect(fill, control_->MarkColor());
+        }
         QRect textRect = rect();
         if (!selected)
             textRect.adjust(0, 2, 0, 0);
@@ -86,6 +91,10 @@ public:
     {
         if (t == QAccessible::Name)
             return tab_->control()->tabText(tab_->index());
+        // A mark is more than a colour: a screen reader tells it too.
+        if (t == QAccessible::Description)
+            return tab_->control()->TabMarked(tab_->index()) ? tab_->control()->MarkDescription()
+                                                             : QString();
         return QAccessibleWidget::text(t);
     }
 
@@ -139,8 +148,30 @@ void TTabControl::SetTabs(const QStringList &captions)
         tab->show();
         tabs_.append(tab);
     }
+    marked_ = QList<bool>(captions_.size(), false);
     current_ = captions_.isEmpty() ? -1 : 0;
     layoutTabs();
+}
+
+void TTabControl::SetTabMarked(int index, bool marked)
+{
+    if (index < 0 || index >= marked_.size() || marked_[index] == marked)
+        return;
+    marked_[index] = marked;
+    tabs_[index]->update();
+    QAccessibleEvent changed(tabs_[index], QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void TTabControl::SetMarkColor(const QColor &color)
+{
+    if (color == markColor_)
+        return;
+    markColor_ = color;
+    for (int index = 0; index < tabs_.size(); ++index) {
+        if (marked_[index])
+            tabs_[index]->update();
+    }
 }
 
 void TTabControl::setCurrentIndex(int index)
