@@ -30,6 +30,9 @@ namespace {
 
 const QString kRangeCaption = QStringLiteral("入力確認");
 const QString kWritten = QStringLiteral("データを書き換えました。");
+const QString kQuestionCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kChangedOnDisk = QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
+const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
 const QString kShortFile = QStringLiteral(
@@ -192,6 +195,7 @@ void EditorFrame::LoadSave(const QString &name)
         return;
     }
     loaded_ = true;
+    guard_.Remember(*ZemFileDump1);
     frame_.TabControl1->show();
     frame_.Button2->setEnabled(true);
     frame_.Button3->setEnabled(true);
@@ -237,20 +241,22 @@ void EditorFrame::Button3Click()
         ShowMessage(kNotLoaded);
         return;
     }
-    // The copier trims its paths. Here a name may really begin or end with
-    // blanks, and trimmed it would name another file: that file would be
-    // copied over its own backup. Such a save is written without a backup.
-    const QString saveName = OpenDialog1->FileName();
-    if (Trim(saveName) == saveName) {
-        ZemBackUpFile1->SetOrgFileName(saveName);
-        ZemBackUpFile1->SetBackUpFileName(QString());
-        ZemBackUpFile1->BackUp();
-    }
-    if (!StoreSlot(frame_.TabControl1->currentIndex()))
-        return;
-    if (ZemFileDump1->Save())
+    // The guard asks before another program's change is overwritten, makes
+    // the .BAK (none for a name that trimmed would name another file) and
+    // the history copy, then the store runs and the image is saved.
+    SaveGuard::Answers answers;
+    answers.overwriteChanged = [](const QString &path) {
+        return MessageBox(kChangedOnDisk.arg(path), kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+            == IDYES;
+    };
+    answers.writeWithoutBackup = [] {
+        return MessageBox(kNoBackup, kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    };
+    const SaveGuard::Outcome outcome = guard_.Write(*ZemFileDump1, *ZemBackUpFile1, answers,
+                                                    [this] { return StoreSlot(frame_.TabControl1->currentIndex()); });
+    if (outcome == SaveGuard::Outcome::Written)
         ShowMessage(kWritten);
-    else
+    else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(ZemFileDump1->ErrMsg());
 }
 

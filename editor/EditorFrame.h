@@ -4,6 +4,7 @@
 // slot when the tab changes, back up and write the file. TForm2 and TForm3
 // differ only in their slot table and in the controls bound to its fields.
 #include "platform/FormBase.h"
+#include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
 
 #include <QList>
@@ -105,6 +106,8 @@ private:
     qint32 shownTab_ = 0;
     // True only while the save image holds the file that OpenDialog1 names.
     bool loaded_ = false;
+    // The loaded file as this window last saw it, and the safe way to write it.
+    SaveGuard guard_;
     // Set while the range check of the box being left speaks to the user.
     bool exitRejected_ = false;
     // True from a rejected exit until the click that caused it has been dropped.
