@@ -131,11 +131,11 @@ void Write(benchmark::State &state, qint64 size)
 }
 
 template <typename T>
-void RegisterWidth(const std::string &size_name, qint64 size)
+void RegisterWidth(const std::string &sizeName, qint64 size)
 {
     const std::string bits = std::to_string(8 * sizeof(T));
-    const std::string read = "accessors/read" + bits + "/" + size_name;
-    const std::string write = "accessors/write" + bits + "/" + size_name;
+    const std::string read = "accessors/read" + bits + "/" + sizeName;
+    const std::string write = "accessors/write" + bits + "/" + sizeName;
     benchmark::RegisterBenchmark((read + "/TZemFileDump").c_str(), Read<T, false>, size);
     benchmark::RegisterBenchmark((read + "/plain").c_str(), Read<T, true>, size);
     benchmark::RegisterBenchmark((write + "/TZemFileDump").c_str(), Write<T, false>, size);

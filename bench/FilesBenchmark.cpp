@@ -28,7 +28,7 @@ namespace {
 // other one, and first, equally often.
 constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
-std::string g_childPath;
+std::string childPath;
 
 double Median(std::vector<double> values)
 {
@@ -144,8 +144,8 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
         state.SetIterationTime(l);
     }
 
-    const ChildRun baseline = ChildProcess::Run({g_childPath, empty.toStdString()});
-    const ChildRun peak = ChildProcess::Run({g_childPath, saveName});
+    const ChildRun baseline = ChildProcess::Run({childPath, empty.toStdString()});
+    const ChildRun peak = ChildProcess::Run({childPath, saveName});
     if (!baseline.ok || !peak.ok) {
         state.SkipWithError("the Load + Save child failed");
         return;
@@ -171,7 +171,7 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
 
 int main(int argc, char **argv)
 {
-    g_childPath = BesideThisProgram("loadsave_child");
+    childPath = BesideThisProgram("loadsave_child");
     struct Case {
         const char *name;
         qint64 size;

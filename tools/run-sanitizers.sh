@@ -20,6 +20,7 @@ start=$SECONDS
 
 # Debug keeps Qt's inline assertions on; -O1 keeps the suite quick.
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+  -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_TESTS=ON
 cmake --build "$build" -j"$jobs"
 built=$SECONDS

@@ -9,6 +9,8 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
   shared-mime-info gtk-update-icon-cache libfile-mimeinfo-perl xdg-utils libglib2.0-bin librsvg2-bin \
   clang-format-14 clang-tidy-14
 
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=ON
+# KORVANE_WERROR=ON (as CI sets it) makes every compiler warning an error.
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=ON \
+  -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}"
 cmake --build "$here/build" -j"$(nproc)"
 ctest --test-dir "$here/build" --output-on-failure -j"$(nproc)"

@@ -12,14 +12,14 @@
 class TestHelpLayer : public QObject {
     Q_OBJECT
 public slots:
-    void openedByDesktop(const QUrl &url) { opened.append(url); }
+    void openedByDesktop(const QUrl &url) { opened_.append(url); }
 
 private slots:
     void cleanup()
     {
         HelpLayer::Hook::Remove();
         delete HelpWindow::Current();
-        opened.clear();
+        opened_.clear();
     }
 
     void hookRecordsFileAndContext()
@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(window->GuideText(), QStringLiteral("「ファイル読み込み」でセーブデータを選びます。"));
         HelpLayer::HelpContext(1);
         QCOMPARE(HelpWindow::Current(), window);
-        QVERIFY(opened.isEmpty());
+        QVERIFY(opened_.isEmpty());
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
@@ -66,12 +66,12 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
         HelpLayer::HelpContext(1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(HelpWindow::Current() == nullptr);
     }
 
 private:
-    QList<QUrl> opened;
+    QList<QUrl> opened_;
 };
 
 QTEST_MAIN(TestHelpLayer)
