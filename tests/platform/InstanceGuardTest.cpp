@@ -1,11 +1,17 @@
 #include "platform/InstanceGuard.h"
 
+#include "TestSupport.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,11 +71,98 @@ struct LockHoldingProcess {
     }
 };
 
+// A second instance of the program in a process of its own: whether it starts.
+bool otherInstanceStarts()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        InstanceGuard guard;
+        _exit(guard.TryAcquire() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QString userName()
+{
+    const struct passwd *entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+// What stands at a path, without following a link: kind, owner and mode.
+QString describe(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    const char *kind = S_ISREG(info.st_mode)   ? "file"
+                       : S_ISDIR(info.st_mode) ? "folder"
+                       : S_ISLNK(info.st_mode) ? "link"
+                                               : "other";
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(kind))
+        .arg(info.st_uid)
+        .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QString own(const char *kind, int mode)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(kind))
+        .arg(::geteuid())
+        .arg(mode, 4, 8, QLatin1Char('0'));
+}
+
+bool makeFolder(const QString &path, mode_t mode)
+{
+    return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool makeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    return WriteWholeFile(path, bytes) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// What stands at Qt's runtime folder, at the cache folder and at the lock's
+// name in the cache folder before the start.
+enum class Stand {
+    Nothing,
+    Folder0700,
+    Folder0755,
+    LinkToOwnFolder,
+    LinkToFile,
+    File,
+    EmptyFolder,
+    File0644
+};
+
+int warnings = 0;
+void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        ++warnings;
+}
+
 } // namespace
+Q_DECLARE_METATYPE(Stand)
 
 class TestInstanceGuard : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        for (const char *name : {"TMPDIR", "HOME", "XDG_CACHE_HOME"})
+            saved_.insert(name, qgetenv(name));
+        savedIsSet_ = {qEnvironmentVariableIsSet("TMPDIR"), qEnvironmentVariableIsSet("HOME"),
+                       qEnvironmentVariableIsSet("XDG_CACHE_HOME")};
+    }
+
     void init()
     {
         QVERIFY(runtime_.isValid());
@@ -77,11 +170,171 @@ private slots:
         QFile::remove(InstanceGuard::LockFilePath());
     }
 
+    void cleanup()
+    {
+        int i = 0;
+        for (const char *name : {"TMPDIR", "HOME", "XDG_CACHE_HOME"}) {
+            if (savedIsSet_[i++])
+                qputenv(name, saved_[name]);
+            else
+                qunsetenv(name);
+        }
+    }
+
     void lockFileLivesInTheRuntimeFolder()
     {
         QCOMPARE(InstanceGuard::LockFilePath(), runtime_.path() + "/AppMutex");
+        QCOMPARE(InstanceGuard::LockFilePaths(), QStringList{runtime_.path() + "/AppMutex"});
+
+        // Without it, never in the shared temporary folder itself: in Qt's
+        // runtime folder there and in the cache folder.
+        QTemporaryDir home;
         qunsetenv("XDG_RUNTIME_DIR");
-        QCOMPARE(InstanceGuard::LockFilePath(), QStringLiteral("/tmp/AppMutex-%1").arg(::getuid()));
+        qputenv("TMPDIR", QFile::encodeName(home.filePath("tmp")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+        QVERIFY(QDir().mkpath(home.filePath("tmp")));
+        QCOMPARE(InstanceGuard::LockFilePaths(),
+                 QStringList({home.filePath("tmp/runtime-") + userName() + "/AppMutex",
+                              home.filePath("cache/korvane/AppMutex")}));
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QCOMPARE(InstanceGuard::LockFilePaths().value(1), home.filePath(".cache/korvane/AppMutex"));
+        // Nothing is made by asking.
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"tmp"});
+        QVERIFY(QDir(home.filePath("tmp")).isEmpty());
+    }
+
+    void withoutSessionFolderTheGuardIsTakenInPrivateFolders()
+    {
+        QTemporaryDir home;
+        const QString tmp = home.filePath("tmp");
+        QVERIFY(makeFolder(tmp, 01777));
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache/nested")));
+        const QString qtFolder = tmp + "/runtime-" + userName();
+        const QString cacheFolder = home.filePath("cache/nested/korvane");
+        {
+            warnings = 0;
+            const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+            InstanceGuard guard;
+            const bool acquired = guard.TryAcquire();
+            qInstallMessageHandler(previous);
+            QVERIFY(acquired);
+            QCOMPARE(warnings, 0);
+            QCOMPARE(guard.HeldPaths(), InstanceGuard::LockFilePaths());
+            QCOMPARE(guard.HeldPaths(),
+                     QStringList({qtFolder + "/AppMutex", cacheFolder + "/AppMutex"}));
+            for (const QString &folder : {qtFolder, cacheFolder, home.filePath("cache/nested")})
+                QCOMPARE(describe(folder), own("folder", 0700));
+            for (const QString &lock : guard.HeldPaths())
+                QCOMPARE(describe(lock), own("file", 0600));
+            QVERIFY(!otherInstanceStarts());
+        }
+        QVERIFY(otherInstanceStarts());
+    }
+
+    void placesThatAreNotTheUsersOwn_data()
+    {
+        QTest::addColumn<Stand>("qtFolder");
+        QTest::addColumn<Stand>("cacheFolder");
+        QTest::addColumn<Stand>("cacheLock");
+        QTest::addColumn<QStringList>("held"); // which of "qt" and "cache" the guard holds
+
+        const QStringList both{"qt", "cache"};
+        QTest::newRow("Qt's folder already ours")
+            << Stand::Folder0700 << Stand::Nothing << Stand::Nothing << both;
+        QTest::newRow("Qt's folder open to others")
+            << Stand::Folder0755 << Stand::Nothing << Stand::Nothing << QStringList{"cache"};
+        QTest::newRow("Qt's folder a link to a folder of ours")
+            << Stand::LinkToOwnFolder << Stand::Nothing << Stand::Nothing << QStringList{"cache"};
+        QTest::newRow("Qt's folder a file")
+            << Stand::File << Stand::Nothing << Stand::Nothing << QStringList{"cache"};
+        QTest::newRow("cache folder open to others, put right")
+            << Stand::Nothing << Stand::Folder0755 << Stand::Nothing << both;
+        QTest::newRow("cache folder a link to a folder of ours")
+            << Stand::Nothing << Stand::LinkToOwnFolder << Stand::Nothing << QStringList{"qt"};
+        QTest::newRow("lock name a link to a file")
+            << Stand::Nothing << Stand::Nothing << Stand::LinkToFile << both;
+        QTest::newRow("lock name a folder")
+            << Stand::Nothing << Stand::Nothing << Stand::EmptyFolder << both;
+        QTest::newRow("lock file others may read")
+            << Stand::Nothing << Stand::Nothing << Stand::File0644 << both;
+        QTest::newRow("neither folder usable")
+            << Stand::File << Stand::File << Stand::Nothing << QStringList{};
+    }
+
+    void placesThatAreNotTheUsersOwn()
+    {
+        QFETCH(Stand, qtFolder);
+        QFETCH(Stand, cacheFolder);
+        QFETCH(Stand, cacheLock);
+        QFETCH(QStringList, held);
+
+        QTemporaryDir home;
+        const QString tmp = home.filePath("tmp");
+        const QString qt = tmp + "/runtime-" + userName();
+        const QString cache = home.filePath("cache/korvane");
+        const QString mine = home.filePath("mine");         // a private folder of the user's elsewhere
+        const QString precious = home.filePath("precious"); // a file of the user's elsewhere
+        QVERIFY(makeFolder(tmp, 01777));
+        QVERIFY(makeFolder(mine, 0700));
+        QVERIFY(makeFile(precious, "precious", 0600));
+        QVERIFY(QDir().mkpath(home.filePath("cache")));
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+
+        const auto plant = [&](Stand stand, const QString &path) {
+            switch (stand) {
+            case Stand::Nothing: return true;
+            case Stand::Folder0700: return makeFolder(path, 0700);
+            case Stand::Folder0755: return makeFolder(path, 0755);
+            case Stand::LinkToOwnFolder: return makeLink(mine, path);
+            case Stand::LinkToFile: return makeLink(precious, path);
+            case Stand::File: return makeFile(path, "a file", 0600);
+            case Stand::EmptyFolder: return makeFolder(path, 0700);
+            case Stand::File0644: return makeFile(path, "", 0644);
+            }
+            return false;
+        };
+        QVERIFY(plant(qtFolder, qt));
+        QVERIFY(plant(cacheFolder, cache));
+        if (cacheLock != Stand::Nothing) {
+            QVERIFY(makeFolder(cache, 0700));
+            QVERIFY(plant(cacheLock, cache + "/AppMutex"));
+        }
+        const QString qtBefore = describe(qt);
+
+        QStringList expected;
+        if (held.contains("qt"))
+            expected << qt + "/AppMutex";
+        if (held.contains("cache"))
+            expected << cache + "/AppMutex";
+        {
+            InstanceGuard guard;
+            QVERIFY(guard.TryAcquire());
+            QCOMPARE(guard.HeldPaths(), expected);
+            QCOMPARE(guard.Held(), !expected.isEmpty());
+            for (const QString &lock : expected) {
+                QCOMPARE(describe(lock), own("file", 0600));
+                QCOMPARE(describe(QFileInfo(lock).path()), own("folder", 0700));
+            }
+            // Two instances still exclude each other wherever the lock is.
+            QCOMPARE(otherInstanceStarts(), expected.isEmpty());
+        }
+        QVERIFY(otherInstanceStarts());
+
+        // Qt's folder is never put right by the guard, nothing is written
+        // through a link, and the user's files elsewhere are untouched.
+        if (!held.contains("qt"))
+            QCOMPARE(describe(qt), qtBefore);
+        QCOMPARE(ReadWholeFile(precious), QByteArray("precious"));
+        QCOMPARE(describe(precious), own("file", 0600));
+        QVERIFY(QDir(mine).isEmpty());
+        if (cacheFolder == Stand::LinkToOwnFolder)
+            QCOMPARE(describe(cache), own("link", 0777));
     }
 
     void firstInstanceHoldsTheGuardUntilItEnds()
@@ -117,6 +370,8 @@ private slots:
 
 private:
     QTemporaryDir runtime_;
+    QMap<QByteArray, QByteArray> saved_;
+    QList<bool> savedIsSet_;
 };
 
 QTEST_GUILESS_MAIN(TestInstanceGuard)
