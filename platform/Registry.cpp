@@ -22,7 +22,8 @@ QString rootName(RootKey)
 
 bool hasControlCharacter(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 // The full path of a key given relative to the root, or nothing for a name
@@ -41,6 +42,41 @@ std::optional<QString> fullPath(RootKey root, QString key)
     return rootName(root) + u'\\' + key;
 }
 
+using HiveFile = TRegistry::HiveFile;
+
+HiveFile readHiveFile(const QString &path)
+{
+    HiveFile read;
+    // No configuration folder: nothing there can be kept or replaced.
+    if (path.isEmpty()) {
+        read.state = HiveFile::State::Unreadable;
+        return read;
+    }
+    const QFileInfo info(path);
+    if (!info.exists())
+        return read;
+    if (!info.isFile()) {
+        read.state = HiveFile::State::Unreadable;
+        return read;
+    }
+    // A file too large to be a hive counts as empty and is not read at all.
+    if (info.size() > RegistryHive::MaxFileSize) {
+        read.state = HiveFile::State::TooLarge;
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.state = HiveFile::State::Unreadable;
+        return read;
+    }
+    read.bytes = file.readAll();
+    read.state = read.bytes.size() > RegistryHive::MaxFileSize ? HiveFile::State::TooLarge
+                                                               : HiveFile::State::Read;
+    if (read.state == HiveFile::State::TooLarge)
+        read.bytes.clear();
+    return read;
+}
+
 struct LoadedHive {
     RegistryHive hive;
     // False when a file stands there that could not be read: storing over it
@@ -48,37 +84,29 @@ struct LoadedHive {
     bool replaceable = true;
 };
 
-LoadedHive loadHive(const QString &path)
+LoadedHive parseHive(const HiveFile &file)
 {
     LoadedHive loaded;
-    if (path.isEmpty()) {
+    if (file.state == HiveFile::State::Unreadable)
         loaded.replaceable = false;
-        return loaded;
-    }
-    const QFileInfo info(path);
-    if (!info.exists())
-        return loaded;
-    if (!info.isFile()) {
-        loaded.replaceable = false;
-        return loaded;
-    }
-    // A file too large to be a hive counts as empty and is not read at all.
-    if (info.size() > RegistryHive::MaxFileSize)
-        return loaded;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        loaded.replaceable = false;
-        return loaded;
-    }
-    loaded.hive = RegistryHive::Parse(file.readAll());
+    else if (file.state == HiveFile::State::Read)
+        loaded.hive = RegistryHive::Parse(file.bytes);
     return loaded;
 }
 
-bool storeHive(const QString &path, const RegistryHive &hive)
+// Stores the whole hive in one step and gives what the file then holds, or
+// nothing when refused. A hive larger than any that is read back is refused
+// too: the next read would count it as empty and the next store lose it.
+std::optional<HiveFile> storeHive(const QString &path, const RegistryHive &hive)
 {
+    QByteArray bytes = hive.Serialise();
+    if (bytes.size() > RegistryHive::MaxFileSize)
+        return std::nullopt;
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    return FileWriter::Replace(path, hive.Serialise()) == FileWriter::Failure::None;
+        return std::nullopt;
+    if (FileWriter::Replace(path, bytes) != FileWriter::Failure::None)
+        return std::nullopt;
+    return HiveFile{HiveFile::State::Read, std::move(bytes)};
 }
 
 [[noreturn]] void raiseSetFailed(const QString &name)
@@ -112,16 +140,21 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     const std::optional<QString> path = fullPath(root_, key);
     if (!path)
         return false;
-    LoadedHive loaded = loadHive(HiveFilePath(root_));
+    const QString hivePath = HiveFilePath(root_);
+    HiveFile file = readHiveFile(hivePath);
+    LoadedHive loaded = parseHive(file);
     if (!loaded.hive.HasKey(*path)) {
         // Like the registry, a created key is there at once, values or not.
         if (!canCreate || !loaded.replaceable)
             return false;
         loaded.hive.CreateKey(*path);
-        if (!storeHive(HiveFilePath(root_), loaded.hive))
+        std::optional<HiveFile> stored = storeHive(hivePath, loaded.hive);
+        if (!stored)
             return false;
+        file = std::move(*stored);
     }
     hive_ = std::make_unique<RegistryHive>(std::move(loaded.hive));
+    file_ = std::move(file);
     currentKey_ = *path;
     keyOpen_ = true;
     return true;
@@ -141,18 +174,41 @@ qint32 TRegistry::ReadInteger(const QString &name) const
 
 void TRegistry::WriteInteger(const QString &name, qint32 value)
 {
+    WriteIntegers({{name, value}});
+}
+
+void TRegistry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
+{
+    if (values.isEmpty())
+        return;
+    const QString &first = values.first().first;
+    if (!keyOpen_)
+        raiseSetFailed(first);
     // A name that would break the hive's lines is refused like any failed write.
-    if (!keyOpen_ || hasControlCharacter(name))
-        raiseSetFailed(name);
+    for (const auto &[name, value] : values) {
+        if (hasControlCharacter(name))
+            raiseSetFailed(name);
+    }
     // Start from the hive as it is now, so that what another program stored
-    // since the key was opened survives.
-    LoadedHive loaded = loadHive(HiveFilePath(root_));
-    if (!loaded.replaceable)
-        raiseSetFailed(name);
-    loaded.hive.SetDword(currentKey_, name, quint32(value));
-    if (!storeHive(HiveFilePath(root_), loaded.hive))
-        raiseSetFailed(name);
-    *hive_ = std::move(loaded.hive);
+    // since the key was opened survives; unchanged, it need not be parsed again.
+    const QString hivePath = HiveFilePath(root_);
+    const HiveFile now = readHiveFile(hivePath);
+    LoadedHive current;
+    if (now == file_) {
+        current.hive = *hive_;
+        current.replaceable = now.state != HiveFile::State::Unreadable;
+    } else {
+        current = parseHive(now);
+    }
+    if (!current.replaceable)
+        raiseSetFailed(first);
+    for (const auto &[name, value] : values)
+        current.hive.SetDword(currentKey_, name, quint32(value));
+    std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
+    if (!stored)
+        raiseSetFailed(first);
+    *hive_ = std::move(current.hive);
+    file_ = std::move(*stored);
 }
 
 void TRegistry::CloseKey()
@@ -160,4 +216,5 @@ void TRegistry::CloseKey()
     keyOpen_ = false;
     currentKey_.clear();
     hive_.reset();
+    file_ = {};
 }

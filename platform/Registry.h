@@ -1,7 +1,11 @@
 #pragma once
 // The registry accessor. Its root is kept in one hive file per user,
 // $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format of
-// registry export files. Every store rewrites the hive in one step.
+// registry export files. Every store rewrites the hive in one step. The hive
+// is parsed when a key opens and kept: a write parses it again only when
+// another program has changed the file since.
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,17 +34,31 @@ public:
     qint32 ReadInteger(const QString &name) const;
 
     // Writes a dword: value and stores the hive; raises ERegistryException
-    // "'%s' の設定に失敗しました" with the value's name when refused.
+    // "'%s' の設定に失敗しました" with the value's name when refused. A store
+    // that would make the hive larger than it may be is refused, and the
+    // file stays as it was.
     void WriteInteger(const QString &name, qint32 value);
+    // Writes several dword: values with one store of the hive: all of them,
+    // or when refused none, raising the failure of the first one named.
+    void WriteIntegers(const QList<QPair<QString, qint32>> &values);
 
     void CloseKey();
 
     // Where the hive of a root is kept.
     static QString HiveFilePath(RootKey root);
 
+    // What the hive file held when this accessor last read or stored it.
+    struct HiveFile {
+        enum class State { Missing, Read, TooLarge, Unreadable };
+        State state = State::Missing;
+        QByteArray bytes; // State::Read
+        bool operator==(const HiveFile &) const = default;
+    };
+
 private:
     RootKey root_ = RootKey::HKEY_LOCAL_MACHINE;
     QString currentKey_;
     bool keyOpen_ = false;
     std::unique_ptr<RegistryHive> hive_;
+    HiveFile file_;
 };

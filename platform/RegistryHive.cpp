@@ -8,6 +8,8 @@ const QString RegistryHive::Header = QStringLiteral("Windows Registry Editor Ver
 
 namespace {
 
+quint64 parseCount = 0;
+
 bool sameName(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -133,7 +135,8 @@ bool continues(const QString &line)
     if (line.startsWith(u'"') && !readQuoted(line, pos))
         return false;
     const qsizetype equals = line.indexOf(u'=', pos);
-    return equals >= 0 && QStringView(line).mid(equals + 1).trimmed().startsWith(u"hex", Qt::CaseInsensitive);
+    return equals >= 0
+           && QStringView(line).mid(equals + 1).trimmed().startsWith(u"hex", Qt::CaseInsensitive);
 }
 
 std::optional<QString> decode(const QByteArray &bytes)
@@ -161,8 +164,14 @@ std::optional<QString> decode(const QByteArray &bytes)
 
 } // namespace
 
+quint64 RegistryHive::ParseCount()
+{
+    return parseCount;
+}
+
 RegistryHive RegistryHive::Parse(const QByteArray &bytes)
 {
+    ++parseCount;
     RegistryHive hive;
     const std::optional<QString> text = decode(bytes);
     if (!text)
@@ -227,8 +236,7 @@ QString RegistryHive::Escape(const QString &text)
 QString RegistryHive::render(const Value &value)
 {
     // Only values this program sets are rendered; every other line is kept.
-    const QString name = value.name.isEmpty() ? QStringLiteral("@")
-                                              : u'"' + Escape(value.name) + u'"';
+    const QString name = value.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(value.name) + u'"';
     return name + QStringLiteral("=dword:%1").arg(value.dword, 8, 16, QLatin1Char('0'));
 }
 

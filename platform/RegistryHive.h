@@ -16,11 +16,11 @@ public:
     enum class Kind { Dword, Sz, Binary, Other };
 
     struct Value {
-        QString name;          // "" for the default value, written as @
+        QString name; // "" for the default value, written as @
         Kind kind = Kind::Other;
-        quint32 dword = 0;     // Kind::Dword
-        QString text;          // Kind::Sz
-        QByteArray bytes;      // Kind::Binary
+        quint32 dword = 0; // Kind::Dword
+        QString text;      // Kind::Sz
+        QByteArray bytes;  // Kind::Binary
     };
 
     // Larger files are not read at all: they count as empty.
@@ -35,6 +35,10 @@ public:
     QByteArray Serialise() const;
 
     bool Parsed() const { return parsed_; }
+
+    // How many times Parse has run in this process: a large hive is slow to
+    // parse, and tests count that it is parsed once a store or restore.
+    static quint64 ParseCount();
 
     // Key paths are full paths, root included ("HKEY_LOCAL_MACHINE\SOFTWARE");
     // key and value names compare case-insensitively. A key exists when its
@@ -55,7 +59,7 @@ public:
 
 private:
     struct Line {
-        QStringList raw;   // the file's lines, or empty for a dword this program set
+        QStringList raw; // the file's lines, or empty for a dword this program set
         bool isValue = false;
         Value value;
     };

@@ -1,7 +1,7 @@
 #include "platform/WindowPlacement.h"
 
-#include "platform/Registry.h"
 #include "platform/FormBase.h"
+#include "platform/Registry.h"
 
 #include <exception>
 
@@ -31,9 +31,11 @@ void StorePlacement(const TForm &window, const QString &key)
     // When the key does not open, writing "Top" raises the failure.
     registry.OpenKey(key, true);
     const QRect placement = window.PlacementRect();
-    registry.WriteInteger(QStringLiteral("Top"), placement.top());
-    registry.WriteInteger(QStringLiteral("Left"), placement.left());
-    registry.WriteInteger(QStringLiteral("Width"), placement.width());
-    registry.WriteInteger(QStringLiteral("Height"), placement.height());
+    // One store of the hive for the four values, in this order; a refused
+    // store raises the failure of "Top" and keeps none of them.
+    registry.WriteIntegers({{QStringLiteral("Top"), placement.top()},
+                            {QStringLiteral("Left"), placement.left()},
+                            {QStringLiteral("Width"), placement.width()},
+                            {QStringLiteral("Height"), placement.height()}});
     registry.CloseKey();
 }

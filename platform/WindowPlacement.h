@@ -11,6 +11,7 @@ class TForm;
 // restore switches the window to poDesigned.
 void RestorePlacement(TForm &window, const QString &key);
 
-// Creates the key and writes Top, Left, Width, Height as dword values. A
-// refused write raises ERegistryException for the default error report.
+// Creates the key and writes Top, Left, Width, Height as dword values, with
+// one store of the hive. A refused store raises ERegistryException for "Top"
+// for the default error report, and none of the four is kept.
 void StorePlacement(const TForm &window, const QString &key);

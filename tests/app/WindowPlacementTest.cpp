@@ -1,10 +1,11 @@
 // The window placement store: restore in FormCreate, store in FormClose, on
 // the hive in the test's own configuration folder. The offscreen platform
 // gives windows a thin frame, so outer and client rectangles differ here too.
-#include "app/SelectionWindow.h"
 #include "platform/WindowPlacement.h"
-#include "platform/Registry.h"
+#include "app/SelectionWindow.h"
 #include "platform/FormBase.h"
+#include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 
 #include "TestSupport.h"
 
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 const QSize Designed(162, 201);
@@ -20,7 +24,8 @@ const QSize Designed(162, 201);
 // A window of one kind, restored and stored like every window of the program.
 class PlacedForm : public TForm {
 public:
-    explicit PlacedForm(QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1")) : key_(std::move(key))
+    explicit PlacedForm(QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"))
+        : key_(std::move(key))
     {
         SetDesignedOuterSize(Designed);
         Create();
@@ -57,8 +62,8 @@ QByteArray hiveOf(const QByteArray &key, const QByteArray &values)
 
 QByteArray dword(const char *name, qint32 value)
 {
-    return '"' + QByteArray(name) + "\"=dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0')
-        + '\n';
+    return '"' + QByteArray(name)
+           + "\"=dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0') + '\n';
 }
 
 const QByteArray StoredHeader = "Windows Registry Editor Version 5.00\n\n"
@@ -69,8 +74,51 @@ const QByteArray StoredHeader = "Windows Registry Editor Version 5.00\n\n"
 QByteArray storedKey(const QByteArray &unit, const QRect &rect)
 {
     return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\" + unit + "]\n" + dword("Top", rect.top())
-        + dword("Left", rect.left()) + dword("Width", rect.width()) + dword("Height", rect.height()) + '\n';
+           + dword("Left", rect.left()) + dword("Width", rect.width()) + dword("Height", rect.height())
+           + '\n';
 }
+
+// Counts the times a file of a folder is put in place by a rename, as every
+// store of the hive is.
+class RenameCounter {
+public:
+    explicit RenameCounter(const QString &folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            // Both halves of a rename: the kernel merges like events that follow
+            // each other unread, and the temporary names tell renames apart.
+            watching_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                            IN_MOVED_FROM | IN_MOVED_TO)
+                        >= 0;
+    }
+    ~RenameCounter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Watching() const { return watching_; }
+    int RenamesTo(const QString &name)
+    {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0)
+                return count;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0
+                    && QFile::decodeName(event->name) == name)
+                    ++count;
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+    bool watching_ = false;
+};
 
 } // namespace
 
@@ -88,6 +136,8 @@ private slots:
     void refusedStoreIsReportedOnceAndTheWindowCloses_data();
     void refusedStoreIsReportedOnceAndTheWindowCloses();
     void selectionWindowUsesItsOwnKey();
+    void restoreAndStoreParseTheHiveOnce_data();
+    void restoreAndStoreParseTheHiveOnce();
 };
 
 void TestWindowPlacement::initTestCase()
@@ -122,20 +172,24 @@ void TestWindowPlacement::restore_data()
         << hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2", top + left + width + height) << 0 << stored;
     QTest::newRow("all four") << hiveOf(unit1, top + left + width + height) << 4 << stored;
     QTest::newRow("all four, other order and case")
-        << hiveOf("software\\zem\\korvan_e\\unit1", height + width + "\"top\"=dword:00000064\n" + left) << 4
-        << stored;
+        << hiveOf("software\\zem\\korvan_e\\unit1", height + width + "\"top\"=dword:00000064\n" + left)
+        << 4 << stored;
     QTest::newRow("Top missing") << hiveOf(unit1, left + width + height) << 0 << stored;
     QTest::newRow("Left missing") << hiveOf(unit1, top + width + height) << 1 << stored;
     QTest::newRow("Height missing") << hiveOf(unit1, top + left + width) << 3 << stored;
-    QTest::newRow("Width as text") << hiveOf(unit1, top + left + "\"Width\"=\"300\"\n" + height) << 2 << stored;
-    QTest::newRow("Height as binary") << hiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3
-                                      << stored;
+    QTest::newRow("Width as text") << hiveOf(unit1, top + left + "\"Width\"=\"300\"\n" + height) << 2
+                                   << stored;
+    QTest::newRow("Height as binary")
+        << hiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3 << stored;
     QTest::newRow("Height beyond 32 bits")
         << hiveOf(unit1, top + left + width + "\"Height\"=dword:100000190\n") << 3 << stored;
     QTest::newRow("negative and off-screen")
         << hiveOf(unit1, dword("Top", -300) + dword("Left", 5000) + width + height) << 4
         << QRect(5000, -300, 300, 400);
-    QTest::newRow("garbage hive") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0garbage\n[HKEY", 20) << 0 << stored;
+    QTest::newRow("garbage hive") << QByteArray("\x7f"
+                                                "ELF\x02\x01\x01\0\0\0garbage\n[HKEY",
+                                                20)
+                                  << 0 << stored;
 }
 
 void TestWindowPlacement::restore()
@@ -248,7 +302,8 @@ void TestWindowPlacement::storeKeepsOtherKeysAndValues()
                                "\"Path\"=\"C:\\\\Games\\\\\"\n"
                                "\"List\"=hex(7):41,00,00,00,\\\n  00,00\n\n"
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n"
-                               + dword("Top", 1) + dword("Left", 2) + dword("Width", 3) + dword("Height", 4)
+                               + dword("Top", 1) + dword("Left", 2) + dword("Width", 3)
+                               + dword("Height", 4)
                                + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
                                  "\"Note\"=\"mine\"\n"
                                + dword("Left", 7) + "\n";
@@ -262,8 +317,8 @@ void TestWindowPlacement::storeKeepsOtherKeysAndValues()
     }
     QByteArray expected = foreign;
     expected.replace(dword("Left", 7) + "\n",
-                     dword("Left", closedAt.left()) + dword("Top", closedAt.top()) + dword("Width", closedAt.width())
-                         + dword("Height", closedAt.height()) + "\n");
+                     dword("Left", closedAt.left()) + dword("Top", closedAt.top())
+                         + dword("Width", closedAt.width()) + dword("Height", closedAt.height()) + "\n");
     QCOMPARE(ReadWholeFile(hivePath()), expected);
 }
 
@@ -314,6 +369,42 @@ void TestWindowPlacement::selectionWindowUsesItsOwnKey()
     QCOMPARE(closedAt, QRect(45, 30, 170, 210));
     QCOMPARE(ReadWholeFile(hivePath()),
              "Windows Registry Editor Version 5.00\n\n" + storedKey("UNIT1", closedAt));
+}
+
+void TestWindowPlacement::restoreAndStoreParseTheHiveOnce_data()
+{
+    QTest::addColumn<bool>("keyThere");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("key there") << true << 1;
+    // Like the registry, a key created is there at once: then once more.
+    QTest::newRow("key created") << false << 2;
+}
+
+void TestWindowPlacement::restoreAndStoreParseTheHiveOnce()
+{
+    QFETCH(bool, keyThere);
+    QFETCH(int, writes);
+
+    const QByteArray others =
+        hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2",
+               dword("Top", 1) + dword("Left", 2) + dword("Width", 3) + dword("Height", 4));
+    const QByteArray unit1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + dword("Top", 30)
+                             + dword("Left", 40) + dword("Width", 170) + dword("Height", 210) + '\n';
+    writeHive(keyThere ? others + unit1 : others);
+    RenameCounter renames(hiveFolder());
+    QVERIFY(renames.Watching());
+
+    quint64 before = RegistryHive::ParseCount();
+    PlacedForm form;
+    QCOMPARE(RegistryHive::ParseCount() - before, quint64(1));
+    QCOMPARE(form.Position(), keyThere ? TPosition::poDesigned : TPosition::poScreenCenter);
+    form.show();
+    const QRect closedAt = form.PlacementRect();
+    before = RegistryHive::ParseCount();
+    QVERIFY(form.close());
+    QCOMPARE(RegistryHive::ParseCount() - before, quint64(1));
+    QCOMPARE(renames.RenamesTo(QFileInfo(hivePath()).fileName()), writes);
+    QCOMPARE(ReadWholeFile(hivePath()), others + storedKey("UNIT1", closedAt));
 }
 
 QTEST_MAIN(TestWindowPlacement)

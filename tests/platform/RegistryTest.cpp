@@ -1,6 +1,7 @@
 // The registry accessor on its hive file in the user's configuration folder.
-#include "platform/Exception.h"
 #include "platform/Registry.h"
+#include "platform/Exception.h"
+#include "platform/RegistryHive.h"
 
 #include "TestSupport.h"
 
@@ -32,6 +33,17 @@ QString hivePath()
 QString hiveFolder()
 {
     return QFileInfo(hivePath()).absolutePath();
+}
+
+const QString Unit2 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
+
+// Unit1Hive and a key of another program whose one text value fills the hive
+// up to room bytes short of the largest hive there may be.
+QByteArray hiveWithRoomFor(qint64 room)
+{
+    const QByteArray head = Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Blob\"=\"";
+    const QByteArray tail = "\"\n\n";
+    return head + QByteArray(RegistryHive::MaxFileSize - room - head.size() - tail.size(), 'x') + tail;
 }
 
 // The text a failed read or write raises, or "" when it succeeded.
@@ -67,6 +79,10 @@ private slots:
     void unwritableHiveFolderRefusesCreate_data();
     void unwritableHiveFolderRefusesCreate();
     void refusedWriteRaisesForThatValue();
+    void aStoreOrRestoreParsesTheHiveOnce_data();
+    void aStoreOrRestoreParsesTheHiveOnce();
+    void storePastTheSizeLimitIsRefused_data();
+    void storePastTheSizeLimitIsRefused();
 };
 
 void TestRegistry::initTestCase()
@@ -180,8 +196,8 @@ void TestRegistry::readInteger()
     QFETCH(int, expected);
 
     QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line
-                                   + "\n\n");
+    WriteWholeFile(hivePath(),
+                   Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line + "\n\n");
     TRegistry registry;
     QVERIFY(registry.OpenKey(Unit1, false));
     int read = 0;
@@ -246,24 +262,26 @@ void TestRegistry::writeKeepsWhatAnotherProgramStoredMeanwhile()
     QVERIFY(registry.OpenKey(Unit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 1);
     // Another program adds a value while the key is open.
-    WriteWholeFile(hivePath(), ReadWholeFile(hivePath()) + "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
+    WriteWholeFile(hivePath(),
+                   ReadWholeFile(hivePath()) + "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
     registry.WriteInteger(QStringLiteral("Left"), 2);
 
-    QCOMPARE(ReadWholeFile(hivePath()),
-             foreign
-                 + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
-                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n"
-                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-                   "\"Top\"=dword:00000001\n"
-                   "\"Left\"=dword:00000002\n\n"
-                   "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
+    QCOMPARE(ReadWholeFile(hivePath()), foreign
+                                            + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
+                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n"
+                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                                              "\"Top\"=dword:00000001\n"
+                                              "\"Left\"=dword:00000002\n\n"
+                                              "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
 }
 
 void TestRegistry::garbageHiveIsReplacedOnStore()
 {
     QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), QByteArray("\x00\x01garbage [HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-                                          "\"Top\"=dword:0000012c\n", 70));
+    WriteWholeFile(hivePath(),
+                   QByteArray("\x00\x01garbage [HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                              "\"Top\"=dword:0000012c\n",
+                              70));
     TRegistry registry;
     QVERIFY(!registry.OpenKey(Unit1, false));
     QVERIFY(registry.OpenKey(Unit1, true));
@@ -323,7 +341,158 @@ void TestRegistry::refusedWriteRaisesForThatValue()
     QCOMPARE(WEXITSTATUS(status), 0);
     // The old hive stays whole, and no temporary file is left behind.
     QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
-    QCOMPARE(QDir(hiveFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"HKEY_LOCAL_MACHINE.reg"});
+    QCOMPARE(QDir(hiveFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"HKEY_LOCAL_MACHINE.reg"});
+}
+
+enum class Access {
+    Restore,          // open without creating, read the four values
+    FourWrites,       // open creating, write the four values one by one
+    OneWriteOfFour,   // open creating, write the four values at once
+    ChangedMeanwhile, // as FourWrites, another program storing before the last
+};
+Q_DECLARE_METATYPE(Access)
+
+void TestRegistry::aStoreOrRestoreParsesTheHiveOnce_data()
+{
+    QTest::addColumn<Access>("access");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("parses");
+
+    QTest::newRow("restore") << Access::Restore << Unit1 << 1;
+    QTest::newRow("four writes to a key there") << Access::FourWrites << Unit1 << 1;
+    QTest::newRow("four writes to a key created") << Access::FourWrites << Unit2 << 1;
+    QTest::newRow("one write of four to a key there") << Access::OneWriteOfFour << Unit1 << 1;
+    QTest::newRow("one write of four to a key created") << Access::OneWriteOfFour << Unit2 << 1;
+    // The hive as another program left it is read again, and what it added kept.
+    QTest::newRow("another program stored meanwhile") << Access::ChangedMeanwhile << Unit1 << 2;
+}
+
+void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
+{
+    QFETCH(Access, access);
+    QFETCH(QString, key);
+    QFETCH(int, parses);
+
+    const QByteArray foreign = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Path\"=\"C:\\\\Games\"\n\n";
+    const QByteArray added = "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n";
+    QDir().mkpath(hiveFolder());
+    WriteWholeFile(hivePath(), Unit1Hive + foreign);
+
+    const quint64 before = RegistryHive::ParseCount();
+    TRegistry registry;
+    if (access == Access::Restore) {
+        QVERIFY(registry.OpenKey(key, false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
+        for (const char *name : {"Left", "Width", "Height"})
+            QVERIFY(!failureOf([&] { registry.ReadInteger(QLatin1String(name)); }).isEmpty());
+    } else {
+        QVERIFY(registry.OpenKey(key, true));
+        if (access == Access::OneWriteOfFour) {
+            registry.WriteIntegers({{QStringLiteral("Top"), 10},
+                                    {QStringLiteral("Left"), 20},
+                                    {QStringLiteral("Width"), 30},
+                                    {QStringLiteral("Height"), 40}});
+        } else {
+            registry.WriteInteger(QStringLiteral("Top"), 10);
+            registry.WriteInteger(QStringLiteral("Left"), 20);
+            registry.WriteInteger(QStringLiteral("Width"), 30);
+            if (access == Access::ChangedMeanwhile)
+                WriteWholeFile(hivePath(), ReadWholeFile(hivePath()) + added);
+            registry.WriteInteger(QStringLiteral("Height"), 40);
+        }
+    }
+    registry.CloseKey();
+    QCOMPARE(RegistryHive::ParseCount() - before, quint64(parses));
+
+    if (access == Access::Restore) {
+        QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive + foreign);
+        return;
+    }
+    const QByteArray values = "\"Top\"=dword:0000000a\n\"Left\"=dword:00000014\n"
+                              "\"Width\"=dword:0000001e\n\"Height\"=dword:00000028\n\n";
+    QByteArray expected =
+        key == Unit1
+            ? "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                  + values + foreign
+            : Unit1Hive + foreign + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n" + values;
+    if (access == Access::ChangedMeanwhile)
+        expected += added;
+    QCOMPARE(ReadWholeFile(hivePath()), expected);
+}
+
+enum class Push { NewValue, ExactFit, NewKey, FourAtOnce };
+Q_DECLARE_METATYPE(Push)
+
+void TestRegistry::storePastTheSizeLimitIsRefused_data()
+{
+    QTest::addColumn<Push>("push");
+    QTest::addColumn<qint64>("room");
+    QTest::addColumn<QString>("failure"); // "" when the store fits
+
+    // "Left"=dword:00000001 and its line end take 22 bytes.
+    QTest::newRow("a value one byte too many")
+        << Push::NewValue << qint64(21) << QStringLiteral("'Left' の設定に失敗しました");
+    QTest::newRow("a value that just fits") << Push::ExactFit << qint64(22) << QString();
+    QTest::newRow("a new key") << Push::NewKey << qint64(40)
+                               << QStringLiteral("'Top' の設定に失敗しました");
+    QTest::newRow("four values at once")
+        << Push::FourAtOnce << qint64(60) << QStringLiteral("'Top' の設定に失敗しました");
+}
+
+void TestRegistry::storePastTheSizeLimitIsRefused()
+{
+    QFETCH(Push, push);
+    QFETCH(qint64, room);
+    QFETCH(QString, failure);
+
+    const QByteArray hive = hiveWithRoomFor(room);
+    QCOMPARE(hive.size(), RegistryHive::MaxFileSize - room);
+    QDir().mkpath(hiveFolder());
+    WriteWholeFile(hivePath(), hive);
+
+    TRegistry registry;
+    QString raised;
+    switch (push) {
+    case Push::NewValue:
+    case Push::ExactFit:
+        QVERIFY(registry.OpenKey(Unit1, true));
+        raised = failureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
+        break;
+    case Push::NewKey:
+        // The key cannot be made: the store then fails at "Top".
+        QVERIFY(!registry.OpenKey(Unit2, true));
+        raised = failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); });
+        break;
+    case Push::FourAtOnce:
+        QVERIFY(registry.OpenKey(Unit1, true));
+        raised = failureOf([&] {
+            registry.WriteIntegers({{QStringLiteral("Top"), 1},
+                                    {QStringLiteral("Left"), 2},
+                                    {QStringLiteral("Width"), 3},
+                                    {QStringLiteral("Height"), 4}});
+        });
+        break;
+    }
+    QCOMPARE(raised, failure);
+    QCOMPARE(QDir(hiveFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"HKEY_LOCAL_MACHINE.reg"});
+    if (!failure.isEmpty()) {
+        // Nothing dropped, nothing added: the file as it was, byte for byte,
+        // and the open key still holds what the file holds.
+        QCOMPARE(ReadWholeFile(hivePath()), hive);
+        if (push != Push::NewKey) {
+            QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
+            QVERIFY(!failureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }).isEmpty());
+        }
+        return;
+    }
+    const QByteArray stored = ReadWholeFile(hivePath());
+    QCOMPARE(stored.size(), RegistryHive::MaxFileSize);
+    QCOMPARE(stored, QByteArray(hive).insert(Unit1Hive.size() - 1, "\"Left\"=dword:00000001\n"));
+    TRegistry reread;
+    QVERIFY(reread.OpenKey(Unit1, false));
+    QCOMPARE(reread.ReadInteger(QStringLiteral("Left")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)
