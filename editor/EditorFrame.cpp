@@ -12,19 +12,31 @@
 #include "platform/ModalShow.h"
 #include "platform/OpenDialog.h"
 #include "platform/Trim.h"
+#include "editor/VersionList.h"
+#include "save/SaveHistory.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,10 +49,29 @@ const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
 const QString kShortFile = QStringLiteral(
     "このファイルは %1 バイトしかなく、この画面の項目をすべて収めるセーブデータ（%2 バイト以上）より短いファイルです。"
-    "書き込むと、ファイルが長くなります。");
+    "書き込むと、ファイルが長くなることがあります。");
+const QString kEditorCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kDiscardEdits = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
+const QString kChangedDescription = QStringLiteral("書き込んでいない変更があります");
+const QString kOpenEarlier = QStringLiteral("以前の版を開く…");
+const QString kVersionUnreadable = QStringLiteral("この版を読み込めませんでした。");
 constexpr int kStatusBarHeight = 19;
 
 constexpr int kStatusPanelWidth = 500;
+
+// A field's value in bytes as a store would leave it: bytes past the end
+// read as 0, as the save image reads them.
+int FieldIn(const QByteArray &bytes, const SlotTables::SlotTable &table, int slot,
+            const SlotTables::Field &field)
+{
+    const qint64 at = qint64(table.RecordBase(slot).value_or(0)) + field.position;
+    int value = 0;
+    for (int i = 0; i < field.width; ++i) {
+        if (at + i >= 0 && at + i < bytes.size())
+            value |= int(uchar(bytes.at(at + i))) << (8 * i);
+    }
+    return value;
+}
 
 } // namespace
 
@@ -87,9 +118,31 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
             control.list->addItems(SlotTables::MechaTypeNames());
             control.list->installEventFilter(this);
         }
-        if (control.box != nullptr)
+        if (control.box != nullptr) {
             control.box->installEventFilter(this);
+            // As the old boxes, no length limit: a long paste gets the
+            // conversion report like any other text.
+            control.box->setMaxLength(std::numeric_limits<int>::max());
+            // A dropped file goes to the window, never into the box as text.
+            control.box->setAcceptDrops(false);
+        }
+        // Typing colours a box at once; showing a slot marks once at its end.
+        if (control.box != nullptr)
+            connect(control.box, &QLineEdit::textChanged, this, [this] {
+                if (!showing_)
+                    updateMarks();
+            });
+        if (control.list != nullptr)
+            connect(control.list, &QComboBox::currentIndexChanged, this, [this] {
+                if (!showing_)
+                    updateMarks();
+            });
     }
+    coloured_ = QList<bool>(fields_.size(), false);
+    frame_.TabControl1->SetMarkColor(ChangedColor());
+    frame_.TabControl1->SetMarkDescription(kChangedDescription);
+
+    setAcceptDrops(true);
 
     const auto handle = [this](QPushButton *button, void (EditorFrame::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
@@ -102,6 +155,9 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     handle(frame_.Button6, &EditorFrame::Button6Click);
     connect(frame_.TabControl1, &TTabControl::currentChanged, this,
             [this] { Guarded([this] { TabControl1Change(); }); });
+    frame_.StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frame_.StatusBar1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &where) { Guarded([this, where] { showStatusBarMenu(where); }); });
     placeStatusBar();
 }
 
@@ -129,6 +185,7 @@ void EditorFrame::ShowSlot(int slot)
 {
     if (!table_.RecordBase(slot))
         return;
+    showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
         const int value = SlotTables::ReadField(*ZemFileDump1, table_, slot, *control.field);
         if (control.list != nullptr)
@@ -136,6 +193,8 @@ void EditorFrame::ShowSlot(int slot)
         else
             control.box->setText(QString::number(value));
     }
+    showing_ = false;
+    updateMarks();
 }
 
 bool EditorFrame::StoreSlot(int slot)
@@ -147,7 +206,7 @@ bool EditorFrame::StoreSlot(int slot)
         if (control.list != nullptr) {
             // Nothing picked: the type byte keeps what the file held.
             const int index = control.list->currentIndex();
-            if (index >= 0)
+            if (index >= 0 && !holds(slot, field, index))
                 SlotTables::WriteField(*ZemFileDump1, table_, slot, field, index);
             continue;
         }
@@ -157,7 +216,8 @@ bool EditorFrame::StoreSlot(int slot)
             MessageBox(field.rangeMessage, kRangeCaption, MB_ICONINFORMATION);
             return false;
         }
-        SlotTables::WriteField(*ZemFileDump1, table_, slot, field, value);
+        if (!holds(slot, field, value))
+            SlotTables::WriteField(*ZemFileDump1, table_, slot, field, value);
     }
     return true;
 }
@@ -177,6 +237,8 @@ void EditorFrame::CheckRange(QLineEdit *box)
 
 void EditorFrame::Button1Click()
 {
+    if (!ConfirmDiscardingEdits())
+        return;
     OpenDialog1->SetFileName(QString());
     OpenDialog1->Execute(this);
     LoadSave(OpenDialog1->FileName());
@@ -191,11 +253,13 @@ void EditorFrame::LoadSave(const QString &name)
     if (!ZemFileDump1->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         loaded_ = false;
+        takeBaseline();
         ShowMessage(ZemFileDump1->ErrMsg());
         return;
     }
     loaded_ = true;
     guard_.Remember(*ZemFileDump1);
+    takeBaseline();
     frame_.TabControl1->show();
     frame_.Button2->setEnabled(true);
     frame_.Button3->setEnabled(true);
@@ -254,9 +318,10 @@ void EditorFrame::Button3Click()
     };
     const SaveGuard::Outcome outcome = guard_.Write(*ZemFileDump1, *ZemBackUpFile1, answers,
                                                     [this] { return StoreSlot(frame_.TabControl1->currentIndex()); });
-    if (outcome == SaveGuard::Outcome::Written)
+    if (outcome == SaveGuard::Outcome::Written) {
+        EditsWritten();
         ShowMessage(kWritten);
-    else if (outcome == SaveGuard::Outcome::Failed)
+    } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(ZemFileDump1->ErrMsg());
 }
 
@@ -352,4 +417,278 @@ void EditorFrame::placeStatusBar()
 {
     if (frame_.StatusBar1 != nullptr)
         frame_.StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+void EditorFrame::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    if (loadWhenShown_.isEmpty())
+        return;
+    // Once the window is up, so that what the load tells stands over it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, name = std::exchange(loadWhenShown_, QString())] {
+            Guarded([this, &name] { LoadSave(name); });
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+// The one local file a drag carries; empty for anything else: several
+// files, a folder, a remote address, text.
+QString droppedFile(const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QString();
+    const QString name = urls.first().toLocalFile();
+    if (name.isEmpty() || QFileInfo(name).isDir())
+        return QString();
+    return name;
+}
+
+// A drop only reads the file: never a move, which would let the source
+// delete it.
+Qt::DropAction readingAction(Qt::DropActions possible)
+{
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (possible & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+// Takes the drag when it carries one local file; returns that file.
+QString takeDrag(QDropEvent *event)
+{
+    const QString name = droppedFile(event->mimeData());
+    const Qt::DropAction action = readingAction(event->possibleActions());
+    if (name.isEmpty() || action == Qt::IgnoreAction) {
+        event->ignore();
+        return QString();
+    }
+    event->setDropAction(action);
+    event->accept();
+    return name;
+}
+
+} // namespace
+
+void EditorFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeDrag(event);
+}
+
+void EditorFrame::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeDrag(event);
+}
+
+void EditorFrame::dropEvent(QDropEvent *event)
+{
+    const QString name = takeDrag(event);
+    if (name.isEmpty())
+        return;
+    // After the drop has finished: the source waits for its answer, and the
+    // load may ask and tell the user things.
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+            Guarded([this, &name] {
+                if (ConfirmDiscardingEdits())
+                    LoadSave(name);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void EditorFrame::closeEvent(QCloseEvent *event)
+{
+    if (!ConfirmDiscardingEdits()) {
+        event->ignore();
+        return;
+    }
+    TForm::closeEvent(event);
+}
+
+QColor EditorFrame::ChangedColor()
+{
+    // A pale yellow behind black text: the gothic strokes stay as readable
+    // as on white, and it reads as "changed" without alarming.
+    return QColor(255, 236, 140);
+}
+
+bool EditorFrame::ConfirmDiscardingEdits()
+{
+    if (!HasUnwrittenEdits())
+        return true;
+    return MessageBox(kDiscardEdits, kEditorCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+bool EditorFrame::HasUnwrittenEdits() const
+{
+    if (!loaded_)
+        return false;
+    for (const FieldControl &control : fields_) {
+        if (controlChanged(control))
+            return true;
+    }
+    return imageDiffersOutsideShownSlot();
+}
+
+// The value a store of the shown slot would put into the field, against the
+// file's: a box that is no integer, or too large for its field, differs.
+bool EditorFrame::controlChanged(const FieldControl &control) const
+{
+    const SlotTables::Field &field = *control.field;
+    const int before = FieldIn(baseline_, table_, shownTab_, field);
+    if (control.list != nullptr) {
+        const int index = control.list->currentIndex();
+        const int after = index >= 0 ? index : FieldIn(ZemFileDump1->Bytes(), table_, shownTab_, field);
+        return after != before;
+    }
+    const std::optional<qint32> value = TryStrToInt(control.box->text());
+    return !value || *value < 0 || *value > field.widthMaximum() || *value != before;
+}
+
+bool EditorFrame::holds(int slot, const SlotTables::Field &field, int value) const
+{
+    const qint64 at = qint64(table_.RecordBase(slot).value_or(-1)) + field.position;
+    return at >= 0 && at + field.width <= ZemFileDump1->Bytes().size()
+           && FieldIn(ZemFileDump1->Bytes(), table_, slot, field) == value;
+}
+
+// Every byte but the shown slot's fields (which the boxes decide), against
+// the file. Zero bytes that stores of fields past the end of a short file
+// added are no change of the user's.
+bool EditorFrame::imageDiffersOutsideShownSlot() const
+{
+    const QByteArray &now = ZemFileDump1->Bytes();
+    if (now.size() < baseline_.size()
+        || now.size() > std::max<qint64>(baseline_.size(), table_.EndOfLastField()))
+        return true;
+    QList<std::pair<qint64, qint64>> skipped;
+    if (const std::optional<qint32> base = table_.RecordBase(shownTab_)) {
+        for (const FieldControl &control : fields_)
+            skipped.append({*base + control.field->position,
+                            *base + control.field->position + control.field->width});
+    }
+    std::sort(skipped.begin(), skipped.end());
+    skipped.append({now.size(), now.size()});
+    qint64 from = 0;
+    for (const auto &[skipFrom, skipTo] : skipped) {
+        const qint64 to = std::clamp<qint64>(skipFrom, from, now.size());
+        const qint64 common = std::clamp<qint64>(baseline_.size(), from, to);
+        const size_t length = size_t(common - from);
+        if (length > 0 && std::memcmp(now.constData() + from, baseline_.constData() + from, length) != 0)
+            return true;
+        for (qint64 i = common; i < to; ++i) {
+            if (now.at(i) != 0)
+                return true;
+        }
+        from = std::max(from, std::min<qint64>(skipTo, now.size()));
+    }
+    return false;
+}
+
+void EditorFrame::EditsWritten()
+{
+    takeBaseline();
+}
+
+// The file as the window now knows it: what a successful load read or a
+// successful write left. Nothing while no load holds.
+void EditorFrame::takeBaseline()
+{
+    baseline_ = loaded_ ? ZemFileDump1->Bytes() : QByteArray();
+    updateMarks();
+}
+
+// Colours each control whose value a write would change, and marks the tab
+// of every slot that holds such a change.
+void EditorFrame::updateMarks()
+{
+    bool shownChanged = false;
+    for (int i = 0; i < fields_.size(); ++i) {
+        const FieldControl &control = fields_[i];
+        const bool changed = loaded_ && controlChanged(control);
+        shownChanged = shownChanged || changed;
+        if (changed == coloured_.value(i))
+            continue;
+        coloured_[i] = changed;
+        QWidget *widget = control.box != nullptr ? static_cast<QWidget *>(control.box) : control.list;
+        QPalette palette; // only the roles set here override the inherited ones
+        if (changed) {
+            palette.setColor(QPalette::Base, ChangedColor());
+            palette.setColor(QPalette::Button, ChangedColor());
+        }
+        widget->setPalette(palette);
+        widget->setAccessibleDescription(changed ? kChangedDescription : QString());
+    }
+    const QByteArray &now = ZemFileDump1->Bytes();
+    for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+        bool marked = false;
+        if (slot == shownTab_) {
+            marked = shownChanged;
+        } else if (loaded_) {
+            for (const SlotTables::Field &field : table_.fields) {
+                if (FieldIn(now, table_, slot, field) != FieldIn(baseline_, table_, slot, field))
+                    marked = true;
+            }
+        }
+        frame_.TabControl1->SetTabMarked(slot, marked);
+    }
+}
+
+QMenu *EditorFrame::StatusBarMenu()
+{
+    if (statusBarMenu_ == nullptr) {
+        statusBarMenu_ = new QMenu(this);
+        statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
+        statusBarMenu_->addAction(kOpenEarlier);
+    }
+    QAction *openEarlier = statusBarMenu_->actions().constFirst();
+    openEarlier->setEnabled(loaded_ && !SaveHistory(ZemFileDump1->FileName()).Versions().isEmpty());
+    return statusBarMenu_;
+}
+
+void EditorFrame::showStatusBarMenu(const QPoint &where)
+{
+    QMenu *menu = StatusBarMenu();
+    // The entry runs once the menu has closed, never from inside it.
+    if (menu->exec(frame_.StatusBar1->mapToGlobal(where)) == menu->actions().constFirst())
+        OpenEarlierVersion();
+}
+
+void EditorFrame::OpenEarlierVersion()
+{
+    if (!loaded_)
+        return;
+    const QString name = ZemFileDump1->FileName();
+    const SaveHistory history(name);
+    const QList<SaveVersion> versions = history.Versions();
+    if (versions.isEmpty())
+        return;
+    // The differences are told against the file as it is now; unreadable,
+    // it counts as what this window last read or wrote.
+    TZemFileDump file;
+    file.SetFileName(name);
+    const QByteArray now = file.Load() ? file.Bytes() : baseline_;
+    const std::optional<QString> chosen =
+        TVersionList::Pick(this, name, VersionListRows(history, versions, now));
+    if (!chosen)
+        return;
+    const std::optional<QByteArray> bytes = history.Read(*chosen);
+    if (!bytes) {
+        ShowMessage(kVersionUnreadable);
+        return;
+    }
+    if (!ConfirmDiscardingEdits())
+        return;
+    ZemFileDump1->SetBytes(*bytes);
+    ShowSlot(shownTab_);
 }

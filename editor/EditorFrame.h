@@ -7,6 +7,8 @@
 #include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class TOpenDialog;
@@ -32,6 +35,21 @@ public:
     // The text of the status bar's one panel.
     QString StatusPanelText() const;
 
+    // The file this window loads, as ファイル読み込み would, once it first
+    // shows: the file the program was started with.
+    void LoadSaveWhenShown(const QString &name) { loadWhenShown_ = name; }
+
+    // True when a write now would put other bytes into the file than it
+    // held when this window loaded or last wrote it.
+    bool HasUnwrittenEdits() const;
+    // Asks whether such edits may go: true when there are none or the user
+    // answered Yes.
+    bool ConfirmDiscardingEdits();
+    // The colour of a field, and of a tab, whose value a write would change.
+    static QColor ChangedColor();
+    // The status bar's context menu, its entries enabled as they apply now.
+    QMenu *StatusBarMenu();
+
     TZemFileDump *ZemFileDump1 = nullptr;
     TZemBackUpFile *ZemBackUpFile1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
@@ -44,6 +62,8 @@ public slots:
     void Button4Click();
     void Button5Click();
     void Button6Click();
+    // "以前の版を開く…": a kept version of the save into the window.
+    void OpenEarlierVersion();
 
 protected:
     // The controls every editor window definition creates.
@@ -90,8 +110,25 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // A save dropped on the window or its boxes loads as a picked one.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Back and the close box: asks before unwritten edits go.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    // After a successful write: the file now holds the image.
+    void EditsWritten();
+    void takeBaseline();
+    void updateMarks();
+    // Whether the control shows another value than the file held.
+    bool controlChanged(const FieldControl &control) const;
+    bool imageDiffersOutsideShownSlot() const;
+    // Whether the image already holds value in the field, wholly inside it.
+    bool holds(int slot, const SlotTables::Field &field, int value) const;
+    void showStatusBarMenu(const QPoint &where);
     void leaveBox(const FieldControl &control);
     void stopDroppingClick();
     void placeStatusBar();
@@ -112,4 +149,11 @@ private:
     bool exitRejected_ = false;
     // True from a rejected exit until the click that caused it has been dropped.
     bool dropClick_ = false;
+    QString loadWhenShown_;
+    // The file's bytes as this window loaded or last wrote them.
+    QByteArray baseline_;
+    // Set while ShowSlot fills the controls: the marks follow once at its end.
+    bool showing_ = false;
+    QList<bool> coloured_;
+    QMenu *statusBarMenu_ = nullptr;
 };

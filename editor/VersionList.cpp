@@ -1,0 +1,129 @@
+#include "editor/VersionList.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTitle = QStringLiteral("以前の版を開く");
+const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
+                                     "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
+
+QString slotNames(const SlotTables::SaveDifferences &differences, const SlotTables::SlotTable &table)
+{
+    QStringList names;
+    for (const int slot : differences.SlotsOf(table))
+        names.append(SlotTables::TabCaptions().value(slot));
+    return names.join(QStringLiteral("・"));
+}
+
+} // namespace
+
+QString DescribeDifferences(const SlotTables::SaveDifferences &differences)
+{
+    if (differences.Empty())
+        return QStringLiteral("違いなし");
+    QStringList parts;
+    const QString characters = slotNames(differences, SlotTables::CharacterTable());
+    if (!characters.isEmpty())
+        parts.append(QStringLiteral("人物 ") + characters);
+    const QString mecha = slotNames(differences, SlotTables::MechaTable());
+    if (!mecha.isEmpty())
+        parts.append(QStringLiteral("機体 ") + mecha);
+    if (differences.otherBytes > 0)
+        parts.append(QStringLiteral("その他 %1 バイト").arg(differences.otherBytes));
+    return parts.join(QStringLiteral(" / "));
+}
+
+QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
+                                      const QByteArray &now)
+{
+    const QLocale locale(QLocale::Japanese, QLocale::Japan);
+    QList<VersionListRow> rows;
+    for (auto version = versions.crbegin(); version != versions.crend(); ++version) {
+        VersionListRow row;
+        row.name = version->name;
+        row.time = version->time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        row.size = locale.toString(version->size) + QStringLiteral(" バイト");
+        const std::optional<QByteArray> bytes = history.Read(version->name);
+        row.differences = bytes ? DescribeDifferences(SlotTables::CompareSaves(now, *bytes))
+                                : QStringLiteral("読み込めません");
+        rows.append(row);
+    }
+    return rows;
+}
+
+TVersionList::TVersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("VersionList"));
+    setWindowTitle(kTitle);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    if (owner != nullptr)
+        setFont(owner->font());
+
+    auto *note = new QLabel(this);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setText(kNote.arg(savePath));
+
+    table_ = new QTreeWidget(this);
+    table_->setObjectName(QStringLiteral("VersionTable"));
+    table_->setRootIsDecorated(false);
+    table_->setUniformRowHeights(true);
+    table_->setAllColumnsShowFocus(true);
+    table_->setHeaderLabels({QStringLiteral("保存した日時"), QStringLiteral("大きさ"),
+                             QStringLiteral("今のファイルとの違い")});
+    for (const VersionListRow &row : rows) {
+        auto *item = new QTreeWidgetItem(table_, {row.time, row.size, row.differences});
+        item->setData(0, Qt::UserRole, row.name);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(0, row.name);
+        item->setToolTip(2, row.differences);
+    }
+    table_->header()->setStretchLastSection(true);
+    table_->resizeColumnToContents(0);
+    table_->resizeColumnToContents(1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    open_ = buttons->addButton(QStringLiteral("開く"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    open_->setEnabled(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(table_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { open_->setEnabled(!Chosen().isEmpty()); });
+    connect(table_, &QTreeWidget::itemActivated, this, [this] {
+        if (!Chosen().isEmpty())
+            accept();
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(table_, 1);
+    layout->addWidget(buttons);
+    resize(std::max(480, sizeHint().width()), 280);
+}
+
+QString TVersionList::Chosen() const
+{
+    const QList<QTreeWidgetItem *> picked = table_->selectedItems();
+    return picked.isEmpty() ? QString() : picked.first()->data(0, Qt::UserRole).toString();
+}
+
+std::optional<QString> TVersionList::Pick(QWidget *owner, const QString &savePath,
+                                          const QList<VersionListRow> &rows)
+{
+    TVersionList list(owner, savePath, rows);
+    if (list.exec() != QDialog::Accepted || list.Chosen().isEmpty())
+        return std::nullopt;
+    return list.Chosen();
+}

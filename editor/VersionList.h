@@ -1,0 +1,50 @@
+#pragma once
+// The list of a save's kept versions that an editor window offers from its
+// status bar: when each was kept, its size, and the slots in which it differs
+// from the file now. Picking one gives its name; the window then takes its
+// bytes as edits not yet written.
+#include "save/SaveComparison.h"
+#include "save/SaveHistory.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QPushButton;
+class QTreeWidget;
+
+struct VersionListRow {
+    QString name;        // the version's name in the history
+    QString time;        // local time, "2026/12/20 22:05:01"
+    QString size;        // "28,672 バイト"
+    QString differences; // "人物 主人公・３ / 機体 ５", or "違いなし"
+};
+
+// Where after differs from before, as the list tells it.
+QString DescribeDifferences(const SlotTables::SaveDifferences &differences);
+
+// One row a version, the newest first; now is the file as it is now.
+QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
+                                      const QByteArray &now);
+
+class TVersionList : public QDialog {
+    Q_OBJECT
+public:
+    TVersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows);
+
+    QTreeWidget *Table() const { return table_; }
+    QPushButton *OpenButton() const { return open_; }
+    // The name of the picked version; empty while none is picked.
+    QString Chosen() const;
+
+    // Shows the list modally over owner; the picked version's name, or
+    // nothing when the user cancelled.
+    static std::optional<QString> Pick(QWidget *owner, const QString &savePath,
+                                       const QList<VersionListRow> &rows);
+
+private:
+    QTreeWidget *table_ = nullptr;
+    QPushButton *open_ = nullptr;
+};
