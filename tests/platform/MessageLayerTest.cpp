@@ -66,7 +66,8 @@ private slots:
         const int result = MessageBox(QStringLiteral("q"), QStringLiteral("c"), flags);
         closer.stop();
         QCOMPARE(seenDefault, defaultButton);
-        QCOMPARE(seenIcon, (flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Question);
+        QCOMPARE(seenIcon,
+                 (flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Question);
         QCOMPARE(result, answer);
     }
 
