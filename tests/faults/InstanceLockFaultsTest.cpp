@@ -1,0 +1,331 @@
+// The instance lock against another local user, without XDG_RUNTIME_DIR:
+// what that user plants first in the shared temporary folder, at the old
+// /tmp/AppMutex-<uid> place or at Qt's /tmp/runtime-<user>, neither blocks
+// the start nor switches the guard off. Each case runs in a forked child
+// with a private /tmp of its own (a tmpfs in a mount namespace); the program
+// runs as nobody, the other user is korvane-test-b.
+#include "FaultSupport.h"
+
+#include "platform/InstanceGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+const char kOtherUser[] = "korvane-test-b";
+const QString kTmp = QStringLiteral("/tmp");
+const QString kHome = QStringLiteral("/tmp/home-nobody");              // the program's user's home
+const QString kPrecious = QStringLiteral("/tmp/home-nobody/precious"); // a file of that user
+const QString kPrivate = QStringLiteral("/tmp/home-nobody/private");   // a 0700 folder of that user
+const QString kOldPlace = QStringLiteral("/tmp/AppMutex-%1").arg(kNobody);
+const QString kQtFolder = QStringLiteral("/tmp/runtime-nobody");
+const QString kQtLock = kQtFolder + QStringLiteral("/AppMutex");
+const QString kCacheLock = kHome + QStringLiteral("/.cache/korvane/AppMutex");
+
+enum class Place {
+    None,       // nothing planted
+    OldPlace,   // at /tmp/AppMutex-<uid>
+    InQtFolder, // in /tmp/runtime-<user>, made by the other user (0777)
+    QtFolder,   // at /tmp/runtime-<user> itself
+};
+
+enum class Form {
+    None,
+    LockedFile,  // a file the other user holds locked
+    Link,        // to a file (or for the folder, a 0700 folder) of the program's user
+    Folder,      // of the other user's
+    PrivateFile, // a 0600 file of the other user's
+};
+
+struct OtherUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+bool Become(const OtherUser &user)
+{
+    return ::setgroups(1, &user.gid) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0
+           && ::getuid() == user.uid;
+}
+
+// What stands at a path, without following a link, and for a file what it
+// holds, for a link where it points.
+QString Describe(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    QString text = QStringLiteral("%1 %2 %3")
+                       .arg(S_ISREG(info.st_mode)   ? "file"
+                            : S_ISDIR(info.st_mode) ? "folder"
+                            : S_ISLNK(info.st_mode) ? "link"
+                                                    : "other")
+                       .arg(info.st_uid)
+                       .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (S_ISREG(info.st_mode))
+        text += u' ' + QString::fromLatin1(ReadWholeFile(path).toHex());
+    if (S_ISLNK(info.st_mode))
+        text += u' ' + QFile::symLinkTarget(path);
+    return text;
+}
+
+// In the orchestrating child: a process that does its part, reports one
+// line and stays until ended, keeping whatever it holds (a lock, a guard).
+class Holder {
+public:
+    explicit Holder(const std::function<QString()> &body)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release_[1]);
+            const QByteArray line = body().toUtf8() + '\n';
+            (void)!::write(ready[1], line.constData(), size_t(line.size()));
+            char byte;
+            (void)!::read(release_[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char c;
+        while (::read(ready[0], &c, 1) == 1 && c != '\n')
+            line_.append(c);
+        ::close(ready[0]);
+    }
+    ~Holder() { End(); }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+
+    QString Line() const { return QString::fromUtf8(line_); }
+    void End()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(release_[1]);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+    QByteArray line_;
+};
+
+// One start of the program as its user: whether it runs, and where it holds
+// the guard.
+QString Start(InstanceGuard &guard)
+{
+    if (!DropToNobody())
+        return QStringLiteral("cannot become nobody");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("TMPDIR");
+    ::setenv("HOME", QFile::encodeName(kHome).constData(), 1);
+    const bool runs = guard.TryAcquire();
+    return QStringLiteral("%1 [%2]").arg(runs ? "runs" : "refused", guard.HeldPaths().join(u' '));
+}
+
+QString StartOnce()
+{
+    InstanceGuard guard;
+    return Start(guard);
+}
+
+// One line through a child that ends at once.
+QString InChild(const std::function<QString()> &body)
+{
+    const ChildOutcome outcome = RunForked([&] {
+        Report(body());
+        return 0;
+    });
+    return outcome.report.value(0, outcome.Failure());
+}
+
+// What the other user plants; a planted lock stays held by the holder.
+QString Plant(Place place, Form form, const OtherUser &other, std::unique_ptr<Holder> &lockHolder)
+{
+    const QString target = place == Place::QtFolder   ? kQtFolder
+                           : place == Place::OldPlace ? kOldPlace
+                                                      : kQtLock;
+    const auto plant = [=]() -> QString {
+        if (!Become(other))
+            return QStringLiteral("cannot become %1").arg(kOtherUser);
+        ::umask(0);
+        if (place == Place::InQtFolder && ::mkdir(QFile::encodeName(kQtFolder).constData(), 0777) != 0)
+            return QStringLiteral("mkdir failed");
+        const QByteArray path = QFile::encodeName(target);
+        switch (form) {
+        case Form::None: return QStringLiteral("planted");
+        case Form::LockedFile: {
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? QStringLiteral("planted")
+                                                                  : QStringLiteral("lock failed");
+        }
+        case Form::Link: {
+            const QString to = place == Place::QtFolder ? kPrivate : kPrecious;
+            return ::symlink(QFile::encodeName(to).constData(), path.constData()) == 0
+                       ? QStringLiteral("planted")
+                       : QStringLiteral("link failed");
+        }
+        case Form::Folder:
+            return ::mkdir(path.constData(), place == Place::QtFolder ? 0700 : 0777) == 0
+                       ? QStringLiteral("planted")
+                       : QStringLiteral("mkdir failed");
+        case Form::PrivateFile: {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            return fd >= 0 && ::write(fd, "theirs", 6) == 6 ? QStringLiteral("planted")
+                                                            : QStringLiteral("file failed");
+        }
+        }
+        return QStringLiteral("unknown form");
+    };
+    if (form == Form::LockedFile) {
+        lockHolder = std::make_unique<Holder>(plant);
+        return lockHolder->Line();
+    }
+    return InChild(plant);
+}
+
+} // namespace
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Form)
+
+class TestInstanceLockFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void plantedByAnotherUser_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<bool>("removedAfterStart"); // the other user takes Qt's folder away again
+        QTest::addColumn<QString>("held");           // where the first start holds the guard
+
+        const QString both = kQtLock + u' ' + kCacheLock;
+        QTest::newRow("nothing planted") << Place::None << Form::None << false << both;
+        const QList<QPair<Form, const char *>> forms{{Form::LockedFile, "a file holding a lock"},
+                                                     {Form::Link, "a link"},
+                                                     {Form::Folder, "a folder"},
+                                                     {Form::PrivateFile, "a 0600 file"}};
+        const QList<QPair<Place, const char *>> places{{Place::OldPlace, "at /tmp/AppMutex-<uid>"},
+                                                       {Place::InQtFolder,
+                                                        "in their /tmp/runtime-<user>"},
+                                                       {Place::QtFolder, "at /tmp/runtime-<user>"}};
+        for (const auto &[place, where] : places) {
+            for (const auto &[form, what] : forms) {
+                QTest::addRow("%s %s", what, where)
+                    << place << form << false << (place == Place::OldPlace ? both : kCacheLock);
+            }
+        }
+        QTest::newRow("their /tmp/runtime-<user>, gone after the first start")
+            << Place::InQtFolder << Form::None << true << kCacheLock;
+    }
+
+    void plantedByAnotherUser()
+    {
+        QFETCH(Place, place);
+        QFETCH(Form, form);
+        QFETCH(bool, removedAfterStart);
+        QFETCH(QString, held);
+
+        const struct passwd *entry = ::getpwnam(kOtherUser);
+        if (entry == nullptr)
+            QSKIP(
+                "the user korvane-test-b is missing: useradd -M -r -s /usr/sbin/nologin korvane-test-b");
+        if (::geteuid() != 0)
+            QSKIP("only root can run the program and the other user as two real users");
+        const OtherUser other{entry->pw_uid, entry->pw_gid};
+
+        const ChildOutcome child = RunForked([&] {
+            // A /tmp of this child's own: the machine's is never touched.
+            if (!MountSmallFileSystem(kTmp, 8 * 1024 * 1024) || ::chmod("/tmp", 01777) != 0) {
+                Report(QStringLiteral("skip"));
+                return 0;
+            }
+            const QByteArray home = QFile::encodeName(kHome);
+            if (::mkdir(home.constData(), 0700) != 0 || !WriteWholeFile(kPrecious, "precious")
+                || ::mkdir(QFile::encodeName(kPrivate).constData(), 0700) != 0)
+                return 2;
+            for (const QString &path : {kHome, kPrecious, kPrivate}) {
+                if (::chown(QFile::encodeName(path).constData(), kNobody, kNobody) != 0)
+                    return 3;
+            }
+            ::chmod(QFile::encodeName(kPrecious).constData(), 0600);
+
+            std::unique_ptr<Holder> lockHolder;
+            Report(QStringLiteral("plant ") + Plant(place, form, other, lockHolder));
+            // What the other user planted stays exactly as it was.
+            const QStringList planted = place == Place::OldPlace     ? QStringList{kOldPlace}
+                                        : place == Place::QtFolder   ? QStringList{kQtFolder, kQtLock}
+                                        : place == Place::InQtFolder ? QStringList{kQtFolder, kQtLock}
+                                                                     : QStringList{};
+            QStringList before;
+            for (const QString &path : planted)
+                before << Describe(path);
+            const QString preciousBefore = Describe(kPrecious);
+
+            // The first start keeps its guard while it waits to be ended.
+            InstanceGuard guard;
+            Holder first([&] { return Start(guard); });
+            Report(QStringLiteral("first ") + first.Line());
+            if (removedAfterStart) {
+                Report(QStringLiteral("removed ") + InChild([&] {
+                           return Become(other) && QDir(kQtFolder).removeRecursively()
+                                      ? QStringLiteral("yes")
+                                      : QStringLiteral("no");
+                       }));
+            }
+            Report(QStringLiteral("second ") + InChild(StartOnce));
+            if (!removedAfterStart) {
+                for (qsizetype i = 0; i < planted.size(); ++i) {
+                    if (Describe(planted[i]) != before[i])
+                        Report(QStringLiteral("changed %1: %2 -> %3")
+                                   .arg(planted[i], before[i], Describe(planted[i])));
+                }
+            }
+            if (Describe(kPrecious) != preciousBefore || !QDir(kPrivate).isEmpty())
+                Report(QStringLiteral("changed the user's own files"));
+            Report(QStringLiteral("cache ") + Describe(QFileInfo(kCacheLock).path()));
+            Report(QStringLiteral("lock ") + Describe(kCacheLock));
+            first.End();
+            // Once the first has ended, the next start runs and is guarded.
+            Report(QStringLiteral("third ") + InChild(StartOnce));
+            lockHolder.reset();
+            return 0;
+        });
+        if (child.report.contains(QStringLiteral("skip")))
+            QSKIP("this machine does not let a test mount a file system of its own");
+        QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
+
+        QStringList expected{QStringLiteral("plant planted"),
+                             QStringLiteral("first runs [%1]").arg(held)};
+        if (removedAfterStart)
+            expected << QStringLiteral("removed yes");
+        expected << QStringLiteral("second refused []")
+                 << QStringLiteral("cache folder %1 0700").arg(kNobody)
+                 << QStringLiteral("lock file %1 0600 ").arg(kNobody)
+                 << QStringLiteral("third runs [%1]")
+                        .arg(removedAfterStart ? kQtLock + u' ' + kCacheLock : held);
+        QCOMPARE(child.report, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstanceLockFaults)
+#include "InstanceLockFaultsTest.moc"
