@@ -13,14 +13,11 @@
 namespace {
 
 // A write past the file size limit must fail like any other write, not end
-// the program: set once for the whole process before the first write.
+// the program: set for the whole process before every write, so that
+// nothing that reset it meanwhile can bring the signal back.
 void IgnoreFileSizeSignal()
 {
-    static const bool done = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    Q_UNUSED(done);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 mode_t CurrentUmask()

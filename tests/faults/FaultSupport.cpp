@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <csignal>
 #include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -129,6 +131,21 @@ bool DropToNobody()
         && ::getuid() == kNobody;
 }
 
+std::optional<TestUser> LookUpUser(const char *name)
+{
+    const struct passwd *entry = ::getpwnam(name);
+    if (entry == nullptr)
+        return std::nullopt;
+    return TestUser{entry->pw_uid, entry->pw_gid};
+}
+
+bool DropTo(const TestUser &user)
+{
+    const gid_t group = user.gid;
+    return ::setgroups(1, &group) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0
+        && ::getuid() == user.uid;
+}
+
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
 {
     if (::unshare(CLONE_NEWNS) != 0)
@@ -147,6 +164,24 @@ bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
 void UnmountFileSystem(const QString &folder)
 {
     ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+}
+
+bool FillUpTo(const QString &filler, qint64 free)
+{
+    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray chunk(64 * 1024, 'f');
+    qint64 written = 0;
+    for (;;) {
+        const ssize_t put = ::write(fd, chunk.constData(), size_t(chunk.size()));
+        if (put <= 0)
+            break;
+        written += put;
+    }
+    const bool ok = ::ftruncate(fd, written > free ? written - free : 0) == 0;
+    ::close(fd);
+    return ok;
 }
 
 QByteArray Pattern(qint64 size, quint32 seed)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 
 class TZemFileDump;
@@ -45,12 +46,26 @@ void LiftFileSizeLimit();
 bool DropToNobody();
 constexpr uid_t kNobody = 65534;
 
+// A real unprivileged user that the test command creates (useradd -M -r):
+// its ids, or nothing when the user is missing.
+struct TestUser {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+std::optional<TestUser> LookUpUser(const char *name);
+// In a forked child: becomes that user, with only its own group.
+bool DropTo(const TestUser &user);
+
 // In a forked child: a private mount namespace with a tmpfs of the given size
 // (and, unless 0, number of inodes) over folder, gone when the child ends.
 // False where the machine refuses.
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
 // Takes it away again, so that the folder under it can be removed.
 void UnmountFileSystem(const QString &folder);
+
+// Fills the file system under filler up to the last free bytes, with that
+// one file.
+bool FillUpTo(const QString &filler, qint64 free);
 
 // Deterministic, distinct contents of any length.
 QByteArray Pattern(qint64 size, quint32 seed);

@@ -67,25 +67,6 @@ int ReportProblems(const QStringList &problems)
     return int(problems.size());
 }
 
-// Fills the file system of folder up to the last free bytes, with one file.
-bool FillUpTo(const QString &filler, qint64 free)
-{
-    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const QByteArray chunk(64 * 1024, 'f');
-    qint64 written = 0;
-    for (;;) {
-        const ssize_t put = ::write(fd, chunk.constData(), size_t(chunk.size()));
-        if (put <= 0)
-            break;
-        written += put;
-    }
-    const bool ok = ::ftruncate(fd, written > free ? written - free : 0) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Takes every inode the file system has left.
 void FillInodes(const QString &folder)
 {

@@ -1,0 +1,707 @@
+// The guarded write under faults: killed at random moments, cut short by
+// the file size limit or a full file system, in a folder that takes new
+// files and in one that refuses them (written in place there); links planted
+// by another local user in a shared folder; a save its user may not write.
+// Afterwards the save is wholly old or wholly new, or, written in place, its
+// old content is whole in the history; nothing of another file is read or
+// written. Permissions are tried as real unprivileged users: nobody, and
+// korvane-test-a and korvane-test-b, which the test command creates.
+#include "FaultSupport.h"
+
+#include "save/BackupCopier.h"
+#include "save/SaveGuard.h"
+#include "save/SaveHistory.h"
+#include "save/SaveImage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const char kUserA[] = "korvane-test-a";
+const char kUserB[] = "korvane-test-b";
+
+bool Chown(const QString &path, uid_t uid, gid_t gid)
+{
+    return ::lchown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+
+bool Chmod(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// The answers of a write, and how often each question came.
+struct Answers {
+    bool overwrite = true;
+    bool withoutBackup = true;
+    int changedAsked = 0;
+    int backupAsked = 0;
+    SaveGuard::Answers Make()
+    {
+        SaveGuard::Answers answers;
+        answers.overwriteChanged = [this](const QString &) {
+            ++changedAsked;
+            return overwrite;
+        };
+        answers.writeWithoutBackup = [this] {
+            ++backupAsked;
+            return withoutBackup;
+        };
+        return answers;
+    }
+};
+
+// Which of the images the file holds wholly: 0 or 1, or -1 for neither.
+int WhichImage(const QString &path, const QByteArray (&images)[2])
+{
+    const QByteArray bytes = ReadWholeFile(path);
+    return bytes == images[0] ? 0 : bytes == images[1] ? 1 : -1;
+}
+
+QByteArray NewestInHistory(const QString &save)
+{
+    const SaveHistory history(save);
+    const QList<SaveVersion> versions = history.Versions();
+    return versions.isEmpty() ? QByteArray() : history.Read(versions.last().name).value_or(QByteArray());
+}
+
+// A forked writer that writes through the guard until it is killed, one dot
+// into a pipe after every whole write.
+class Writer {
+public:
+    Writer(const std::function<bool()> &setUp, const std::function<bool(int)> &write)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            if (!setUp())
+                ::_exit(2);
+            for (int round = 0; round < 100000; ++round) {
+                if (!write(round) || ::write(fds[1], ".", 1) != 1)
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Writer()
+    {
+        Kill();
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    bool Started() const { return pid_ > 0 && out_ >= 0; }
+    bool WaitFor(int writes, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (writes_ < writes) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                return false;
+            struct pollfd p = {out_, POLLIN, 0};
+            if (::poll(&p, 1, int(left)) > 0 && !Drain())
+                return writes_ >= writes;
+        }
+        return true;
+    }
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        while (Drain()) {
+        }
+    }
+    int Writes() const { return writes_; }
+    bool KilledBySignal() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+
+private:
+    bool Drain()
+    {
+        char buffer[512];
+        const ssize_t got = ::read(out_, buffer, sizeof buffer);
+        if (got <= 0)
+            return got < 0 && errno == EINTR;
+        writes_ += int(got);
+        return true;
+    }
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = 0;
+    int writes_ = 0;
+};
+
+// A forked child in two steps: the test lets the second run once the first
+// is done and the test has done its part in between.
+class TwoStepChild {
+public:
+    TwoStepChild(const std::function<bool()> &first, const std::function<int()> &second)
+    {
+        if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(go_, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(go_[1]);
+            const char done = first() ? '1' : '0';
+            if (::write(ready_[1], &done, 1) != 1 || done != '1')
+                ::_exit(20);
+            char go = 0;
+            if (::read(go_[0], &go, 1) != 1)
+                ::_exit(21);
+            ::_exit(second());
+        }
+        ::close(ready_[1]);
+        ::close(go_[0]);
+    }
+    ~TwoStepChild()
+    {
+        ::close(ready_[0]);
+        ::close(go_[1]);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool FirstDone()
+    {
+        char done = 0;
+        return pid_ > 0 && ::read(ready_[0], &done, 1) == 1 && done == '1';
+    }
+    // The second step's exit code; -1 when it did not exit.
+    int Finish()
+    {
+        const char go = 'g';
+        if (::write(go_[1], &go, 1) != 1)
+            return -2;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+};
+
+int Rounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("KORVANE_KILL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : 150;
+}
+
+enum class Fault { SizeLimit, FullGameFolder, FullHistory };
+
+} // namespace
+Q_DECLARE_METATYPE(Fault)
+
+class TestSaveGuardFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWriteLeavesOldOrNewOrTheOldInTheHistory_data()
+    {
+        QTest::addColumn<bool>("refusesNewFiles");
+        QTest::newRow("a folder that takes new files") << false;
+        QTest::newRow("a folder that refuses new files, as nobody") << true;
+    }
+    void killedWriteLeavesOldOrNewOrTheOldInTheHistory()
+    {
+        QFETCH(bool, refusesNewFiles);
+        constexpr qint64 kSize = 8 * 1024 * 1024;
+        QTemporaryDir root;
+        QVERIFY(Chmod(root.path(), 0755));
+        // On a private tmpfs where the machine allows it, sparing the disk.
+        const QString memory = root.filePath(QStringLiteral("memory"));
+        QVERIFY(QDir().mkpath(memory));
+        const bool inMemory = MountSmallFileSystem(memory, 400 * 1024 * 1024);
+        const auto unmount = qScopeGuard([&] {
+            if (inMemory)
+                UnmountFileSystem(memory);
+        });
+        const QString game = memory + QStringLiteral("/game");
+        const QString data = memory + QStringLiteral("/data");
+        const QString save = game + QStringLiteral("/save1.fts");
+        const QString backUp = game + QStringLiteral("/save1.BAK");
+        const QString source = memory + QStringLiteral("/source.fts");
+        QVERIFY(QDir().mkpath(game));
+        QVERIFY(QDir().mkpath(data));
+        const QByteArray images[2] = {Pattern(kSize, 41), Pattern(kSize, 42)};
+        TZemFileDump loaded[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(WriteWholeFile(source, images[i]));
+            loaded[i].SetFileName(source);
+            QVERIFY(loaded[i].Load());
+            loaded[i].SetFileName(save);
+        }
+        QVERIFY(QFile::remove(source));
+        QVERIFY(WriteWholeFile(save, images[1]));
+        if (!refusesNewFiles)
+            QVERIFY(WriteWholeFile(backUp, images[0]));
+        if (refusesNewFiles) {
+            // The folder stays root's; the save and the history are nobody's.
+            QVERIFY(Chown(save, kNobody, kNobody));
+            QVERIFY(Chown(data, kNobody, kNobody));
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        const auto setUp = [&] { return !refusesNewFiles || DropToNobody(); };
+
+        int first = 0;
+        const auto write = [&](int round) {
+            TZemBackUpFile copier;
+            SaveGuard guard;
+            Answers yes;
+            return guard.Write(loaded[(first + round) % 2], copier, yes.Make()) == SaveGuard::Outcome::Written;
+        };
+
+        qint64 writeMicros = 0;
+        {
+            QElapsedTimer clock;
+            clock.start();
+            Writer writer(setUp, write);
+            QVERIFY(writer.Started());
+            QVERIFY2(writer.WaitFor(4, 30000), "the writer did not write four times");
+            writeMicros = clock.nsecsElapsed() / 1000 / 4;
+        }
+        QCOMPARE(WhichImage(save, images), 1);
+
+        QRandomGenerator random(20470202);
+        const int rounds = Rounds();
+        QElapsedTimer budget;
+        budget.start();
+        int round = 0;
+        int killedInFirstWrite = 0;
+        int changes = 0;
+        int mixed = 0;
+        int leftovers = 0;
+        int last = 1;
+        for (; round < rounds && (round < 20 || budget.elapsed() < 30000); ++round) {
+            first = 1 - last;
+            Writer writer(setUp, write);
+            QVERIFY(writer.Started());
+            ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
+            writer.Kill();
+            QVERIFY2(writer.KilledBySignal(), "the writer ended before it was killed");
+            if (writer.Writes() == 0)
+                ++killedInFirstWrite;
+
+            int now = WhichImage(save, images);
+            if (now < 0) {
+                // Only a write in place may leave mixed bytes, and then the
+                // content it replaced is the newest in the history.
+                QVERIFY2(refusesNewFiles,
+                         qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole").arg(round)));
+                const int old = (first + writer.Writes() + 1) % 2;
+                QVERIFY2(NewestInHistory(save) == images[old],
+                         qPrintable(QStringLiteral("round %1: a mixed save, and its old content is not the "
+                                                   "newest version in the history")
+                                        .arg(round)));
+                ++mixed;
+                // Put back by hand, as README says: the version over the save.
+                QVERIFY(WriteWholeFile(save, NewestInHistory(save)));
+                now = old;
+            }
+            if (!refusesNewFiles)
+                QVERIFY2(WhichImage(backUp, images) >= 0,
+                         qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole").arg(round)));
+            if (now != last)
+                ++changes;
+            last = now;
+
+            // A killed write may leave a temporary file; never under the
+            // save's, the backup's or a version's name.
+            QDir folder(game);
+            for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
+                if (name != QStringLiteral("save1.fts") && name != QStringLiteral("save1.BAK")) {
+                    ++leftovers;
+                    folder.remove(name);
+                }
+            }
+        }
+        // Every version the history holds is one image whole, no more than
+        // 20, or 21 where a kill fell between keeping one and the bound.
+        const SaveHistory history(save);
+        const QList<SaveVersion> versions = history.Versions();
+        QVERIFY2(!versions.isEmpty() && versions.size() <= 21,
+                 qPrintable(QStringLiteral("%1 versions in %2").arg(versions.size()).arg(history.Folder())));
+        for (const SaveVersion &version : versions)
+            QVERIFY2(WhichImage(version.path, images) >= 0, qPrintable(version.name + QStringLiteral(" is not whole")));
+        if (refusesNewFiles)
+            QVERIFY(!QFileInfo::exists(backUp));
+        qInfo("%d kills, %d inside the first write, the save changed %d times, %d times written in place "
+              "half-way, %d temporary files left; one write took about %lld us on %s",
+              round, killedInFirstWrite, changes, mixed, leftovers, writeMicros, inMemory ? "a tmpfs" : "the disk");
+        QVERIFY(killedInFirstWrite > 0);
+        QVERIFY(changes > 0);
+    }
+
+    // One write under a fault, as nobody. Where the folder takes new files
+    // and neither copy could be made, the question is answered no.
+    void faultLeavesOldOrTheOldInTheHistory_data()
+    {
+        QTest::addColumn<bool>("refusesNewFiles");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<qint64>("amount"); // the size limit, or the bytes left free
+        QTest::addColumn<bool>("historyKept");
+        QTest::addColumn<bool>("backedUp");
+        QTest::addColumn<int>("backupAsked");
+        QTest::addColumn<int>("outcome");
+        constexpr qint64 kOld = 700 * 1024 + 5;
+        const int failed = int(SaveGuard::Outcome::Failed);
+        QTest::newRow("refuses new files, limit below the old file")
+            << true << Fault::SizeLimit << kOld / 2 << false << false << 0 << failed;
+        QTest::newRow("refuses new files, limit between the old file and the image")
+            << true << Fault::SizeLimit << kOld + 4096 << true << false << 0 << failed;
+        QTest::newRow("refuses new files, its file system full")
+            << true << Fault::FullGameFolder << qint64(64 * 1024) << true << false << 0 << failed;
+        QTest::newRow("refuses new files, the history full")
+            << true << Fault::FullHistory << qint64(64 * 1024) << false << false << 0 << failed;
+        QTest::newRow("takes new files, limit below the old file")
+            << false << Fault::SizeLimit << kOld / 2 << false << false << 1 << int(SaveGuard::Outcome::Declined);
+        QTest::newRow("takes new files, its file system full")
+            << false << Fault::FullGameFolder << qint64(64 * 1024) << true << false << 0 << failed;
+        QTest::newRow("takes new files, the history full")
+            << false << Fault::FullHistory << qint64(64 * 1024) << false << true << 0 << int(SaveGuard::Outcome::Written);
+    }
+    void faultLeavesOldOrTheOldInTheHistory()
+    {
+        QFETCH(bool, refusesNewFiles);
+        QFETCH(Fault, fault);
+        QFETCH(qint64, amount);
+        QFETCH(bool, historyKept);
+        QFETCH(bool, backedUp);
+        QFETCH(int, backupAsked);
+        QFETCH(int, outcome);
+        QTemporaryDir root;
+        QVERIFY(Chmod(root.path(), 0755));
+        const QString game = root.filePath(QStringLiteral("game"));
+        const QString data = root.filePath(QStringLiteral("data"));
+        const QString save = game + QStringLiteral("/save1.fts");
+        const QString backUp = game + QStringLiteral("/save1.BAK");
+        const QString source = root.filePath(QStringLiteral("new.fts"));
+        const QByteArray oldSave = Pattern(700 * 1024 + 5, 51);
+        const QByteArray oldBackUp = Pattern(300 * 1024 + 3, 52);
+        const QByteArray image = Pattern(1024 * 1024 + 37, 53);
+        QVERIFY(QDir().mkpath(game));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(WriteWholeFile(source, image));
+
+        const ChildOutcome child = RunForked([&] {
+            QStringList problems;
+            const QString full = fault == Fault::FullGameFolder ? game : fault == Fault::FullHistory ? data : QString();
+            if (!full.isEmpty() && !MountSmallFileSystem(full, 4 * 1024 * 1024)) {
+                Report(QStringLiteral("skip"));
+                return 0;
+            }
+            if (!WriteWholeFile(save, oldSave) || !WriteWholeFile(backUp, oldBackUp))
+                return 90;
+            for (const QString &path : {save, backUp, data})
+                Chown(path, kNobody, kNobody);
+            if (!refusesNewFiles)
+                Chown(game, kNobody, kNobody);
+            if (!full.isEmpty()) {
+                QDir().mkpath(full + QStringLiteral("/fill"));
+                if (!FillUpTo(full + QStringLiteral("/fill/filler"), amount))
+                    return 91;
+            }
+            TZemFileDump dump;
+            TZemBackUpFile copier;
+            dump.SetFileName(source);
+            if (!dump.Load())
+                return 92;
+            if (!DropToNobody())
+                return 93;
+            UseDataFolder(data);
+            if (fault == Fault::SizeLimit)
+                LimitFileSize(amount);
+            dump.SetFileName(save);
+            SaveGuard guard;
+            Answers answers;
+            answers.withoutBackup = false;
+            const SaveGuard::Outcome got = guard.Write(dump, copier, answers.Make());
+            LiftFileSizeLimit();
+            if (int(got) != outcome)
+                problems << QStringLiteral("outcome %1").arg(int(got));
+            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != kWriteFailed)
+                problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+            if (answers.backupAsked != backupAsked || answers.changedAsked != 0)
+                problems << QStringLiteral("asked %1 and %2 times").arg(answers.backupAsked).arg(answers.changedAsked);
+            if (guard.KeptInHistory() != historyKept)
+                problems << QStringLiteral("history copy %1").arg(guard.KeptInHistory());
+            if (guard.BackedUp() != backedUp)
+                problems << QStringLiteral(".BAK %1").arg(guard.BackedUp());
+            const QByteArray now = ReadWholeFile(save);
+            if (got == SaveGuard::Outcome::Written) {
+                if (now != image)
+                    problems << QStringLiteral("the save is not the image");
+            } else if (now != oldSave) {
+                // Only a write in place leaves other bytes, over a kept old file.
+                if (!refusesNewFiles || !historyKept)
+                    problems << QStringLiteral("the save is not its old content");
+                else
+                    Report(QStringLiteral("in place, cut short"));
+            }
+            if (historyKept && NewestInHistory(save) != oldSave)
+                problems << QStringLiteral("the history does not hold the old save");
+            if (!historyKept && !SaveHistory(save).Versions().isEmpty())
+                problems << QStringLiteral("the history holds a version");
+            problems << FolderProblems(game,
+                                       {{QStringLiteral("save1.fts"), now},
+                                        {QStringLiteral("save1.BAK"), backedUp ? oldSave : oldBackUp}},
+                                       {QStringLiteral("fill")});
+            for (const QString &problem : problems)
+                Report(QStringLiteral("problem: ") + problem);
+            return int(problems.size());
+        });
+        if (child.report.contains(QStringLiteral("skip")))
+            QSKIP("this machine does not let a test mount a small file system");
+        QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
+        if (child.report.contains(QStringLiteral("in place, cut short")))
+            qInfo("the save was cut short in place; the history holds its old content");
+    }
+
+    // Links another local user planted in a shared folder (1777): a link at
+    // the .BAK name leads to a file of the save's user; the save itself,
+    // the other user's and shared, swapped for such a link after the load.
+    void plantedLinks_data()
+    {
+        QTest::addColumn<bool>("folderOfTheUser");
+        QTest::addColumn<bool>("swapTheSave");
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow(".BAK a link, the shared folder root's") << false << false << true;
+        QTest::newRow(".BAK a link, the shared folder the user's") << true << false << true;
+        QTest::newRow("the save swapped for a link after the load, yes") << false << true << true;
+        QTest::newRow("the save swapped for a link after the load, no") << false << true << false;
+    }
+    void plantedLinks()
+    {
+        QFETCH(bool, folderOfTheUser);
+        QFETCH(bool, swapTheSave);
+        QFETCH(bool, overwrite);
+        const std::optional<TestUser> a = LookUpUser(kUserA);
+        const std::optional<TestUser> b = LookUpUser(kUserB);
+        if (!a || !b)
+            QSKIP("the users korvane-test-a and korvane-test-b are missing: "
+                  "useradd -M -r -s /usr/sbin/nologin korvane-test-a (and korvane-test-b)");
+        QTemporaryDir root;
+        QVERIFY(Chmod(root.path(), 0755));
+        const QString shared = root.filePath(QStringLiteral("shared"));
+        const QString home = root.filePath(QStringLiteral("home-a"));
+        const QString data = home + QStringLiteral("/data");
+        const QString victim = home + QStringLiteral("/private.key");
+        const QString save = shared + QStringLiteral("/save1.fts");
+        const QString backUp = shared + QStringLiteral("/save1.BAK");
+        const QByteArray secret("korvane-test-a's private key");
+        const QByteArray oldSave = Pattern(20000, 61);
+        for (const QString &folder : {shared, home, data})
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteWholeFile(victim, secret));
+        QVERIFY(WriteWholeFile(save, oldSave));
+        for (const QString &path : {home, data, victim})
+            QVERIFY(Chown(path, a->uid, a->gid));
+        QVERIFY(Chmod(home, 0700));
+        QVERIFY(Chmod(victim, 0600));
+        QVERIFY(Chown(shared, folderOfTheUser ? a->uid : 0, folderOfTheUser ? a->gid : 0));
+        QVERIFY(Chmod(shared, 01777));
+        // A's own save, or B's, shared with A.
+        QVERIFY(Chown(save, swapTheSave ? b->uid : a->uid, swapTheSave ? b->gid : a->gid));
+        QVERIFY(Chmod(save, swapTheSave ? 0666 : 0640));
+
+        const auto plant = [&](const QString &at) {
+            return RunForked([&] {
+                if (!DropTo(*b))
+                    return 1;
+                if (at == save && !QFile::remove(save))
+                    return 2;
+                return QFile::link(victim, at) ? 0 : 3;
+            });
+        };
+        if (!swapTheSave) {
+            const ChildOutcome planted = plant(backUp);
+            QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));
+        }
+
+        TZemFileDump dump;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        Answers answers;
+        answers.overwrite = overwrite;
+        SaveGuard::Outcome got = SaveGuard::Outcome::Declined;
+        // What the write did, as the child's exit code.
+        enum Bits { kAskedOnce = 4, kWriteText = 8, kBackedUp = 16, kOtherQuestion = 32 };
+        const auto result = [&] {
+            return int(got) | (answers.changedAsked == 1 ? kAskedOnce : 0)
+                | (dump.ErrMsg() == kWriteFailed ? kWriteText : 0) | (guard.BackedUp() ? kBackedUp : 0)
+                | (answers.changedAsked > 1 || answers.backupAsked > 0 ? kOtherQuestion : 0);
+        };
+        TwoStepChild user(
+            [&] {
+                if (!DropTo(*a))
+                    return false;
+                UseDataFolder(data);
+                dump.SetFileName(save);
+                if (!dump.Load())
+                    return false;
+                guard.Remember(dump);
+                dump.WriteByte(0x77, 5);
+                return true;
+            },
+            [&] {
+                got = guard.Write(dump, copier, answers.Make());
+                return result();
+            });
+        QVERIFY(user.FirstDone());
+        if (swapTheSave) {
+            const ChildOutcome planted = plant(save);
+            QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));
+        }
+        const int code = user.Finish();
+        QVERIFY(code >= 0 && code < 64);
+        const int outcome = code & 3;
+        const int asked = (code & kAskedOnce) != 0 ? 1 : 0;
+        QVERIFY((code & kOtherQuestion) == 0);
+
+        // Never read, never written.
+        UseDataFolder(data);
+        QCOMPARE(ReadWholeFile(victim), secret);
+        QCOMPARE(StatOf(victim).st_mode & 07777, mode_t(0600));
+        const QStringList names = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : names)
+            QVERIFY2(QFileInfo(shared + u'/' + name).isSymLink() || !ReadWholeFile(shared + u'/' + name).contains(secret),
+                     qPrintable(name + QStringLiteral(" holds the secret")));
+        const SaveHistory history(save);
+        for (const SaveVersion &version : history.Versions())
+            QVERIFY(!history.Read(version.name).value_or(QByteArray()).contains(secret));
+
+        if (!swapTheSave) {
+            QCOMPARE(asked, 0);
+            QCOMPARE(outcome, int(SaveGuard::Outcome::Written));
+            QByteArray written = oldSave;
+            written[5] = char(0x77);
+            QCOMPARE(ReadWholeFile(save), written);
+            QCOMPARE(NewestInHistory(save), oldSave);
+            const struct stat info = StatOf(backUp);
+            if (folderOfTheUser) {
+                // Replaced by the backup itself: a plain file of A's, with
+                // the save's bits.
+                QVERIFY(S_ISREG(info.st_mode));
+                QCOMPARE(info.st_mode & 07777, mode_t(0640));
+                QCOMPARE(info.st_uid, a->uid);
+                QCOMPARE(ReadWholeFile(backUp), oldSave);
+                QVERIFY(code & kBackedUp);
+            } else {
+                // The sticky folder keeps B's link from A: no .BAK, and the
+                // history holds the old save.
+                QVERIFY(S_ISLNK(info.st_mode));
+                QCOMPARE(info.st_uid, b->uid);
+                QVERIFY(!(code & kBackedUp));
+            }
+            return;
+        }
+        QCOMPARE(asked, 1);
+        QVERIFY(!QFileInfo::exists(backUp));
+        QVERIFY(QFileInfo(save).isSymLink());
+        if (!overwrite) {
+            QCOMPARE(outcome, int(SaveGuard::Outcome::Declined));
+        } else {
+            // Yes replaces the link itself; in a sticky folder B's link may
+            // not be replaced by A, and the write fails with the write text.
+            QCOMPARE(outcome, int(SaveGuard::Outcome::Failed));
+            QVERIFY(code & kWriteText);
+        }
+        QVERIFY(history.Versions().isEmpty());
+    }
+
+    // A save its user may not write is refused with the create text, even
+    // where the folder would let it be replaced.
+    void aSaveTheUserMayNotWriteIsRefused_data()
+    {
+        QTest::addColumn<bool>("ownSave");
+        QTest::newRow("the user's own save, read-only") << true;
+        QTest::newRow("root's save in the user's folder") << false;
+    }
+    void aSaveTheUserMayNotWriteIsRefused()
+    {
+        QFETCH(bool, ownSave);
+        QTemporaryDir root;
+        QVERIFY(Chmod(root.path(), 0755));
+        const QString game = root.filePath(QStringLiteral("game"));
+        const QString data = root.filePath(QStringLiteral("data"));
+        const QString save = game + QStringLiteral("/save1.fts");
+        const QByteArray old = Pattern(10000, 71);
+        QVERIFY(QDir().mkpath(game));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(WriteWholeFile(save, old));
+        QVERIFY(Chown(game, kNobody, kNobody));
+        QVERIFY(Chown(data, kNobody, kNobody));
+        if (ownSave)
+            QVERIFY(Chown(save, kNobody, kNobody));
+        QVERIFY(Chmod(save, ownSave ? 0444 : 0644));
+        const ChildOutcome child = RunForked([&] {
+            if (!DropToNobody())
+                return 90;
+            UseDataFolder(data);
+            TZemFileDump dump;
+            TZemBackUpFile copier;
+            SaveGuard guard;
+            dump.SetFileName(save);
+            if (!dump.Load())
+                return 91;
+            guard.Remember(dump);
+            dump.WriteByte(1, 1);
+            Answers answers;
+            int problems = 0;
+            if (guard.Write(dump, copier, answers.Make()) != SaveGuard::Outcome::Failed)
+                ++problems;
+            if (dump.ErrMsg() != kCreateFailed.arg(save)) {
+                Report(dump.ErrMsg());
+                ++problems;
+            }
+            if (answers.changedAsked + answers.backupAsked != 0)
+                ++problems;
+            return problems;
+        });
+        QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
+        QCOMPARE(ReadWholeFile(save), old);
+        const struct stat info = StatOf(save);
+        QCOMPARE(info.st_uid, ownSave ? kNobody : uid_t(0));
+        QCOMPARE(info.st_mode & 07777, mode_t(ownSave ? 0444 : 0644));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSaveGuardFaults)
+#include "SaveGuardFaultsTest.moc"

@@ -1,0 +1,344 @@
+// The one writer: what stands at the destination afterwards (content, kind,
+// permission bits, owner and group), what is left in the folder (never a
+// temporary file), and the old file whole on every failure.
+#include "platform/FileWriter.h"
+
+#include "FixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <grp.h>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Runs body in a forked child; its result is the exit code, -1 for a child
+// that did not exit (ended by a signal).
+template <class Body>
+int InChild(Body body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool BecomeNobody()
+{
+    const gid_t group = kNobody;
+    return ::setgroups(1, &group) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+QByteArray Bytes(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 3);
+    return bytes;
+}
+
+} // namespace
+
+class TestFileWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void replacesTheContent_data()
+    {
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("new file") << -1 << 5000;
+        QTest::newRow("shorter than the old one") << 9000 << 100;
+        QTest::newRow("longer than the old one") << 10 << 3 * 1024 * 1024 + 1;
+        QTest::newRow("empty") << 50 << 0;
+    }
+    void replacesTheContent()
+    {
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        const QString path = At(QStringLiteral("save1.fts"));
+        if (oldSize >= 0)
+            QVERIFY(WriteWholeFile(path, Bytes(oldSize, 'o')));
+        QCOMPARE(FileWriter::Replace(path, Bytes(newSize, 'n')), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(path), Bytes(newSize, 'n'));
+        QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
+    }
+
+    // Piece by piece, and nothing changes until the commit.
+    void writesInPiecesAndOnlyACommitReplaces()
+    {
+        const QString path = At(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "old"));
+        {
+            FileWriter writer(path);
+            QVERIFY(writer.Open());
+            QVERIFY(writer.Write("never ", 6));
+            QCOMPARE(ReadWholeFile(path), QByteArray("old"));
+        }
+        QCOMPARE(ReadWholeFile(path), QByteArray("old"));
+        QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
+        FileWriter writer(path);
+        QVERIFY(writer.Open());
+        QVERIFY(writer.Write("new ", 4));
+        QVERIFY(writer.Write(QByteArray("content")));
+        QVERIFY(writer.Commit());
+        QCOMPARE(ReadWholeFile(path), QByteArray("new content"));
+        QCOMPARE(writer.LastFailure(), FileWriter::Failure::None);
+    }
+
+    void aLinkAtTheDestinationIsReplacedItself_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file") << false;
+        QTest::newRow("to nothing") << true;
+    }
+    void aLinkAtTheDestinationIsReplacedItself()
+    {
+        QFETCH(bool, dangling);
+        const QString target = At(QStringLiteral("victim.txt"));
+        if (!dangling)
+            QVERIFY(WriteWholeFile(target, "the victim's file"));
+        const QString link = At(QStringLiteral("save1.BAK"));
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(FileWriter::Replace(link, "backup"), FileWriter::Failure::None);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(ReadWholeFile(link), QByteArray("backup"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(target));
+        else
+            QCOMPARE(ReadWholeFile(target), QByteArray("the victim's file"));
+    }
+
+    void keepsThePermissionBitsOfTheReplacedFile_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0444 read-only") << 0444;
+        QTest::newRow("0755") << 0755;
+        QTest::newRow("0666 beyond the umask") << 0666;
+    }
+    void keepsThePermissionBitsOfTheReplacedFile()
+    {
+        QFETCH(int, mode);
+        const QString path = At(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        QCOMPARE(FileWriter::Replace(path, "new"), FileWriter::Failure::None);
+        QCOMPARE(ModeOf(path), mode_t(mode));
+        QCOMPARE(ReadWholeFile(path), QByteArray("new"));
+    }
+
+    void aNewFileTakesTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("077") << 077 << 0600;
+        QTest::newRow("002") << 002 << 0664;
+        QTest::newRow("000") << 000 << 0666;
+    }
+    void aNewFileTakesTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        const mode_t before = ::umask(mode_t(umask));
+        const FileWriter::Failure failure = FileWriter::Replace(At(QStringLiteral("new.fts")), "x");
+        ::umask(before);
+        QCOMPARE(failure, FileWriter::Failure::None);
+        QCOMPARE(ModeOf(At(QStringLiteral("new.fts"))), mode_t(mode));
+    }
+
+    void takesTheModeFromAnotherFileOrAsSet()
+    {
+        const QString save = At(QStringLiteral("save1.fts"));
+        const QString backUp = At(QStringLiteral("save1.BAK"));
+        QVERIFY(WriteWholeFile(save, "save"));
+        QVERIFY(WriteWholeFile(backUp, "old backup"));
+        QCOMPARE(::chmod(QFile::encodeName(save).constData(), 0640), 0);
+        QCOMPARE(::chmod(QFile::encodeName(backUp).constData(), 0666), 0);
+        {
+            FileWriter writer(backUp);
+            writer.TakeModeFrom(save);
+            QVERIFY(writer.Open() && writer.Write(QByteArray("save")) && writer.Commit());
+        }
+        // Never more than the save's bits.
+        QCOMPARE(ModeOf(backUp), mode_t(0640));
+        FileWriter own(At(QStringLiteral("version.fts")));
+        own.SetMode(0600);
+        QVERIFY(own.Open() && own.Write(QByteArray("v")) && own.Commit());
+        QCOMPARE(ModeOf(At(QStringLiteral("version.fts"))), mode_t(0600));
+    }
+
+    // Where the writer may set them (here as root), the replaced file's
+    // owner and group stay.
+    void keepsOwnerAndGroup()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root may give a file to another user");
+        const QString path = At(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "old"));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QCOMPARE(FileWriter::Replace(path, "new"), FileWriter::Failure::None);
+        const struct stat info = StatOf(path);
+        QCOMPARE(info.st_uid, kNobody);
+        QCOMPARE(info.st_gid, gid_t(kNobody));
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    }
+
+    void namesUpTo255BytesWrite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("255 ASCII bytes") << QString(251, u'a') + QStringLiteral(".fts") << true;
+        // 84 characters of three bytes each, and ".fts".
+        QTest::newRow("255 bytes of Japanese") << QString(83, QChar(0x30BB)) + QStringLiteral("ab.fts") << true;
+        QTest::newRow("256 bytes") << QString(252, u'a') + QStringLiteral(".fts") << false;
+    }
+    void namesUpTo255BytesWrite()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fits);
+        QCOMPARE(QFile::encodeName(name).size(), fits ? 255 : 256);
+        const QString path = At(name);
+        QCOMPARE(FileWriter::Replace(path, "first") == FileWriter::Failure::None, fits);
+        if (fits) {
+            QCOMPARE(FileWriter::Replace(path, "second"), FileWriter::Failure::None);
+            QCOMPARE(ReadWholeFile(path), QByteArray("second"));
+            QCOMPARE(Entries(dir_->path()), QStringList{name});
+        } else {
+            QCOMPARE(Entries(dir_->path()), QStringList());
+        }
+    }
+
+    void failuresLeaveTheOldFileAndNoTemporaryFile_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("the destination is a folder") << QStringLiteral("folder") << int(FileWriter::Failure::Create);
+        QTest::newRow("the folder is missing") << QStringLiteral("none/save1.fts") << int(FileWriter::Failure::Create);
+        QTest::newRow("the folder is a file") << QStringLiteral("plain/save1.fts") << int(FileWriter::Failure::Create);
+        QTest::newRow("no name") << QString() << int(FileWriter::Failure::Create);
+    }
+    void failuresLeaveTheOldFileAndNoTemporaryFile()
+    {
+        QFETCH(QString, destination);
+        QFETCH(int, failure);
+        QVERIFY(QDir().mkdir(At(QStringLiteral("folder"))));
+        QVERIFY(WriteWholeFile(At(QStringLiteral("folder/inside")), "inside"));
+        QVERIFY(WriteWholeFile(At(QStringLiteral("plain")), "plain"));
+        const QStringList before = Entries(dir_->path());
+        const QString path = destination.isEmpty() ? QString() : At(destination);
+        QCOMPARE(int(FileWriter::Replace(path, "new")), failure);
+        QCOMPARE(Entries(dir_->path()), before);
+        QCOMPARE(Entries(At(QStringLiteral("folder"))), QStringList{QStringLiteral("inside")});
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("plain"))), QByteArray("plain"));
+    }
+
+    // A write past the file size limit: the writer itself ignores SIGXFSZ,
+    // so the child is not killed; the write fails and the old file stays.
+    void aWritePastTheSizeLimitFails_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("no byte") << 0 << 100;
+        QTest::newRow("16 KiB of 1 MiB") << 16 * 1024 << 1024 * 1024;
+        QTest::newRow("one byte short") << 4095 << 4096;
+    }
+    void aWritePastTheSizeLimitFails()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        const QString path = At(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "the old save"));
+        const int code = InChild([&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const struct rlimit rl = {rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            return FileWriter::Replace(path, Bytes(size, 'z')) == FileWriter::Failure::Write ? 0 : 1;
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(ReadWholeFile(path), QByteArray("the old save"));
+        QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
+    }
+
+    // A folder that refuses new files to this user (run as nobody, since
+    // root ignores permissions): the writer says so, and writing over in
+    // place is possible for a file the user may write.
+    void aFolderThatRefusesNewFiles()
+    {
+        const QString folder = At(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0755), 0);
+        const QString path = folder + QStringLiteral("/save1.fts");
+        QVERIFY(WriteWholeFile(path, "the old save, longer"));
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const QString link = folder + QStringLiteral("/link.fts");
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QVERIFY(QFile::link(path, link));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const int code = InChild([&] {
+            if (::geteuid() == 0 && !BecomeNobody())
+                return 10;
+            if (FileWriter::Replace(path, "new") != FileWriter::Failure::FolderRefused)
+                return 1;
+            if (FileWriter::OverwriteInPlace(link, "never through a link") != FileWriter::Failure::Create)
+                return 2;
+            if (FileWriter::OverwriteInPlace(path, "new") != FileWriter::Failure::None)
+                return 3;
+            return 0;
+        });
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QCOMPARE(code, 0);
+        QCOMPARE(ReadWholeFile(path), QByteArray("new"));
+        QCOMPARE(Entries(folder), (QStringList{QStringLiteral("link.fts"), QStringLiteral("save1.fts")}));
+    }
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestFileWriter)
+#include "FileWriterTest.moc"
