@@ -11,38 +11,37 @@ const QString Unit1 = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_
 QByteArray hiveWith(const QByteArray &body)
 {
     return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-        + body + "\n\n";
+           + body + "\n\n";
 }
 
 // A hive as another program may leave it: comments, a default value, strings
 // with escapes, multi-line and typed hex values, a value deletion, a key
 // deletion, another root, a line of no known form, and duplicate keys.
-const QByteArray ForeignHive =
-    "Windows Registry Editor Version 5.00\n"
-    "\n"
-    "; written by hand\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
-    "@=\"default \\\"quoted\\\"\"\n"
-    "\"Path\"=\"C:\\\\Games\\\\\"\n"
-    "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\n"
-    "  00,00\n"
-    "\"Blob\"=hex:01,02,\\\n"
-    "  03\n"
-    "\"Gone\"=-\n"
-    "\"Qword\"=hex(b):01,00,00,00,00,00,00,00\n"
-    "something else entirely\n"
-    "\n"
-    "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-    "\n"
-    "[HKEY_CURRENT_USER\\Software\\ZEM]\n"
-    "\"Top\"=dword:00000001\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-    "\"Top\"=dword:00000010\n"
-    "\"Comment\"=\"keep me\"\n"
-    "\"Left\"=dword:00000020\n"
-    "\n";
+const QByteArray ForeignHive = "Windows Registry Editor Version 5.00\n"
+                               "\n"
+                               "; written by hand\n"
+                               "\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+                               "@=\"default \\\"quoted\\\"\"\n"
+                               "\"Path\"=\"C:\\\\Games\\\\\"\n"
+                               "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\n"
+                               "  00,00\n"
+                               "\"Blob\"=hex:01,02,\\\n"
+                               "  03\n"
+                               "\"Gone\"=-\n"
+                               "\"Qword\"=hex(b):01,00,00,00,00,00,00,00\n"
+                               "something else entirely\n"
+                               "\n"
+                               "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+                               "\n"
+                               "[HKEY_CURRENT_USER\\Software\\ZEM]\n"
+                               "\"Top\"=dword:00000001\n"
+                               "\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                               "\"Top\"=dword:00000010\n"
+                               "\"Comment\"=\"keep me\"\n"
+                               "\"Left\"=dword:00000020\n"
+                               "\n";
 
 } // namespace
 
@@ -73,38 +72,41 @@ void TestRegistryHive::valueKinds_data()
     using K = RegistryHive::Kind;
     QTest::newRow("dword") << QByteArray("\"Top\"=dword:0000012c") << "Top" << int(K::Dword)
                            << QVariant(300u);
-    QTest::newRow("dword upper case") << QByteArray("\"Top\"=DWORD:FFFFFF85") << "Top" << int(K::Dword)
-                                      << QVariant(0xFFFFFF85u);
-    QTest::newRow("dword blanks around =") << QByteArray("\"Top\" = dword:00000001") << "Top"
-                                           << int(K::Dword) << QVariant(1u);
+    QTest::newRow("dword upper case")
+        << QByteArray("\"Top\"=DWORD:FFFFFF85") << "Top" << int(K::Dword) << QVariant(0xFFFFFF85u);
+    QTest::newRow("dword blanks around =")
+        << QByteArray("\"Top\" = dword:00000001") << "Top" << int(K::Dword) << QVariant(1u);
     QTest::newRow("dword 2^32") << QByteArray("\"Top\"=dword:100000000") << "Top" << int(K::Other)
                                 << QVariant();
-    QTest::newRow("dword short") << QByteArray("\"Top\"=dword:12c") << "Top" << int(K::Other) << QVariant();
+    QTest::newRow("dword short") << QByteArray("\"Top\"=dword:12c") << "Top" << int(K::Other)
+                                 << QVariant();
     QTest::newRow("dword signed") << QByteArray("\"Top\"=dword:-0000001") << "Top" << int(K::Other)
                                   << QVariant();
     QTest::newRow("dword not hex") << QByteArray("\"Top\"=dword:0000012g") << "Top" << int(K::Other)
                                    << QVariant();
-    QTest::newRow("dword as hex(4)") << QByteArray("\"Top\"=hex(4):2c,01,00,00") << "Top" << int(K::Other)
-                                     << QVariant();
+    QTest::newRow("dword as hex(4)")
+        << QByteArray("\"Top\"=hex(4):2c,01,00,00") << "Top" << int(K::Other) << QVariant();
     QTest::newRow("text") << QByteArray("\"Name\"=\"a\\\"b\\\\c\"") << "Name" << int(K::Sz)
                           << QVariant(QStringLiteral("a\"b\\c"));
     QTest::newRow("text utf-8") << QByteArray("\"Name\"=\"人物\"") << "Name" << int(K::Sz)
                                 << QVariant(QStringLiteral("人物"));
-    QTest::newRow("text unterminated") << QByteArray("\"Name\"=\"abc") << "Name" << int(K::Other)
-                                       << QVariant();
+    QTest::newRow("text unterminated")
+        << QByteArray("\"Name\"=\"abc") << "Name" << int(K::Other) << QVariant();
     QTest::newRow("binary") << QByteArray("\"Top\"=hex:01,02") << "Top" << int(K::Binary)
                             << QVariant(QByteArray("\x01\x02"));
     QTest::newRow("binary empty") << QByteArray("\"Top\"=hex:") << "Top" << int(K::Binary)
                                   << QVariant(QByteArray());
     QTest::newRow("binary continued") << QByteArray("\"Top\"=hex:01,\\\n  02,\\\n  ff") << "Top"
                                       << int(K::Binary) << QVariant(QByteArray("\x01\x02\xff"));
-    QTest::newRow("binary bad") << QByteArray("\"Top\"=hex:01,zz") << "Top" << int(K::Other) << QVariant();
+    QTest::newRow("binary bad") << QByteArray("\"Top\"=hex:01,zz") << "Top" << int(K::Other)
+                                << QVariant();
     QTest::newRow("escaped name") << QByteArray("\"a\\\"b\\\\\"=dword:00000002") << "a\"b\\"
                                   << int(K::Dword) << QVariant(2u);
     QTest::newRow("default value") << QByteArray("@=dword:00000003") << "" << int(K::Dword)
                                    << QVariant(3u);
     QTest::newRow("deletion") << QByteArray("\"Top\"=-") << "Top" << int(K::Other) << QVariant();
-    QTest::newRow("name unterminated") << QByteArray("\"Top=dword:00000001") << "Top" << -1 << QVariant();
+    QTest::newRow("name unterminated")
+        << QByteArray("\"Top=dword:00000001") << "Top" << -1 << QVariant();
     QTest::newRow("crlf line") << QByteArray("\"Top\"=dword:00000004\r") << "Top" << int(K::Dword)
                                << QVariant(4u);
 }
@@ -127,17 +129,10 @@ void TestRegistryHive::valueKinds()
     QCOMPARE(int(value->kind), kind);
     QCOMPARE(value->name, name);
     switch (value->kind) {
-    case RegistryHive::Kind::Dword:
-        QCOMPARE(value->dword, data.toUInt());
-        break;
-    case RegistryHive::Kind::Sz:
-        QCOMPARE(value->text, data.toString());
-        break;
-    case RegistryHive::Kind::Binary:
-        QCOMPARE(value->bytes, data.toByteArray());
-        break;
-    case RegistryHive::Kind::Other:
-        break;
+    case RegistryHive::Kind::Dword: QCOMPARE(value->dword, data.toUInt()); break;
+    case RegistryHive::Kind::Sz: QCOMPARE(value->text, data.toString()); break;
+    case RegistryHive::Kind::Binary: QCOMPARE(value->bytes, data.toByteArray()); break;
+    case RegistryHive::Kind::Other: break;
     }
     // Whatever its kind, a value line goes back as it was read.
     QCOMPARE(hive.Serialise(), hiveWith(line).replace('\r', ""));
@@ -160,11 +155,13 @@ void TestRegistryHive::unparseableCountsAsEmpty_data()
     QTest::newRow("nul inside") << nul << false;
     QTest::newRow("invalid utf-8") << hiveWith("\"Name\"=\"\xff\xfe\x80\"") << false;
     QTest::newRow("surrogate in utf-8") << hiveWith("\"Name\"=\"\xed\xb0\x80\"") << false;
-    const QString loneSurrogate = QStringLiteral("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A")
-                                  + QChar(0xDFDF) + QStringLiteral("]\n");
+    const QString loneSurrogate =
+        QStringLiteral("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A") + QChar(0xDFDF)
+        + QStringLiteral("]\n");
     QTest::newRow("lone surrogate in utf-16")
         << QByteArray("\xFF\xFE")
-               + QByteArray(reinterpret_cast<const char *>(loneSurrogate.utf16()), loneSurrogate.size() * 2)
+               + QByteArray(reinterpret_cast<const char *>(loneSurrogate.utf16()),
+                            loneSurrogate.size() * 2)
         << false;
     QTest::newRow("only header") << QByteArray("Windows Registry Editor Version 5.00") << true;
     QTest::newRow("huge line") << QByteArray("Windows Registry Editor Version 5.00\n\n")
@@ -226,7 +223,8 @@ void TestRegistryHive::foreignHiveRoundTripsUnchanged()
     QCOMPARE(hive.Find(other, QStringLiteral("Path"))->text, QStringLiteral("C:\\Games\\"));
     QCOMPARE(hive.Find(other, QStringLiteral("Blob"))->bytes, QByteArray("\x01\x02\x03"));
     QCOMPARE(hive.Find(other, QStringLiteral("Multi"))->kind, RegistryHive::Kind::Other);
-    QCOMPARE(hive.Find(QStringLiteral("HKEY_CURRENT_USER\\Software\\ZEM"), QStringLiteral("Top"))->dword, 1u);
+    QCOMPARE(hive.Find(QStringLiteral("HKEY_CURRENT_USER\\Software\\ZEM"), QStringLiteral("Top"))->dword,
+             1u);
 }
 
 void TestRegistryHive::settingKeepsEverythingElse()
