@@ -9,6 +9,17 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
   shared-mime-info gtk-update-icon-cache libfile-mimeinfo-perl xdg-utils libglib2.0-bin librsvg2-bin \
   clang-format-14 clang-tidy-14
 
+# The fault tests run another local user's moves as a real unprivileged user
+# (root ignores permissions); made once, with no home and no login.
+test_users=(korvane-test-b)
+for user in "${test_users[@]}"; do
+  if ! id -u "$user" >/dev/null 2>&1; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" useradd -M -r -s /usr/sbin/nologin "$user"
+  fi
+done
+
 # KORVANE_WERROR=ON (as CI sets it) makes every compiler warning an error.
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_BUILD_TESTS=ON \
   -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}"
