@@ -1,0 +1,224 @@
+#include "cli/SlotJson.h"
+
+#include "cli/CliText.h"
+#include "platform/IntegerConversion.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kSlot = QStringLiteral("slot");
+const QString kTab = QStringLiteral("tab");
+const QString kTypeEntry = QStringLiteral("typeEntry");
+const QString kSize = QStringLiteral("size");
+const QString kShortFile = QStringLiteral("shortFile");
+
+QJsonValue JsonValue(const std::optional<int> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+bool IsTypeList(const SlotTables::Field &field)
+{
+    return field.kind == SlotTables::FieldKind::TypeList;
+}
+
+// Line and column of a byte offset, for a message a person can find.
+QString PlaceOfOffset(const QByteArray &json, int offset)
+{
+    int line = 1;
+    int column = 1;
+    for (int i = 0; i < offset && i < json.size(); ++i) {
+        if (json.at(i) == '\n') {
+            ++line;
+            column = 1;
+        } else if ((uchar(json.at(i)) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return CliText::tr("line %1, column %2").arg(line).arg(column);
+}
+
+// Larger than any field can hold, and still exact in a double.
+constexpr double kHuge = 1e15;
+
+// A whole number, a text the editors would take as an integer, or null.
+bool ReadValue(const QJsonValue &json, ImportedValue &value, QString &error)
+{
+    if (json.isNull()) {
+        value.shown = QStringLiteral("null");
+        return true;
+    }
+    if (json.isDouble()) {
+        const double number = json.toDouble();
+        value.shown = QString::number(number, 'g', 17);
+        if (std::floor(number) != number) {
+            error = CliText::tr("%1: %2 is not a whole number.").arg(value.place, value.shown);
+            return false;
+        }
+        value.value = qint64(std::clamp(number, -kHuge, kHuge));
+        return true;
+    }
+    if (json.isString()) {
+        value.shown = json.toString();
+        const std::optional<qint32> number = TryStrToInt(value.shown);
+        if (!number) {
+            error = CliText::tr("%1: '%2' is not an integer.").arg(value.place, value.shown);
+            return false;
+        }
+        value.value = *number;
+        return true;
+    }
+    error = CliText::tr("%1: expected a number, a text with an integer, or null.").arg(value.place);
+    return false;
+}
+
+bool ReadSlot(const QJsonObject &record, const QString &place, int &slot, QString &error)
+{
+    const QJsonValue json = record.value(kSlot);
+    if (json.isUndefined()) {
+        error = CliText::tr("%1: the slot number is missing.").arg(place);
+        return false;
+    }
+    const double number = json.toDouble(-1);
+    if (!json.isDouble() || std::floor(number) != number || number < 0 || number >= SlotTables::SlotCount) {
+        error = CliText::tr("%1.slot: expected a slot number from 0 to %2.").arg(place).arg(SlotTables::SlotCount - 1);
+        return false;
+    }
+    slot = int(number);
+    return true;
+}
+
+bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &request)
+{
+    const QString place = u'.' + table.jsonKey;
+    if (!json.isArray()) {
+        request.error = CliText::tr("%1: expected an array of slots.").arg(place);
+        return false;
+    }
+    QSet<int> seen;
+    const QJsonArray records = json.toArray();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString at = QStringLiteral("%1[%2]").arg(place).arg(i);
+        if (!records.at(i).isObject()) {
+            request.error = CliText::tr("%1: expected an object with a slot number.").arg(at);
+            return false;
+        }
+        const QJsonObject record = records.at(i).toObject();
+        int slot = 0;
+        if (!ReadSlot(record, at, slot, request.error))
+            return false;
+        if (seen.contains(slot)) {
+            request.error = CliText::tr("%1: slot %2 is given twice.").arg(at).arg(slot);
+            return false;
+        }
+        seen.insert(slot);
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            const QString key = it.key();
+            if (key == kSlot || key == kTab || (key == kTypeEntry && table.table == &SlotTables::MechaTable()))
+                continue;
+            const int field = table.FieldNamed(key);
+            if (field < 0) {
+                request.error = CliText::tr("%1.%2: unknown field; a %3 slot has %4.")
+                                    .arg(at, key, table.name, table.fieldNames.join(QStringLiteral(", ")));
+                return false;
+            }
+            ImportedValue value{&table, slot, field, std::nullopt, QString(), at + u'.' + key};
+            if (!ReadValue(it.value(), value, request.error))
+                return false;
+            request.values.append(value);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QJsonObject SlotsDocument(const QByteArray &image)
+{
+    QJsonObject document;
+    document.insert(kSize, QJsonValue(qint64(image.size())));
+    bool shortFile = false;
+    for (const CliTable &table : CliTables()) {
+        shortFile = shortFile || image.size() < table.table->EndOfLastField();
+        QJsonArray records;
+        for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+            QJsonObject record;
+            record.insert(kSlot, slot);
+            record.insert(kTab, SlotTables::TabCaptions().at(slot));
+            for (int i = 0; i < table.table->fields.size(); ++i) {
+                const SlotTables::Field &field = table.FieldAt(i);
+                const std::optional<int> value = SlotTables::FieldValue(image, *table.table, slot, field);
+                record.insert(table.fieldNames.at(i), JsonValue(value));
+                if (IsTypeList(field) && value && *value < SlotTables::MechaTypeNames().size())
+                    record.insert(kTypeEntry, SlotTables::MechaTypeNames().at(*value));
+            }
+            records.append(record);
+        }
+        document.insert(table.jsonKey, records);
+    }
+    document.insert(kShortFile, shortFile);
+    return document;
+}
+
+ImportRequest ParseImport(const QByteArray &json)
+{
+    ImportRequest request;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        request.error = CliText::tr("%1: this is not JSON: %2.")
+                            .arg(PlaceOfOffset(json, parseError.offset), parseError.errorString());
+        return request;
+    }
+    if (!document.isObject()) {
+        request.error = CliText::tr("The document must be an object with \"characters\" or \"mecha\".");
+        return request;
+    }
+    const QJsonObject top = document.object();
+    for (auto it = top.begin(); it != top.end(); ++it) {
+        if (it.key() == kSize || it.key() == kShortFile)
+            continue;
+        bool known = false;
+        for (const CliTable &table : CliTables()) {
+            if (it.key() != table.jsonKey)
+                continue;
+            known = true;
+            if (!ReadTable(table, it.value(), request))
+                return request;
+        }
+        if (!known) {
+            request.error
+                = CliText::tr(".%1: unknown key; the document has \"characters\" and \"mecha\".").arg(it.key());
+            return request;
+        }
+    }
+    return request;
+}
+
+QJsonObject DifferencesDocument(const SlotTables::SaveDifferences &differences, const QString &first,
+                                const QString &second)
+{
+    QJsonArray fields;
+    for (const SlotTables::FieldDifference &difference : differences.fields) {
+        const CliTable &table = CliTableOf(*difference.table);
+        QJsonObject entry;
+        entry.insert(QStringLiteral("table"), table.name);
+        entry.insert(kSlot, difference.slot);
+        entry.insert(kTab, SlotTables::TabCaptions().at(difference.slot));
+        entry.insert(QStringLiteral("field"), CliFieldName(table, *difference.field));
+        entry.insert(first, JsonValue(difference.before));
+        entry.insert(second, JsonValue(difference.after));
+        fields.append(entry);
+    }
+    QJsonObject document;
+    document.insert(QStringLiteral("fields"), fields);
+    document.insert(QStringLiteral("otherBytes"), QJsonValue(differences.otherBytes));
+    return document;
+}

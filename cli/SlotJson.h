@@ -1,0 +1,43 @@
+#pragma once
+// The JSON of the slot tables: what export and show --json print, what
+// import reads back, and the differences diff and history --json print.
+#include "cli/SlotNames.h"
+#include "save/SaveComparison.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// {"size", "shortFile", "characters": [...], "mecha": [...]}: every slot with
+// its number, tab caption and fields; a field past the image's end is null,
+// a type list entry only where the type has one.
+QJsonObject SlotsDocument(const QByteArray &image);
+
+// One field value an import asks for.
+struct ImportedValue {
+    const CliTable *table = nullptr;
+    int slot = 0;
+    int field = 0;
+    std::optional<qint64> value; // nothing for null: nothing is written
+    QString shown; // the value as the document gave it
+    QString place; // ".characters[3].level"
+};
+
+struct ImportRequest {
+    QList<ImportedValue> values;
+    QString error; // what is wrong with the document and where; empty when nothing
+};
+
+// Reads any subset of the document SlotsDocument makes; what only describes
+// (sizes, tab captions, type list entries) is passed over. A value is a
+// whole number, a text in the editors' integer rules, or null.
+ImportRequest ParseImport(const QByteArray &json);
+
+// The differing fields, slot by slot, with the two values under the keys
+// first and second (null where a field lies past an image's end), and
+// "otherBytes".
+QJsonObject DifferencesDocument(const SlotTables::SaveDifferences &differences, const QString &first,
+                                const QString &second);

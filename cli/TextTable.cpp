@@ -1,0 +1,50 @@
+#include "cli/TextTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// East Asian wide and full-width ranges, as terminals draw them.
+bool IsWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF)
+        || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
+        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+} // namespace
+
+int DisplayWidth(const QString &text)
+{
+    int width = 0;
+    for (const char32_t c : text.toUcs4())
+        width += IsWide(c) ? 2 : 1;
+    return width;
+}
+
+QString TextTable::Render() const
+{
+    QList<int> widths;
+    for (const QStringList &row : rows_) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (widths.size() <= i)
+                widths.append(0);
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+        }
+    }
+    QString text;
+    for (const QStringList &row : rows_) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QString padding(widths[i] - DisplayWidth(row[i]), u' ');
+            if (i > 0)
+                line += QStringLiteral("  ");
+            line += rightAligned_.value(i) ? padding + row[i] : row[i] + padding;
+        }
+        while (line.endsWith(u' '))
+            line.chop(1);
+        text += line + u'\n';
+    }
+    return text;
+}
