@@ -85,6 +85,32 @@ bool FileHolds(const QString &path, const QByteArray &bytes)
     }
 }
 
+// Applies the bound to versions (oldest first), with a version of
+// pendingSize bytes about to be kept as the newest (none for -1): the first
+// and the newest always stay, then the newest others while both the count
+// and the size allow.
+void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize)
+{
+    const bool pending = pendingSize >= 0;
+    // The versions that stay whatever the bound: the first, and the newest
+    // when no other is about to be kept.
+    const int last = int(versions.size()) - (pending ? 0 : 1);
+    if (last <= 1)
+        return;
+    qint64 total = versions.first().size + (pending ? pendingSize : versions.last().size);
+    int count = 2;
+    int keepFrom = last; // the others from this index on stay
+    for (int i = last - 1; i >= 1; --i) {
+        if (count + 1 > kMaxVersions || total + versions[i].size > kMaxBytes)
+            break;
+        ++count;
+        total += versions[i].size;
+        keepFrom = i;
+    }
+    for (int i = 1; i < keepFrom; ++i)
+        QFile::remove(versions[i].path);
+}
+
 } // namespace
 
 SaveHistory::SaveHistory(const QString &savePath) : savePath_(Absolute(savePath)) {}
@@ -162,8 +188,16 @@ bool SaveHistory::Keep(const QByteArray &bytes)
     }
 
     QList<SaveVersion> versions = Versions();
-    if (!versions.isEmpty() && versions.last().size == bytes.size() && FileHolds(versions.last().path, bytes))
+    if (!versions.isEmpty() && versions.last().size == bytes.size() && FileHolds(versions.last().path, bytes)) {
+        ApplyBound(versions, -1);
         return true;
+    }
+    // Room for one more first, so that no kill at any moment leaves more
+    // than 20; what goes here would go once the new version is kept anyway.
+    // Its size counts only once it is kept: a failed keep of a large file
+    // must not take the others with it.
+    ApplyBound(versions, 0);
+    versions = Versions();
 
     // Named by the time now, never before the newest kept one, so that the
     // order of the names is the order of the versions.
@@ -192,22 +226,6 @@ bool SaveHistory::Keep(const QByteArray &bytes)
         return false;
     }
 
-    // The bound: the first and the newest always, then the newest others
-    // while both the count and the size allow.
-    versions = Versions();
-    if (versions.size() > 2) {
-        qint64 total = versions.first().size + versions.last().size;
-        int count = 2;
-        int keepFrom = int(versions.size()) - 1; // others from this index on stay
-        for (int i = int(versions.size()) - 2; i >= 1; --i) {
-            if (count + 1 > kMaxVersions || total + versions[i].size > kMaxBytes)
-                break;
-            ++count;
-            total += versions[i].size;
-            keepFrom = i;
-        }
-        for (int i = 1; i < keepFrom; ++i)
-            QFile::remove(versions[i].path);
-    }
+    ApplyBound(Versions(), -1);
     return true;
 }

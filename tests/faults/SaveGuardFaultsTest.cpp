@@ -352,11 +352,10 @@ private slots:
                 }
             }
         }
-        // Every version the history holds is one image whole, no more than
-        // 20, or 21 where a kill fell between keeping one and the bound.
+        // Every version the history holds is one image whole, no more than 20.
         const SaveHistory history(save);
         const QList<SaveVersion> versions = history.Versions();
-        QVERIFY2(!versions.isEmpty() && versions.size() <= 21,
+        QVERIFY2(!versions.isEmpty() && versions.size() <= 20,
                  qPrintable(QStringLiteral("%1 versions in %2").arg(versions.size()).arg(history.Folder())));
         for (const SaveVersion &version : versions)
             QVERIFY2(WhichImage(version.path, images) >= 0, qPrintable(version.name + QStringLiteral(" is not whole")));

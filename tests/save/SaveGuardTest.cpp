@@ -382,6 +382,28 @@ private slots:
         QCOMPARE(ReadWholeFile(path), image.Bytes());
     }
 
+    // A name of 255 bytes loads and writes, with its .BAK and its history.
+    void aSaveNamedWith255Bytes()
+    {
+        const QString stem = At(QStringLiteral("game/") + QString(251, u'n'));
+        const QString path = stem + QStringLiteral(".fts");
+        QCOMPARE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
+        QVERIFY(WriteWholeFile(path, original_));
+        TZemFileDump image;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        image.SetFileName(path);
+        QVERIFY(image.Load());
+        guard.Remember(image);
+        image.WriteByte(2, 2);
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(ReadWholeFile(path), image.Bytes());
+        QCOMPARE(ReadWholeFile(stem + QStringLiteral(".BAK")), original_);
+        QCOMPARE(HistoryOf(path), QList<QByteArray>{original_});
+        QCOMPARE(script.backupAsked, 0);
+    }
+
     void prepareRunsAfterTheCopiesAndMayStop()
     {
         TZemFileDump image;

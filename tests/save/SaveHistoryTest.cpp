@@ -1,6 +1,7 @@
 #include "save/SaveHistory.h"
 
 #include "FixtureFiles.h"
+#include "ForkedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,25 @@ private slots:
         QCOMPARE(history.Read(history.Versions()[0].name), std::optional<QByteArray>(first));
         QCOMPARE(history.Read(history.Versions()[1].name)->at(0), char(3));
         QCOMPARE(history.Read(history.Versions()[2].name)->at(0), char(4));
+    }
+
+    // A keep that fails (here at the file size limit) leaves the versions
+    // there were, and no temporary file.
+    void aFailedKeepTakesNoOtherVersion()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QList<QByteArray> kept;
+        for (int i = 0; i < 5; ++i) {
+            kept << Content(1000, i);
+            QVERIFY(history.Keep(kept.last()));
+        }
+        const int code = RunInChild([&] {
+            LimitFileSize(64 * 1024);
+            return history.Keep(Content(1024 * 1024, 9)) ? 1 : 0;
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(ContentsOf(history), kept);
+        QCOMPARE(QDir(history.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
     }
 
     void savesOfOneNameInTwoFoldersNeverMix()

@@ -1,0 +1,215 @@
+// ファイル書き込み and what stands between the window and the file: the
+// question before another program's change is overwritten, the question when
+// no backup could be made, the history copy, and a save through a link.
+#include "EditorDriver.h"
+#include "SaveFixture.h"
+
+#include "save/SaveHistory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString kWritten = QStringLiteral("データを書き換えました。");
+const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kChanged = QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
+const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
+
+QList<ShownMessage> shown()
+{
+    return MessageHook::Shown();
+}
+
+QList<QByteArray> HistoryOf(const QString &save)
+{
+    const SaveHistory history(save);
+    QList<QByteArray> contents;
+    for (const SaveVersion &version : history.Versions())
+        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
+    return contents;
+}
+
+enum class Game { Wrote, Replaced, Deleted };
+} // namespace
+Q_DECLARE_METATYPE(Game)
+
+class TestEditorWriteQuestions : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        data_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data_->path()));
+    }
+
+    void writeKeepsTheFileInTheHistoryWithoutAQuestion()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("12"));
+        editor.write();
+        const QByteArray first = save.onDisk();
+        editor.boxes[0]->setText(QStringLiteral("13"));
+        editor.write();
+        QCOMPARE(shown().size(), 2);
+        for (const ShownMessage &message : shown())
+            QCOMPARE(message.text, kWritten);
+        QCOMPARE(HistoryOf(save.path), (QList<QByteArray>{save.original, first}));
+        QCOMPARE(ReadWholeFile(save.backup()), first);
+    }
+
+    void changedOnDiskAsks_data()
+    {
+        QTest::addColumn<Game>("game");
+        QTest::addColumn<bool>("yes");
+        for (bool yes : {true, false}) {
+            const char *answer = yes ? "はい" : "いいえ";
+            QTest::addRow("the game wrote, %s", answer) << Game::Wrote << yes;
+            QTest::addRow("the file replaced, %s", answer) << Game::Replaced << yes;
+            QTest::addRow("the file deleted, %s", answer) << Game::Deleted << yes;
+        }
+    }
+    void changedOnDiskAsks()
+    {
+        QFETCH(Game, game);
+        QFETCH(bool, yes);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[0]->setText(QStringLiteral("42"));
+
+        QByteArray games = save.original;
+        PutByte(games, 5000, 0x11);
+        if (game == Game::Wrote) {
+            QVERIFY(WriteWholeFile(save.path, games));
+        } else if (game == Game::Replaced) {
+            const QString fresh = save.dir.filePath(QStringLiteral("fresh"));
+            QVERIFY(WriteWholeFile(fresh, games));
+            QVERIFY(QFile::remove(save.path));
+            QVERIFY(QFile::rename(fresh, save.path));
+        } else {
+            QVERIFY(QFile::remove(save.path));
+        }
+        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+        editor.write();
+
+        QVERIFY(shown().size() >= 1);
+        QCOMPARE(shown()[0].kind, ShownMessage::Box);
+        QCOMPARE(shown()[0].text, kChanged.arg(save.path));
+        QCOMPARE(shown()[0].caption, kCaption);
+        QCOMPARE(shown()[0].flags, kFlags);
+        if (!yes) {
+            // Nothing written or backed up; the window keeps its values.
+            QCOMPARE(shown().size(), 1);
+            QCOMPARE(ReadWholeFile(save.path), game == Game::Deleted ? QByteArray() : games);
+            QVERIFY(!QFileInfo::exists(save.backup()));
+            QCOMPARE(HistoryOf(save.path), QList<QByteArray>());
+            QCOMPARE(editor.boxes[0]->text(), QStringLiteral("42"));
+            return;
+        }
+        // No backup question, not even for a file that is gone.
+        QCOMPARE(shown().size(), 2);
+        QCOMPARE(shown()[1].kind, ShownMessage::Plain);
+        QCOMPARE(shown()[1].text, kWritten);
+        QByteArray expected = save.original;
+        PutByte(expected, CharacterBase(0), 42);
+        QCOMPARE(save.onDisk(), expected);
+        if (game != Game::Deleted) {
+            // The game's version is kept, in the .BAK and the history.
+            QCOMPARE(ReadWholeFile(save.backup()), games);
+            QCOMPARE(HistoryOf(save.path), QList<QByteArray>{games});
+        } else {
+            QVERIFY(!QFileInfo::exists(save.backup()));
+        }
+
+        // Written, the file is this window's again: no question next time.
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kWritten);
+    }
+
+    void aTouchAsksNothing()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(true);
+        editor.load(save.path);
+        QFile file(save.path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime));
+        file.close();
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kWritten);
+        QCOMPARE(save.onDisk(), save.original);
+    }
+
+    void noBackupAndNoHistoryAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("はい") << true;
+        QTest::newRow("いいえ") << false;
+    }
+    void noBackupAndNoHistoryAsks()
+    {
+        QFETCH(bool, yes);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        // The .BAK's place is a folder and the history's a file.
+        QVERIFY(QDir().mkdir(save.backup()));
+        const QString data = data_->filePath(QStringLiteral("taken"));
+        QVERIFY(WriteWholeFile(data, "a file"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[1]->setText(QStringLiteral("9"));
+        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+        editor.write();
+        QVERIFY(shown().size() >= 1);
+        QCOMPARE(shown()[0].text, kNoBackup);
+        QCOMPARE(shown()[0].caption, kCaption);
+        QCOMPARE(shown()[0].flags, kFlags);
+        if (yes) {
+            QCOMPARE(shown().size(), 2);
+            QCOMPARE(shown()[1].text, kWritten);
+            QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
+        } else {
+            QCOMPARE(shown().size(), 1);
+            QCOMPARE(save.onDisk(), save.original);
+        }
+        QVERIFY(QFileInfo(save.backup()).isDir());
+    }
+
+    // A save picked through a link: the link stays, the file it led to at
+    // the load is written, and the .BAK stands beside the link.
+    void aLinkPickedAtTheLoadStays()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        const QString link = save.dir.filePath(QStringLiteral("save2.fts"));
+        QVERIFY(QFile::link(save.path, link));
+        EditorDriver editor(false);
+        editor.load(link);
+        editor.boxes[0]->setText(QStringLiteral("5"));
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kWritten);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0)});
+        QCOMPARE(ReadWholeFile(save.dir.filePath(QStringLiteral("save2.BAK"))), save.original);
+        QVERIFY(!QFileInfo::exists(save.backup()));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> data_;
+};
+
+QTEST_MAIN(TestEditorWriteQuestions)
+#include "EditorWriteQuestionsTest.moc"
