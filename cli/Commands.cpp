@@ -27,7 +27,8 @@ const QString kProgram = QStringLiteral("korvane-cli");
 
 QCommandLineOption HelpOption()
 {
-    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, CliText::tr("Shows this help."));
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              CliText::tr("Shows this help."));
 }
 
 QCommandLineOption VersionOption()
@@ -38,7 +39,8 @@ QCommandLineOption VersionOption()
 
 QCommandLineOption JsonOption()
 {
-    return QCommandLineOption(QStringLiteral("json"), CliText::tr("Prints one JSON document instead of a table."));
+    return QCommandLineOption(QStringLiteral("json"),
+                              CliText::tr("Prints one JSON document instead of a table."));
 }
 
 QCommandLineOption NoBackupOption()
@@ -62,59 +64,67 @@ struct Command {
 QList<Command> CommandList()
 {
     return {
-        Command{QStringLiteral("show"),
-                QStringLiteral("FILE"),
-                CliText::tr("Shows the 32 character slots and the 32 mecha slots of a save and its size."),
-                1,
-                1,
-                {JsonOption()},
-                {{QStringLiteral("FILE"), CliText::tr("The save file.")}}},
-        Command{QStringLiteral("set"),
-                QStringLiteral("FILE TABLE SLOT FIELD=VALUE..."),
-                CliText::tr("Changes fields of one slot. Every value is checked before anything is written."),
-                4,
-                -1,
-                {NoBackupOption()},
-                {{QStringLiteral("FILE"), CliText::tr("The save file.")},
-                 {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
-                 {QStringLiteral("SLOT"), CliText::tr("The slot number, 0 (the protagonist) to 31.")},
-                 {QStringLiteral("FIELD=VALUE"),
-                  CliText::tr(
-                      "level, exp, command (0 to 99); type (0 to 28), durability (0 to 999), mobility (0 to 99).")}}},
+        Command{
+            QStringLiteral("show"),
+            QStringLiteral("FILE"),
+            CliText::tr("Shows the 32 character slots and the 32 mecha slots of a save and its size."),
+            1,
+            1,
+            {JsonOption()},
+            {{QStringLiteral("FILE"), CliText::tr("The save file.")}}},
+        Command{
+            QStringLiteral("set"),
+            QStringLiteral("FILE TABLE SLOT FIELD=VALUE..."),
+            CliText::tr(
+                "Changes fields of one slot. Every value is checked before anything is written."),
+            4,
+            -1,
+            {NoBackupOption()},
+            {{QStringLiteral("FILE"), CliText::tr("The save file.")},
+             {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
+             {QStringLiteral("SLOT"), CliText::tr("The slot number, 0 (the protagonist) to 31.")},
+             {QStringLiteral("FIELD=VALUE"),
+              CliText::tr(
+                  "level, exp, command (0 to 99); type (0 to 28), durability (0 to 999), mobility (0 to 99).")}}},
         Command{QStringLiteral("export"),
                 QStringLiteral("FILE"),
-                CliText::tr("Prints the slot tables of a save as JSON; a field past the file's end is null."),
+                CliText::tr(
+                    "Prints the slot tables of a save as JSON; a field past the file's end is null."),
                 1,
                 1,
                 {},
                 {{QStringLiteral("FILE"), CliText::tr("The save file.")}}},
-        Command{QStringLiteral("import"),
-                QStringLiteral("FILE JSON-FILE"),
-                CliText::tr("Writes the fields of a JSON document in the shape export prints that differ from the "
-                            "file's; null writes nothing. Only those fields are checked against the ranges, all of "
-                            "them before anything is written."),
-                2,
-                2,
-                {NoBackupOption()},
-                {{QStringLiteral("FILE"), CliText::tr("The save file.")},
-                 {QStringLiteral("JSON-FILE"), CliText::tr("The JSON document, or - for standard input.")}}},
-        Command{QStringLiteral("diff"),
-                QStringLiteral("A B"),
-                CliText::tr("Shows the fields in which two saves differ, slot by slot, and how many other "
-                            "bytes differ. Exit status 0: no difference, 1: they differ."),
-                2,
-                2,
-                {JsonOption()},
-                {{QStringLiteral("A"), CliText::tr("One save file, a .BAK for example.")},
-                 {QStringLiteral("B"), CliText::tr("The other save file.")}}},
-        Command{QStringLiteral("history"),
-                QStringLiteral("FILE"),
-                CliText::tr("Lists the kept earlier versions of a save, oldest first: time, size and what "
-                            "differs from the file now."),
-                1,
-                1,
-                {JsonOption()},
-                {{QStringLiteral("FILE"), CliText::tr("The save file.")}}},
+        Command{
+            QStringLiteral("import"),
+            QStringLiteral("FILE JSON-FILE"),
+            CliText::tr(
+                "Writes the fields of a JSON document in the shape export prints that differ from the "
+                "file's; null writes nothing. Only those fields are checked against the ranges, all of "
+                "them before anything is written."),
+            2,
+            2,
+            {NoBackupOption()},
+            {{QStringLiteral("FILE"), CliText::tr("The save file.")},
+             {QStringLiteral("JSON-FILE"), CliText::tr("The JSON document, or - for standard input.")}}},
+        Command{
+            QStringLiteral("diff"),
+            QStringLiteral("A B"),
+            CliText::tr("Shows the fields in which two saves differ, slot by slot, and how many other "
+                        "bytes differ. Exit status 0: no difference, 1: they differ."),
+            2,
+            2,
+            {JsonOption()},
+            {{QStringLiteral("A"), CliText::tr("One save file, a .BAK for example.")},
+             {QStringLiteral("B"), CliText::tr("The other save file.")}}},
+        Command{
+            QStringLiteral("history"),
+            QStringLiteral("FILE"),
+            CliText::tr("Lists the kept earlier versions of a save, oldest first: time, size and what "
+                        "differs from the file now."),
+            1,
+            1,
+            {JsonOption()},
+            {{QStringLiteral("FILE"), CliText::tr("The save file.")}}},
         Command{QStringLiteral("restore"),
                 QStringLiteral("FILE [VERSION]"),
                 CliText::tr("Puts a kept version of a save back, through the same write as every other: "
@@ -123,7 +133,8 @@ QList<Command> CommandList()
                 2,
                 {NoBackupOption()},
                 {{QStringLiteral("FILE"), CliText::tr("The save file.")},
-                 {QStringLiteral("VERSION"), CliText::tr("A version as history lists it; the newest by default.")}}},
+                 {QStringLiteral("VERSION"),
+                  CliText::tr("A version as history lists it; the newest by default.")}}},
     };
 }
 
@@ -156,8 +167,8 @@ QString SlotsText(const QByteArray &image)
 
     text += u'\n' + CliText::tr("Characters") + u'\n';
     TextTable people({true, false, true, true, true});
-    people.AddRow(
-        {CliText::tr("slot"), CliText::tr("tab"), CliText::tr("level"), CliText::tr("exp"), CliText::tr("command")});
+    people.AddRow({CliText::tr("slot"), CliText::tr("tab"), CliText::tr("level"), CliText::tr("exp"),
+                   CliText::tr("command")});
     for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
         QStringList row{QString::number(slot), tabs.at(slot)};
         for (const SlotTables::Field &field : characters.table->fields)
@@ -177,7 +188,8 @@ QString SlotsText(const QByteArray &image)
             row << Cell(value);
             if (field.kind == SlotTables::FieldKind::TypeList) {
                 const QStringList &names = SlotTables::MechaTypeNames();
-                row << (value ? (*value < names.size() ? names.at(*value) : QString()) : QStringLiteral("-"));
+                row << (value ? (*value < names.size() ? names.at(*value) : QString())
+                              : QStringLiteral("-"));
             }
         }
         machines.AddRow(row);
@@ -217,17 +229,19 @@ QString DifferenceSummary(const SlotTables::SaveDifferences &differences)
     }
     QList<Group> groups;
     for (const Group &slot : std::as_const(bySlot)) {
-        if (!groups.isEmpty() && groups.last().table == slot.table && groups.last().last + 1 == slot.first
-            && groups.last().fields == slot.fields)
+        if (!groups.isEmpty() && groups.last().table == slot.table
+            && groups.last().last + 1 == slot.first && groups.last().fields == slot.fields)
             groups.last().last = slot.last;
         else
             groups.append(slot);
     }
     QStringList parts;
     for (const Group &group : std::as_const(groups)) {
-        const QString numbers = group.first == group.last ? QString::number(group.first)
-                                                          : QStringLiteral("%1-%2").arg(group.first).arg(group.last);
-        parts << QStringLiteral("%1 %2: %3").arg(group.table->name, numbers, group.fields.join(QStringLiteral(", ")));
+        const QString numbers = group.first == group.last
+                                    ? QString::number(group.first)
+                                    : QStringLiteral("%1-%2").arg(group.first).arg(group.last);
+        parts << QStringLiteral("%1 %2: %3")
+                     .arg(group.table->name, numbers, group.fields.join(QStringLiteral(", ")));
     }
     if (differences.otherBytes > 0)
         parts << CliText::tr("other bytes: %1").arg(differences.otherBytes);
@@ -237,7 +251,7 @@ QString DifferenceSummary(const SlotTables::SaveDifferences &differences)
 // One run of the tool: the streams it speaks to and the commands.
 class Session {
 public:
-    explicit Session(const CliStreams &streams) : streams_(streams) { }
+    explicit Session(const CliStreams &streams) : streams_(streams) {}
 
     int Run(const QStringList &arguments);
 
@@ -340,32 +354,38 @@ QString Session::topHelp(QCommandLineParser &parser) const
     text += CliText::tr("Reads and changes the save files of KORVANE ~since 2047~ with the checks of\n"
                         "the editor's windows: the same field ranges, the same .BAK and history before\n"
                         "every write.")
-        + QStringLiteral("\n\n");
+            + QStringLiteral("\n\n");
     text += CliText::tr("Commands:") + u'\n';
     const QList<std::pair<QString, QString>> commands{
-        {QStringLiteral("show FILE [--json]"), CliText::tr("Shows both slot tables and the file's size.")},
-        {QStringLiteral("set FILE character|mecha SLOT FIELD=VALUE..."), CliText::tr("Changes fields of one slot.")},
+        {QStringLiteral("show FILE [--json]"),
+         CliText::tr("Shows both slot tables and the file's size.")},
+        {QStringLiteral("set FILE character|mecha SLOT FIELD=VALUE..."),
+         CliText::tr("Changes fields of one slot.")},
         {QStringLiteral("export FILE"), CliText::tr("Prints the slot tables as JSON.")},
         {QStringLiteral("import FILE JSON-FILE|-"),
          CliText::tr("Writes the fields of a JSON document that differ from the file's.")},
-        {QStringLiteral("diff A B [--json]"), CliText::tr("Shows the fields in which two saves differ.")},
+        {QStringLiteral("diff A B [--json]"),
+         CliText::tr("Shows the fields in which two saves differ.")},
         {QStringLiteral("history FILE [--json]"), CliText::tr("Lists the kept earlier versions.")},
-        {QStringLiteral("restore FILE [VERSION]"), CliText::tr("Puts a kept version back (the newest by default).")},
+        {QStringLiteral("restore FILE [VERSION]"),
+         CliText::tr("Puts a kept version back (the newest by default).")},
     };
     for (const auto &[syntax, description] : commands)
         text += QStringLiteral("  %1\n      %2\n").arg(syntax, description);
     text += u'\n'
-        + CliText::tr("Fields: level, exp, command (0 to 99) of a character; type (0 to 28),\n"
-                      "durability (0 to 999), mobility (0 to 99) of a mecha. SLOT: 0 (the\n"
-                      "protagonist) to 31. A VALUE is an integer as the editors take it: 12, +12,\n"
-                      "$1F, 0x1F. set, import and restore take --no-backup; '%1 COMMAND --help'\n"
-                      "tells more.")
-              .arg(kProgram)
-        + u'\n';
+            + CliText::tr("Fields: level, exp, command (0 to 99) of a character; type (0 to 28),\n"
+                          "durability (0 to 999), mobility (0 to 99) of a mecha. SLOT: 0 (the\n"
+                          "protagonist) to 31. A VALUE is an integer as the editors take it: 12, +12,\n"
+                          "$1F, 0x1F. set, import and restore take --no-backup; '%1 COMMAND --help'\n"
+                          "tells more.")
+                  .arg(kProgram)
+            + u'\n';
     text += u'\n' + CliText::tr("Exit status:") + u'\n';
     text += CliText::tr("  0  done (diff: no difference)") + u'\n';
-    text += CliText::tr("  1  bad usage or a value out of range, nothing written (diff: they differ)") + u'\n';
-    text += CliText::tr("  2  a file could not be read or written, or changed meanwhile; old file whole") + u'\n';
+    text += CliText::tr("  1  bad usage or a value out of range, nothing written (diff: they differ)")
+            + u'\n';
+    text += CliText::tr("  2  a file could not be read or written, or changed meanwhile; old file whole")
+            + u'\n';
     // The options as the parser lists them, after its own usage line.
     const QString listed = parser.helpText();
     text += listed.mid(listed.indexOf(u'\n') + 1);
@@ -374,8 +394,9 @@ QString Session::topHelp(QCommandLineParser &parser) const
 
 QString Session::commandHelp(const Command &command, QCommandLineParser &parser) const
 {
-    QString text
-        = CliText::tr("Usage: %1").arg(kProgram + u' ' + command.name + QStringLiteral(" [options] ") + command.syntax)
+    QString text =
+        CliText::tr("Usage: %1")
+            .arg(kProgram + u' ' + command.name + QStringLiteral(" [options] ") + command.syntax)
         + u'\n' + command.description + u'\n';
     const QString listed = parser.helpText();
     text += listed.mid(listed.indexOf(u'\n') + 1);
@@ -406,7 +427,8 @@ void Session::addArguments(const Command &command, QCommandLineParser &parser)
         parser.addPositionalArgument(name, description);
 }
 
-Session::Parsed Session::parse(const Command &command, const QStringList &arguments, QCommandLineParser &parser)
+Session::Parsed Session::parse(const Command &command, const QStringList &arguments,
+                               QCommandLineParser &parser)
 {
     addArguments(command, parser);
     const QCommandLineOption help = HelpOption();
@@ -425,7 +447,8 @@ Session::Parsed Session::parse(const Command &command, const QStringList &argume
     }
     const qsizetype count = parser.positionalArguments().size();
     if (count < command.minimum || (command.maximum >= 0 && count > command.maximum)) {
-        usageError(CliText::tr("Usage: %1").arg(kProgram + u' ' + command.name + u' ' + command.syntax), command.name);
+        usageError(CliText::tr("Usage: %1").arg(kProgram + u' ' + command.name + u' ' + command.syntax),
+                   command.name);
         return Parsed::Failed;
     }
     return Parsed::Run;
@@ -463,12 +486,14 @@ int Session::write(TZemFileDump &image, SaveGuard &guard, bool noBackup)
     case SaveGuard::Outcome::Written: return CliExit::Done;
     case SaveGuard::Outcome::Declined:
         if (changed)
-            err(CliText::tr("%1 was changed or removed by another program since korvane-cli read it: nothing "
-                            "was written.")
+            err(CliText::tr(
+                    "%1 was changed or removed by another program since korvane-cli read it: nothing "
+                    "was written.")
                     .arg(image.FileName()));
         else if (backupMissing)
-            err(CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was written. "
-                            "--no-backup writes all the same."));
+            err(CliText::tr(
+                "Neither the .BAK nor the copy in the history could be made: nothing was written. "
+                "--no-backup writes all the same."));
         return CliExit::File;
     case SaveGuard::Outcome::Failed: break;
     }
@@ -493,9 +518,11 @@ int Session::show(const QStringList &arguments)
     }
     QString text = CliText::tr("%1: %2 bytes").arg(path).arg(image.GetSize()) + u'\n';
     if (image.GetSize() < EndOfAllFields())
-        text += CliText::tr("This file is shorter than a save that holds every field (%1 bytes or more): a field "
-                            "past its end is shown as -, and writing it makes the file longer.")
-                    .arg(EndOfAllFields())
+        text +=
+            CliText::tr(
+                "This file is shorter than a save that holds every field (%1 bytes or more): a field "
+                "past its end is shown as -, and writing it makes the file longer.")
+                .arg(EndOfAllFields())
             + u'\n';
     out(text + SlotsText(image.Bytes()));
     return CliExit::Done;
@@ -526,13 +553,15 @@ int Session::set(const QStringList &arguments)
     const QString path = positional.at(0);
     const CliTable *table = CliTableNamed(positional.at(1));
     if (table == nullptr)
-        return usageError(CliText::tr("Unknown table '%1': use character or mecha.").arg(positional.at(1)),
+        return usageError(CliText::tr("Unknown table '%1': use character or mecha.")
+                              .arg(positional.at(1)),
                           command.name);
     const std::optional<qint32> slot = TryStrToInt(positional.at(2));
     if (!slot || *slot < 0 || *slot >= SlotTables::SlotCount)
-        return usageError(
-            CliText::tr("There is no slot '%1': use 0 to %2.").arg(positional.at(2)).arg(SlotTables::SlotCount - 1),
-            command.name);
+        return usageError(CliText::tr("There is no slot '%1': use 0 to %2.")
+                              .arg(positional.at(2))
+                              .arg(SlotTables::SlotCount - 1),
+                          command.name);
 
     // Every value is checked before the file is read.
     QMap<int, int> values; // field index -> value
@@ -563,7 +592,10 @@ int Session::set(const QStringList &arguments)
         }
         const SlotTables::Field &definition = table->FieldAt(field);
         if (*value < 0 || *value > definition.entryMaximum) {
-            problems << CliText::tr("%1: %2 is outside %3.").arg(where).arg(*value).arg(RangeText(definition));
+            problems << CliText::tr("%1: %2 is outside %3.")
+                            .arg(where)
+                            .arg(*value)
+                            .arg(RangeText(definition));
             continue;
         }
         values.insert(field, *value);
@@ -584,7 +616,8 @@ int Session::set(const QStringList &arguments)
     bool differs = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const SlotTables::Field &field = table->FieldAt(it.key());
-        if (SlotTables::FieldValue(image.Bytes(), *table->table, *slot, field) == std::optional<int>(it.value()))
+        if (SlotTables::FieldValue(image.Bytes(), *table->table, *slot, field)
+            == std::optional<int>(it.value()))
             continue;
         SlotTables::WriteField(image, *table->table, *slot, field, it.value());
         differs = true;
@@ -637,12 +670,14 @@ int Session::import(const QStringList &arguments)
         if (!value.value)
             continue;
         const SlotTables::Field &field = value.table->FieldAt(value.field);
-        const std::optional<int> now = SlotTables::FieldValue(image.Bytes(), *value.table->table, value.slot, field);
+        const std::optional<int> now =
+            SlotTables::FieldValue(image.Bytes(), *value.table->table, value.slot, field);
         if (now && qint64(*now) == *value.value)
             continue;
         if (*value.value < 0 || *value.value > field.entryMaximum) {
             problems << CliText::tr("%1: %2 (%3 slot %4, %5) is outside %6.")
-                            .arg(sourceName + QStringLiteral(": ") + value.place, value.shown, value.table->name)
+                            .arg(sourceName + QStringLiteral(": ") + value.place, value.shown,
+                                 value.table->name)
                             .arg(value.slot)
                             .arg(value.table->fieldNames.at(value.field), RangeText(field));
             continue;
@@ -659,8 +694,8 @@ int Session::import(const QStringList &arguments)
         return CliExit::Done;
     const qint32 sizeBefore = image.GetSize();
     for (const ImportedValue &change : std::as_const(changes))
-        SlotTables::WriteField(image, *change.table->table, change.slot, change.table->FieldAt(change.field),
-                               int(*change.value));
+        SlotTables::WriteField(image, *change.table->table, change.slot,
+                               change.table->FieldAt(change.field), int(*change.value));
     if (image.GetSize() != sizeBefore)
         err(CliText::tr("The file grows from %1 to %2 bytes.").arg(sizeBefore).arg(image.GetSize()));
     return write(image, guard, parser.isSet(QStringLiteral("no-backup")));
@@ -682,9 +717,10 @@ int Session::diff(const QStringList &arguments)
     const SlotTables::SaveDifferences differences = SlotTables::CompareSaves(a.Bytes(), b.Bytes());
     const int code = differences.Empty() ? CliExit::Done : CliExit::Usage;
     if (parser.isSet(QStringLiteral("json"))) {
-        QJsonObject document = DifferencesDocument(differences, QStringLiteral("a"), QStringLiteral("b"));
-        document.insert(QStringLiteral("sizes"),
-                        QJsonObject{{QStringLiteral("a"), a.GetSize()}, {QStringLiteral("b"), b.GetSize()}});
+        QJsonObject document =
+            DifferencesDocument(differences, QStringLiteral("a"), QStringLiteral("b"));
+        document.insert(QStringLiteral("sizes"), QJsonObject{{QStringLiteral("a"), a.GetSize()},
+                                                             {QStringLiteral("b"), b.GetSize()}});
         outJson(document);
         return code;
     }
@@ -692,16 +728,22 @@ int Session::diff(const QStringList &arguments)
         return code;
     QString text;
     if (a.GetSize() != b.GetSize())
-        text += CliText::tr("%1: %2 bytes, %3: %4 bytes.").arg(pathA).arg(a.GetSize()).arg(pathB).arg(b.GetSize())
-            + u'\n';
+        text += CliText::tr("%1: %2 bytes, %3: %4 bytes.")
+                    .arg(pathA)
+                    .arg(a.GetSize())
+                    .arg(pathB)
+                    .arg(b.GetSize())
+                + u'\n';
     if (!differences.fields.isEmpty()) {
         TextTable table({false, true, false, false, true, true});
-        table.AddRow(
-            {CliText::tr("table"), CliText::tr("slot"), CliText::tr("tab"), CliText::tr("field"), pathA, pathB});
+        table.AddRow({CliText::tr("table"), CliText::tr("slot"), CliText::tr("tab"),
+                      CliText::tr("field"), pathA, pathB});
         for (const SlotTables::FieldDifference &difference : differences.fields) {
             const CliTable &named = CliTableOf(*difference.table);
-            table.AddRow({named.name, QString::number(difference.slot), SlotTables::TabCaptions().at(difference.slot),
-                          CliFieldName(named, *difference.field), Cell(difference.before), Cell(difference.after)});
+            table.AddRow({named.name, QString::number(difference.slot),
+                          SlotTables::TabCaptions().at(difference.slot),
+                          CliFieldName(named, *difference.field), Cell(difference.before),
+                          Cell(difference.after)});
         }
         text += table.Render();
     }
@@ -744,16 +786,18 @@ int Session::history(const QStringList &arguments)
                               {QStringLiteral("time"), version.time.toUTC().toString(Qt::ISODateWithMs)},
                               {QStringLiteral("size"), QJsonValue(version.size)}};
             entry.insert(QStringLiteral("differences"),
-                         differences ? QJsonValue(
-                             DifferencesDocument(*differences, QStringLiteral("version"), QStringLiteral("now")))
-                                     : QJsonValue(QJsonValue::Null));
+                         differences
+                             ? QJsonValue(DifferencesDocument(*differences, QStringLiteral("version"),
+                                                              QStringLiteral("now")))
+                             : QJsonValue(QJsonValue::Null));
             entries.append(entry);
             continue;
         }
         const QString summary = differences ? DifferenceSummary(*differences)
-            : bytes                         ? CliText::tr("(the file cannot be read)")
+                                : bytes     ? CliText::tr("(the file cannot be read)")
                                             : CliText::tr("(this version cannot be read)");
-        table.AddRow({version.name, version.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+        table.AddRow({version.name,
+                      version.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                       QString::number(version.size), summary});
     }
     if (json) {
@@ -791,9 +835,9 @@ int Session::restore(const QStringList &arguments)
                 name = version.name;
         }
         if (name.isEmpty())
-            return usageError(
-                CliText::tr("%1 is no kept version of %2; '%3 history %2' lists them.").arg(asked, path, kProgram),
-                command.name);
+            return usageError(CliText::tr("%1 is no kept version of %2; '%3 history %2' lists them.")
+                                  .arg(asked, path, kProgram),
+                              command.name);
     }
     const std::optional<QByteArray> bytes = kept.Read(name);
     if (!bytes) {

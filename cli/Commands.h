@@ -17,7 +17,7 @@ inline constexpr int File = 2;
 struct CliStreams {
     QIODevice *out = nullptr; // the result alone
     QIODevice *err = nullptr; // every message
-    QIODevice *in = nullptr; // what import reads for "-"
+    QIODevice *in = nullptr;  // what import reads for "-"
     // Runs after the file was read and just before it is written (tests play
     // the game writing meanwhile there).
     std::function<void()> beforeWrite;

@@ -87,8 +87,11 @@ bool ReadSlot(const QJsonObject &record, const QString &place, int &slot, QStrin
         return false;
     }
     const double number = json.toDouble(-1);
-    if (!json.isDouble() || std::floor(number) != number || number < 0 || number >= SlotTables::SlotCount) {
-        error = CliText::tr("%1.slot: expected a slot number from 0 to %2.").arg(place).arg(SlotTables::SlotCount - 1);
+    if (!json.isDouble() || std::floor(number) != number || number < 0
+        || number >= SlotTables::SlotCount) {
+        error = CliText::tr("%1.slot: expected a slot number from 0 to %2.")
+                    .arg(place)
+                    .arg(SlotTables::SlotCount - 1);
         return false;
     }
     slot = int(number);
@@ -121,12 +124,14 @@ bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &req
         seen.insert(slot);
         for (auto it = record.begin(); it != record.end(); ++it) {
             const QString key = it.key();
-            if (key == kSlot || key == kTab || (key == kTypeEntry && table.table == &SlotTables::MechaTable()))
+            if (key == kSlot || key == kTab
+                || (key == kTypeEntry && table.table == &SlotTables::MechaTable()))
                 continue;
             const int field = table.FieldNamed(key);
             if (field < 0) {
-                request.error = CliText::tr("%1.%2: unknown field; a %3 slot has %4.")
-                                    .arg(at, key, table.name, table.fieldNames.join(QStringLiteral(", ")));
+                request.error =
+                    CliText::tr("%1.%2: unknown field; a %3 slot has %4.")
+                        .arg(at, key, table.name, table.fieldNames.join(QStringLiteral(", ")));
                 return false;
             }
             ImportedValue value{&table, slot, field, std::nullopt, QString(), at + u'.' + key};
@@ -154,7 +159,8 @@ QJsonObject SlotsDocument(const QByteArray &image)
             record.insert(kTab, SlotTables::TabCaptions().at(slot));
             for (int i = 0; i < table.table->fields.size(); ++i) {
                 const SlotTables::Field &field = table.FieldAt(i);
-                const std::optional<int> value = SlotTables::FieldValue(image, *table.table, slot, field);
+                const std::optional<int> value =
+                    SlotTables::FieldValue(image, *table.table, slot, field);
                 record.insert(table.fieldNames.at(i), JsonValue(value));
                 if (IsTypeList(field) && value && *value < SlotTables::MechaTypeNames().size())
                     record.insert(kTypeEntry, SlotTables::MechaTypeNames().at(*value));
@@ -194,8 +200,9 @@ ImportRequest ParseImport(const QByteArray &json)
                 return request;
         }
         if (!known) {
-            request.error
-                = CliText::tr(".%1: unknown key; the document has \"characters\" and \"mecha\".").arg(it.key());
+            request.error =
+                CliText::tr(".%1: unknown key; the document has \"characters\" and \"mecha\".")
+                    .arg(it.key());
             return request;
         }
     }

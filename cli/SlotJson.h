@@ -22,8 +22,8 @@ struct ImportedValue {
     int slot = 0;
     int field = 0;
     std::optional<qint64> value; // nothing for null: nothing is written
-    QString shown; // the value as the document gave it
-    QString place; // ".characters[3].level"
+    QString shown;               // the value as the document gave it
+    QString place;               // ".characters[3].level"
 };
 
 struct ImportRequest {

@@ -6,11 +6,13 @@ const QList<CliTable> &CliTables()
         const CliTable characters{&SlotTables::CharacterTable(),
                                   QStringLiteral("character"),
                                   QStringLiteral("characters"),
-                                  {QStringLiteral("level"), QStringLiteral("exp"), QStringLiteral("command")}};
+                                  {QStringLiteral("level"), QStringLiteral("exp"),
+                                   QStringLiteral("command")}};
         const CliTable mecha{&SlotTables::MechaTable(),
                              QStringLiteral("mecha"),
                              QStringLiteral("mecha"),
-                             {QStringLiteral("type"), QStringLiteral("durability"), QStringLiteral("mobility")}};
+                             {QStringLiteral("type"), QStringLiteral("durability"),
+                              QStringLiteral("mobility")}};
         // The names follow the tables' field order; a table with another
         // number of fields would leave a field without a name.
         Q_ASSERT(characters.fieldNames.size() == characters.table->fields.size());

@@ -9,8 +9,8 @@
 
 struct CliTable {
     const SlotTables::SlotTable *table = nullptr;
-    QString name; // "character" or "mecha", as set and diff name it
-    QString jsonKey; // "characters" or "mecha", the export's array
+    QString name;           // "character" or "mecha", as set and diff name it
+    QString jsonKey;        // "characters" or "mecha", the export's array
     QStringList fieldNames; // one per field of the table, in its order
 
     // The field's index in the table; -1 for a name it does not have.

@@ -8,7 +8,7 @@
 class TextTable {
 public:
     // One flag a column: true to align its cells to the right (numbers).
-    explicit TextTable(QList<bool> rightAligned) : rightAligned_(std::move(rightAligned)) { }
+    explicit TextTable(QList<bool> rightAligned) : rightAligned_(std::move(rightAligned)) {}
 
     void AddRow(const QStringList &cells) { rows_.append(cells); }
     // Every row on a line of its own, columns two cells apart, no blanks at

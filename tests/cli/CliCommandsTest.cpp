@@ -53,34 +53,43 @@ private slots:
 
         // Reading.
         row("show", Args("show %save"), none, 0, {}, QStringLiteral("主人公"), QString());
-        row("show --json", Args("show %save --json"), none, 0, {}, QStringLiteral("\"characters\""), QString());
+        row("show --json", Args("show %save --json"), none, 0, {}, QStringLiteral("\"characters\""),
+            QString());
         row("export", Args("export %save"), none, 0, {}, QStringLiteral("\"mecha\""), QString());
         row("diff with itself", Args("diff %save %save"), none, 0, {}, QString(), QString());
         row("history of a save never written", Args("history %save"), none, 0, {}, QString(),
             QStringLiteral("No earlier version"));
-        row("help", Args("--help"), none, 0, {}, QStringLiteral("Usage: korvane-cli COMMAND"), QString());
-        row("help of a command", Args("set --help"), none, 0, {}, QStringLiteral("--no-backup"), QString());
+        row("help", Args("--help"), none, 0, {}, QStringLiteral("Usage: korvane-cli COMMAND"),
+            QString());
+        row("help of a command", Args("set --help"), none, 0, {}, QStringLiteral("--no-backup"),
+            QString());
         row("version", Args("--version"), none, 0, {}, CliVersionLine(), QString());
         row("version of a command", Args("show --version"), none, 0, {}, CliVersionLine(), QString());
 
         // set: every field, the editors' integer rules.
-        row("set level", Args("set %save character 5 level=42"), none, 0, {{level5, 42}}, QString(), QString());
+        row("set level", Args("set %save character 5 level=42"), none, 0, {{level5, 42}}, QString(),
+            QString());
         row("set three fields", Args("set %save character 31 level=99 exp=0 command=50"), none, 0,
-            {{At(CharacterTable(), 31, 0), 99}, {At(CharacterTable(), 31, 1), 0}, {At(CharacterTable(), 31, 2), 50}},
+            {{At(CharacterTable(), 31, 0), 99},
+             {At(CharacterTable(), 31, 1), 0},
+             {At(CharacterTable(), 31, 2), 50}},
             QString(), QString());
         row("set durability, two bytes", Args("set %save mecha 31 durability=999"), none, 0,
-            {{At(MechaTable(), 31, 1), 0xE7}, {At(MechaTable(), 31, 1) + 1, 0x03}}, QString(), QString());
+            {{At(MechaTable(), 31, 1), 0xE7}, {At(MechaTable(), 31, 1) + 1, 0x03}}, QString(),
+            QString());
         row("set type and mobility in hex", Args("set %save mecha 0 type=28 mobility=0x1F"), none, 0,
             {{At(MechaTable(), 0, 0), 28}, {At(MechaTable(), 0, 2), 31}}, QString(), QString());
-        row("dollar, sign, blanks", QStringList{"set", "%save", "character", "0", "level= $1F ", "exp=+7"}, none, 0,
+        row("dollar, sign, blanks",
+            QStringList{"set", "%save", "character", "0", "level= $1F ", "exp=+7"}, none, 0,
             {{At(CharacterTable(), 0, 0), 31}, {At(CharacterTable(), 0, 1), 7}}, QString(), QString());
-        row("slot in hex", Args("set %save character $1F level=2"), none, 0, {{At(CharacterTable(), 31, 0), 2}},
-            QString(), QString());
-        row("type of no entry to an entry", Args("set %save mecha 12 type=0"), none, 0, {{At(MechaTable(), 12, 0), 0}},
-            QString(), QString());
-        row("set with --no-backup", Args("set %save character 5 level=42 --no-backup"), none, 0, {{level5, 42}},
-            QString(), QString());
-        row("the value the file holds", Args("set %save character 5 level=16"), none, 0, {}, QString(), QString());
+        row("slot in hex", Args("set %save character $1F level=2"), none, 0,
+            {{At(CharacterTable(), 31, 0), 2}}, QString(), QString());
+        row("type of no entry to an entry", Args("set %save mecha 12 type=0"), none, 0,
+            {{At(MechaTable(), 12, 0), 0}}, QString(), QString());
+        row("set with --no-backup", Args("set %save character 5 level=42 --no-backup"), none, 0,
+            {{level5, 42}}, QString(), QString());
+        row("the value the file holds", Args("set %save character 5 level=16"), none, 0, {}, QString(),
+            QString());
 
         // set: bad input, nothing written.
         row("level above range", Args("set %save character 3 level=100"), none, 1, {}, QString(),
@@ -93,8 +102,8 @@ private slots:
             QStringLiteral("mecha slot 0, durability: 1000 is outside 0 to 999."));
         row("mobility 100", Args("set %save mecha 0 mobility=$64"), none, 1, {}, QString(),
             QStringLiteral("mecha slot 0, mobility: 100 is outside 0 to 99."));
-        row("one bad value of two", Args("set %save character 5 level=42 command=256"), none, 1, {}, QString(),
-            QStringLiteral("character slot 5, command: 256 is outside 0 to 99."));
+        row("one bad value of two", Args("set %save character 5 level=42 command=256"), none, 1, {},
+            QString(), QStringLiteral("character slot 5, command: 256 is outside 0 to 99."));
         row("no integer", Args("set %save character 5 level=12a"), none, 1, {}, QString(),
             QStringLiteral("'12a' is not an integer"));
         row("empty value", Args("set %save character 5 level="), none, 1, {}, QString(),
@@ -115,48 +124,56 @@ private slots:
             QStringLiteral("'force'"));
 
         // import.
-        row("import one field", Args("import %save -"), R"({"characters": [{"slot": 5, "level": 42}]})", 0,
-            {{level5, 42}}, QString(), QString());
-        row("import from a file", Args("import %save %json"), R"({"mecha": [{"slot": 9, "type": 3}]})", 0,
-            {{At(MechaTable(), 9, 0), 3}}, QString(), QString());
+        row("import one field", Args("import %save -"), R"({"characters": [{"slot": 5, "level": 42}]})",
+            0, {{level5, 42}}, QString(), QString());
+        row("import from a file", Args("import %save %json"), R"({"mecha": [{"slot": 9, "type": 3}]})",
+            0, {{At(MechaTable(), 9, 0), 3}}, QString(), QString());
         row("import a text in the integer rules", Args("import %save -"),
-            R"({"characters": [{"slot": 5, "level": " $1F "}]})", 0, {{level5, 31}}, QString(), QString());
+            R"({"characters": [{"slot": 5, "level": " $1F "}]})", 0, {{level5, 31}}, QString(),
+            QString());
         row("import passes over what describes", Args("import %save -"),
-            R"({"size": 1, "shortFile": true, "mecha": [{"slot": 1, "tab": "x", "typeEntry": "y", "mobility": 2}]})", 0,
-            {{At(MechaTable(), 1, 2), 2}}, QString(), QString());
+            R"({"size": 1, "shortFile": true, "mecha": [{"slot": 1, "tab": "x", "typeEntry": "y", "mobility": 2}]})",
+            0, {{At(MechaTable(), 1, 2), 2}}, QString(), QString());
         row("an unchanged value out of range is not checked", Args("import %save -"),
             R"({"characters": [{"slot": 3, "level": 120}, {"slot": 5, "level": 42}], "mecha": [{"slot": 4, "durability": 1200}]})",
             0, {{level5, 42}}, QString(), QString());
-        row("null writes nothing", Args("import %save -"), R"({"characters": [{"slot": 5, "level": null}]})", 0, {},
-            QString(), QString());
+        row("null writes nothing", Args("import %save -"),
+            R"({"characters": [{"slot": 5, "level": null}]})", 0, {}, QString(), QString());
         row("import out of range", Args("import %save -"),
             R"({"characters": [{"slot": 5, "level": 42}, {"slot": 6, "exp": 100}]})", 1, {}, QString(),
-            QStringLiteral("standard input: .characters[1].exp: 100 (character slot 6, exp) is outside 0 to 99."));
+            QStringLiteral(
+                "standard input: .characters[1].exp: 100 (character slot 6, exp) is outside 0 to 99."));
         row("import a changed value out of range", Args("import %save -"),
-            R"({"characters": [{"slot": 3, "level": 121}]})", 1, {}, QString(), QStringLiteral("is outside 0 to 99"));
-        row("import type 29", Args("import %save -"), R"({"mecha": [{"slot": 0, "type": 29}]})", 1, {}, QString(),
-            QStringLiteral("is outside 0 to 28"));
+            R"({"characters": [{"slot": 3, "level": 121}]})", 1, {}, QString(),
+            QStringLiteral("is outside 0 to 99"));
+        row("import type 29", Args("import %save -"), R"({"mecha": [{"slot": 0, "type": 29}]})", 1, {},
+            QString(), QStringLiteral("is outside 0 to 28"));
         row("bad JSON", Args("import %save -"), "{\n  \"characters\": [\n", 1, {}, QString(),
             QStringLiteral("standard input: line 3, column 1: this is not JSON"));
-        row("not an object", Args("import %save -"), "[]", 1, {}, QString(), QStringLiteral("must be an object"));
+        row("not an object", Args("import %save -"), "[]", 1, {}, QString(),
+            QStringLiteral("must be an object"));
         row("unknown key", Args("import %save -"), R"({"robots": []})", 1, {}, QString(),
             QStringLiteral(".robots: unknown key"));
-        row("unknown field", Args("import %save -"), R"({"characters": [{"slot": 1}, {"slot": 2, "lvl": 3}]})", 1, {},
-            QString(), QStringLiteral(".characters[1].lvl: unknown field; a character slot has level, exp, command."));
+        row("unknown field", Args("import %save -"),
+            R"({"characters": [{"slot": 1}, {"slot": 2, "lvl": 3}]})", 1, {}, QString(),
+            QStringLiteral(
+                ".characters[1].lvl: unknown field; a character slot has level, exp, command."));
         row("slots not an array", Args("import %save -"), R"({"mecha": {"slot": 1}})", 1, {}, QString(),
             QStringLiteral(".mecha: expected an array of slots."));
         row("slot missing", Args("import %save -"), R"({"mecha": [{"type": 1}]})", 1, {}, QString(),
             QStringLiteral(".mecha[0]: the slot number is missing."));
-        row("slot out of range", Args("import %save -"), R"({"mecha": [{"slot": 32, "type": 1}]})", 1, {}, QString(),
-            QStringLiteral(".mecha[0].slot: expected a slot number from 0 to 31."));
-        row("slot twice", Args("import %save -"), R"({"mecha": [{"slot": 1}, {"slot": 1}]})", 1, {}, QString(),
-            QStringLiteral(".mecha[1]: slot 1 is given twice."));
-        row("not a whole number", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": 1.5}]})", 1, {}, QString(),
-            QStringLiteral(".mecha[0].type: 1.5 is not a whole number."));
-        row("a text that is no integer", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": "one"}]})", 1, {},
-            QString(), QStringLiteral(".mecha[0].type: 'one' is not an integer."));
-        row("a value of another kind", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": [1]}]})", 1, {},
-            QString(), QStringLiteral(".mecha[0].type: expected a number"));
+        row("slot out of range", Args("import %save -"), R"({"mecha": [{"slot": 32, "type": 1}]})", 1,
+            {}, QString(), QStringLiteral(".mecha[0].slot: expected a slot number from 0 to 31."));
+        row("slot twice", Args("import %save -"), R"({"mecha": [{"slot": 1}, {"slot": 1}]})", 1, {},
+            QString(), QStringLiteral(".mecha[1]: slot 1 is given twice."));
+        row("not a whole number", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": 1.5}]})", 1,
+            {}, QString(), QStringLiteral(".mecha[0].type: 1.5 is not a whole number."));
+        row("a text that is no integer", Args("import %save -"),
+            R"({"mecha": [{"slot": 1, "type": "one"}]})", 1, {}, QString(),
+            QStringLiteral(".mecha[0].type: 'one' is not an integer."));
+        row("a value of another kind", Args("import %save -"),
+            R"({"mecha": [{"slot": 1, "type": [1]}]})", 1, {}, QString(),
+            QStringLiteral(".mecha[0].type: expected a number"));
         row("no JSON file", Args("import %save nothing-here.json"), none, 2, {}, QString(),
             QStringLiteral("Cannot read nothing-here.json"));
 
@@ -169,11 +186,14 @@ private slots:
             QStringLiteral("は開けません"));
         row("restore with no history", Args("restore %save"), none, 1, {}, QString(),
             QStringLiteral("nothing to restore"));
-        row("no command", QStringList(), none, 1, {}, QString(), QStringLiteral("A command is missing."));
-        row("unknown command", Args("open %save"), none, 1, {}, QString(), QStringLiteral("Unknown command 'open'."));
+        row("no command", QStringList(), none, 1, {}, QString(),
+            QStringLiteral("A command is missing."));
+        row("unknown command", Args("open %save"), none, 1, {}, QString(),
+            QStringLiteral("Unknown command 'open'."));
         row("show of two files", Args("show %save %save"), none, 1, {}, QString(),
             QStringLiteral("Usage: korvane-cli show FILE"));
-        row("diff of one file", Args("diff %save"), none, 1, {}, QString(), QStringLiteral("Usage: korvane-cli diff"));
+        row("diff of one file", Args("diff %save"), none, 1, {}, QString(),
+            QStringLiteral("Usage: korvane-cli diff"));
     }
 
     void commandLine()
@@ -219,7 +239,8 @@ private slots:
         } else {
             QCOMPARE(ReadWholeFile(folder.Backup()), before);
             QCOMPARE(versions.size(), 1);
-            QCOMPARE(SaveHistory(folder.Path()).Read(versions.first().name), std::optional<QByteArray>(before));
+            QCOMPARE(SaveHistory(folder.Path()).Read(versions.first().name),
+                     std::optional<QByteArray>(before));
         }
         QStringList expectedEntries{QStringLiteral("save1.fts")};
         if (!changes.isEmpty())
@@ -240,7 +261,8 @@ private slots:
         QTest::newRow("every byte 0xFF") << high;
         QTest::newRow("all zero") << QByteArray(kSaveSize, '\0');
         QTest::newRow("short: characters only") << Save(1000);
-        QTest::newRow("short: within a durability") << Save(At(MechaTable(), 20, 1) + 1); // its low byte only
+        QTest::newRow("short: within a durability")
+            << Save(At(MechaTable(), 20, 1) + 1); // its low byte only
         QTest::newRow("short: one byte") << Save(1);
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("longer than a save") << Save(40000);
@@ -252,8 +274,8 @@ private slots:
         SaveFolder folder(bytes);
         const Run exported = RunCommand({QStringLiteral("export"), folder.Path()});
         QCOMPARE(exported.code, 0);
-        const Run imported
-            = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")}, QString(), exported.out);
+        const Run imported = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")},
+                                        QString(), exported.out);
         QCOMPARE(imported.code, 0);
         QCOMPARE(imported.err, QByteArray());
         QCOMPARE(folder.Bytes(), bytes);
@@ -267,11 +289,12 @@ private slots:
     {
         const QByteArray bytes = Save(1000);
         SaveFolder folder(bytes);
-        const Run run = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")}, QString(),
-                                   R"({"mecha": [{"slot": 0, "mobility": 7}]})");
+        const Run run = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")},
+                                   QString(), R"({"mecha": [{"slot": 0, "mobility": 7}]})");
         QCOMPARE(run.code, 0);
         const int at = At(MechaTable(), 0, 2);
-        QVERIFY2(run.err.contains(QByteArray("The file grows from 1000 to ") + QByteArray::number(at + 1)),
+        QVERIFY2(run.err.contains(QByteArray("The file grows from 1000 to ")
+                                  + QByteArray::number(at + 1)),
                  run.err.constData());
         QByteArray expected = bytes + QByteArray(at + 1 - bytes.size(), '\0');
         expected[at] = 7;
@@ -298,7 +321,8 @@ private slots:
             QCOMPARE(record.value("tab").toString(), SlotTables::TabCaptions().at(slot));
             const QStringList names{"level", "exp", "command"};
             for (int field = 0; field < 3; ++field)
-                QCOMPARE(record.value(names[field]), QJsonValue(int(uchar(bytes[At(CharacterTable(), slot, field)]))));
+                QCOMPARE(record.value(names[field]),
+                         QJsonValue(int(uchar(bytes[At(CharacterTable(), slot, field)]))));
         }
 
         const QJsonArray mecha = document.value("mecha").toArray();
@@ -319,7 +343,8 @@ private slots:
                 continue;
             }
             const int at = At(MechaTable(), slot, 1);
-            QCOMPARE(record.value("durability"), QJsonValue(int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8));
+            QCOMPARE(record.value("durability"),
+                     QJsonValue(int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8));
         }
         QCOMPARE(mecha.at(12).toObject().value("type"), QJsonValue(30));
         QCOMPARE(mecha.at(9).toObject().value("typeEntry"), QJsonValue(QStringLiteral("×")));
@@ -347,22 +372,26 @@ private slots:
         QCOMPARE(lines[2].simplified(),
                  QByteArray("mecha 4 ４ mobility ") + QByteArray::number(5 + 4 * 2) + QByteArray(" 0"));
 
-        const Run json = RunCommand({QStringLiteral("diff"), folder.Backup(), folder.Path(), QStringLiteral("--json")});
+        const Run json = RunCommand({QStringLiteral("diff"), folder.Backup(), folder.Path(),
+                                     QStringLiteral("--json")});
         QCOMPARE(json.code, 1);
         const QJsonObject document = QJsonDocument::fromJson(json.out).object();
         QCOMPARE(document.value("otherBytes"), QJsonValue(0));
         const QJsonArray fields = document.value("fields").toArray();
         QCOMPARE(fields.size(), 2);
-        QCOMPARE(
-            fields.at(0).toObject(),
-            (QJsonObject{
-                {"table", "mecha"}, {"slot", 4}, {"tab", "４"}, {"field", "durability"}, {"a", 1200}, {"b", 999}}));
+        QCOMPARE(fields.at(0).toObject(), (QJsonObject{{"table", "mecha"},
+                                                       {"slot", 4},
+                                                       {"tab", "４"},
+                                                       {"field", "durability"},
+                                                       {"a", 1200},
+                                                       {"b", 999}}));
 
         // A byte outside every field is counted, not named.
         QByteArray other = folder.Bytes();
         other[0] = char(other[0] ^ 1);
         QVERIFY(WriteWholeFile(folder.File("other.fts"), other));
-        const Run counted = RunCommand({QStringLiteral("diff"), folder.Path(), folder.File("other.fts")});
+        const Run counted =
+            RunCommand({QStringLiteral("diff"), folder.Path(), folder.File("other.fts")});
         QCOMPARE(counted.code, 1);
         QCOMPARE(counted.out, QByteArray("Other bytes that differ: 1\n"));
     }
@@ -387,11 +416,14 @@ private slots:
         QVERIFY(listed.out.contains("  mecha 0: type\n"));
 
         const Run json = RunCommand(Args("history %save --json"), folder.Path());
-        const QJsonArray entries = QJsonDocument::fromJson(json.out).object().value("versions").toArray();
+        const QJsonArray entries =
+            QJsonDocument::fromJson(json.out).object().value("versions").toArray();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(1).toObject().value("version").toString(), versions[1].name);
         QCOMPARE(entries.at(1).toObject().value("size"), QJsonValue(kSaveSize));
-        QCOMPARE(entries.at(1).toObject().value("differences").toObject().value("fields").toArray().size(), 1);
+        QCOMPARE(
+            entries.at(1).toObject().value("differences").toObject().value("fields").toArray().size(),
+            1);
 
         // The newest by default: the file before the second write.
         QCOMPARE(RunCommand(Args("restore %save"), folder.Path()).code, 0);
@@ -399,7 +431,8 @@ private slots:
         QCOMPARE(ReadWholeFile(folder.Backup()), second);
         versions = folder.Versions();
         QCOMPARE(versions.size(), 3);
-        QCOMPARE(SaveHistory(folder.Path()).Read(versions.last().name), std::optional<QByteArray>(second));
+        QCOMPARE(SaveHistory(folder.Path()).Read(versions.last().name),
+                 std::optional<QByteArray>(second));
 
         // A named version, with or without its extension.
         QString oldest = versions.first().name;
@@ -444,7 +477,8 @@ private slots:
         SaveFolder folder;
         QByteArray game = Save();
         game[0] = char(game[0] ^ 0x55);
-        const Run run = RunCommand(arguments, folder.Path(), input, [&] { WriteWholeFile(folder.Path(), game); });
+        const Run run =
+            RunCommand(arguments, folder.Path(), input, [&] { WriteWholeFile(folder.Path(), game); });
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains("was changed or removed by another program"), run.err.constData());
         QCOMPARE(folder.Bytes(), game);
@@ -461,7 +495,8 @@ private slots:
         QCOMPARE(run.code, 0);
         const QList<QByteArray> lines = run.out.split('\n');
         QVERIFY(lines[0].endsWith(": 1000 bytes"));
-        QVERIFY(lines[1].startsWith("This file is shorter than a save that holds every field (28162 bytes or more)"));
+        QVERIFY(lines[1].startsWith(
+            "This file is shorter than a save that holds every field (28162 bytes or more)"));
         QCOMPARE(lines[4].simplified(), QByteArray("slot tab level exp command"));
         QCOMPARE(lines[8].simplified(), QByteArray("3 ３ 120 21 13"));
         QCOMPARE(lines[39].simplified(), QByteArray("slot tab type entry durability mobility"));
@@ -479,7 +514,8 @@ private slots:
         // two cells); the last column is aligned to the right.
         QCOMPARE(DisplayWidth(QStringLiteral("主人公１x")), 9);
         for (int line = 4; line < 4 + 32; ++line)
-            QCOMPARE(DisplayWidth(QString::fromUtf8(full[line])), DisplayWidth(QString::fromUtf8(full[3])));
+            QCOMPARE(DisplayWidth(QString::fromUtf8(full[line])),
+                     DisplayWidth(QString::fromUtf8(full[3])));
         QCOMPARE(full[4].indexOf("主人公"), full[3].indexOf("tab"));
     }
 };

@@ -20,19 +20,21 @@ private slots:
         QTest::addColumn<QStringList>("stderrHas");
 
         const QString backUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
-        const QString declined = QStringLiteral("Neither the .BAK nor the copy in the history could be made");
+        const QString declined =
+            QStringLiteral("Neither the .BAK nor the copy in the history could be made");
         const QString writeFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
         QTest::newRow("set: no copy can be made, so nothing is written")
             << false << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
             << QStringList{backUpFailed, declined};
         QTest::newRow("set --no-backup: the save itself fails")
-            << false << QStringList{"set", "%save", "character", "5", "level=42", "--no-backup"} << QByteArray()
-            << QStringList{backUpFailed, writeFailed};
+            << false << QStringList{"set", "%save", "character", "5", "level=42", "--no-backup"}
+            << QByteArray() << QStringList{backUpFailed, writeFailed};
         QTest::newRow("import --no-backup")
             << false << QStringList{"import", "%save", "-", "--no-backup"}
             << QByteArray(R"({"characters": [{"slot": 5, "level": 42}]})") << QStringList{writeFailed};
         QTest::newRow("restore over an earlier write")
-            << true << QStringList{"restore", "%save", "--no-backup"} << QByteArray() << QStringList{writeFailed};
+            << true << QStringList{"restore", "%save", "--no-backup"} << QByteArray()
+            << QStringList{writeFailed};
     }
 
     void aFailedWriteLeavesEverythingWhole()
@@ -71,7 +73,8 @@ private slots:
         QCOMPARE(after.size(), versions.size());
         for (int i = 0; i < after.size(); ++i)
             QCOMPARE(after[i].name, versions[i].name);
-        QStringList kept = QDir(SaveHistory(folder.Path()).Folder()).entryList(QDir::Files | QDir::Hidden);
+        QStringList kept =
+            QDir(SaveHistory(folder.Path()).Folder()).entryList(QDir::Files | QDir::Hidden);
         kept.removeAll(QStringLiteral("save-path"));
         QCOMPARE(kept.size(), versions.size());
     }

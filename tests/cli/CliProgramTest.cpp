@@ -68,31 +68,33 @@ private slots:
         QTest::addColumn<QByteArray>("stdoutHas"); // empty: nothing on standard output
         QTest::addColumn<QByteArray>("stderrHas"); // empty: nothing on standard error
 
-        QTest::newRow("show") << QStringList{"show", "%save"} << QByteArray() << 0 << QByteArray("主人公")
-                              << QByteArray();
-        QTest::newRow("export") << QStringList{"export", "%save"} << QByteArray() << 0 << QByteArray("\"characters\"")
-                                << QByteArray();
-        QTest::newRow("set") << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray() << 0
-                             << QByteArray() << QByteArray();
+        QTest::newRow("show") << QStringList{"show", "%save"} << QByteArray() << 0
+                              << QByteArray("主人公") << QByteArray();
+        QTest::newRow("export") << QStringList{"export", "%save"} << QByteArray() << 0
+                                << QByteArray("\"characters\"") << QByteArray();
+        QTest::newRow("set") << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
+                             << 0 << QByteArray() << QByteArray();
         QTest::newRow("import from standard input")
-            << QStringList{"import", "%save", "-"} << QByteArray(R"({"mecha": [{"slot": 2, "type": 7}]})") << 0
-            << QByteArray() << QByteArray();
+            << QStringList{"import", "%save", "-"}
+            << QByteArray(R"({"mecha": [{"slot": 2, "type": 7}]})") << 0 << QByteArray() << QByteArray();
         QTest::newRow("a value out of range")
-            << QStringList{"set", "%save", "mecha", "3", "durability=1000"} << QByteArray() << 1 << QByteArray()
+            << QStringList{"set", "%save", "mecha", "3", "durability=1000"} << QByteArray() << 1
+            << QByteArray()
             << QByteArray("mecha slot 3, durability: 1000 is outside 0 to 999.\nNothing was written.\n");
-        QTest::newRow("bad JSON") << QStringList{"import", "%save", "-"} << QByteArray("{") << 1 << QByteArray()
+        QTest::newRow("bad JSON") << QStringList{"import", "%save", "-"} << QByteArray("{") << 1
+                                  << QByteArray()
                                   << QByteArray("standard input: line 1, column 2: this is not JSON");
-        QTest::newRow("diff that finds nothing")
-            << QStringList{"diff", "%save", "%save"} << QByteArray() << 0 << QByteArray() << QByteArray();
+        QTest::newRow("diff that finds nothing") << QStringList{"diff", "%save", "%save"} << QByteArray()
+                                                 << 0 << QByteArray() << QByteArray();
         QTest::newRow("a file that is not there")
             << QStringList{"show", "/nonexistent/save1.fts"} << QByteArray() << 2 << QByteArray()
             << QByteArray("ﾌｧｲﾙ /nonexistent/save1.fts は開けません\n");
         QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << QByteArray("Exit status:")
                               << QByteArray();
-        QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << (CliVersionLine() + u'\n').toUtf8()
-                                 << QByteArray();
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QByteArray() << 1 << QByteArray()
-                                        << QByteArray("Unknown option 'frobnicate'.");
+        QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0
+                                 << (CliVersionLine() + u'\n').toUtf8() << QByteArray();
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QByteArray() << 1
+                                        << QByteArray() << QByteArray("Unknown option 'frobnicate'.");
     }
 
     void exitCodesAndStreams()
@@ -141,7 +143,8 @@ private slots:
         QTest::newRow("LANG=en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"} << false;
         QTest::newRow("LANG=ja_JP.UTF-8") << QStringList{"LANG=ja_JP.UTF-8"} << true;
         QTest::newRow("LC_ALL over LANG") << QStringList{"LANG=C", "LC_ALL=ja_JP.UTF-8"} << true;
-        QTest::newRow("LC_MESSAGES over LANG") << QStringList{"LANG=C", "LC_MESSAGES=ja_JP.UTF-8"} << true;
+        QTest::newRow("LC_MESSAGES over LANG")
+            << QStringList{"LANG=C", "LC_MESSAGES=ja_JP.UTF-8"} << true;
         QTest::newRow("LC_ALL=C over LANG") << QStringList{"LANG=ja_JP.UTF-8", "LC_ALL=C"} << false;
     }
 
@@ -156,12 +159,14 @@ private slots:
         const ProgramRun usage = Start({QStringLiteral("open")}, variables);
         QCOMPARE(usage.code, 1);
         QCOMPARE(usage.out, QByteArray());
-        const QByteArray expected = japanese
-            ? QByteArray("コマンド 'open' はありません。\n'korvane-cli --help' を参照してください。\n")
-            : QByteArray("Unknown command 'open'.\nSee 'korvane-cli --help'.\n");
+        const QByteArray expected =
+            japanese ? QByteArray(
+                "コマンド 'open' はありません。\n'korvane-cli --help' を参照してください。\n")
+                     : QByteArray("Unknown command 'open'.\nSee 'korvane-cli --help'.\n");
         QCOMPARE(usage.err, expected);
 
-        const ProgramRun missing = Start({QStringLiteral("show"), QStringLiteral("/nonexistent.fts")}, variables);
+        const ProgramRun missing =
+            Start({QStringLiteral("show"), QStringLiteral("/nonexistent.fts")}, variables);
         QCOMPARE(missing.code, 2);
         QCOMPARE(missing.err, QByteArray("ﾌｧｲﾙ /nonexistent.fts は開けません\n"));
     }
@@ -169,14 +174,16 @@ private slots:
     // The sample save the build leaves beside the program is shown.
     void showsTheSampleSave()
     {
-        const QString sample = QFileInfo(QStringLiteral(KORVANE_CLI)).absolutePath() + QStringLiteral("/save1.fts");
+        const QString sample =
+            QFileInfo(QStringLiteral(KORVANE_CLI)).absolutePath() + QStringLiteral("/save1.fts");
         if (!QFile::exists(sample))
             QSKIP("no sample save in this build");
         const ProgramRun run = Start({QStringLiteral("show"), sample});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QByteArray());
         QVERIFY(run.out.startsWith((sample + QStringLiteral(": 28672 bytes\n")).toUtf8()));
-        QCOMPARE(run.out.count('\n'), 1 + 2 * (1 + 1 + 33)); // size; per table a blank, a title, header and slots
+        QCOMPARE(run.out.count('\n'),
+                 1 + 2 * (1 + 1 + 33)); // size; per table a blank, a title, header and slots
     }
 };
 

@@ -60,8 +60,8 @@ struct Run {
 };
 
 // One command line in process; "%save" in an argument stands for save.
-inline Run RunCommand(QStringList arguments, const QString &save = QString(), const QByteArray &input = {},
-                      const std::function<void()> &beforeWrite = {})
+inline Run RunCommand(QStringList arguments, const QString &save = QString(),
+                      const QByteArray &input = {}, const std::function<void()> &beforeWrite = {})
 {
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%save"), save);
@@ -99,7 +99,10 @@ public:
     QByteArray Bytes() const { return ReadWholeFile(Path()); }
     QList<SaveVersion> Versions() const { return SaveHistory(Path()).Versions(); }
     // The files beside the save: no temporary file may be left over.
-    QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList Entries() const
+    {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
 
 private:
     QTemporaryDir dir_;
