@@ -4,6 +4,8 @@
 // drift of the disk hits each alike; medians are compared. Then one Load +
 // Save in a child of its own gives the peak memory against the file's size.
 #include "ChildProcess.h"
+#include "save/BackupCopier.h"
+#include "save/SaveGuard.h"
 #include "save/SaveImage.h"
 
 #include <benchmark/benchmark.h>
@@ -120,6 +122,27 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
         return saved ? end - start : -1.0;
     };
 
+    // The editors' whole write of a loaded save: the change check, the .BAK,
+    // the history copy (kept in the temporary folder), then the save. Left
+    // out for the largest file, whose history alone would take gigabytes.
+    std::vector<double> guardedWrites;
+    const bool guarded = size < (qint64(256) << 20);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    auto guardedWrite = [&] {
+        TZemFileDump dump;
+        TZemBackUpFile copier;
+        SaveGuard guard;
+        dump.SetFileName(save);
+        if (!dump.Load())
+            return -1.0;
+        guard.Remember(dump);
+        // Another byte each time, so that every write keeps a new version.
+        dump.WriteByte(quint8(guardedWrites.size()), 0);
+        const double start = MonotonicSeconds();
+        const bool written = guard.Write(dump, copier, {}) == SaveGuard::Outcome::Written;
+        return written ? MonotonicSeconds() - start : -1.0;
+    };
+
     // The order changes every time: on a virtual machine memory given back a
     // moment ago is cheap to take again and memory given back seconds ago is
     // not, so what ran just before matters.
@@ -142,6 +165,14 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
         loadSaves.push_back(l);
         touches.push_back(t);
         state.SetIterationTime(l);
+        if (guarded) {
+            const double g = guardedWrite();
+            if (g < 0) {
+                state.SkipWithError("a guarded write failed");
+                return;
+            }
+            guardedWrites.push_back(g);
+        }
     }
 
     const ChildRun baseline = ChildProcess::Run({childPath, empty.toStdString()});
@@ -160,6 +191,10 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     state.counters["fresh_memory_s"] = Median(touches);
     state.counters["ratio_with_memory"] = Median(loadSaves) / (Median(copies) + Median(touches));
     state.counters["ratio"] = Median(loadSaves) / Median(copies);
+    if (guarded) {
+        state.counters["guarded_write_s"] = Median(guardedWrites);
+        state.counters["guarded_ratio"] = Median(guardedWrites) / Median(saves);
+    }
     state.counters["file_MiB"] = double(size) / (1 << 20);
     state.counters["peak_MiB"] = peakKiB / 1024;
     state.counters["baseline_MiB"] = baselineKiB / 1024;

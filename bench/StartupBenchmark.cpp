@@ -43,6 +43,8 @@ void StartupAgainstBareWindow(benchmark::State &state, std::string platform)
         "QT_QPA_PLATFORM=" + platform,
         "XDG_CONFIG_HOME=" + config.toStdString(),
         "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+        "XDG_DATA_HOME=" + dir.filePath(QStringLiteral("data")).toStdString(),
+        "XDG_CACHE_HOME=" + dir.filePath(QStringLiteral("cache")).toStdString(),
         "QT_LOGGING_RULES=qt.qpa.*=false",
     };
     const std::string program = BesideThisProgram("startup_probe");

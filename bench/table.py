@@ -94,6 +94,9 @@ def main(paths):
             row("  of which fresh memory for %s" % label, secs(b["fresh_memory_s"]),
                 "%s (cp + sync + fresh memory)" % secs(b["copy_s"] + b["fresh_memory_s"]),
                 "%.2f" % b["ratio_with_memory"], "", None)
+        if "guarded_write_s" in b:
+            row("  the editors' whole write of %s (.BAK, history, Save)" % label, secs(b["guarded_write_s"]),
+                "%s (Save alone)" % secs(b["save_s"]), "%.2f" % b["guarded_ratio"], "", None)
         over = b["over_MiB"]
         row("Peak memory, Load + Save of %s" % label, "%.1f MiB" % b["peak_MiB"],
             "%.1f MiB (file + baseline %.1f MiB)" % (b["file_MiB"] + b["baseline_MiB"], b["baseline_MiB"]),
