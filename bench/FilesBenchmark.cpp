@@ -67,8 +67,9 @@ bool MakeFile(const QString &path, qint64 size)
 void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
 {
     const QByteArray base = qgetenv("KORVANE_BENCH_DIR");
-    QTemporaryDir dir(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/korvane-bench-XXXXXX")
-                                     : QString::fromLocal8Bit(base) + QStringLiteral("/korvane-bench-XXXXXX"));
+    QTemporaryDir dir(base.isEmpty()
+                          ? QDir::tempPath() + QStringLiteral("/korvane-bench-XXXXXX")
+                          : QString::fromLocal8Bit(base) + QStringLiteral("/korvane-bench-XXXXXX"));
     const QString save = dir.filePath(QStringLiteral("save1.fts"));
     const QString copy = dir.filePath(QStringLiteral("copy.fts"));
     const QString empty = dir.filePath(QStringLiteral("empty.fts"));
@@ -212,8 +213,9 @@ int main(int argc, char **argv)
         qint64 size;
         int iterations;
     };
-    for (const Case &c : {Case{"files/28KiB", qint64(28) << 10, 96}, Case{"files/64MiB", qint64(64) << 20, 12},
-                          Case{"files/1GiB", qint64(1) << 30, 18}}) {
+    for (const Case &c :
+         {Case{"files/28KiB", qint64(28) << 10, 96}, Case{"files/64MiB", qint64(64) << 20, 12},
+          Case{"files/1GiB", qint64(1) << 30, 18}}) {
         benchmark::RegisterBenchmark(c.name, LoadSaveAgainstCopy, c.size)
             ->Iterations(c.iterations)
             ->UseManualTime()

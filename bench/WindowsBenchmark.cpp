@@ -4,11 +4,11 @@
 // one, as a user's pick runs it) and ShowSlot alone; each also until the
 // window has painted it and the event loop is idle again.
 #include "about/AboutBox.h"
-#include "platform/TabControl.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
 #include "platform/MessageLayer.h"
 #include "platform/OpenDialog.h"
+#include "platform/TabControl.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
 
@@ -109,13 +109,17 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("about/frame", AboutFrame, false)->Unit(unit);
     benchmark::RegisterBenchmark("about/frame_painted", AboutFrame, true)->Unit(unit);
     benchmark::RegisterBenchmark("editor/TForm2/tab_change", TabChange<TForm2>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/tab_change_painted", TabChange<TForm2>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/tab_change_painted", TabChange<TForm2>, true)
+        ->Unit(unit);
     benchmark::RegisterBenchmark("editor/TForm2/ShowSlot", ShowSlotAlone<TForm2>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot_painted", ShowSlotAlone<TForm2>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot_painted", ShowSlotAlone<TForm2>, true)
+        ->Unit(unit);
     benchmark::RegisterBenchmark("editor/TForm3/tab_change", TabChange<TForm3>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/tab_change_painted", TabChange<TForm3>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/tab_change_painted", TabChange<TForm3>, true)
+        ->Unit(unit);
     benchmark::RegisterBenchmark("editor/TForm3/ShowSlot", ShowSlotAlone<TForm3>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot_painted", ShowSlotAlone<TForm3>, true)->Unit(unit);
+    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot_painted", ShowSlotAlone<TForm3>, true)
+        ->Unit(unit);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -45,7 +45,8 @@ std::optional<QByteArray> ReadRegularFile(const QString &path, FileIdentity *ide
     if (path.isEmpty())
         return std::nullopt;
     // Non-blocking, so that a pipe put at the name cannot stop the program.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> result;

@@ -26,7 +26,7 @@ struct FileIdentity {
     bool LooksUnchangedFrom(const FileIdentity &other) const
     {
         return SameFileAs(other) && size == other.size && modifiedNs == other.modifiedNs
-            && changedNs == other.changedNs;
+               && changedNs == other.changedNs;
     }
 };
 

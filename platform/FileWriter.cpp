@@ -115,7 +115,7 @@ bool FileWriter::Open()
         haveReference = true;
     }
     const mode_t mode = fixedMode_ >= 0 ? mode_t(fixedMode_)
-        : haveReference                 ? (reference.st_mode & 0777)
+                        : haveReference ? (reference.st_mode & 0777)
                                         : (0666 & ~CurrentUmask());
 
     // An unnamed file leaves nothing behind if the program is killed before
@@ -163,7 +163,8 @@ bool FileWriter::Commit()
         const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd_);
         for (int attempt = 0; attempt < 100 && temporaryPath_.isEmpty(); ++attempt) {
             const QByteArray name = TemporaryNameIn(folder);
-            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+                == 0)
                 temporaryPath_ = name;
             else if (errno != EEXIST)
                 break;
@@ -201,7 +202,7 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
         ::close(fd);
         return Failure::Create;
     }
-    const bool written = WriteAll(fd, bytes.constData(), bytes.size()) && ::ftruncate(fd, bytes.size()) == 0
-        && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes.constData(), bytes.size())
+                         && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
     return ::close(fd) == 0 && written ? Failure::None : Failure::Write;
 }

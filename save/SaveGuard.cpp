@@ -127,7 +127,8 @@ SaveGuard::DiskState SaveGuard::Check() const
             return DiskState::Gone;
     }
     const FileIdentity now = IdentityAt(writePath_);
-    if (now.kind != FileIdentity::Kind::Regular || !now.SameFileAs(identity_) || now.size != identity_.size)
+    if (now.kind != FileIdentity::Kind::Regular || !now.SameFileAs(identity_)
+        || now.size != identity_.size)
         return DiskState::Changed;
     if (now.LooksUnchangedFrom(identity_) && !racy_)
         return DiskState::Unchanged;
@@ -157,12 +158,14 @@ SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier,
 
     // Another program's change is overwritten only when the user says so.
     const DiskState state = remembered ? Check() : DiskState::Unchanged;
-    if (state != DiskState::Unchanged && !(answers.overwriteChanged && answers.overwriteChanged(saveName)))
+    if (state != DiskState::Unchanged
+        && !(answers.overwriteChanged && answers.overwriteChanged(saveName)))
         return Outcome::Declined;
 
     // Only a plain file is backed up and kept: a link that appeared since
     // is never read through, and a file that is gone has nothing to keep.
-    const bool plainFile = state != DiskState::Gone && IdentityAt(target).kind == FileIdentity::Kind::Regular;
+    const bool plainFile =
+        state != DiskState::Gone && IdentityAt(target).kind == FileIdentity::Kind::Regular;
     if (plainFile) {
         // The copier trims its paths: a name that trimmed names another file
         // would copy that file over its own backup, so it gets no backup.

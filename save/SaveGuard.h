@@ -76,7 +76,7 @@ private:
     void remember(const TZemFileDump &image, const QString &writePath);
 
     bool remembered_ = false;
-    QString name_; // the image's file name when remembered
+    QString name_;      // the image's file name when remembered
     QString writePath_; // what a write replaces
     bool nameWasLink_ = false;
     // As last seen with the remembered content; a Check that reads the file

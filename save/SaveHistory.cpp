@@ -46,8 +46,8 @@ struct ParsedName {
 
 std::optional<ParsedName> Parse(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{8}T\\d{6}\\.\\d{3}Z)(?:-([1-9]\\d{0,8}))?\\.fts$"));
+    static const QRegularExpression
+        pattern(QStringLiteral("^(\\d{8}T\\d{6}\\.\\d{3}Z)(?:-([1-9]\\d{0,8}))?\\.fts$"));
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
@@ -79,7 +79,8 @@ bool FileHolds(const QString &path, const QByteArray &bytes)
             return false;
         if (got == 0)
             return at == bytes.size();
-        if (at + got > bytes.size() || std::memcmp(chunk.constData(), bytes.constData() + at, size_t(got)) != 0)
+        if (at + got > bytes.size()
+            || std::memcmp(chunk.constData(), bytes.constData() + at, size_t(got)) != 0)
             return false;
         at += got;
     }
@@ -128,9 +129,10 @@ QString SaveHistory::Folder() const
 {
     if (savePath_.isEmpty())
         return QString();
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(savePath_), QCryptographicHash::Sha256);
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(savePath_), QCryptographicHash::Sha256);
     return RootFolder() + u'/' + ShortBaseName(savePath_) + u'-'
-        + QString::fromLatin1(hash.toHex().left(16));
+           + QString::fromLatin1(hash.toHex().left(16));
 }
 
 QList<SaveVersion> SaveHistory::Versions() const
@@ -143,7 +145,8 @@ QList<SaveVersion> SaveHistory::Versions() const
     const QString folder = Folder();
     if (folder.isEmpty())
         return {};
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &info : files) {
         const std::optional<ParsedName> parsed = Parse(info.fileName());
         if (!parsed)
@@ -188,7 +191,8 @@ bool SaveHistory::Keep(const QByteArray &bytes)
     }
 
     QList<SaveVersion> versions = Versions();
-    if (!versions.isEmpty() && versions.last().size == bytes.size() && FileHolds(versions.last().path, bytes)) {
+    if (!versions.isEmpty() && versions.last().size == bytes.size()
+        && FileHolds(versions.last().path, bytes)) {
         ApplyBound(versions, -1);
         return true;
     }

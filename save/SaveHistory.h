@@ -12,8 +12,8 @@
 #include <optional>
 
 struct SaveVersion {
-    QString name; // "20261220T130501.123Z.fts": what the command-line tool calls a version
-    QString path; // where the version's file is
+    QString name;   // "20261220T130501.123Z.fts": what the command-line tool calls a version
+    QString path;   // where the version's file is
     QDateTime time; // UTC
     qint64 size = 0;
 };

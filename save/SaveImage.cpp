@@ -6,8 +6,6 @@
 #include "platform/FileWriter.h"
 #include "platform/MemoryHints.h"
 
-
-
 #include <cstring>
 #include <exception>
 #include <limits>

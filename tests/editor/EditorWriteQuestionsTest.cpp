@@ -14,7 +14,8 @@
 namespace {
 const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
-const QString kChanged = QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
+const QString kChanged =
+    QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
 const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
 
@@ -143,7 +144,8 @@ private slots:
         editor.load(save.path);
         QFile file(save.path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1),
+                                 QFileDevice::FileModificationTime));
         file.close();
         editor.write();
         QCOMPARE(shown().size(), 1);

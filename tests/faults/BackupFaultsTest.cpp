@@ -22,9 +22,9 @@ constexpr qint64 kOldBackUpSize = 300 * 1024 + 3;
 constexpr qint64 kImageSize = 200 * 1024 + 11;
 
 enum class Refusal {
-    BackUpIsFolder,  // the .BAK name is taken by a folder with a file in it
-    NoNewFile,       // the folder takes no new file; the save file is writable
-    FileOverLimit,   // the file on disk grew past the file size limit, the image did not
+    BackUpIsFolder, // the .BAK name is taken by a folder with a file in it
+    NoNewFile,      // the folder takes no new file; the save file is writable
+    FileOverLimit,  // the file on disk grew past the file size limit, the image did not
 };
 } // namespace
 Q_DECLARE_METATYPE(Refusal)
@@ -45,8 +45,8 @@ private slots:
         QTemporaryDir root;
         // Another user must reach the game folder.
         QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                        | QFile::ReadOther | QFile::ExeOther
-                                                        | QFile::ReadGroup | QFile::ExeGroup));
+                                                       | QFile::ReadOther | QFile::ExeOther
+                                                       | QFile::ReadGroup | QFile::ExeGroup));
         const QString game = root.filePath(QStringLiteral("game"));
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");

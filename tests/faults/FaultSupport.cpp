@@ -8,8 +8,8 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -20,7 +20,7 @@
 
 namespace {
 int reportFd = -1;
-}
+} // namespace
 
 QString ChildOutcome::Failure() const
 {
@@ -128,7 +128,7 @@ bool DropToNobody()
         return true;
     const gid_t group = kNobody;
     return ::setgroups(1, &group) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0
-        && ::getuid() == kNobody;
+           && ::getuid() == kNobody;
 }
 
 std::optional<TestUser> LookUpUser(const char *name)
@@ -143,7 +143,7 @@ bool DropTo(const TestUser &user)
 {
     const gid_t group = user.gid;
     return ::setgroups(1, &group) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0
-        && ::getuid() == user.uid;
+           && ::getuid() == user.uid;
 }
 
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
@@ -158,7 +158,7 @@ bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes)
         options += ",nr_inodes=" + QByteArray::number(inodes);
     return ::mount("korvane-faults", QFile::encodeName(folder).constData(), "tmpfs", 0,
                    options.constData())
-        == 0;
+           == 0;
 }
 
 void UnmountFileSystem(const QString &folder)

@@ -120,8 +120,9 @@ private slots:
             return ReportProblems(problems);
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
-        const QStringList problems = FolderProblems(
-            f.game, {{QStringLiteral("save1.fts"), f.image}, {QStringLiteral("save1.BAK"), f.oldBackUp}});
+        const QStringList problems =
+            FolderProblems(f.game, {{QStringLiteral("save1.fts"), f.image},
+                                    {QStringLiteral("save1.BAK"), f.oldBackUp}});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
@@ -164,8 +165,9 @@ private slots:
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
         const QStringList problems =
-            FolderProblems(f.game, {{QStringLiteral("save1.fts"), f.oldSave},
-                                    {QStringLiteral("save1.BAK"), backUpDone ? f.oldSave : f.oldBackUp}});
+            FolderProblems(f.game,
+                           {{QStringLiteral("save1.fts"), f.oldSave},
+                            {QStringLiteral("save1.BAK"), backUpDone ? f.oldSave : f.oldBackUp}});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
@@ -218,12 +220,14 @@ private slots:
                 problems << QStringLiteral("BackUp gave %1").arg(outcome.backedUp);
             if (outcome.saved)
                 problems << QStringLiteral("Save reported success");
-            const QString expectedError = saveError.contains(QStringLiteral("%1")) ? saveError.arg(f.save) : saveError;
+            const QString expectedError =
+                saveError.contains(QStringLiteral("%1")) ? saveError.arg(f.save) : saveError;
             if (image.ErrMsg() != expectedError)
                 problems << QStringLiteral("the image's ErrMsg is '%1'").arg(image.ErrMsg());
             problems << FolderProblems(f.game,
                                        {{QStringLiteral("save1.fts"), f.oldSave},
-                                        {QStringLiteral("save1.BAK"), backUpDone ? f.oldSave : f.oldBackUp}},
+                                        {QStringLiteral("save1.BAK"),
+                                         backUpDone ? f.oldSave : f.oldBackUp}},
                                        ignore);
             // With room again, the same image is saved whole.
             QDir(fill).removeRecursively();

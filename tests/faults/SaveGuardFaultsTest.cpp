@@ -285,7 +285,8 @@ private slots:
             TZemBackUpFile copier;
             SaveGuard guard;
             Answers yes;
-            return guard.Write(loaded[(first + round) % 2], copier, yes.Make()) == SaveGuard::Outcome::Written;
+            return guard.Write(loaded[(first + round) % 2], copier, yes.Make())
+                   == SaveGuard::Outcome::Written;
         };
 
         qint64 writeMicros = 0;
@@ -324,12 +325,14 @@ private slots:
                 // Only a write in place may leave mixed bytes, and then the
                 // content it replaced is the newest in the history.
                 QVERIFY2(refusesNewFiles,
-                         qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole").arg(round)));
-                const int old = (first + writer.Writes() + 1) % 2;
-                QVERIFY2(NewestInHistory(save) == images[old],
-                         qPrintable(QStringLiteral("round %1: a mixed save, and its old content is not the "
-                                                   "newest version in the history")
+                         qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole")
                                         .arg(round)));
+                const int old = (first + writer.Writes() + 1) % 2;
+                QVERIFY2(
+                    NewestInHistory(save) == images[old],
+                    qPrintable(QStringLiteral("round %1: a mixed save, and its old content is not the "
+                                              "newest version in the history")
+                                   .arg(round)));
                 ++mixed;
                 // Put back by hand, as README says: the version over the save.
                 QVERIFY(WriteWholeFile(save, NewestInHistory(save)));
@@ -337,7 +340,8 @@ private slots:
             }
             if (!refusesNewFiles)
                 QVERIFY2(WhichImage(backUp, images) >= 0,
-                         qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole").arg(round)));
+                         qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole")
+                                        .arg(round)));
             if (now != last)
                 ++changes;
             last = now;
@@ -355,15 +359,19 @@ private slots:
         // Every version the history holds is one image whole, no more than 20.
         const SaveHistory history(save);
         const QList<SaveVersion> versions = history.Versions();
-        QVERIFY2(!versions.isEmpty() && versions.size() <= 20,
-                 qPrintable(QStringLiteral("%1 versions in %2").arg(versions.size()).arg(history.Folder())));
+        QVERIFY2(
+            !versions.isEmpty() && versions.size() <= 20,
+            qPrintable(QStringLiteral("%1 versions in %2").arg(versions.size()).arg(history.Folder())));
         for (const SaveVersion &version : versions)
-            QVERIFY2(WhichImage(version.path, images) >= 0, qPrintable(version.name + QStringLiteral(" is not whole")));
+            QVERIFY2(WhichImage(version.path, images) >= 0,
+                     qPrintable(version.name + QStringLiteral(" is not whole")));
         if (refusesNewFiles)
             QVERIFY(!QFileInfo::exists(backUp));
-        qInfo("%d kills, %d inside the first write, the save changed %d times, %d times written in place "
-              "half-way, %d temporary files left; one write took about %lld us on %s",
-              round, killedInFirstWrite, changes, mixed, leftovers, writeMicros, inMemory ? "a tmpfs" : "the disk");
+        qInfo(
+            "%d kills, %d inside the first write, the save changed %d times, %d times written in place "
+            "half-way, %d temporary files left; one write took about %lld us on %s",
+            round, killedInFirstWrite, changes, mixed, leftovers, writeMicros,
+            inMemory ? "a tmpfs" : "the disk");
         QVERIFY(killedInFirstWrite > 0);
         QVERIFY(changes > 0);
     }
@@ -390,11 +398,13 @@ private slots:
         QTest::newRow("refuses new files, the history full")
             << true << Fault::FullHistory << qint64(64 * 1024) << false << false << 0 << failed;
         QTest::newRow("takes new files, limit below the old file")
-            << false << Fault::SizeLimit << kOld / 2 << false << false << 1 << int(SaveGuard::Outcome::Declined);
+            << false << Fault::SizeLimit << kOld / 2 << false << false << 1
+            << int(SaveGuard::Outcome::Declined);
         QTest::newRow("takes new files, its file system full")
             << false << Fault::FullGameFolder << qint64(64 * 1024) << true << false << 0 << failed;
         QTest::newRow("takes new files, the history full")
-            << false << Fault::FullHistory << qint64(64 * 1024) << false << true << 0 << int(SaveGuard::Outcome::Written);
+            << false << Fault::FullHistory << qint64(64 * 1024) << false << true << 0
+            << int(SaveGuard::Outcome::Written);
     }
     void faultLeavesOldOrTheOldInTheHistory()
     {
@@ -421,7 +431,9 @@ private slots:
 
         const ChildOutcome child = RunForked([&] {
             QStringList problems;
-            const QString full = fault == Fault::FullGameFolder ? game : fault == Fault::FullHistory ? data : QString();
+            const QString full = fault == Fault::FullGameFolder ? game
+                                 : fault == Fault::FullHistory  ? data
+                                                                : QString();
             if (!full.isEmpty() && !MountSmallFileSystem(full, 4 * 1024 * 1024)) {
                 Report(QStringLiteral("skip"));
                 return 0;
@@ -458,7 +470,9 @@ private slots:
             if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != kWriteFailed)
                 problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
             if (answers.backupAsked != backupAsked || answers.changedAsked != 0)
-                problems << QStringLiteral("asked %1 and %2 times").arg(answers.backupAsked).arg(answers.changedAsked);
+                problems << QStringLiteral("asked %1 and %2 times")
+                                .arg(answers.backupAsked)
+                                .arg(answers.changedAsked);
             if (guard.KeptInHistory() != historyKept)
                 problems << QStringLiteral("history copy %1").arg(guard.KeptInHistory());
             if (guard.BackedUp() != backedUp)
@@ -561,11 +575,12 @@ private slots:
         answers.overwrite = overwrite;
         SaveGuard::Outcome got = SaveGuard::Outcome::Declined;
         // What the write did, as the child's exit code.
-        enum Bits { kAskedOnce = 4, kWriteText = 8, kBackedUp = 16, kOtherQuestion = 32 };
+        enum Bits { AskedOnce = 4, WriteText = 8, BackedUpBit = 16, OtherQuestion = 32 };
         const auto result = [&] {
-            return int(got) | (answers.changedAsked == 1 ? kAskedOnce : 0)
-                | (dump.ErrMsg() == kWriteFailed ? kWriteText : 0) | (guard.BackedUp() ? kBackedUp : 0)
-                | (answers.changedAsked > 1 || answers.backupAsked > 0 ? kOtherQuestion : 0);
+            return int(got) | (answers.changedAsked == 1 ? AskedOnce : 0)
+                   | (dump.ErrMsg() == kWriteFailed ? WriteText : 0)
+                   | (guard.BackedUp() ? BackedUpBit : 0)
+                   | (answers.changedAsked > 1 || answers.backupAsked > 0 ? OtherQuestion : 0);
         };
         TwoStepChild user(
             [&] {
@@ -591,16 +606,18 @@ private slots:
         const int code = user.Finish();
         QVERIFY(code >= 0 && code < 64);
         const int outcome = code & 3;
-        const int asked = (code & kAskedOnce) != 0 ? 1 : 0;
-        QVERIFY((code & kOtherQuestion) == 0);
+        const int asked = (code & AskedOnce) != 0 ? 1 : 0;
+        QVERIFY((code & OtherQuestion) == 0);
 
         // Never read, never written.
         UseDataFolder(data);
         QCOMPARE(ReadWholeFile(victim), secret);
         QCOMPARE(StatOf(victim).st_mode & 07777, mode_t(0600));
-        const QStringList names = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList names =
+            QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &name : names)
-            QVERIFY2(QFileInfo(shared + u'/' + name).isSymLink() || !ReadWholeFile(shared + u'/' + name).contains(secret),
+            QVERIFY2(QFileInfo(shared + u'/' + name).isSymLink()
+                         || !ReadWholeFile(shared + u'/' + name).contains(secret),
                      qPrintable(name + QStringLiteral(" holds the secret")));
         const SaveHistory history(save);
         for (const SaveVersion &version : history.Versions())
@@ -621,13 +638,13 @@ private slots:
                 QCOMPARE(info.st_mode & 07777, mode_t(0640));
                 QCOMPARE(info.st_uid, a->uid);
                 QCOMPARE(ReadWholeFile(backUp), oldSave);
-                QVERIFY(code & kBackedUp);
+                QVERIFY(code & BackedUpBit);
             } else {
                 // The sticky folder keeps B's link from A: no .BAK, and the
                 // history holds the old save.
                 QVERIFY(S_ISLNK(info.st_mode));
                 QCOMPARE(info.st_uid, b->uid);
-                QVERIFY(!(code & kBackedUp));
+                QVERIFY(!(code & BackedUpBit));
             }
             return;
         }
@@ -640,7 +657,7 @@ private slots:
             // Yes replaces the link itself; in a sticky folder B's link may
             // not be replaced by A, and the write fails with the write text.
             QCOMPARE(outcome, int(SaveGuard::Outcome::Failed));
-            QVERIFY(code & kWriteText);
+            QVERIFY(code & WriteText);
         }
         QVERIFY(history.Versions().isEmpty());
     }

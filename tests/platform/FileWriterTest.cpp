@@ -26,7 +26,8 @@ constexpr uid_t kNobody = 65534;
 mode_t ModeOf(const QString &path)
 {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777)
+                                                                    : mode_t(-1);
 }
 
 struct stat StatOf(const QString &path)
@@ -231,7 +232,8 @@ private slots:
         QTest::addColumn<bool>("fits");
         QTest::newRow("255 ASCII bytes") << QString(251, u'a') + QStringLiteral(".fts") << true;
         // 84 characters of three bytes each, and ".fts".
-        QTest::newRow("255 bytes of Japanese") << QString(83, QChar(0x30BB)) + QStringLiteral("ab.fts") << true;
+        QTest::newRow("255 bytes of Japanese")
+            << QString(83, QChar(0x30BB)) + QStringLiteral("ab.fts") << true;
         QTest::newRow("256 bytes") << QString(252, u'a') + QStringLiteral(".fts") << false;
     }
     void namesUpTo255BytesWrite()
@@ -254,9 +256,12 @@ private slots:
     {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("failure");
-        QTest::newRow("the destination is a folder") << QStringLiteral("folder") << int(FileWriter::Failure::Create);
-        QTest::newRow("the folder is missing") << QStringLiteral("none/save1.fts") << int(FileWriter::Failure::Create);
-        QTest::newRow("the folder is a file") << QStringLiteral("plain/save1.fts") << int(FileWriter::Failure::Create);
+        QTest::newRow("the destination is a folder")
+            << QStringLiteral("folder") << int(FileWriter::Failure::Create);
+        QTest::newRow("the folder is missing")
+            << QStringLiteral("none/save1.fts") << int(FileWriter::Failure::Create);
+        QTest::newRow("the folder is a file")
+            << QStringLiteral("plain/save1.fts") << int(FileWriter::Failure::Create);
         QTest::newRow("no name") << QString() << int(FileWriter::Failure::Create);
     }
     void failuresLeaveTheOldFileAndNoTemporaryFile()
@@ -323,7 +328,8 @@ private slots:
                 return 10;
             if (FileWriter::Replace(path, "new") != FileWriter::Failure::FolderRefused)
                 return 1;
-            if (FileWriter::OverwriteInPlace(link, "never through a link") != FileWriter::Failure::Create)
+            if (FileWriter::OverwriteInPlace(link, "never through a link")
+                != FileWriter::Failure::Create)
                 return 2;
             if (FileWriter::OverwriteInPlace(path, "new") != FileWriter::Failure::None)
                 return 3;
@@ -332,7 +338,8 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         QCOMPARE(code, 0);
         QCOMPARE(ReadWholeFile(path), QByteArray("new"));
-        QCOMPARE(Entries(folder), (QStringList{QStringLiteral("link.fts"), QStringLiteral("save1.fts")}));
+        QCOMPARE(Entries(folder),
+                 (QStringList{QStringLiteral("link.fts"), QStringLiteral("save1.fts")}));
     }
 
 private:

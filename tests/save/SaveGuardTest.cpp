@@ -55,7 +55,15 @@ QList<QByteArray> HistoryOf(const QString &save)
     return contents;
 }
 
-enum class OtherProgram { WroteInPlace, Grew, ReplacedSame, ReplacedOther, Deleted, LinkAppeared, FolderAppeared };
+enum class OtherProgram {
+    WroteInPlace,
+    Grew,
+    ReplacedSame,
+    ReplacedOther,
+    Deleted,
+    LinkAppeared,
+    FolderAppeared
+};
 
 } // namespace
 Q_DECLARE_METATYPE(OtherProgram)
@@ -97,7 +105,8 @@ private slots:
         if (touch) {
             QFile file(save_);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600),
+                                     QFileDevice::FileModificationTime));
         }
         if (sameBytesAgain)
             QVERIFY(WriteWholeFile(save_, original_));
@@ -125,7 +134,8 @@ private slots:
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(backUp_), first);
         QCOMPARE(HistoryOf(save_), (QList<QByteArray>{original_, first}));
-        QCOMPARE(QDir(At(QStringLiteral("game"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(At(QStringLiteral("game")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("save1.BAK"), QStringLiteral("save1.fts")}));
     }
 
@@ -149,7 +159,8 @@ private slots:
         };
         for (const auto &row : rows) {
             for (bool overwrite : {true, false})
-                QTest::addRow("%s, %s", row.name, overwrite ? "yes" : "no") << row.other << overwrite << int(row.state);
+                QTest::addRow("%s, %s", row.name, overwrite ? "yes" : "no")
+                    << row.other << overwrite << int(row.state);
         }
     }
     void changedOnDiskAsksFirst()
@@ -191,9 +202,7 @@ private slots:
             QVERIFY(QFile::rename(fresh, save_));
             break;
         }
-        case OtherProgram::Deleted:
-            QVERIFY(QFile::remove(save_));
-            break;
+        case OtherProgram::Deleted: QVERIFY(QFile::remove(save_)); break;
         case OtherProgram::LinkAppeared:
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::link(secret, save_));
@@ -212,7 +221,7 @@ private slots:
         QCOMPARE(script.backupAsked, 0);
         QCOMPARE(ReadWholeFile(secret), secretBytes);
         const bool plainFile = other != OtherProgram::Deleted && other != OtherProgram::LinkAppeared
-            && other != OtherProgram::FolderAppeared;
+                               && other != OtherProgram::FolderAppeared;
         if (!overwrite) {
             // Nothing written, nothing backed up.
             QCOMPARE(outcome, SaveGuard::Outcome::Declined);
@@ -352,7 +361,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("backUp");
         QTest::newRow("no history") << true << QStringLiteral("save1.fts") << true;
-        QTest::newRow("no .BAK for a name ending in a blank") << false << QStringLiteral("save1.fts ") << false;
+        QTest::newRow("no .BAK for a name ending in a blank")
+            << false << QStringLiteral("save1.fts ") << false;
     }
     void oneCopyIsEnough()
     {
@@ -420,11 +430,13 @@ private slots:
         QCOMPARE(guard.Write(image, copier, script.Answers(), stop), SaveGuard::Outcome::Declined);
         QVERIFY(copiesBefore);
         QCOMPARE(ReadWholeFile(save_), original_);
-        QCOMPARE(guard.Write(image, copier, script.Answers(), [] { return true; }), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Answers(), [] { return true; }),
+                 SaveGuard::Outcome::Written);
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
         // A failure thrown by prepare passes on, and nothing is written.
         image.WriteByte(4, 4);
-        QVERIFY_THROWS_EXCEPTION(int, guard.Write(image, copier, script.Answers(), []() -> bool { throw 1; }));
+        QVERIFY_THROWS_EXCEPTION(int, guard.Write(image, copier, script.Answers(),
+                                                  []() -> bool { throw 1; }));
         QVERIFY(ReadWholeFile(save_) != image.Bytes());
     }
 

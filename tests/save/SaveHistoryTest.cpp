@@ -57,10 +57,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<QString>("root");
-        QTest::newRow("set") << QByteArray("/some/where") << QStringLiteral("/some/where/korvane/history");
-        QTest::newRow("unset") << QByteArray() << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
+        QTest::newRow("set") << QByteArray("/some/where")
+                             << QStringLiteral("/some/where/korvane/history");
+        QTest::newRow("unset") << QByteArray()
+                               << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
         QTest::newRow("relative, ignored")
-            << QByteArray("rel/data") << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
+            << QByteArray("rel/data")
+            << QDir::homePath() + QStringLiteral("/.local/share/korvane/history");
     }
     void rootFollowsXdgDataHome()
     {
@@ -88,20 +91,24 @@ private slots:
         QVERIFY2(kVersionName.match(versions[0].name).hasMatch(), qPrintable(versions[0].name));
         QVERIFY(versions[0].time >= before && versions[0].time <= after);
         QCOMPARE(versions[0].time.timeSpec(), Qt::UTC);
-        QCOMPARE(versions[0].name, versions[0].time.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'")) + QStringLiteral(".fts"));
+        QCOMPARE(versions[0].name, versions[0].time.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"))
+                                       + QStringLiteral(".fts"));
         QCOMPARE(versions[0].size, qint64(bytes.size()));
         QCOMPARE(QFileInfo(versions[0].path).absolutePath(), history.Folder());
         QCOMPARE(history.Read(versions[0].name), std::optional<QByteArray>(bytes));
 
         // Under the root, the save's full path recorded inside, owner only.
         QVERIFY(history.Folder().startsWith(SaveHistory::RootFolder() + u'/'));
-        QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")), QFile::encodeName(save) + '\n');
+        QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")),
+                 QFile::encodeName(save) + '\n');
         for (const QString &folder : {SaveHistory::RootFolder(), history.Folder()})
             QCOMPARE(QFile::permissions(folder) & 0x7077, OwnerOnly(true));
         QCOMPARE(QFile::permissions(versions[0].path) & 0x7077, OwnerOnly(false));
-        QCOMPARE(QFile::permissions(history.Folder() + QStringLiteral("/save-path")) & 0x7077, OwnerOnly(false));
+        QCOMPARE(QFile::permissions(history.Folder() + QStringLiteral("/save-path")) & 0x7077,
+                 OwnerOnly(false));
         // Nothing else stands in the folder: no temporary file stayed.
-        QCOMPARE(QDir(history.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(history.Folder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{versions[0].name, QStringLiteral("save-path")}));
     }
 
@@ -138,9 +145,11 @@ private slots:
         QStringList names;
         for (const SaveVersion &version : history.Versions())
             names << version.name;
-        QCOMPARE(names.mid(1), (QStringList{late + QStringLiteral("-9.fts"), late + QStringLiteral("-10.fts"),
-                                            late + QStringLiteral("-11.fts")}));
-        QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{Content(100, 9), Content(100, 10), Content(100, 11)}));
+        QCOMPARE(names.mid(1),
+                 (QStringList{late + QStringLiteral("-9.fts"), late + QStringLiteral("-10.fts"),
+                              late + QStringLiteral("-11.fts")}));
+        QCOMPARE(ContentsOf(history).mid(1),
+                 (QList<QByteArray>{Content(100, 9), Content(100, 10), Content(100, 11)}));
         const QDateTime lateTime = history.Versions().last().time;
         QCOMPARE(lateTime, QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     }
@@ -194,7 +203,10 @@ private slots:
         });
         QCOMPARE(code, 0);
         QCOMPARE(ContentsOf(history), kept);
-        QCOMPARE(QDir(history.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
+        QCOMPARE(QDir(history.Folder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 6);
     }
 
     void savesOfOneNameInTwoFoldersNeverMix()
