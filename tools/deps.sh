@@ -15,6 +15,7 @@ ensure_debian_packages() {
 
 # What building and running the program needs.
 # Qt's own Japanese texts come from qt6-translations-l10n; lrelease, which
-# compiles the command-line tool's messages, from qt6-l10n-tools.
+# compiles the command-line tool's messages, from qt6-l10n-tools; its manual
+# page is made by help2man.
 KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
-  qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic)
+  qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
