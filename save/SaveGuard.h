@@ -59,7 +59,11 @@ public:
     // .BAK through copier as the editors make it, the history copy, then
     // image.Save(), written in place only where the folder refuses new files
     // and the history copy is safe. A written image is remembered. On Failed
-    // the text to show is image.ErrMsg().
+    // the text to show is image.ErrMsg(). Only a plain file at the name is
+    // backed up and kept: for one that is gone, or a link that appeared
+    // (never read through), there is nothing to copy and no backup question.
+    // Without a memory of image's file (another name, or none remembered)
+    // nothing is checked or asked about changes.
     Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers);
     // The same, with prepare run after the .BAK and the history copy and
     // before the backup question and the save (the editors store the shown
