@@ -141,6 +141,27 @@ def main(paths):
             row(("  " if label.startswith("  ") else "") + "%s (%s editor): %s" % (form, what, label.strip()),
                 "%.3f ms" % t, "", "", "< 1 ms" if target else "", (t < target) if target else None)
 
+    # korvane-cli from outside: show against a bare Qt Core program, set
+    # against three durable copies by hand.
+    b = next((v for k, v in runs.items() if k.startswith("cli/show_28KiB/")), None)
+    if b is not None:
+        if "error" in b:
+            row("korvane-cli show, 28 KiB save", "failed", "", "", "≤ 1.2 ×", False)
+        else:
+            row("korvane-cli show, 28 KiB save", "%.1f ms" % b["cli_ms"],
+                "%.1f ms (bare Qt Core, one line)" % b["bare_ms"], "%.2f" % b["ratio"], "≤ 1.2 ×",
+                b["ratio"] <= 1.2)
+    b = next((v for k, v in runs.items() if k.startswith("cli/set_64MiB/")), None)
+    if b is not None:
+        if "error" in b:
+            row("korvane-cli set, 64 MiB save", "failed", "", "", "≤ 1.15 ×", False)
+        else:
+            row("korvane-cli set, 64 MiB save", secs(b["set_s"]),
+                "%s (3 × cp + sync)" % secs(b["copies_s"]), "%.2f" % b["ratio"], "≤ 1.15 ×",
+                b["ratio"] <= 1.15)
+            row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
+                secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)
+
     print("Machine: %s" % machine())
     if context:
         print("Load average at the start: %s" % ", ".join("%.2f" % x for x in context.get("load_avg", [])))

@@ -1,0 +1,239 @@
+// korvane-cli timed from outside, each beside its yardstick in the same run,
+// the two taking turns so that drift hits both alike; medians are compared.
+// show of a 28 KiB save against a bare Qt Core program that prints one line;
+// set of one field of a 64 MiB save against the same durable work by hand:
+// three copies of the file, each cp then sync (the .BAK, the history copy
+// and the new save). The history goes to a temporary folder.
+#include "ChildProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The six orders of three steps, taken in turn: each step comes after each
+// other one, and first, equally often.
+constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Varied content, already on disk, so that no measured step pays for its
+// writeback.
+bool MakeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ull;
+    for (qint64 done = 0; done < size;) {
+        auto *words = reinterpret_cast<quint64 *>(block.data());
+        for (size_t i = 0; i < block.size() / sizeof(quint64); ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            words[i] = state;
+        }
+        const qint64 n = std::min<qint64>(block.size(), size - done);
+        if (file.write(block.constData(), n) != n)
+            return false;
+        done += n;
+    }
+    return file.flush() && fsync(file.handle()) == 0;
+}
+
+// What the children print goes nowhere while they run, as in a script whose
+// output is redirected; the benchmark's own report comes afterwards.
+class QuietOutput {
+public:
+    QuietOutput() : saved_(dup(STDOUT_FILENO))
+    {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~QuietOutput()
+    {
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+struct Folder {
+    QTemporaryDir dir;
+    std::vector<std::string> env;
+
+    Folder()
+        : dir(qEnvironmentVariableIsEmpty("KORVANE_BENCH_DIR")
+                  ? QDir::tempPath() + QStringLiteral("/korvane-bench-XXXXXX")
+                  : qEnvironmentVariable("KORVANE_BENCH_DIR") + QStringLiteral("/korvane-bench-XXXXXX"))
+    {
+        env = {"XDG_DATA_HOME=" + dir.filePath(QStringLiteral("data")).toStdString(), "LANG=C.UTF-8",
+               "LC_ALL=", "LANGUAGE="};
+    }
+    std::string Path(const char *name) const
+    {
+        return dir.filePath(QString::fromLatin1(name)).toStdString();
+    }
+};
+
+void ShowAgainstPrintLine(benchmark::State &state)
+{
+    const Folder folder;
+    const std::string save = folder.Path("save1.fts");
+    if (!folder.dir.isValid() || !MakeFile(QString::fromStdString(save), qint64(28) << 10)) {
+        state.SkipWithError("cannot create the save");
+        return;
+    }
+    const std::vector<std::string> show = {KORVANE_CLI, "show", save};
+    const std::vector<std::string> bare = {BesideThisProgram("print_line")};
+    const QuietOutput quiet;
+    auto once = [&](const std::vector<std::string> &argv) {
+        const ChildRun run = ChildProcess::Run(argv, folder.env);
+        return run.ok ? run.exitSeconds : -1.0;
+    };
+    // One unmeasured run of each fills the caches a second start finds.
+    if (once(show) < 0 || once(bare) < 0) {
+        state.SkipWithError("a run failed");
+        return;
+    }
+    std::vector<double> shows, bares;
+    bool showFirst = true;
+    for (auto _ : state) {
+        double s = 0, b = 0;
+        if (showFirst) {
+            s = once(show);
+            b = once(bare);
+        } else {
+            b = once(bare);
+            s = once(show);
+        }
+        showFirst = !showFirst;
+        if (s < 0 || b < 0) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        shows.push_back(s);
+        bares.push_back(b);
+        state.SetIterationTime(s);
+    }
+    state.counters["cli_ms"] = Median(shows) * 1e3;
+    state.counters["bare_ms"] = Median(bares) * 1e3;
+    state.counters["ratio"] = Median(shows) / Median(bares);
+}
+
+void SetAgainstThreeCopies(benchmark::State &state)
+{
+    const Folder folder;
+    const std::string save = folder.Path("save1.fts");
+    if (!folder.dir.isValid() || !MakeFile(QString::fromStdString(save), qint64(64) << 20)
+        || !QDir().mkpath(folder.dir.filePath(QStringLiteral("data")))) {
+        state.SkipWithError("cannot create the save");
+        return;
+    }
+    const QuietOutput quiet;
+    auto durableCopy = [&](const std::string &to) {
+        return ChildProcess::Run({"/bin/cp", save, to}).ok && ChildProcess::Run({"/bin/sync", to}).ok;
+    };
+    const std::vector<std::string> copyNames = {folder.Path("save1.BAK"), folder.Path("data/copy.fts"),
+                                                folder.Path("new.fts")};
+    auto byHand = [&] {
+        const double start = MonotonicSeconds();
+        for (const std::string &name : copyNames) {
+            if (!durableCopy(name))
+                return -1.0;
+        }
+        return MonotonicSeconds() - start;
+    };
+    // The same copies the way the program's writer makes them: each into a
+    // new file, flushed, then renamed over the old one. Not compared
+    // against; it shows what replacing in one step costs on this machine.
+    auto byHandRenamed = [&] {
+        const double start = MonotonicSeconds();
+        for (const std::string &name : copyNames) {
+            if (!durableCopy(name + ".new") || !ChildProcess::Run({"/bin/mv", name + ".new", name}).ok)
+                return -1.0;
+        }
+        return MonotonicSeconds() - start;
+    };
+    int level = 0;
+    auto set = [&] {
+        // Another value each time, so that every run writes.
+        level = (level + 1) % 100;
+        const ChildRun run = ChildProcess::Run({KORVANE_CLI, "set", save, "character", "0",
+                                                "level=" + std::to_string(level)},
+                                               folder.env);
+        return run.ok ? run.exitSeconds : -1.0;
+    };
+    // The history fills up to its bound first, as it would for a player.
+    for (int i = 0; i < 5; ++i) {
+        if (set() < 0 || byHand() < 0 || byHandRenamed() < 0) {
+            state.SkipWithError("korvane-cli set or a copy failed");
+            return;
+        }
+    }
+    std::vector<double> sets, copies, renamed;
+    int order = 0;
+    for (auto _ : state) {
+        double s = 0, c = 0, r = 0;
+        for (int k = 0; k < 3; ++k) {
+            switch (kOrders[order][k]) {
+            case 0: s = set(); break;
+            case 1: c = byHand(); break;
+            default: r = byHandRenamed(); break;
+            }
+        }
+        order = (order + 1) % 6;
+        if (s < 0 || c < 0 || r < 0) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        sets.push_back(s);
+        copies.push_back(c);
+        renamed.push_back(r);
+        state.SetIterationTime(s);
+    }
+    state.counters["renamed_s"] = Median(renamed);
+    state.counters["ratio_renamed"] = Median(sets) / Median(renamed);
+    state.counters["set_s"] = Median(sets);
+    state.counters["copies_s"] = Median(copies);
+    state.counters["ratio"] = Median(sets) / Median(copies);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::RegisterBenchmark("cli/show_28KiB", ShowAgainstPrintLine)
+        ->Iterations(60)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cli/set_64MiB", SetAgainstThreeCopies)
+        ->Iterations(18)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
