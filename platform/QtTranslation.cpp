@@ -1,0 +1,21 @@
+#include "platform/QtTranslation.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+bool UseJapaneseQtTexts()
+{
+    static QTranslator *translator = nullptr;
+    if (translator != nullptr)
+        return !translator->isEmpty();
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // Owned by the application, so it lives exactly as long as the texts it gives.
+    translator = new QTranslator(QCoreApplication::instance());
+    const bool loaded = translator->load(QStringLiteral("qtbase_ja"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded)
+        QCoreApplication::installTranslator(translator);
+    return loaded;
+}
