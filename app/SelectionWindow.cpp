@@ -10,6 +10,10 @@
 #include "platform/ModalShow.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -32,11 +36,16 @@ TForm1::TForm1(QWidget *owner)
                                            ui_->Button1, ui_->Button2};
     for (QWidget *control : ownFontControls)
         SetFontPixelHeight(control, 15);
+    // A group box measures its title in its font at once: given only now, in
+    // the font it is shown in, the title loads one font instead of two.
+    ui_->RadioGroup1->setTitle(QStringLiteral("選択画面"));
     SetDesignedOuterSize(QSize(162, 201));
 
     radioItems_ = new QButtonGroup(this);
     radioItems_->addButton(ui_->RadioItem0, 0);
     radioItems_->addButton(ui_->RadioItem1, 1);
+    for (QAbstractButton *item : radioItems_->buttons())
+        item->installEventFilter(this);
 
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     connect(ui_->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
@@ -66,15 +75,40 @@ void TForm1::FormClose()
     StorePlacement(*this, kPlacementKey);
 }
 
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    // As on the old platform, an arrow key in the group selects the item it
+    // moves to, going round at either end.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int from = radioItems_->id(qobject_cast<QAbstractButton *>(watched));
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        int step = 0;
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+            step = -1;
+        else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+            step = 1;
+        if (from >= 0 && step != 0 && modifiers == Qt::NoModifier) {
+            const int count = int(radioItems_->buttons().size());
+            QAbstractButton *to = radioItems_->button((from + step + count) % count);
+            to->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            to->setChecked(true);
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
 void TForm1::Button1Click()
 {
+    // The file the program was started with goes to the first editor only.
+    const auto handOver = [this](EditorFrame &editor) {
+        if (!fileToOpen_.isEmpty())
+            editor.LoadSaveWhenShown(std::exchange(fileToOpen_, QString()));
+    };
     switch (ItemIndex()) {
-    case 0:
-        ShowModal(this, Form2);
-        break;
-    case 1:
-        ShowModal(this, Form3);
-        break;
+    case 0: ShowModal(this, Form2, handOver); break;
+    case 1: ShowModal(this, Form3, handOver); break;
     default:
         MessageBox(QStringLiteral("どれかを選択してください！"),
                    QStringLiteral("KORVANE ～since 2047～"), MB_ICONWARNING);

@@ -3,6 +3,8 @@
 // characters ("人物") or mecha ("機体") are to be edited and opens that editor.
 #include "platform/FormBase.h"
 
+#include <QString>
+
 #include <memory>
 
 namespace Ui {
@@ -22,6 +24,10 @@ public:
 
     Ui::TForm1 *ui() const { return ui_.get(); }
 
+    // A file the first editor opened loads as it first shows (the file the
+    // program was started with); empty: none.
+    void SetFileToOpen(const QString &name) { fileToOpen_ = name; }
+
 public slots:
     void Button1Click();
     void Button2Click();
@@ -29,10 +35,12 @@ public slots:
 protected:
     void FormCreate() override;
     void FormClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TForm1> ui_;
     QButtonGroup *radioItems_ = nullptr;
+    QString fileToOpen_;
 };
 
 // The application-wide reference to the selection window.

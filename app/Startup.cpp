@@ -5,18 +5,99 @@
 #include "editor/HelpGuide.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/MessageLayer.h"
+#include "platform/QtTranslation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QUrl>
 
-int RunKorvane(bool firstInstance)
+#include <utility>
+
+namespace {
+
+// The program's icon, read from its file only once a picture of it is asked
+// for: a window system asks at the first show, the offscreen platform never.
+class FileIconEngine : public QIconEngine {
+public:
+    explicit FileIconEngine(QString file) : file_(std::move(file)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new FileIconEngine(file_); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!read_) {
+            read_ = true;
+            icon_ = QIcon(file_);
+        }
+        return icon_;
+    }
+
+    QString file_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
+} // namespace
+
+QString FileToOpen(int argc, char *argv[])
+{
+    if (argc < 2 || argv[1] == nullptr)
+        return QString();
+    QString name = QFile::decodeName(argv[1]);
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        QUrl url(name);
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString()); // file://localhost/path is file:///path
+        if (url.isLocalFile())
+            name = url.toLocalFile();
+    }
+    if (name.isEmpty())
+        return QString();
+    // Only joined to the folder, never cleaned: "a/link/../b" must name the
+    // file the system would open.
+    return QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+}
+
+void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("korvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
+    UseJapaneseQtTexts();
     RegisterFontSubstitutions();
     TfrmAboutMan::RegisterPictures();
     InstallEditorHelp();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mainicon.ico")));
+    QApplication::setWindowIcon(QIcon(new FileIconEngine(QStringLiteral(":/mainicon.ico"))));
+}
+
+int RunKorvane(bool firstInstance, const QString &fileToOpen)
+{
+    SetUpApplication();
 
     if (!firstInstance) {
         ShowMessage(QStringLiteral("すでに起動しています"));
@@ -25,6 +106,7 @@ int RunKorvane(bool firstInstance)
 
     try {
         Form1 = new TForm1;
+        Form1->SetFileToOpen(fileToOpen);
         Form1->show();
         QApplication::exec();
     } catch (const Exception &e) {

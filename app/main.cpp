@@ -12,8 +12,9 @@ int main(int argc, char *argv[])
     // The kernel holds the guard until this process ends, however it ends.
     InstanceGuard guard;
     const bool firstInstance = guard.TryAcquire();
-    // The program reads no command line: Qt's own options are not taken either.
+    // The one argument read is the file to open; Qt's own options are not taken.
+    const QString fileToOpen = FileToOpen(argc, argv);
     int programNameOnly = std::min(argc, 1);
     QApplication app(programNameOnly, argv);
-    return RunKorvane(firstInstance);
+    return RunKorvane(firstInstance, fileToOpen);
 }

@@ -7,11 +7,15 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
     InstanceGuard guard;
     const bool firstInstance = guard.TryAcquire();
-    QApplication app(argc, argv);
+    const QString fileToOpen = FileToOpen(argc, argv);
+    int programNameOnly = std::min(argc, 1);
+    QApplication app(programNameOnly, argv);
     IdleProbe probe;
-    return RunKorvane(firstInstance);
+    return RunKorvane(firstInstance, fileToOpen);
 }

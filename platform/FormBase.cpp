@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 TForm::TForm(QWidget *owner)
@@ -159,6 +160,15 @@ void TForm::keyPressEvent(QKeyEvent *event)
     // No form has a cancel button: Esc closes nothing.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->ignore();
+        return;
+    }
+    // No form has a default button either: Enter, the keypad's included,
+    // presses the focused push button and nothing else, as on the old platform.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        if (button != nullptr && button->window() == this && button->isEnabled() && button->isVisible())
+            button->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -105,6 +105,86 @@ private slots:
         QVERIFY(Form3 == nullptr);
     }
 
+    void fileToOpenLoadsInTheFirstEditorOnly_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("characters, a save") << false << kFixtureSize << false;
+        QTest::newRow("mecha, a save") << true << kFixtureSize << false;
+        QTest::newRow("mecha, a short save: the notice") << true << 27100 << false;
+        QTest::newRow("characters, a missing file: the open text") << false << kFixtureSize << true;
+    }
+    void fileToOpenLoadsInTheFirstEditorOnly()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, size);
+        QFETCH(bool, missing);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage(size));
+        const QString name = missing ? save.dir.filePath(QStringLiteral("gone.fts")) : save.path;
+
+        // What ファイル読み込み shows for the same file, in an editor of the same kind.
+        QStringList picked;
+        {
+            TForm1 selection;
+            selection.show();
+            selection.SetItemIndex(mecha ? 1 : 0);
+            const auto pick = [&](EditorFrame *editor) {
+                TOpenDialog::Hook::QueueName(name);
+                editor->Button1Click();
+            };
+            QVERIFY(mecha ? runEditorFrom<TForm3>(selection, Form3, pick)
+                          : runEditorFrom<TForm2>(selection, Form2, pick));
+            for (const ShownMessage &m : MessageHook::Shown())
+                picked.append(m.text);
+            MessageHook::Clear();
+        }
+
+        TForm1 selection;
+        selection.SetFileToOpen(name);
+        selection.show();
+        // 次へ with no choice opens nothing and keeps the file for the editor to come.
+        selection.ui()->Button1->click();
+        QCOMPARE(MessageHook::Shown().size(), 1);
+        MessageHook::Clear();
+        selection.SetItemIndex(mecha ? 1 : 0);
+
+        QString status;
+        bool tabsShown = false;
+        QStringList told;
+        int dialogsShown = -1;
+        const auto look = [&](EditorFrame *editor) {
+            (void)QTest::qWaitFor([&] { return !editor->StatusPanelText().isEmpty(); }, 5000);
+            QCoreApplication::processEvents();
+            status = editor->StatusPanelText();
+            tabsShown = editor->findChild<TTabControl *>()->isVisibleTo(editor);
+            for (const ShownMessage &m : MessageHook::Shown())
+                told.append(m.text);
+            dialogsShown = int(TOpenDialog::Hook::FiltersShown().size());
+        };
+        QVERIFY(mecha ? runEditorFrom<TForm3>(selection, Form3, look)
+                      : runEditorFrom<TForm2>(selection, Form2, look));
+        QCOMPARE(status, name);
+        QCOMPARE(tabsShown, !missing);
+        QCOMPARE(told, picked);
+        QCOMPARE(told.isEmpty(), size == kFixtureSize && !missing);
+        // Loaded as the dialog's pick is loaded, without the dialog.
+        QCOMPARE(dialogsShown, 1);
+
+        // The next editor, of either kind, starts with no file.
+        MessageHook::Clear();
+        selection.SetItemIndex(mecha ? 0 : 1);
+        bool fresh = false;
+        const auto second = [&](EditorFrame *editor) {
+            QTest::qWait(20);
+            fresh = editor->StatusPanelText().isEmpty() && MessageHook::Shown().isEmpty();
+        };
+        QVERIFY(mecha ? runEditorFrom<TForm2>(selection, Form2, second)
+                      : runEditorFrom<TForm3>(selection, Form3, second));
+        QVERIFY(fresh);
+    }
+
     void everyOpeningStartsWithNoFile()
     {
         ScopedEditorHooks hooks;

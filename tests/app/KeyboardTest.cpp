@@ -1,0 +1,296 @@
+// The old keyboard: Enter and the keypad's Enter press the focused push
+// button of every window and nothing else; in the selection window the
+// arrow keys select the radio item they move to.
+#include "app/SelectionWindow.h"
+#include "ui_SelectionWindow.h"
+
+#include "about/AboutBox.h"
+#include "tests/editor/EditorDriver.h"
+#include "ui_AboutBox.h"
+
+#include "editor/HelpGuide.h"
+#include "platform/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+enum class Window { Selection, Characters, Mecha, About };
+
+// The keys that count as Enter, as QTest sends them.
+void addEnterKeys(const char *what, Window window, const QString &control, const QString &effect)
+{
+    QTest::newRow(qPrintable(QStringLiteral("%1, Return").arg(QLatin1String(what))))
+        << window << control << int(Qt::Key_Return) << int(Qt::NoModifier) << effect;
+    QTest::newRow(qPrintable(QStringLiteral("%1, keypad Enter").arg(QLatin1String(what))))
+        << window << control << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << effect;
+}
+
+void press(QWidget *control, int key, int modifiers)
+{
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(control->window()->focusWidget(), control);
+    QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+}
+
+QStringList textsShown()
+{
+    QStringList texts;
+    for (const ShownMessage &m : MessageHook::Shown())
+        texts.append(m.text);
+    return texts;
+}
+
+// Presses "次へ" by the keyboard and runs `drive` once the editor it opened is up.
+bool openedByKey(TForm1 &selection, int key, int modifiers,
+                 const std::function<void(EditorFrame *)> &drive)
+{
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<EditorFrame *>(QApplication::activeModalWidget());
+        if (editor != nullptr && editor->isVisible()) {
+            poll.stop();
+            driven = true;
+            drive(editor);
+            editor->close();
+        }
+    });
+    poll.start();
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                           : selection.ui()->Button1,
+                    Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    return driven;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        RegisterFontSubstitutions();
+        InstallEditorHelp();
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        addEnterKeys("selection, 次へ with no choice", Window::Selection, "Button1", "warning");
+        addEnterKeys("selection, 終了", Window::Selection, "Button2", "quit question");
+        addEnterKeys("selection, on a radio item", Window::Selection, "RadioItem0", "nothing");
+        for (const Window kind : {Window::Characters, Window::Mecha}) {
+            const char *name = kind == Window::Mecha ? "TForm3" : "TForm2";
+            const auto what = [name](const char *button) {
+                static QList<QByteArray> keep;
+                keep.append(QByteArray(name) + ", " + button);
+                return keep.last().constData();
+            };
+            addEnterKeys(what("ファイル読み込み"), kind, "Button1", "loaded");
+            addEnterKeys(what("クリアー"), kind, "Button2", "cleared");
+            addEnterKeys(what("ファイル書き込み"), kind, "Button3", "written");
+            addEnterKeys(what("Ｈｅｌｐ"), kind, "Button4", "help");
+            addEnterKeys(what("戻る"), kind, "Button6", "closed");
+            addEnterKeys(what("on a box"), kind, "Edit1", "nothing");
+        }
+        addEnterKeys("about box, OK", Window::About, "Button1", "closed");
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(Window, window);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        ScopedEditorHooks hooks;
+
+        if (window == Window::Selection) {
+            TForm1 form;
+            form.show();
+            press(form.findChild<QWidget *>(control), key, modifiers);
+            if (effect == QLatin1String("warning"))
+                QCOMPARE(textsShown(), QStringList{QStringLiteral("どれかを選択してください！")});
+            else if (effect == QLatin1String("quit question"))
+                QCOMPARE(textsShown(), QStringList{QStringLiteral("作業を終了しますか？")});
+            else
+                QCOMPARE(textsShown(), QStringList());
+            // The question was answered Yes: only 終了 closes the window.
+            QCOMPARE(form.isVisible(), effect != QLatin1String("quit question"));
+            return;
+        }
+
+        if (window == Window::About) {
+            TfrmAboutMan box;
+            box.Timer1()->stop();
+            box.show();
+            press(box.ui()->Button1, key, modifiers);
+            QVERIFY(!box.isVisible());
+            QCOMPARE(textsShown(), QStringList());
+            return;
+        }
+
+        SaveFixture save(ValidImage());
+        EditorDriver editor(window == Window::Mecha);
+        EditorFrame &form = editor.form();
+        form.show();
+        if (effect != QLatin1String("loaded")) {
+            editor.load(save.path);
+            MessageHook::Clear();
+        }
+        QLineEdit *box = editor.boxes[window == Window::Mecha ? 1 : 0];
+        box->setText(QStringLiteral("7"));
+        TOpenDialog::Hook::QueueName(save.path);
+        press(form.findChild<QWidget *>(control), key, modifiers);
+
+        if (effect == QLatin1String("loaded")) {
+            QCOMPARE(form.StatusPanelText(), save.path);
+            QVERIFY(editor.tabs->isVisibleTo(&form));
+        } else if (effect == QLatin1String("cleared")) {
+            const QByteArray &file = save.original;
+            const int shown = window == Window::Mecha ? quint8(file[MechaBase(0) + 20])
+                                                            | quint8(file[MechaBase(0) + 21]) << 8
+                                                      : quint8(file[CharacterBase(0)]);
+            QCOMPARE(box->text(), QString::number(shown));
+        } else if (effect == QLatin1String("written")) {
+            QCOMPARE(textsShown(), QStringList{QStringLiteral("データを書き換えました。")});
+            QVERIFY(save.onDisk() != save.original);
+        } else if (effect == QLatin1String("help")) {
+            QCOMPARE(HelpLayer::Hook::Requests().size(), 1);
+            QCOMPARE(HelpLayer::Hook::Requests()[0].context, 1);
+        } else if (effect == QLatin1String("closed")) {
+            QVERIFY(!form.isVisible());
+        } else {
+            // Enter in a box presses no button: nothing loaded again, nothing written.
+            QCOMPARE(box->text(), QStringLiteral("7"));
+            QCOMPARE(save.onDisk(), save.original);
+            QVERIFY(HelpLayer::Hook::Requests().isEmpty());
+            QVERIFY(form.isVisible());
+        }
+        if (effect != QLatin1String("written") && effect != QLatin1String("closed"))
+            QCOMPARE(textsShown(), QStringList());
+    }
+
+    void enterNeverPressesAnUnfocusedOrDisabledButton()
+    {
+        ScopedEditorHooks hooks;
+        EditorDriver editor(false);
+        EditorFrame &form = editor.form();
+        form.show();
+        // Before a load: クリアー is disabled and holds no focus; Enter on the
+        // tab-less window presses nothing.
+        QVERIFY(!editor.buttons[1]->isEnabled());
+        editor.buttons[1]->setFocus();
+        QTest::keyClick(&form, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QVERIFY(MessageHook::Shown().isEmpty());
+        // Shift+Enter and Ctrl+Enter are not Enter.
+        editor.buttons[5]->setFocus();
+        QTest::keyClick(editor.buttons[5], Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(editor.buttons[5], Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(form.isVisible());
+        for (QPushButton *button : editor.buttons) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+    }
+
+    void arrowsSelectTheItemTheyMoveTo_data()
+    {
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("nothing chosen, Down from 人物") << -1 << 0 << int(Qt::Key_Down) << 0 << 1;
+        QTest::newRow("nothing chosen, Right from 人物") << -1 << 0 << int(Qt::Key_Right) << 0 << 1;
+        QTest::newRow("nothing chosen, Up from 人物 goes round") << -1 << 0 << int(Qt::Key_Up) << 0 << 1;
+        QTest::newRow("nothing chosen, Left from 機体") << -1 << 1 << int(Qt::Key_Left) << 0 << 0;
+        QTest::newRow("機体 chosen, Up") << 1 << 1 << int(Qt::Key_Up) << 0 << 0;
+        QTest::newRow("機体 chosen, Down goes round") << 1 << 1 << int(Qt::Key_Down) << 0 << 0;
+        QTest::newRow("人物 chosen, Down") << 0 << 0 << int(Qt::Key_Down) << 0 << 1;
+        QTest::newRow("人物 chosen, keypad Down")
+            << 0 << 0 << int(Qt::Key_Down) << int(Qt::KeypadModifier) << 1;
+    }
+    void arrowsSelectTheItemTheyMoveTo()
+    {
+        QFETCH(int, checked);
+        QFETCH(int, focused);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, expected);
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        form.SetItemIndex(checked);
+        QRadioButton *items[] = {form.ui()->RadioItem0, form.ui()->RadioItem1};
+        items[focused]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(items[focused], Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form.ItemIndex(), expected);
+        QCOMPARE(form.focusWidget(), static_cast<QWidget *>(items[expected]));
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+
+    void arrowsOnTheButtonsChooseNothing()
+    {
+        ScopedMessageHook hook;
+        TForm1 form;
+        form.show();
+        form.ui()->Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.ui()->Button1, Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Up);
+        QCOMPARE(form.ItemIndex(), -1);
+    }
+
+    void arrowThenTabThenKeyOpensThatEditor_data()
+    {
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("mecha");
+        QTest::newRow("Down, Tab, Space") << int(Qt::Key_Down) << int(Qt::Key_Space) << 0 << true;
+        QTest::newRow("Down, Tab, Return") << int(Qt::Key_Down) << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("Down Up, Tab, keypad Enter")
+            << int(Qt::Key_Up) << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+    }
+    void arrowThenTabThenKeyOpensThatEditor()
+    {
+        QFETCH(int, arrow);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        TForm1 form;
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Ui::TForm1 *ui = form.ui();
+        ui->RadioItem0->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui->RadioItem0, Qt::Key_Down);
+        if (arrow == Qt::Key_Up)
+            QTest::keyClick(ui->RadioItem1, Qt::Key_Up);
+        // Tab until 次へ, as a user would.
+        for (int i = 0; i < 3 && QApplication::focusWidget() != ui->Button1; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->Button1));
+        bool rightKind = false;
+        QVERIFY(openedByKey(form, key, modifiers, [&](EditorFrame *editor) {
+            rightKind = mecha ? qobject_cast<TForm3 *>(editor) != nullptr
+                              : qobject_cast<TForm2 *>(editor) != nullptr;
+        }));
+        QVERIFY(rightKind);
+        QCOMPARE(form.ItemIndex(), mecha ? 1 : 0);
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "KeyboardTest.moc"

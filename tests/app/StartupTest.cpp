@@ -1,0 +1,159 @@
+// Start-up: the file a start names, Qt's own texts in Japanese once the
+// application is set up, and numbers that stay as they were.
+#include "app/Startup.h"
+
+#include "TestSupport.h"
+#include "platform/OpenDialog.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs FileToOpen on a command line of these arguments after the program's name.
+QString fileToOpen(const QStringList &arguments)
+{
+    std::vector<QByteArray> texts{QByteArray("korvane")};
+    for (const QString &argument : arguments)
+        texts.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    return FileToOpen(int(texts.size()), argv.data());
+}
+
+// The texts of a context menu's entries, the shortcuts after a tab aside.
+QStringList entries(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions()) {
+        if (!action->isSeparator())
+            texts.append(action->text().section(QLatin1Char('\t'), 0, 0));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpApplication(); }
+
+    void theFirstArgumentIsTheFile_data()
+    {
+        const QString here = QDir::currentPath();
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no argument") << QStringList() << QString();
+        QTest::newRow("an absolute path") << QStringList{"/saves/save1.fts"} << "/saves/save1.fts";
+        QTest::newRow("a name in the current folder") << QStringList{"save1.fts"} << here + "/save1.fts";
+        QTest::newRow("a relative path, kept as given")
+            << QStringList{"../game/./save1.fts"} << here + "/../game/./save1.fts";
+        QTest::newRow("a Japanese name")
+            << QStringList{"セーブ/save1.fts"} << here + "/セーブ/save1.fts";
+        QTest::newRow("a file URL") << QStringList{"file:///saves/save%201.fts"} << "/saves/save 1.fts";
+        QTest::newRow("a file URL with localhost")
+            << QStringList{"file://localhost/saves/save1.fts"} << "/saves/save1.fts";
+        QTest::newRow("further arguments are ignored")
+            << QStringList{"/saves/save1.fts", "/saves/save2.fts", "-style"} << "/saves/save1.fts";
+        QTest::newRow("a Qt option is a file name too") << QStringList{"-style"} << here + "/-style";
+        QTest::newRow("an empty argument names no file") << QStringList{""} << QString();
+    }
+    void theFirstArgumentIsTheFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QCOMPARE(fileToOpen(arguments), file);
+    }
+
+    void openDialogSpeaksJapanese()
+    {
+        TOpenDialog::Hook::Remove();
+        QTemporaryDir dir;
+        TOpenDialog dialog;
+        dialog.SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+        dialog.SetFileName(dir.filePath(QStringLiteral("save1.fts")));
+        QStringList heads;
+        QStringList places;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            poll.stop();
+            if (auto *view = box->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                for (int i = 0; i < view->model()->columnCount(); ++i)
+                    heads.append(view->model()->headerData(i, Qt::Horizontal).toString());
+            }
+            if (auto *sidebar = box->findChild<QListView *>(QStringLiteral("sidebar"))) {
+                for (int i = 0; i < sidebar->model()->rowCount(); ++i)
+                    places.append(sidebar->model()->index(i, 0).data().toString());
+            }
+            box->reject();
+        });
+        poll.start();
+        QVERIFY(!dialog.Execute(nullptr));
+        QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
+                                     QStringLiteral("タイプ"), QStringLiteral("更新日")}));
+        QVERIFY2(places.contains(QStringLiteral("コンピュータ")), qPrintable(places.join(", ")));
+    }
+
+    void boxContextMenuSpeaksJapanese()
+    {
+        QLineEdit box(QStringLiteral("12"));
+        box.selectAll();
+        const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QCOMPARE(entries(*menu),
+                 (QStringList{QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
+                              QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
+                              QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),
+                              QStringLiteral("すべてを選択")}));
+    }
+
+    void windowIconIsTheProgramIcon()
+    {
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+        const QImage expected =
+            QImage(QStringLiteral(":/mainicon.ico")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        QCOMPARE(QWidget()
+                     .windowIcon()
+                     .pixmap(QSize(32, 32))
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32),
+                 expected);
+    }
+
+    void japaneseIsTheDefaultLocaleAndNumbersStayPlain()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Japanese);
+        QCOMPARE(QLocale().territory(), QLocale::Japan);
+        // The program's numbers never take a locale's form.
+        QCOMPARE(QString::number(1234567), QStringLiteral("1234567"));
+        QCOMPARE(QStringLiteral("%1 バイト").arg(27100), QStringLiteral("27100 バイト"));
+        QCOMPARE(QStringLiteral("%1").arg(qint64(-40000)), QStringLiteral("-40000"));
+        QCOMPARE(QLineEdit(QString::number(65535)).text(), QStringLiteral("65535"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "StartupTest.moc"
