@@ -464,6 +464,8 @@ private slots:
         QTest::newRow("mecha, 1000 bytes") << true << 1000 << true;
         QTest::newRow("mecha, one byte short") << true << 28161 << true;
         QTest::newRow("mecha, just long enough") << true << 28162 << false;
+        // The shown slot 0 lies inside: its write keeps the length, a later slot's does not.
+        QTest::newRow("mecha, slot 0 inside, later slots past the end") << true << 27100 << true;
         QTest::newRow("characters, one byte short") << false << 963 << true;
         QTest::newRow("characters, just long enough") << false << 964 << false;
         // The character fields all lie before the mecha table: a write of
@@ -484,6 +486,13 @@ private slots:
             QCOMPARE(plainTexts().size(), 1);
             QVERIFY(plainTexts()[0].contains(QString::number(size)));
             QVERIFY(plainTexts()[0].contains(QStringLiteral("短い")));
+            // A write can make the file longer; that of the shown slot need not.
+            QCOMPARE(plainTexts()[0],
+                     QStringLiteral("このファイルは %1 バイトしかなく、この画面の項目をすべて収める"
+                                    "セーブデータ（%2 バイト以上）より短いファイルです。"
+                                    "書き込むと、ファイルが長くなることがあります。")
+                         .arg(size)
+                         .arg(mecha ? 28162 : 964));
         } else {
             QVERIFY(shown().isEmpty());
         }

@@ -1,0 +1,60 @@
+// The boxes have no length limit, as the old ones had none: a long paste is
+// kept whole and gets the conversion report like any other text.
+#include "EditorDriver.h"
+
+#include "platform/AppTitle.h"
+#include "platform/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <limits>
+
+class TestEditorBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterFontSubstitutions(); }
+
+    void longPasteGetsTheConversionReport_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QChar>("character");
+        QTest::newRow("Level, 40 000 digits") << false << 0 << QChar(u'9');
+        QTest::newRow("指揮力, 40 000 letters") << false << 2 << QChar(u'x');
+        QTest::newRow("耐久力, 40 000 digits") << true << 1 << QChar(u'1');
+    }
+    void longPasteGetsTheConversionReport()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, field);
+        QFETCH(QChar, character);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.form().show();
+        editor.load(save.path);
+        QLineEdit *box = editor.boxes[field];
+        QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
+
+        const QString pasted(40000, character);
+        QApplication::clipboard()->setText(pasted);
+        box->setFocus();
+        box->selectAll();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(box->text().size(), pasted.size());
+        QCOMPARE(box->text(), pasted);
+
+        editor.leave(field);
+        const QList<ShownMessage> shown = MessageHook::Shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, ShownMessage::ErrorReport);
+        QCOMPARE(shown[0].text, QStringLiteral("'%1' は整数ではありません.").arg(pasted));
+        QCOMPARE(shown[0].caption, ApplicationTitle());
+        QCOMPARE(box->text(), pasted);
+    }
+};
+
+QTEST_MAIN(TestEditorBoxes)
+#include "EditorBoxesTest.moc"
