@@ -15,20 +15,13 @@
 namespace {
 
 // A fingerprint of a file's content, to tell whether another program changed
-// it: two hashes with seeds of this process's own, so no file can be made to
-// look like another, and fast enough for a save of a gigabyte.
+// it: a hash with a seed of this process's own, so that no file can be made
+// to look like another, and its size; fast enough for a save of a gigabyte.
 QByteArray Fingerprint(const QByteArray &bytes)
 {
-    static const size_t seeds[2] = {size_t(QRandomGenerator::system()->generate64()),
-                                    size_t(QRandomGenerator::system()->generate64())};
-    QByteArray print;
-    for (size_t seed : seeds) {
-        const quint64 value = quint64(qHash(bytes, seed));
-        print.append(reinterpret_cast<const char *>(&value), sizeof value);
-    }
-    const qint64 size = bytes.size();
-    print.append(reinterpret_cast<const char *>(&size), sizeof size);
-    return print;
+    static const size_t seed = size_t(QRandomGenerator::system()->generate64());
+    const quint64 parts[2] = {quint64(qHash(bytes, seed)), quint64(bytes.size())};
+    return QByteArray(reinterpret_cast<const char *>(parts), sizeof parts);
 }
 
 QString Canonical(const QString &path)
