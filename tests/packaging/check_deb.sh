@@ -51,6 +51,8 @@ listing=$(dpkg-deb -c "$deb")
 echo "$listing"
 expected=(
   ./usr/bin/korvane
+  ./usr/bin/korvane-cli
+  ./usr/share/man/man1/korvane-cli.1
   ./usr/share/applications/korvane.desktop
   ./usr/share/doc/korvane/copyright
   "./usr/share/metainfo/$appstream_id.metainfo.xml"
@@ -69,9 +71,10 @@ fi
 echo "$listing" | awk '$2 != "root/root" { bad = 1; print "not root/root: " $0 } END { exit bad }' >&2 ||
   fail "files not owned by root"
 mode_of() { echo "$listing" | awk -v f="$1" '$6 == f { print $1 }'; }
-[[ $(mode_of ./usr/bin/korvane) == -rwxr-xr-x ]] || fail "usr/bin/korvane is $(mode_of ./usr/bin/korvane)"
-for f in "${expected[@]:1}"; do
-  [[ $(mode_of "$f") == -rw-r--r-- ]] || fail "$f is $(mode_of "$f")"
+for f in "${expected[@]}"; do
+  want=-rw-r--r--
+  [[ $f == ./usr/bin/* ]] && want=-rwxr-xr-x
+  [[ $(mode_of "$f") == "$want" ]] || fail "$f is $(mode_of "$f"), not $want"
 done
 # Directories only on the way to the files: no stray empty folders.
 dirs=$(echo "$listing" | awk '$1 ~ /^d/ { sub(/\/$/, "", $6); print $6 }' | LC_ALL=C sort)

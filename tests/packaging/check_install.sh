@@ -16,6 +16,8 @@ cmake --install "$build" --component "$component" --prefix "$prefix"
 
 expected=(
   bin/korvane
+  bin/korvane-cli
+  share/man/man1/korvane-cli.1
   share/applications/korvane.desktop
   share/doc/korvane/copyright
   "share/metainfo/$appstream_id.metainfo.xml"
