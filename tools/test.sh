@@ -11,7 +11,7 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
 
 # The fault tests run another local user's moves as a real unprivileged user
 # (root ignores permissions); made once, with no home and no login.
-test_users=(korvane-test-b)
+test_users=(korvane-test-a korvane-test-b)
 for user in "${test_users[@]}"; do
   if ! id -u "$user" >/dev/null 2>&1; then
     sudo=()
