@@ -1,7 +1,12 @@
 #include "platform/OpenDialog.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QList>
+#include <QLocale>
+#include <QMimeDatabase>
 
 namespace {
 
@@ -31,12 +36,36 @@ QStringList nameFilters(const QString &filter)
     return filters;
 }
 
+// Qt's file model writes sizes and dates in the environment's locale and
+// calls a folder "Folder"; the dialog shows them as the rest of its texts,
+// in the default locale the program gives.
+class DefaultLocaleColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const bool folder = files->isDir(source);
+        switch (index.column()) {
+        case 1: return folder ? QString() : QLocale().formattedDataSize(files->size(source));
+        case 2:
+            if (folder)
+                return QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment();
+            break;
+        case 3: return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default: break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 } // namespace
 
-TOpenDialog::TOpenDialog(QObject *owner)
-    : QObject(owner)
-{
-}
+TOpenDialog::TOpenDialog(QObject *owner) : QObject(owner) {}
 
 bool TOpenDialog::Execute(QWidget *parent)
 {
@@ -63,6 +92,8 @@ bool TOpenDialog::Execute(QWidget *parent)
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く(&O)"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    // The dialog takes the model as its own.
+    dialog.setProxyModel(new DefaultLocaleColumns(&dialog));
     const QStringList filters = nameFilters(filter_);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);

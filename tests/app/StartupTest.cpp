@@ -7,13 +7,17 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -112,6 +116,59 @@ private slots:
         QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
                                      QStringLiteral("タイプ"), QStringLiteral("更新日")}));
         QVERIFY2(places.contains(QStringLiteral("コンピュータ")), qPrintable(places.join(", ")));
+    }
+
+    void openDialogColumnsFollowTheDefaultLocale()
+    {
+        TOpenDialog::Hook::Remove();
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));
+        const QString file = dir.filePath(QStringLiteral("save1.fts"));
+        {
+            QFile save(file);
+            QVERIFY(save.open(QIODevice::WriteOnly));
+            save.write(QByteArray(100, 'x'));
+        }
+        TOpenDialog dialog;
+        dialog.SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+        dialog.SetFileName(file);
+        QMap<QString, QStringList> rows;
+        QTimer poll;
+        poll.setInterval(10);
+        int waited = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            auto *view = box->findChild<QTreeView *>(QStringLiteral("treeView"));
+            const QAbstractItemModel *model = view->model();
+            // The folder is read in the background.
+            if (model->rowCount(view->rootIndex()) < 2 && ++waited < 500)
+                return;
+            poll.stop();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                QStringList texts;
+                for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                    texts.append(model->index(row, column, view->rootIndex()).data().toString());
+                rows.insert(texts.value(0), texts);
+            }
+            box->reject();
+        });
+        poll.start();
+        QVERIFY(!dialog.Execute(nullptr));
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        const QStringList saveRow = rows.value(QStringLiteral("save1.fts"));
+        QCOMPARE(saveRow.size(), 4);
+        QCOMPARE(saveRow[1], japanese.formattedDataSize(100));
+        QCOMPARE(saveRow[3], japanese.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+        const QStringList folderRow = rows.value(QStringLiteral("game"));
+        QCOMPARE(folderRow.size(), 4);
+        QCOMPARE(folderRow[1], QString());
+        QCOMPARE(folderRow[2],
+                 QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment());
+        // Japanese texts, as the translation gives them.
+        QVERIFY2(saveRow[1].contains(QStringLiteral("バイト")), qPrintable(saveRow[1]));
+        QVERIFY2(!folderRow[2].contains(QStringLiteral("Folder")), qPrintable(folderRow[2]));
     }
 
     void boxContextMenuSpeaksJapanese()
