@@ -82,13 +82,13 @@ def plain(text):
 # --- the program --------------------------------------------------------
 
 class Program:
-    """One started build/korvane."""
+    """One started build/korvane, with args on its command line."""
 
-    def __init__(self, cwd=None):
+    def __init__(self, cwd=None, args=()):
         env = dict(os.environ)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_QPA_PLATFORM", None)  # the real X server, not offscreen
-        self.process = subprocess.Popen([KORVANE], cwd=cwd or WORK, env=env,
+        self.process = subprocess.Popen([KORVANE] + list(args), cwd=cwd or WORK, env=env,
                                         stdin=subprocess.DEVNULL)
         _started.append(self)
         self.pid = self.process.pid
@@ -209,6 +209,19 @@ def descendants(acc):
         yield child
         if role_of(child) not in _VIEWS:
             yield from descendants(child)
+
+
+def descendants_of_views(acc):
+    """Every descendant, the items of views included."""
+    for child in children_of(acc):
+        yield child
+        if role_of(child) in _VIEWS:
+            for i in range(child.get_child_count()):
+                item = child.get_child_at_index(i)
+                if item is not None:
+                    yield item
+        else:
+            yield from descendants_of_views(child)
 
 
 def find_all(root, role, name=None, visible_only=True):
@@ -382,9 +395,10 @@ def screenshot(program, caption, name):
 
 # --- the open dialog --------------------------------------------------------
 
-def open_file(program, editor, path):
+def open_file(program, editor, path, shot=None):
     """Loads path through "ファイル読み込み": the name typed into the open
-    dialog's file name field, then Enter."""
+    dialog's file name field, then Enter. With shot, the dialog is saved as a
+    picture of that name first."""
     press(editor, "ファイル読み込み")
     dialog = wait_until("the open dialog",
                         lambda: next((w for w in program.windows()
@@ -392,6 +406,12 @@ def open_file(program, editor, path):
                                                           Atspi.Role.FILE_CHOOSER)
                                       and find_all(w, "TEXT")
                                       and find_all(w, "COMBO_BOX")), None))
+    if shot:
+        # Once the folder's files are listed.
+        wait_until("the folder's files in the dialog",
+                   lambda: any(os.path.basename(path) in (acc.get_name() or "")
+                               for acc in descendants_of_views(dialog)))
+        screenshot(program, dialog.get_name(), shot)
     name_field = next(acc for acc in find_all(dialog, "TEXT")
                       if acc.get_state_set().contains(Atspi.StateType.EDITABLE))
     type_into(program, dialog.get_name(), name_field, path, then_key="Return")

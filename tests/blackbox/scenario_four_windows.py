@@ -1,6 +1,7 @@
 """The four windows as a user sees them, each checked for its visible texts
-and saved as a picture in KORVANE_SHOTS: the selection window, the character
-and the mecha editor with the sample save loaded, and the about box.
+and saved as a picture in KORVANE_SHOTS: the selection window, the open
+dialog, the character and the mecha editor with the sample save loaded, and
+the about box.
 tools/screenshots.sh copies the pictures into docs/."""
 
 from korvane_driver import *
@@ -10,9 +11,9 @@ TABS = ["主人公"] + ["１", "２", "３", "４", "５", "６", "７", "８", 
     "".join(chr(ord("０") + int(d)) for d in str(n)) for n in range(10, 32)]
 
 
-def editor_with_save(program, choice, labels, save):
+def editor_with_save(program, choice, labels, save, dialog_shot=None):
     editor = open_editor(program, choice)
-    open_file(program, editor, save)
+    open_file(program, editor, save, shot=dialog_shot)
     find(editor, "PAGE_TAB_LIST")
     for caption in EDITOR_BUTTONS:
         find(editor, "PUSH_BUTTON", caption)
@@ -35,7 +36,8 @@ def scenario():
         find(selection, "PUSH_BUTTON", caption)
     screenshot(program, SELECTION_CAPTION, "selection")
 
-    editor = editor_with_save(program, "人物", ["Ｌｅｖｅｌ", "Ｅｘｐ", "指揮力"], save)
+    editor = editor_with_save(program, "人物", ["Ｌｅｖｅｌ", "Ｅｘｐ", "指揮力"], save,
+                              dialog_shot="open-dialog")
     screenshot(program, EDITOR_CAPTION, "editor-characters")
 
     press(editor, "Ａｂｏｕｔ．．．")
