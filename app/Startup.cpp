@@ -8,11 +8,15 @@
 #include "platform/QtTranslation.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QUrl>
 
 #include <utility>
@@ -63,6 +67,46 @@ private:
     bool read_ = false;
 };
 
+// Qt's own key for a picture QPixmap::load has read from a file: the path,
+// the file's time and size and the kind of pixmap, each number written as
+// hexadecimal digits byte by byte, the low digit first.
+template <class Number>
+QString hexDigits(Number value)
+{
+    static constexpr char16_t digits[] = u"0123456789abcdef";
+    QString text;
+    for (size_t i = 0; i < sizeof(Number); ++i) {
+        const unsigned byte = (quint64(value) >> (8 * i)) & 0xFF;
+        text += QChar(digits[byte & 0xF]);
+        text += QChar(digits[byte >> 4]);
+    }
+    return text;
+}
+
+// The group box frame is a picture the style reads by file name, and Qt then
+// first asks every image plugin whether it reads PNG, opening each of them:
+// about a millisecond, the largest part of the selection window's own
+// start-up. Read here as the PNG it is and handed to the pixmap cache under
+// the key the style's read looks for, it is the same picture without the
+// plugins. Should Qt's key differ, the style reads it as before.
+void preloadStylePictures()
+{
+    const QFileInfo
+        file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    if (!file.exists())
+        return;
+    QImageReader reader(file.filePath(), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return;
+    constexpr uint kPixmapType = 0; // QPlatformPixmap::PixmapType
+    const QString key = QStringLiteral("qt_pixmap") + file.absoluteFilePath()
+                        + hexDigits(uint(file.lastModified().toSecsSinceEpoch()))
+                        + hexDigits(quint64(file.size())) + hexDigits(kPixmapType);
+    QPixmapCache::insert(key, QPixmap::fromImage(picture));
+}
+
 } // namespace
 
 QString FileToOpen(int argc, char *argv[])
@@ -93,6 +137,7 @@ void SetUpApplication()
     TfrmAboutMan::RegisterPictures();
     InstallEditorHelp();
     QApplication::setWindowIcon(QIcon(new FileIconEngine(QStringLiteral(":/mainicon.ico"))));
+    preloadStylePictures();
 }
 
 int RunKorvane(bool firstInstance, const QString &fileToOpen)

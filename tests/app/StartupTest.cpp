@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMimeDatabase>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -198,6 +199,20 @@ private slots:
                      .toImage()
                      .convertToFormat(QImage::Format_ARGB32),
                  expected);
+    }
+
+    void groupBoxFramePictureIsTheStylesOwn()
+    {
+        // Read as the style reads it, after start-up has put it in the cache.
+        const QString path =
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+        const QImage expected(path);
+        QVERIFY(!expected.isNull());
+        const QPixmap shown(path);
+        QCOMPARE(shown.size(), expected.size());
+        // As a pixmap read from the file would hold it.
+        QCOMPARE(shown.toImage(), QPixmap::fromImage(expected).toImage());
+        QCOMPARE(QPixmap(path).cacheKey(), shown.cacheKey());
     }
 
     void japaneseIsTheDefaultLocaleAndNumbersStayPlain()
