@@ -2,12 +2,12 @@
 
 #include "ui_SelectionWindow.h"
 
-#include "platform/WindowPlacement.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/MessageLayer.h"
 #include "platform/ModalShow.h"
+#include "platform/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -24,8 +24,7 @@ const QString kPlacementKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
 
 } // namespace
 
-TForm1::TForm1(QWidget *owner)
-    : TForm(owner), ui_(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *owner) : TForm(owner), ui_(std::make_unique<Ui::TForm1>())
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("Form1"));

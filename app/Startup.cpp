@@ -73,12 +73,12 @@ private:
 template <class Number>
 QString hexDigits(Number value)
 {
-    static constexpr char16_t digits[] = u"0123456789abcdef";
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
     QString text;
     for (size_t i = 0; i < sizeof(Number); ++i) {
         const unsigned byte = (quint64(value) >> (8 * i)) & 0xFF;
-        text += QChar(digits[byte & 0xF]);
-        text += QChar(digits[byte >> 4]);
+        text += QChar(kDigits[byte & 0xF]);
+        text += QChar(kDigits[byte >> 4]);
     }
     return text;
 }

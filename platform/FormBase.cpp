@@ -3,14 +3,13 @@
 #include "platform/MessageLayer.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
-TForm::TForm(QWidget *owner)
-    : QDialog(owner)
+TForm::TForm(QWidget *owner) : QDialog(owner)
 {
     // Every form is a window of its own, never a sheet drawn over its owner.
     setWindowFlag(Qt::Window, true);
@@ -26,10 +25,22 @@ QSize TForm::frameExtra() const
     return frameGeometry().size() - geometry().size();
 }
 
-int TForm::Top() const { return frameGeometry().top(); }
-int TForm::Left() const { return frameGeometry().left(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+int TForm::Top() const
+{
+    return frameGeometry().top();
+}
+int TForm::Left() const
+{
+    return frameGeometry().left();
+}
+int TForm::Width() const
+{
+    return frameGeometry().width();
+}
+int TForm::Height() const
+{
+    return frameGeometry().height();
+}
 
 namespace {
 
@@ -52,8 +63,14 @@ QSize largestWindow()
 
 } // namespace
 
-void TForm::SetTop(int top) { move(pos().x(), boundedPosition(top)); }
-void TForm::SetLeft(int left) { move(boundedPosition(left), pos().y()); }
+void TForm::SetTop(int top)
+{
+    move(pos().x(), boundedPosition(top));
+}
+void TForm::SetLeft(int left)
+{
+    move(boundedPosition(left), pos().y());
+}
 
 void TForm::SetWidth(int width)
 {
@@ -142,8 +159,7 @@ bool TForm::event(QEvent *event)
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return handled;

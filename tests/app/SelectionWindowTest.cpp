@@ -1,6 +1,6 @@
 // The selection window: its definition, its three answers, and start-up.
-#include "app/Startup.h"
 #include "app/SelectionWindow.h"
+#include "app/Startup.h"
 #include "ui_SelectionWindow.h"
 
 #include "TestSupport.h"
