@@ -16,6 +16,7 @@ ensure_debian_packages() {
 # What building and running the program needs.
 # Qt's own Japanese texts come from qt6-translations-l10n; lrelease, which
 # compiles the command-line tool's messages, from qt6-l10n-tools; its manual
-# page is made by help2man.
-KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools
+# page is made by help2man; qt6-base-private-dev lets the windows' face names
+# name the installed gothic directly, which keeps start-up quick.
+KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
