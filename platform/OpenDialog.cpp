@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QTreeView>
 #include <QList>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -99,6 +101,14 @@ bool TOpenDialog::Execute(QWidget *parent)
         dialog.setNameFilters(filters);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    // Room for the Japanese size, type and date texts, which Qt's default
+    // widths cut short.
+    dialog.resize(760, 460);
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        view->header()->resizeSection(1, 90);
+        view->header()->resizeSection(2, 170);
+        view->header()->resizeSection(3, 150);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
