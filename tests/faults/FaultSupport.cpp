@@ -5,12 +5,14 @@
 #include "save/SaveImage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -166,6 +168,16 @@ void UnmountFileSystem(const QString &folder)
     ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
 }
 
+ScopedMount::ScopedMount(const QString &folder, qint64 bytes)
+    : folder_(folder), mounted_(MountSmallFileSystem(folder, bytes))
+{}
+
+ScopedMount::~ScopedMount()
+{
+    if (mounted_)
+        UnmountFileSystem(folder_);
+}
+
 bool FillUpTo(const QString &filler, qint64 free)
 {
     const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -238,4 +250,108 @@ WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QStr
 void UseDataFolder(const QString &folder)
 {
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+}
+
+KilledWriter::KilledWriter(const std::function<bool()> &setUp, const std::function<bool(int)> &write)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        if (!setUp())
+            ::_exit(2);
+        // Bounded, so a lost parent cannot leave it running for ever.
+        for (int round = 0; round < 100000; ++round) {
+            if (!write(round) || ::write(fds[1], ".", 1) != 1)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    out_ = fds[0];
+}
+
+KilledWriter::~KilledWriter()
+{
+    Kill();
+    if (out_ >= 0)
+        ::close(out_);
+}
+
+bool KilledWriter::WaitFor(int writes, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (writes_ < writes) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        struct pollfd p = {out_, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) > 0 && !Drain())
+            return writes_ >= writes;
+    }
+    return true;
+}
+
+void KilledWriter::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    while (Drain()) {
+    }
+}
+
+bool KilledWriter::KilledBySignal() const
+{
+    return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
+}
+
+bool KilledWriter::Drain()
+{
+    char buffer[512];
+    const ssize_t got = ::read(out_, buffer, sizeof buffer);
+    if (got <= 0)
+        return got < 0 && errno == EINTR;
+    writes_ += int(got);
+    return true;
+}
+
+int KillRounds(int fallback)
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("KORVANE_KILL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : fallback;
+}
+
+int RemoveLeftovers(const QString &folder, const QStringList &keep)
+{
+    int leftovers = 0;
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (keep.contains(name))
+            continue;
+        ++leftovers;
+        dir.remove(name);
+    }
+    return leftovers;
+}
+
+bool LoadImages(TZemFileDump (&loaded)[2], const QByteArray (&images)[2], const QString &source,
+                const QString &save)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!WriteWholeFile(source, images[i]))
+            return false;
+        loaded[i].SetFileName(source);
+        if (!loaded[i].Load())
+            return false;
+        loaded[i].SetFileName(save);
+    }
+    return QFile::remove(source);
 }

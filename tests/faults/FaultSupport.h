@@ -63,6 +63,21 @@ bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
 // Takes it away again, so that the folder under it can be removed.
 void UnmountFileSystem(const QString &folder);
 
+// MountSmallFileSystem for the length of a scope; where the machine refuses,
+// the folder stays on the disk.
+class ScopedMount {
+public:
+    ScopedMount(const QString &folder, qint64 bytes);
+    ~ScopedMount();
+    ScopedMount(const ScopedMount &) = delete;
+    ScopedMount &operator=(const ScopedMount &) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
 // Fills the file system under filler up to the last free bytes, with that
 // one file.
 bool FillUpTo(const QString &filler, qint64 free);
@@ -89,3 +104,42 @@ WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QStr
 
 // In a forked child: points the history at folder (XDG_DATA_HOME).
 void UseDataFolder(const QString &folder);
+
+// A forked writer for the kill tests: setUp runs once in the child, then
+// write(round) again and again until the child is killed, one dot into a
+// pipe after every whole write.
+class KilledWriter {
+public:
+    KilledWriter(const std::function<bool()> &setUp, const std::function<bool(int)> &write);
+    ~KilledWriter();
+    KilledWriter(const KilledWriter &) = delete;
+    KilledWriter &operator=(const KilledWriter &) = delete;
+
+    bool Started() const { return pid_ > 0 && out_ >= 0; }
+    // Waits, at most timeoutMs, until the child has written `writes` times.
+    bool WaitFor(int writes, int timeoutMs);
+    void Kill();
+    int Writes() const { return writes_; }
+    bool KilledBySignal() const;
+
+private:
+    // Reads what is there; false at the end of the output.
+    bool Drain();
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = 0;
+    int writes_ = 0;
+};
+
+// How many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
+int KillRounds(int fallback);
+
+// Removes the files in folder other than keep, which a killed write may
+// have left; returns how many there were.
+int RemoveLeftovers(const QString &folder, const QStringList &keep);
+
+// Loads both images once through source, each then named save, so that every
+// forked writer shares them. Source is removed again.
+bool LoadImages(TZemFileDump (&loaded)[2], const QByteArray (&images)[2], const QString &source,
+                const QString &save);

@@ -10,16 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <cstring>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,7 +33,8 @@ int WhichImage(const QString &path, const QByteArray (&images)[2])
         if (got <= 0)
             return -1;
         for (int i = 0; i < 2; ++i)
-            same[i] = same[i] && std::memcmp(chunk.constData(), images[i].constData() + at, size_t(got)) == 0;
+            same[i] =
+                same[i] && std::memcmp(chunk.constData(), images[i].constData() + at, size_t(got)) == 0;
         at += got;
     }
     if (!file.atEnd())
@@ -47,99 +42,6 @@ int WhichImage(const QString &path, const QByteArray (&images)[2])
     return same[0] ? 0 : same[1] ? 1 : -1;
 }
 
-int Rounds()
-{
-    bool ok = false;
-    const int rounds = qEnvironmentVariableIntValue("KORVANE_KILL_ROUNDS", &ok);
-    return ok && rounds > 0 ? rounds : 200;
-}
-
-// One forked writer: it holds both images (loaded once by the test and
-// shared with every child) and writes them over the save in turn, as
-// "ファイル書き込み" does (backup, then save), until it is killed. It writes
-// one dot into a pipe after every whole write.
-class Writer {
-public:
-    // The child's writes alternate, starting with image `first`.
-    Writer(TZemFileDump (&images)[2], const QString &save, int first)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            TZemBackUpFile copier;
-            // Bounded, so a lost parent cannot leave it running for ever.
-            for (int round = 0; round < 100000; ++round) {
-                copier.SetOrgFileName(save);
-                copier.SetBackUpFileName(QString());
-                copier.BackUp();
-                if (!images[(first + round) % 2].Save() || ::write(fds[1], ".", 1) != 1)
-                    ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Writer()
-    {
-        Kill();
-        if (out_ >= 0)
-            ::close(out_);
-    }
-
-    bool Started() const { return pid_ > 0 && out_ >= 0; }
-
-    // Waits, at most timeoutMs, until the child has written `writes` times.
-    bool WaitFor(int writes, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (writes_ < writes) {
-            const qint64 left = timeoutMs - clock.elapsed();
-            if (left <= 0)
-                return false;
-            struct pollfd p = {out_, POLLIN, 0};
-            if (::poll(&p, 1, int(left)) > 0 && !Drain())
-                return writes_ >= writes;
-        }
-        return true;
-    }
-
-    void Kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        while (Drain()) {
-        }
-    }
-
-    int Writes() const { return writes_; }
-    bool KilledBySignal() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
-
-private:
-    // Reads what is there; false at the end of the output.
-    bool Drain()
-    {
-        char buffer[512];
-        const ssize_t got = ::read(out_, buffer, sizeof buffer);
-        if (got <= 0)
-            return got < 0 && errno == EINTR;
-        writes_ += int(got);
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int status_ = 0;
-    int writes_ = 0;
-};
 } // namespace
 
 class TestKillSave : public QObject {
@@ -153,11 +55,8 @@ private slots:
         // the test mount one, spares the disk gigabytes of writes.
         const QString memory = root.filePath(QStringLiteral("memory"));
         QVERIFY(QDir().mkpath(memory));
-        const bool inMemory = MountSmallFileSystem(memory, 320 * 1024 * 1024);
-        const auto unmount = qScopeGuard([&] {
-            if (inMemory)
-                UnmountFileSystem(memory);
-        });
+        const ScopedMount mount(memory, 320 * 1024 * 1024);
+        const bool inMemory = mount.Mounted();
         const QString game = memory + QStringLiteral("/game");
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
@@ -166,15 +65,22 @@ private slots:
         const QByteArray images[2] = {Pattern(kImageSize, 11), Pattern(kImageSize, 12)};
         // The two images, loaded once; every writer child shares them.
         TZemFileDump loaded[2];
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY(WriteWholeFile(source, images[i]));
-            loaded[i].SetFileName(source);
-            QVERIFY(loaded[i].Load());
-            loaded[i].SetFileName(save);
-        }
-        QVERIFY(QFile::remove(source));
+        QVERIFY(LoadImages(loaded, images, source, save));
         QVERIFY(WriteWholeFile(save, images[1]));
         QVERIFY(WriteWholeFile(backUp, images[0]));
+
+        // A child writes the images in turn, starting with image `first`, as
+        // "ファイル書き込み" does (backup, then save). The copier is the
+        // child's own copy after the fork.
+        int first = 0;
+        TZemBackUpFile copier;
+        const auto setUp = [] { return true; };
+        const auto write = [&](int round) {
+            copier.SetOrgFileName(save);
+            copier.SetBackUpFileName(QString());
+            copier.BackUp();
+            return loaded[(first + round) % 2].Save();
+        };
 
         // How long one write (backup and save) takes here: the kills fall
         // anywhere in the first two writes of a child.
@@ -182,7 +88,7 @@ private slots:
         {
             QElapsedTimer clock;
             clock.start();
-            Writer writer(loaded, save, 0);
+            KilledWriter writer(setUp, write);
             QVERIFY(writer.Started());
             QVERIFY2(writer.WaitFor(4, 20000), "the writer did not write four times");
             writeMicros = clock.nsecsElapsed() / 1000 / 4;
@@ -190,7 +96,7 @@ private slots:
 
         QRandomGenerator random(20470101);
         // The count is bounded, and so is the time on a slow machine.
-        const int rounds = Rounds();
+        const int rounds = KillRounds(200);
         QElapsedTimer budget;
         budget.start();
         int round = 0;
@@ -203,7 +109,8 @@ private slots:
         for (; round < rounds && (round < 20 || budget.elapsed() < 40000); ++round) {
             // Each child first writes the image that is not on disk, so a
             // kill inside its first write finds old and new at stake.
-            Writer writer(loaded, save, 1 - last);
+            first = 1 - last;
+            KilledWriter writer(setUp, write);
             QVERIFY(writer.Started());
             ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
             writer.Kill();
@@ -216,20 +123,16 @@ private slots:
             QVERIFY2(now >= 0, qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole")
                                               .arg(round)));
             QVERIFY2(WhichImage(backUp, images) >= 0,
-                     qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole").arg(round)));
+                     qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole")
+                                    .arg(round)));
             if (now != last)
                 ++changes;
             last = now;
 
             // A write killed half-way may leave its temporary file behind;
             // it never stands under the save's or the backup's name.
-            QDir folder(game);
-            for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
-                if (name == QStringLiteral("save1.fts") || name == QStringLiteral("save1.BAK"))
-                    continue;
-                ++leftovers;
-                folder.remove(name);
-            }
+            leftovers +=
+                RemoveLeftovers(game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
         }
         qInfo("%d kills, %d of them inside the first write, %d whole writes done before them, "
               "the save changed %d times, %d temporary files left by killed writes; "

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,7 +24,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,80 +86,6 @@ QByteArray NewestInHistory(const QString &save)
     return versions.isEmpty() ? QByteArray() : history.Read(versions.last().name).value_or(QByteArray());
 }
 
-// A forked writer that writes through the guard until it is killed, one dot
-// into a pipe after every whole write.
-class Writer {
-public:
-    Writer(const std::function<bool()> &setUp, const std::function<bool(int)> &write)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            if (!setUp())
-                ::_exit(2);
-            for (int round = 0; round < 100000; ++round) {
-                if (!write(round) || ::write(fds[1], ".", 1) != 1)
-                    ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Writer()
-    {
-        Kill();
-        if (out_ >= 0)
-            ::close(out_);
-    }
-    bool Started() const { return pid_ > 0 && out_ >= 0; }
-    bool WaitFor(int writes, int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (writes_ < writes) {
-            const qint64 left = timeoutMs - clock.elapsed();
-            if (left <= 0)
-                return false;
-            struct pollfd p = {out_, POLLIN, 0};
-            if (::poll(&p, 1, int(left)) > 0 && !Drain())
-                return writes_ >= writes;
-        }
-        return true;
-    }
-    void Kill()
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        while (Drain()) {
-        }
-    }
-    int Writes() const { return writes_; }
-    bool KilledBySignal() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
-
-private:
-    bool Drain()
-    {
-        char buffer[512];
-        const ssize_t got = ::read(out_, buffer, sizeof buffer);
-        if (got <= 0)
-            return got < 0 && errno == EINTR;
-        writes_ += int(got);
-        return true;
-    }
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int status_ = 0;
-    int writes_ = 0;
-};
-
 // A forked child in two steps: the test lets the second run once the first
 // is done and the test has done its part in between.
 class TwoStepChild {
@@ -218,13 +142,6 @@ private:
     int go_[2] = {-1, -1};
 };
 
-int Rounds()
-{
-    bool ok = false;
-    const int rounds = qEnvironmentVariableIntValue("KORVANE_KILL_ROUNDS", &ok);
-    return ok && rounds > 0 ? rounds : 150;
-}
-
 enum class Fault { SizeLimit, FullGameFolder, FullHistory };
 
 } // namespace
@@ -248,11 +165,8 @@ private slots:
         // On a private tmpfs where the machine allows it, sparing the disk.
         const QString memory = root.filePath(QStringLiteral("memory"));
         QVERIFY(QDir().mkpath(memory));
-        const bool inMemory = MountSmallFileSystem(memory, 400 * 1024 * 1024);
-        const auto unmount = qScopeGuard([&] {
-            if (inMemory)
-                UnmountFileSystem(memory);
-        });
+        const ScopedMount mount(memory, 400 * 1024 * 1024);
+        const bool inMemory = mount.Mounted();
         const QString game = memory + QStringLiteral("/game");
         const QString data = memory + QStringLiteral("/data");
         const QString save = game + QStringLiteral("/save1.fts");
@@ -262,13 +176,7 @@ private slots:
         QVERIFY(QDir().mkpath(data));
         const QByteArray images[2] = {Pattern(kSize, 41), Pattern(kSize, 42)};
         TZemFileDump loaded[2];
-        for (int i = 0; i < 2; ++i) {
-            QVERIFY(WriteWholeFile(source, images[i]));
-            loaded[i].SetFileName(source);
-            QVERIFY(loaded[i].Load());
-            loaded[i].SetFileName(save);
-        }
-        QVERIFY(QFile::remove(source));
+        QVERIFY(LoadImages(loaded, images, source, save));
         QVERIFY(WriteWholeFile(save, images[1]));
         if (!refusesNewFiles)
             QVERIFY(WriteWholeFile(backUp, images[0]));
@@ -293,7 +201,7 @@ private slots:
         {
             QElapsedTimer clock;
             clock.start();
-            Writer writer(setUp, write);
+            KilledWriter writer(setUp, write);
             QVERIFY(writer.Started());
             QVERIFY2(writer.WaitFor(4, 30000), "the writer did not write four times");
             writeMicros = clock.nsecsElapsed() / 1000 / 4;
@@ -301,7 +209,7 @@ private slots:
         QCOMPARE(WhichImage(save, images), 1);
 
         QRandomGenerator random(20470202);
-        const int rounds = Rounds();
+        const int rounds = KillRounds(150);
         QElapsedTimer budget;
         budget.start();
         int round = 0;
@@ -312,7 +220,7 @@ private slots:
         int last = 1;
         for (; round < rounds && (round < 20 || budget.elapsed() < 30000); ++round) {
             first = 1 - last;
-            Writer writer(setUp, write);
+            KilledWriter writer(setUp, write);
             QVERIFY(writer.Started());
             ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
             writer.Kill();
@@ -348,13 +256,8 @@ private slots:
 
             // A killed write may leave a temporary file; never under the
             // save's, the backup's or a version's name.
-            QDir folder(game);
-            for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
-                if (name != QStringLiteral("save1.fts") && name != QStringLiteral("save1.BAK")) {
-                    ++leftovers;
-                    folder.remove(name);
-                }
-            }
+            leftovers +=
+                RemoveLeftovers(game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
         }
         // Every version the history holds is one image whole, no more than 20.
         const SaveHistory history(save);
