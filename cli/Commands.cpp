@@ -258,14 +258,16 @@ public:
 private:
     enum class Parsed { Run, Answered, Failed };
 
-    int show(const QStringList &arguments);
-    int set(const QStringList &arguments);
-    int exportSlots(const QStringList &arguments);
-    int import(const QStringList &arguments);
-    int diff(const QStringList &arguments);
-    int history(const QStringList &arguments);
-    int restore(const QStringList &arguments);
+    int show(const Command &command, const QCommandLineParser &parser);
+    int set(const Command &command, const QCommandLineParser &parser);
+    int exportSlots(const Command &command, const QCommandLineParser &parser);
+    int import(const Command &command, const QCommandLineParser &parser);
+    int diff(const Command &command, const QCommandLineParser &parser);
+    int history(const Command &command, const QCommandLineParser &parser);
+    int restore(const Command &command, const QCommandLineParser &parser);
 
+    using Handler = int (Session::*)(const Command &, const QCommandLineParser &);
+    int runCommand(const QString &name, const QStringList &arguments, Handler handler);
     Parsed parse(const Command &command, const QStringList &arguments, QCommandLineParser &parser);
     static void addArguments(const Command &command, QCommandLineParser &parser);
     static QString commandSection(const Command &command);
@@ -275,6 +277,9 @@ private:
 
     bool load(TZemFileDump &image, const QString &path);
     int write(TZemFileDump &image, SaveGuard &guard, bool noBackup);
+    int writeChanged(TZemFileDump &image, SaveGuard &guard, qint32 sizeBefore,
+                     const QCommandLineParser &parser);
+    int refuse(const QStringList &problems);
 
     void out(const QString &text) { streams_.out->write(text.toUtf8()); }
     void outJson(const QJsonObject &object)
@@ -321,20 +326,19 @@ int Session::Run(const QStringList &arguments)
         return usageError(CliText::tr("A command is missing."));
     const QString command = positional.first();
     const QStringList rest = positional.mid(1);
-    if (command == u"show")
-        return show(rest);
-    if (command == u"set")
-        return set(rest);
-    if (command == u"export")
-        return exportSlots(rest);
-    if (command == u"import")
-        return import(rest);
-    if (command == u"diff")
-        return diff(rest);
-    if (command == u"history")
-        return history(rest);
-    if (command == u"restore")
-        return restore(rest);
+    const std::pair<QString, Handler> handlers[] = {
+        {QStringLiteral("show"), &Session::show},
+        {QStringLiteral("set"), &Session::set},
+        {QStringLiteral("export"), &Session::exportSlots},
+        {QStringLiteral("import"), &Session::import},
+        {QStringLiteral("diff"), &Session::diff},
+        {QStringLiteral("history"), &Session::history},
+        {QStringLiteral("restore"), &Session::restore},
+    };
+    for (const auto &[name, handler] : handlers) {
+        if (command == name)
+            return runCommand(name, rest, handler);
+    }
     return usageError(CliText::tr("Unknown command '%1'.").arg(command));
 }
 
@@ -454,6 +458,17 @@ Session::Parsed Session::parse(const Command &command, const QStringList &argume
     return Parsed::Run;
 }
 
+// Every command starts alike: its own help, version and argument count.
+int Session::runCommand(const QString &name, const QStringList &arguments, Handler handler)
+{
+    const Command command = CommandNamed(name);
+    QCommandLineParser parser;
+    const Parsed parsed = parse(command, arguments, parser);
+    if (parsed != Parsed::Run)
+        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
+    return (this->*handler)(command, parser);
+}
+
 bool Session::load(TZemFileDump &image, const QString &path)
 {
     image.SetFileName(path);
@@ -501,13 +516,26 @@ int Session::write(TZemFileDump &image, SaveGuard &guard, bool noBackup)
     return CliExit::File;
 }
 
-int Session::show(const QStringList &arguments)
+// The write of set and import, after the file was changed in memory.
+int Session::writeChanged(TZemFileDump &image, SaveGuard &guard, qint32 sizeBefore,
+                          const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("show"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
+    if (image.GetSize() != sizeBefore)
+        err(CliText::tr("The file grows from %1 to %2 bytes.").arg(sizeBefore).arg(image.GetSize()));
+    return write(image, guard, parser.isSet(QStringLiteral("no-backup")));
+}
+
+// Values found wrong before anything was written.
+int Session::refuse(const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        err(problem);
+    err(CliText::tr("Nothing was written."));
+    return CliExit::Usage;
+}
+
+int Session::show(const Command &, const QCommandLineParser &parser)
+{
     const QString path = parser.positionalArguments().first();
     TZemFileDump image;
     if (!load(image, path))
@@ -528,13 +556,8 @@ int Session::show(const QStringList &arguments)
     return CliExit::Done;
 }
 
-int Session::exportSlots(const QStringList &arguments)
+int Session::exportSlots(const Command &, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("export"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     TZemFileDump image;
     if (!load(image, parser.positionalArguments().first()))
         return CliExit::File;
@@ -542,13 +565,8 @@ int Session::exportSlots(const QStringList &arguments)
     return CliExit::Done;
 }
 
-int Session::set(const QStringList &arguments)
+int Session::set(const Command &command, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("set"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString path = positional.at(0);
     const CliTable *table = CliTableNamed(positional.at(1));
@@ -600,12 +618,8 @@ int Session::set(const QStringList &arguments)
         }
         values.insert(field, *value);
     }
-    if (!problems.isEmpty()) {
-        for (const QString &problem : std::as_const(problems))
-            err(problem);
-        err(CliText::tr("Nothing was written."));
-        return CliExit::Usage;
-    }
+    if (!problems.isEmpty())
+        return refuse(problems);
 
     TZemFileDump image;
     if (!load(image, path))
@@ -624,18 +638,11 @@ int Session::set(const QStringList &arguments)
     }
     if (!differs)
         return CliExit::Done;
-    if (image.GetSize() != sizeBefore)
-        err(CliText::tr("The file grows from %1 to %2 bytes.").arg(sizeBefore).arg(image.GetSize()));
-    return write(image, guard, parser.isSet(QStringLiteral("no-backup")));
+    return writeChanged(image, guard, sizeBefore, parser);
 }
 
-int Session::import(const QStringList &arguments)
+int Session::import(const Command &, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("import"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     const QString path = parser.positionalArguments().at(0);
     const QString source = parser.positionalArguments().at(1);
 
@@ -652,11 +659,8 @@ int Session::import(const QStringList &arguments)
     }
     const QString sourceName = source == u"-" ? CliText::tr("standard input") : source;
     const ImportRequest request = ParseImport(json);
-    if (!request.error.isEmpty()) {
-        err(sourceName + QStringLiteral(": ") + request.error);
-        err(CliText::tr("Nothing was written."));
-        return CliExit::Usage;
-    }
+    if (!request.error.isEmpty())
+        return refuse({sourceName + QStringLiteral(": ") + request.error});
 
     TZemFileDump image;
     if (!load(image, path))
@@ -684,30 +688,19 @@ int Session::import(const QStringList &arguments)
         }
         changes.append(value);
     }
-    if (!problems.isEmpty()) {
-        for (const QString &problem : std::as_const(problems))
-            err(problem);
-        err(CliText::tr("Nothing was written."));
-        return CliExit::Usage;
-    }
+    if (!problems.isEmpty())
+        return refuse(problems);
     if (changes.isEmpty())
         return CliExit::Done;
     const qint32 sizeBefore = image.GetSize();
     for (const ImportedValue &change : std::as_const(changes))
         SlotTables::WriteField(image, *change.table->table, change.slot,
                                change.table->FieldAt(change.field), int(*change.value));
-    if (image.GetSize() != sizeBefore)
-        err(CliText::tr("The file grows from %1 to %2 bytes.").arg(sizeBefore).arg(image.GetSize()));
-    return write(image, guard, parser.isSet(QStringLiteral("no-backup")));
+    return writeChanged(image, guard, sizeBefore, parser);
 }
 
-int Session::diff(const QStringList &arguments)
+int Session::diff(const Command &, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("diff"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     const QString pathA = parser.positionalArguments().at(0);
     const QString pathB = parser.positionalArguments().at(1);
     TZemFileDump a;
@@ -753,13 +746,8 @@ int Session::diff(const QStringList &arguments)
     return code;
 }
 
-int Session::history(const QStringList &arguments)
+int Session::history(const Command &, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("history"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     const QString path = parser.positionalArguments().first();
     const SaveHistory kept(path);
     const QList<SaveVersion> versions = kept.Versions();
@@ -812,13 +800,8 @@ int Session::history(const QStringList &arguments)
     return CliExit::Done;
 }
 
-int Session::restore(const QStringList &arguments)
+int Session::restore(const Command &command, const QCommandLineParser &parser)
 {
-    const Command command = CommandNamed(QStringLiteral("restore"));
-    QCommandLineParser parser;
-    const Parsed parsed = parse(command, arguments, parser);
-    if (parsed != Parsed::Run)
-        return parsed == Parsed::Answered ? CliExit::Done : CliExit::Usage;
     const QString path = parser.positionalArguments().at(0);
     const SaveHistory kept(path);
     const QList<SaveVersion> versions = kept.Versions();
