@@ -2,6 +2,7 @@
 // question before another program's change is overwritten, the question when
 // no backup could be made, the history copy, and a save through a link.
 #include "EditorDriver.h"
+#include "HistoryContents.h"
 #include "SaveFixture.h"
 
 #include "save/SaveHistory.h"
@@ -22,15 +23,6 @@ constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
 QList<ShownMessage> shown()
 {
     return MessageHook::Shown();
-}
-
-QList<QByteArray> HistoryOf(const QString &save)
-{
-    const SaveHistory history(save);
-    QList<QByteArray> contents;
-    for (const SaveVersion &version : history.Versions())
-        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
-    return contents;
 }
 
 enum class Game { Wrote, Replaced, Deleted };

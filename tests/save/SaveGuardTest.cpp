@@ -5,6 +5,7 @@
 #include "save/SaveImage.h"
 
 #include "FixtureFiles.h"
+#include "HistoryContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,15 +46,6 @@ struct ScriptedAnswers {
         return answers;
     }
 };
-
-QList<QByteArray> HistoryOf(const QString &save)
-{
-    const SaveHistory history(save);
-    QList<QByteArray> contents;
-    for (const SaveVersion &version : history.Versions())
-        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
-    return contents;
-}
 
 enum class OtherProgram {
     WroteInPlace,

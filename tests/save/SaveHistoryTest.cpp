@@ -2,6 +2,7 @@
 
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
+#include "HistoryContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,6 @@ QByteArray Content(int size, int seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 31 + seed * 7 + (i >> 8) * seed) & 0xFF);
     return bytes;
-}
-
-QList<QByteArray> ContentsOf(const SaveHistory &history)
-{
-    QList<QByteArray> contents;
-    for (const SaveVersion &version : history.Versions())
-        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
-    return contents;
 }
 
 QFileDevice::Permissions OwnerOnly(bool folder)
