@@ -2,15 +2,17 @@
 // Drives either editor window through the same few handles, so that one
 // test table can run against TForm2 and TForm3.
 #include "SaveFixture.h"
-#include "platform/TabControl.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
+#include "platform/TabControl.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -54,6 +56,14 @@ public:
     void leave(int field) { Guarded(exits[field]); }
     // The user picking a tab.
     void pick(int tab) { tabs->SelectTab(tab); }
+    // Shown and active, so that focus and clicks go where a user's would;
+    // false when the window system does not activate it.
+    bool showActive()
+    {
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        return QTest::qWaitForWindowActive(form_.get());
+    }
 
     TTabControl *tabs = nullptr;
     QComboBox *type = nullptr; // mecha only
@@ -66,5 +76,11 @@ private:
 };
 
 // Record bases and field positions as the save file lays them out.
-inline int CharacterBase(int slot) { return 31 + 30 * slot; }
-inline int MechaBase(int slot) { return 27023 + 36 * slot; }
+inline int CharacterBase(int slot)
+{
+    return 31 + 30 * slot;
+}
+inline int MechaBase(int slot)
+{
+    return 27023 + 36 * slot;
+}

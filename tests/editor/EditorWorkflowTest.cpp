@@ -4,17 +4,17 @@
 
 #include "about/AboutBox.h"
 #include "editor/HelpGuide.h"
-#include "save/SaveImage.h"
 #include "platform/AppTitle.h"
 #include "platform/FontSubstitutions.h"
+#include "save/SaveImage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QTest>
-#include <QWheelEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -169,9 +169,12 @@ private slots:
         QTest::addColumn<bool>("mecha");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("report");
-        QTest::newRow("abc") << false << "abc" << "'abc' は整数ではありません.";
-        QTest::newRow("empty") << false << "" << "'' は整数ではありません.";
-        QTest::newRow("trimmed in the text") << true << "  1.5 " << "'1.5' は整数ではありません.";
+        QTest::newRow("abc") << false << "abc"
+                             << "'abc' は整数ではありません.";
+        QTest::newRow("empty") << false << ""
+                               << "'' は整数ではありません.";
+        QTest::newRow("trimmed in the text") << true << "  1.5 "
+                                             << "'1.5' は整数ではありません.";
     }
     void textThatIsNoIntegerGoesToTheErrorReport()
     {
@@ -592,9 +595,12 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("help");
-        QTest::newRow("windows") << "C:\\TOOLS\\EDIT.EXE" << "C:\\TOOLS\\EDIT.HLP";
-        QTest::newRow("build tree") << "/work/build/korvane" << "/work/build/korvane.HLP";
-        QTest::newRow("dots in the folder") << "/opt/k.v1/korvane.bin" << "/opt/k.v1/korvane.HLP";
+        QTest::newRow("windows") << "C:\\TOOLS\\EDIT.EXE"
+                                 << "C:\\TOOLS\\EDIT.HLP";
+        QTest::newRow("build tree") << "/work/build/korvane"
+                                    << "/work/build/korvane.HLP";
+        QTest::newRow("dots in the folder") << "/opt/k.v1/korvane.bin"
+                                            << "/opt/k.v1/korvane.HLP";
     }
     void helpFileNameKeepsDriveDirectoryAndName()
     {
@@ -656,9 +662,7 @@ private slots:
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
         editor.load(save.path);
-        editor.form().show();
-        QApplication::setActiveWindow(&editor.form());
-        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         QVERIFY(editor.boxes[0]->hasFocus());
         editor.boxes[0]->setText(QStringLiteral("150"));
@@ -680,9 +684,7 @@ private slots:
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
         editor.load(save.path);
-        editor.form().show();
-        QApplication::setActiveWindow(&editor.form());
-        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
 
@@ -711,9 +713,7 @@ private slots:
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
         editor.load(save.path);
-        editor.form().show();
-        QApplication::setActiveWindow(&editor.form());
-        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
 
@@ -745,9 +745,7 @@ private slots:
         SaveFixture save(image);
         EditorDriver editor(true);
         editor.load(save.path);
-        editor.form().show();
-        QApplication::setActiveWindow(&editor.form());
-        QVERIFY(QTest::qWaitForWindowActive(&editor.form()));
+        QVERIFY(editor.showActive());
         editor.boxes[1]->setFocus();
         editor.boxes[1]->setText(QStringLiteral("1000"));
         QTest::keyClick(editor.boxes[1], Qt::Key_Tab);
