@@ -422,6 +422,11 @@ def write_file(program, editor):
     """"ファイル書き込み", checked to report "データを書き換えました。", which
     is then closed."""
     press(editor, "ファイル書き込み")
+    confirm_written(program)
+
+
+def confirm_written(program):
+    """The report "データを書き換えました。" of a write, closed with OK."""
     done = program.alert(APP_TITLE)
     check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
     press(done, "OK")
@@ -441,6 +446,12 @@ def game_folder():
     os.makedirs(folder, exist_ok=True)
     shutil.copyfile(SAMPLE, os.path.join(folder, "save1.fts"))
     return folder
+
+
+def game_save():
+    """game_folder() and the path of its save1.fts."""
+    game = game_folder()
+    return game, os.path.join(game, "save1.fts")
 
 
 def hive_text():
@@ -484,6 +495,27 @@ def open_editor(program, choice):
     choose(selection, choice)
     press(selection, "次へ")
     return program.window(EDITOR_CAPTION)
+
+
+def editor_with_file(program, choice, save, shot=None):
+    """open_editor, then save loaded through the open dialog (shot as in
+    open_file); returns the editor once its tabs show."""
+    editor = open_editor(program, choice)
+    open_file(program, editor, save, shot=shot)
+    find(editor, "PAGE_TAB_LIST")
+    return editor
+
+
+def ask(program, window, caption, message):
+    """Presses caption, which must ask message in the editor's question with
+    いいえ as its default button; returns the question."""
+    press(window, caption)
+    question = program.alert(EDITOR_CAPTION)
+    check(message_of(question) == message, "%s asks '%s'" % (caption, message_of(question)))
+    no = find(question, "PUSH_BUTTON", NO)
+    check(no.get_state_set().contains(Atspi.StateType.IS_DEFAULT),
+          "いいえ is not the default button of the question")
+    return question
 
 
 def run(scenario):

@@ -26,13 +26,7 @@ def history_versions():
 
 
 def ask_on_write(program, editor, save):
-    press(editor, "ファイル書き込み")
-    question = program.alert(EDITOR_CAPTION)
-    check(message_of(question) == CHANGED % save, "ファイル書き込み asks '%s'" % message_of(question))
-    no = find(question, "PUSH_BUTTON", NO)
-    check(no.get_state_set().contains(Atspi.StateType.IS_DEFAULT),
-          "いいえ is not the default button of the question")
-    return question
+    return ask(program, editor, "ファイル書き込み", CHANGED % save)
 
 
 def answer(program, question, button):
@@ -42,23 +36,13 @@ def answer(program, question, button):
                                for w in program.windows()))
 
 
-def written(program):
-    done = program.alert(APP_TITLE)
-    check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
-    press(done, "OK")
-    program.gone(APP_TITLE)
-
-
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     backup = os.path.join(game, "save1.BAK")
     original = read_bytes(save)
     program = Program(cwd=game)
 
-    editor = open_editor(program, "人物")
-    open_file(program, editor, save)
-    find(editor, "PAGE_TAB_LIST")
+    editor = editor_with_file(program, "人物", save)
     level = box_beside(editor, "Ｌｅｖｅｌ")
     wait_until("slot 0 in the Level box", lambda: text_of(level) == str(original[LEVEL]))
     new_level = 42 if original[LEVEL] != 42 else 43
@@ -81,7 +65,7 @@ def scenario():
 
     # Yes: the game's version is kept, then the window's values written.
     answer(program, ask_on_write(program, editor, save), YES)
-    written(program)
+    confirm_written(program)
     expected = bytearray(original)
     expected[LEVEL] = new_level
     check(read_bytes(save) == bytes(expected), "after Yes the save is not the window's")
@@ -92,7 +76,7 @@ def scenario():
     os.remove(save)
     editor = program.window(EDITOR_CAPTION)
     answer(program, ask_on_write(program, editor, save), YES)
-    written(program)
+    confirm_written(program)
     check(read_bytes(save) == bytes(expected), "the save written anew is not the window's")
     check(read_bytes(backup) == games, "save1.BAK changed for a deleted save")
     check(sorted(os.listdir(game)) == ["save1.BAK", "save1.fts"],

@@ -12,9 +12,7 @@ TABS = ["主人公"] + ["１", "２", "３", "４", "５", "６", "７", "８", 
 
 
 def editor_with_save(program, choice, labels, save, dialog_shot=None):
-    editor = open_editor(program, choice)
-    open_file(program, editor, save, shot=dialog_shot)
-    find(editor, "PAGE_TAB_LIST")
+    editor = editor_with_file(program, choice, save, shot=dialog_shot)
     for caption in EDITOR_BUTTONS:
         find(editor, "PUSH_BUTTON", caption)
     tabs = [tab.get_name() for tab in find_all(editor, "PAGE_TAB")]
@@ -25,8 +23,7 @@ def editor_with_save(program, choice, labels, save, dialog_shot=None):
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     program = Program(cwd=game)
     selection = program.window(SELECTION_CAPTION)
     find(selection, "PANEL", "選択画面")

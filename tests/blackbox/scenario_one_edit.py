@@ -18,8 +18,7 @@ def shown(editor):
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     original = read_bytes(save)
     program = Program(cwd=game)
 

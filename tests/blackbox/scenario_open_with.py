@@ -43,8 +43,7 @@ def back_then_fresh(program, editor, choice):
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     data = read_bytes(save)
 
     program = Program(cwd=game, args=["save1.fts", "ignored.fts"])

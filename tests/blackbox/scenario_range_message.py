@@ -54,14 +54,11 @@ def leave_box(program, editor, label, typed, message):
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     original = read_bytes(save)
     program = Program(cwd=game)
     for choice in ("人物", "機体"):
-        editor = open_editor(program, choice)
-        open_file(program, editor, save)
-        find(editor, "PAGE_TAB_LIST")
+        editor = editor_with_file(program, choice, save)
         for _, label, typed, message in (c for c in CASES if c[0] == choice):
             leave_box(program, editor, label, typed, message)
         press(editor, "戻る")

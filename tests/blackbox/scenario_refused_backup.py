@@ -8,8 +8,7 @@ CHARACTER_BASE = 31
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     original = read_bytes(save)
     kept = os.path.join(game, "save1.BAK", "kept.txt")
     os.makedirs(os.path.dirname(kept))
@@ -17,9 +16,7 @@ def scenario():
         f.write(b"an older backup")
 
     program = Program(cwd=game)
-    editor = open_editor(program, "人物")
-    open_file(program, editor, save)
-    find(editor, "PAGE_TAB_LIST")
+    editor = editor_with_file(program, "人物", save)
     new_level = 7 if original[CHARACTER_BASE] != 7 else 8
     type_into(program, EDITOR_CAPTION, box_beside(editor, "Ｌｅｖｅｌ"), str(new_level), then_key="Tab")
     write_file(program, editor)

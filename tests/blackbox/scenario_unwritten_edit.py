@@ -16,26 +16,18 @@ def described_changed(acc):
 
 
 def ask_on_back(program, editor):
-    press(editor, "戻る")
-    question = program.alert(EDITOR_CAPTION)
-    check(message_of(question) == DISCARD, "戻る asks '%s'" % message_of(question))
-    no = find(question, "PUSH_BUTTON", NO)
-    check(no.get_state_set().contains(Atspi.StateType.IS_DEFAULT),
-          "いいえ is not the default button of the question")
+    question = ask(program, editor, "戻る", DISCARD)
     check(not find(question, "PUSH_BUTTON", YES).get_state_set().contains(Atspi.StateType.IS_DEFAULT),
           "はい is the default button of the question")
     return question
 
 
 def scenario():
-    game = game_folder()
-    save = os.path.join(game, "save1.fts")
+    game, save = game_save()
     original = read_bytes(save)
     program = Program(cwd=game)
 
-    editor = open_editor(program, "人物")
-    open_file(program, editor, save)
-    find(editor, "PAGE_TAB_LIST")
+    editor = editor_with_file(program, "人物", save)
     level = box_beside(editor, "Ｌｅｖｅｌ")
     wait_until("slot 0 in the Level box", lambda: text_of(level) == str(original[LEVEL]))
     protagonist = find(editor, "PAGE_TAB", "主人公")
