@@ -127,12 +127,18 @@ def draw(svg_path, png_path):
     width, height, png = read_png(png_path)
     if (width, height) != (size, size):
         fail(f"{png_path} is {width} x {height}")
-    wrong = [(x, y) for y in range(size) for x in range(size) if grid[y][x] != png[y][x]]
+    same_pixels(grid, png, size, size, f"{{count}} pixels differ from {png_path}")
+    print(f"{svg_path}: {count} rectangles, the same {size} x {size} pixels as {png_path}")
+
+
+def same_pixels(drawn, expected, width, height, differ):
+    """Fails where drawn is not expected pixel for pixel, naming the first;
+    differ says how many, with {count} for the number."""
+    wrong = [(x, y) for y in range(height) for x in range(width) if drawn[y][x] != expected[y][x]]
     if wrong:
         x, y = wrong[0]
-        fail(f"{len(wrong)} pixels differ from {png_path}, the first at {x},{y}: "
-             f"{grid[y][x]} against {png[y][x]}")
-    print(f"{svg_path}: {count} rectangles, the same {size} x {size} pixels as {png_path}")
+        fail(differ.format(count=len(wrong)) + f", the first at {x},{y}: "
+             f"{drawn[y][x]} against {expected[y][x]}")
 
 
 def render(svg_path, png_path):
@@ -147,11 +153,8 @@ def render(svg_path, png_path):
         w, h, got = read_png(out)
     if (w, h) != (width, height):
         fail(f"rsvg-convert drew {w} x {h}, not {width} x {height}")
-    wrong = [(x, y) for y in range(height) for x in range(width) if got[y][x] != want[y][x]]
-    if wrong:
-        x, y = wrong[0]
-        fail(f"{len(wrong)} of {width * height} pixels differ from {png_path}, the first at {x},{y}: "
-             f"{got[y][x]} against {want[y][x]}")
+    same_pixels(got, want, width, height,
+                f"{{count}} of {width * height} pixels differ from {png_path}")
     print(f"{svg_path} drawn at {width} x {height}: every pixel as in {png_path}")
 
 
