@@ -6,29 +6,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
 
+# What a check found, under its heading; anything found fails the run.
+report() {
+  if [ -n "$2" ]; then
+    echo "$1" >&2
+    echo "$2" >&2
+    status=1
+  fi
+}
+
 system_headers='#include <(unistd|fcntl|signal|csignal|pwd|grp|dirent|poll|termios|sys/[a-z_]+)\.h?>'
-found=$(git ls-files '*.cpp' '*.h' | grep -Ev '^(platform|tests|bench|tools)/' |
-  xargs -r grep -EHn "$system_headers" || true)
-if [ -n "$found" ]; then
-  echo "System headers outside platform/:" >&2
-  echo "$found" >&2
-  status=1
-fi
+report "System headers outside platform/:" "$(git ls-files '*.cpp' '*.h' |
+  grep -Ev '^(platform|tests|bench|tools)/' | xargs -r grep -EHn "$system_headers" || true)"
 
-found=$(git ls-files '*.cpp' '*.h' | grep -Ev '^(app|tests|bench)/' |
-  xargs -r grep -Hn '#include "app/' || true)
-if [ -n "$found" ]; then
-  echo "Includes from app/ outside app/:" >&2
-  echo "$found" >&2
-  status=1
-fi
+report "Includes from app/ outside app/:" "$(git ls-files '*.cpp' '*.h' |
+  grep -Ev '^(app|tests|bench)/' | xargs -r grep -Hn '#include "app/' || true)"
 
-found=$(git ls-files | grep -Ei '(^|/)(unit[0-9]|project1|aboutman|zem)[^/]*$' || true)
-if [ -n "$found" ]; then
-  echo "Files named after the old project instead of what they hold:" >&2
-  echo "$found" >&2
-  status=1
-fi
+report "Files named after the old project instead of what they hold:" \
+  "$(git ls-files | grep -Ei '(^|/)(unit[0-9]|project1|aboutman|zem)[^/]*$' || true)"
 
 [ "$status" -eq 0 ] && echo "layout: platform calls, includes and file names in order"
 exit "$status"
