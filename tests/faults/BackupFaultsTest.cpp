@@ -44,9 +44,7 @@ private slots:
         QFETCH(Refusal, refusal);
         QTemporaryDir root;
         // Another user must reach the game folder.
-        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadOther | QFile::ExeOther
-                                                       | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(OpenToOthers(root.path()));
         const QString game = root.filePath(QStringLiteral("game"));
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");

@@ -124,6 +124,13 @@ void LiftFileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+bool OpenToOthers(const QString &folder)
+{
+    return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                             | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                             | QFile::ExeOther);
+}
+
 bool DropToNobody()
 {
     if (::getuid() == kNobody)

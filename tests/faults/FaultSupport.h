@@ -41,6 +41,9 @@ void Report(const QString &line);
 void LimitFileSize(qint64 bytes);
 void LiftFileSizeLimit();
 
+// rwxr-xr-x, so that another user reaches what the folder holds.
+bool OpenToOthers(const QString &folder);
+
 // In a forked child: becomes the unprivileged user nobody. False when that
 // is refused.
 bool DropToNobody();

@@ -82,26 +82,25 @@ int CycleWindows()
                    .arg(window->objectName(), window->isVisible() ? "open" : "closed"));
     };
 
+    // Closed, then gone as the program lets it go.
+    const auto gone = [&](auto *&window) {
+        closed(window);
+        delete window;
+        window = nullptr;
+    };
+
     Form1 = new TForm1;
     shown(Form1);
     Form2 = new TForm2(Form1);
     shown(Form2);
     frmAboutMan = new TfrmAboutMan(Form2);
     shown(frmAboutMan);
-    closed(frmAboutMan);
-    delete frmAboutMan;
-    frmAboutMan = nullptr;
-    closed(Form2);
-    delete Form2;
-    Form2 = nullptr;
+    gone(frmAboutMan);
+    gone(Form2);
     Form3 = new TForm3(Form1);
     shown(Form3);
-    closed(Form3);
-    delete Form3;
-    Form3 = nullptr;
-    closed(Form1);
-    delete Form1;
-    Form1 = nullptr;
+    gone(Form3);
+    gone(Form1);
     for (const ShownMessage &message : MessageHook::Shown())
         Report(QStringLiteral("message %1 %2").arg(int(message.kind)).arg(message.text));
     return 0;
@@ -245,9 +244,7 @@ private slots:
         QFETCH(QRect, form1);
 
         QTemporaryDir root;
-        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadGroup | QFile::ExeGroup
-                                                       | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(OpenToOthers(root.path()));
         const QString config = root.filePath(QStringLiteral("config"));
         const QString runtime = root.filePath(QStringLiteral("runtime"));
         const QString folder = config + QStringLiteral("/korvane");
