@@ -90,16 +90,6 @@ void makeEmptyHistory(SaveHistory &history, const QByteArray &bytes)
     QVERIFY(history.Versions().isEmpty());
 }
 
-QList<int> markedTabs(const EditorDriver &editor)
-{
-    QList<int> marked;
-    for (int tab = 0; tab < editor.tabs->count(); ++tab) {
-        if (editor.tabs->TabMarked(tab))
-            marked.append(tab);
-    }
-    return marked;
-}
-
 } // namespace
 
 class TestEarlierVersions : public QObject {
@@ -230,7 +220,7 @@ private slots:
         QCOMPARE(list.seen, choose);
         QCOMPARE(editor.form().ZemFileDump1->Bytes(), choose ? earlier : save.original);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[CharacterBase(0)])));
-        QCOMPARE(markedTabs(editor), choose ? QList<int>{2} : QList<int>{});
+        QCOMPARE(editor.markedTabs(), choose ? QList<int>{2} : QList<int>{});
     }
 
     void listTellsTimeSizeAndDifferencesFromTheFileNow()
@@ -311,7 +301,7 @@ private slots:
         QLineEdit *box = editor.boxes[mecha ? 2 : 1];
         QCOMPARE(box->text(), QStringLiteral("17"));
         QCOMPARE(box->palette().color(QPalette::Base), EditorFrame::ChangedColor());
-        QCOMPARE(markedTabs(editor), (QList<int>{4, 20}));
+        QCOMPARE(editor.markedTabs(), (QList<int>{4, 20}));
         QVERIFY(editor.form().HasUnwrittenEdits());
         QVERIFY(MessageHook::Shown().isEmpty());
 
@@ -320,7 +310,7 @@ private slots:
         QCOMPARE(MessageHook::Shown().value(0).text, kWritten);
         QCOMPARE(save.onDisk(), earlier);
         QCOMPARE(history.Read(history.Versions().last().name), std::optional<QByteArray>(save.original));
-        QVERIFY(markedTabs(editor).isEmpty());
+        QVERIFY(editor.markedTabs().isEmpty());
         QVERIFY(!editor.form().HasUnwrittenEdits());
     }
 

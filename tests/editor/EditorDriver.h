@@ -65,6 +65,17 @@ public:
         return QTest::qWaitForWindowActive(form_.get());
     }
 
+    // The tabs marked as holding unwritten edits, in order.
+    QList<int> markedTabs() const
+    {
+        QList<int> marked;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (tabs->TabMarked(tab))
+                marked.append(tab);
+        }
+        return marked;
+    }
+
     TTabControl *tabs = nullptr;
     QComboBox *type = nullptr; // mecha only
     QList<QLineEdit *> boxes;  // by field of the table; nullptr for the type

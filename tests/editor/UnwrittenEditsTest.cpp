@@ -359,25 +359,16 @@ private slots:
         const auto control = [&](int i) -> QWidget * {
             return editor.boxes[i] != nullptr ? static_cast<QWidget *>(editor.boxes[i]) : editor.type;
         };
-        const auto coloured = [&](int i) {
-            const QPalette::ColorRole role =
-                editor.boxes[i] != nullptr ? QPalette::Base : QPalette::Button;
-            return control(i)->palette().color(role) == EditorFrame::ChangedColor();
+        // A box shows the mark in its base, the type list in its button.
+        const auto fill = [&](int i) {
+            return control(i)->palette().color(editor.boxes[i] != nullptr ? QPalette::Base
+                                                                          : QPalette::Button);
         };
-        const auto markedTabs = [&] {
-            QList<int> marked;
-            for (int tab = 0; tab < editor.tabs->count(); ++tab) {
-                if (editor.tabs->TabMarked(tab))
-                    marked.append(tab);
-            }
-            return marked;
-        };
-        const QColor plain =
-            control(field)->palette().color(editor.boxes[field] != nullptr ? QPalette::Base
-                                                                           : QPalette::Button);
+        const auto coloured = [&](int i) { return fill(i) == EditorFrame::ChangedColor(); };
+        const QColor plain = fill(field);
         QVERIFY(plain != EditorFrame::ChangedColor());
         QCOMPARE(editor.tabs->MarkColor(), EditorFrame::ChangedColor());
-        QVERIFY(markedTabs().isEmpty());
+        QVERIFY(editor.markedTabs().isEmpty());
 
         if (editor.boxes[field] != nullptr)
             editor.boxes[field]->setText(QStringLiteral("3"));
@@ -385,7 +376,7 @@ private slots:
             editor.type->setCurrentIndex(editor.type->currentIndex() == 3 ? 4 : 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(coloured(i), i == field);
-        QCOMPARE(markedTabs(), QList<int>{6});
+        QCOMPARE(editor.markedTabs(), QList<int>{6});
         QVERIFY(!control(field)->accessibleDescription().isEmpty());
 
         if (clearInsteadOfWrite)
@@ -394,10 +385,8 @@ private slots:
             editor.write();
         for (int i = 0; i < 3; ++i)
             QVERIFY(!coloured(i));
-        QCOMPARE(control(field)->palette().color(editor.boxes[field] != nullptr ? QPalette::Base
-                                                                                : QPalette::Button),
-                 plain);
-        QVERIFY(markedTabs().isEmpty());
+        QCOMPARE(fill(field), plain);
+        QVERIFY(editor.markedTabs().isEmpty());
         QVERIFY(control(field)->accessibleDescription().isEmpty());
         QCOMPARE(save.onDisk() == save.original, clearInsteadOfWrite);
     }
