@@ -239,8 +239,7 @@ private slots:
         keepAs(history, QStringLiteral("20251231T235959.000Z.fts"), save.original);
 
         EditorDriver editor(true);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         // Another program changes slot 7 after the load: the list compares
         // with the file as it is now.
         QByteArray now = save.original;
@@ -285,8 +284,7 @@ private slots:
         const QString name = history.Versions().value(0).name;
 
         EditorDriver editor(mecha);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.pick(4);
         QVERIFY(!editor.form().HasUnwrittenEdits());
         ListAnswer list(name);
@@ -330,8 +328,7 @@ private slots:
         SaveHistory history(save.path);
         QVERIFY(history.Keep(earlier));
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("8"));
         MessageHook::QueueAnswer(answer);
         ListAnswer list(history.Versions().value(0).name);

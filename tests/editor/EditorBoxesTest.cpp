@@ -33,8 +33,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         QLineEdit *box = editor.boxes[field];
         QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
 

@@ -50,6 +50,12 @@ public:
         TOpenDialog::Hook::QueueName(path);
         buttons[0]->click();
     }
+    // The window shown, as a user has it, before the load.
+    void showAndLoad(const QString &path)
+    {
+        form_->show();
+        load(path);
+    }
     void clear() { buttons[1]->click(); }
     void write() { buttons[2]->click(); }
     // The user leaving the box of field i, run as the platform runs handlers.

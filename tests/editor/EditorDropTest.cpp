@@ -197,8 +197,7 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(first.path);
+        editor.showAndLoad(first.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         QVERIFY(editor.form().HasUnwrittenEdits());
         MessageHook::QueueAnswer(answer);

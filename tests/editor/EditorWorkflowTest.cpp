@@ -349,8 +349,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(QString());
+        editor.showAndLoad(QString());
         QCOMPARE(editor.form().StatusPanelText(), QString());
         QCOMPARE(plainTexts(), QStringList{QStringLiteral("ﾌｧｲﾙ  は開けません")});
         QVERIFY(!editor.tabs->isVisible());

@@ -204,8 +204,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[2]->setText(QStringLiteral("44"));
         MessageHook::QueueAnswer(IDNO);
         editor.buttons[5]->click();
@@ -222,8 +221,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         MessageHook::Clear();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -268,8 +266,7 @@ private slots:
         }
         SaveFixture save(image);
         EditorDriver editor(mecha);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         const QString loaded = editor.boxes[mecha ? 1 : 0]->text();
         run(editor, Step(step), loaded);
         QCOMPARE(editor.form().HasUnwrittenEdits(), edits);
@@ -293,8 +290,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[1]->setText(QStringLiteral("7"));
         editor.pick(4);
         editor.boxes[2]->setText(QStringLiteral("8"));
@@ -319,8 +315,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         editor.load(save.dir.filePath(QStringLiteral("missing.fts")));
         QCOMPARE(discardQuestions().size(), 1);
@@ -353,8 +348,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.pick(6);
         const auto control = [&](int i) -> QWidget * {
             return editor.boxes[i] != nullptr ? static_cast<QWidget *>(editor.boxes[i]) : editor.type;
@@ -396,8 +390,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(true);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.pick(2);
         editor.boxes[1]->setText(QStringLiteral("321"));
         editor.pick(8);
@@ -428,8 +421,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         const QColor text = editor.boxes[0]->palette().color(QPalette::Text);
         const QColor fill = EditorFrame::ChangedColor();
@@ -452,8 +444,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage(900));
         EditorDriver editor(false);
-        editor.form().show();
-        editor.load(save.path);
+        editor.showAndLoad(save.path);
         for (int tab : {31, 0})
             editor.pick(tab);
         QVERIFY(editor.form().ZemFileDump1->GetSize() > 900);
