@@ -53,8 +53,7 @@ int PixelsFromPoints(int points)
 
 } // namespace
 
-TfrmAboutMan::TfrmAboutMan(QWidget *owner)
-    : TForm(owner), ui_(std::make_unique<Ui::TfrmAboutMan>())
+TfrmAboutMan::TfrmAboutMan(QWidget *owner) : TForm(owner), ui_(std::make_unique<Ui::TfrmAboutMan>())
 {
     RegisterPictures();
     ui_->setupUi(this);

@@ -12,7 +12,7 @@
 
 namespace Ui {
 class TfrmAboutMan;
-}
+} // namespace Ui
 class QTimer;
 
 class TfrmAboutMan : public TForm {

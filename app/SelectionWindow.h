@@ -9,7 +9,7 @@
 
 namespace Ui {
 class TForm1;
-}
+} // namespace Ui
 class QButtonGroup;
 
 class TForm1 : public TForm {

@@ -6,18 +6,17 @@
 #include <vector>
 
 struct ChildRun {
-    bool ok = false;           // started and ended with status 0
-    double readySeconds = -1;  // until the first byte on descriptor 3; -1 if none came
-    double exitSeconds = 0;    // until the child ended
-    std::string report;        // everything the child wrote to descriptor 3
+    bool ok = false;          // started and ended with status 0
+    double readySeconds = -1; // until the first byte on descriptor 3; -1 if none came
+    double exitSeconds = 0;   // until the child ended
+    std::string report;       // everything the child wrote to descriptor 3
 };
 
 class ChildProcess {
 public:
     // argv[0] is a path. env entries ("NAME=value") replace or add to this
     // process's environment.
-    static ChildRun Run(const std::vector<std::string> &argv,
-                        const std::vector<std::string> &env = {});
+    static ChildRun Run(const std::vector<std::string> &argv, const std::vector<std::string> &env = {});
 };
 
 // Seconds on the monotonic clock.

@@ -6,7 +6,7 @@
 
 namespace Ui {
 class TForm2;
-}
+} // namespace Ui
 
 class TForm2 : public EditorFrame {
     Q_OBJECT

@@ -1,19 +1,19 @@
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"
-#include "platform/WindowPlacement.h"
-#include "save/BackupCopier.h"
-#include "save/SaveImage.h"
-#include "platform/TabControl.h"
+#include "editor/VersionList.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HelpLayer.h"
 #include "platform/IntegerConversion.h"
 #include "platform/MessageLayer.h"
 #include "platform/ModalShow.h"
 #include "platform/OpenDialog.h"
+#include "platform/TabControl.h"
 #include "platform/Trim.h"
-#include "editor/VersionList.h"
+#include "platform/WindowPlacement.h"
+#include "save/BackupCopier.h"
 #include "save/SaveHistory.h"
+#include "save/SaveImage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,7 +43,8 @@ namespace {
 const QString kRangeCaption = QStringLiteral("入力確認");
 const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kQuestionCaption = QStringLiteral("KORVANE ～since 2047～");
-const QString kChangedOnDisk = QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
+const QString kChangedOnDisk =
+    QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
 const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
@@ -145,7 +146,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     setAcceptDrops(true);
 
     const auto handle = [this](QPushButton *button, void (EditorFrame::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     handle(frame_.Button1, &EditorFrame::Button1Click);
     handle(frame_.Button2, &EditorFrame::Button2Click);
@@ -310,14 +312,17 @@ void EditorFrame::Button3Click()
     // the history copy, then the store runs and the image is saved.
     SaveGuard::Answers answers;
     answers.overwriteChanged = [](const QString &path) {
-        return MessageBox(kChangedOnDisk.arg(path), kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-            == IDYES;
+        return MessageBox(kChangedOnDisk.arg(path), kQuestionCaption,
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+               == IDYES;
     };
     answers.writeWithoutBackup = [] {
-        return MessageBox(kNoBackup, kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+        return MessageBox(kNoBackup, kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+               == IDYES;
     };
-    const SaveGuard::Outcome outcome = guard_.Write(*ZemFileDump1, *ZemBackUpFile1, answers,
-                                                    [this] { return StoreSlot(frame_.TabControl1->currentIndex()); });
+    const SaveGuard::Outcome outcome = guard_.Write(*ZemFileDump1, *ZemBackUpFile1, answers, [this] {
+        return StoreSlot(frame_.TabControl1->currentIndex());
+    });
     if (outcome == SaveGuard::Outcome::Written) {
         EditsWritten();
         ShowMessage(kWritten);

@@ -6,7 +6,7 @@
 
 namespace Ui {
 class TForm3;
-}
+} // namespace Ui
 
 class TForm3 : public EditorFrame {
     Q_OBJECT

@@ -2,8 +2,8 @@
 // The one base of every failure the program raises on purpose. Event handlers
 // run inside the guard of MessageLayer.h, which turns an escaped Exception into the
 // default error report; nothing of this kind ever crosses the Qt event loop.
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 class Exception : public std::exception {

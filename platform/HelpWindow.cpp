@@ -17,8 +17,7 @@ QPointer<HelpWindow> &current()
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &guide)
-    : QDialog(parent)
+HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &guide) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -29,10 +28,11 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &
     auto *note = new QLabel(this);
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
-    note->setText(helpFile.isEmpty()
-                      ? QStringLiteral("ヘルプファイルが設定されていません。")
-                      : QStringLiteral("ヘルプファイル「%1」を開けないため、簡単な説明を表示しています。")
-                            .arg(helpFile));
+    note->setText(
+        helpFile.isEmpty()
+            ? QStringLiteral("ヘルプファイルが設定されていません。")
+            : QStringLiteral("ヘルプファイル「%1」を開けないため、簡単な説明を表示しています。")
+                  .arg(helpFile));
 
     text_ = new QTextBrowser(this);
     text_->setPlainText(guide.isEmpty() ? QStringLiteral("説明はありません。") : guide);

@@ -24,8 +24,7 @@ HookState &hook()
 
 // Records one call while the hook is installed; returns its answer, or 0
 // when the real box must be shown.
-int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &caption,
-                   unsigned flags)
+int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &caption, unsigned flags)
 {
     HookState &state = hook();
     if (!state.installed)
@@ -39,16 +38,11 @@ int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &
 QMessageBox::Icon iconFor(unsigned flags)
 {
     switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -63,8 +57,7 @@ void centreOnPrimaryScreen(QWidget *box)
 
 int runBox(const QString &text, const QString &caption, unsigned flags)
 {
-    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     if ((flags & 0x0F) == MB_YESNO) {

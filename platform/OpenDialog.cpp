@@ -5,10 +5,10 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QTreeView>
 #include <QList>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QTreeView>
 
 namespace {
 

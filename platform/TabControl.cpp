@@ -16,8 +16,7 @@ constexpr int kTextPadding = 6; // each side of a caption
 // old control did, never a focus stop of its own.
 class TabButton : public QWidget {
 public:
-    TabButton(TTabControl *control, int index)
-        : QWidget(control), control_(control), index_(index)
+    TabButton(TTabControl *control, int index) : QWidget(control), control_(control), index_(index)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
@@ -82,10 +81,7 @@ private:
 // their captions, and can select them.
 class AccessibleTab : public QAccessibleWidget {
 public:
-    explicit AccessibleTab(TabButton *tab)
-        : QAccessibleWidget(tab, QAccessible::PageTab), tab_(tab)
-    {
-    }
+    explicit AccessibleTab(TabButton *tab) : QAccessibleWidget(tab, QAccessible::PageTab), tab_(tab) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -130,8 +126,7 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 
 } // namespace
 
-TTabControl::TTabControl(QWidget *parent)
-    : QWidget(parent)
+TTabControl::TTabControl(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
@@ -264,8 +259,8 @@ void TTabControl::layoutTabs()
                 w = available - x;
             auto *tab = static_cast<TabButton *>(tabs_[index]);
             tab->setGeometry(x, line * tabHeight, w, tabHeight);
-            tab->rowPosition = row.size() == 1 ? QStyleOptionTab::OnlyOneTab
-                               : i == 0             ? QStyleOptionTab::Beginning
+            tab->rowPosition = row.size() == 1       ? QStyleOptionTab::OnlyOneTab
+                               : i == 0              ? QStyleOptionTab::Beginning
                                : i == row.size() - 1 ? QStyleOptionTab::End
                                                      : QStyleOptionTab::Middle;
             x += w;
@@ -307,21 +302,12 @@ void TTabControl::keyPressEvent(QKeyEvent *event)
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Up:
-            SelectTab(current_ - 1, Qt::OtherFocusReason);
-            return;
+        case Qt::Key_Up: SelectTab(current_ - 1, Qt::OtherFocusReason); return;
         case Qt::Key_Right:
-        case Qt::Key_Down:
-            SelectTab(current_ + 1, Qt::OtherFocusReason);
-            return;
-        case Qt::Key_Home:
-            SelectTab(0, Qt::OtherFocusReason);
-            return;
-        case Qt::Key_End:
-            SelectTab(count() - 1, Qt::OtherFocusReason);
-            return;
-        default:
-            break;
+        case Qt::Key_Down: SelectTab(current_ + 1, Qt::OtherFocusReason); return;
+        case Qt::Key_Home: SelectTab(0, Qt::OtherFocusReason); return;
+        case Qt::Key_End: SelectTab(count() - 1, Qt::OtherFocusReason); return;
+        default: break;
         }
     }
     QWidget::keyPressEvent(event);

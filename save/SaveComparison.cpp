@@ -6,7 +6,8 @@
 
 namespace SlotTables {
 
-std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot, const Field &field)
+std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot,
+                              const Field &field)
 {
     const std::optional<qint32> base = table.RecordBase(slot);
     if (!base)

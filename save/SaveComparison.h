@@ -13,7 +13,8 @@ namespace SlotTables {
 
 // The field's value read from image; nothing when some byte of the field
 // lies past the image's end.
-std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot, const Field &field);
+std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot,
+                              const Field &field);
 
 struct FieldDifference {
     const SlotTable *table = nullptr;

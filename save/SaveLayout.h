@@ -32,8 +32,8 @@ struct Field {
 };
 
 struct SlotTable {
-    int firstBase = 0; // record base of slot 0
-    int stride = 0;    // bytes from one record to the next
+    int firstBase = 0;   // record base of slot 0
+    int stride = 0;      // bytes from one record to the next
     QList<Field> fields; // in the order the windows show and store them
 
     // The record base of the slot; nothing for a number outside 0 to 31.

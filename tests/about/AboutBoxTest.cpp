@@ -1,7 +1,7 @@
 // The about box: its window, the scroller driven tick by tick, one composed
 // frame read pixel by pixel, the pictures, and its placement.
-#include "TestSupport.h"
 #include "about/AboutBox.h"
+#include "TestSupport.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Registry.h"
 #include "ui_AboutBox.h"
@@ -129,12 +129,18 @@ void TestAboutMan::memberPlaces_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("Panel1") << "Panel1" << "frmAboutMan" << QRect(12, 4, 317, 257);
-    QTest::newRow("Button1") << "Button1" << "frmAboutMan" << QRect(120, 268, 101, 25);
-    QTest::newRow("imgBack") << "imgBack" << "Panel1" << QRect(8, 52, 300, 200);
-    QTest::newRow("Image2") << "Image2" << "Panel1" << QRect(12, 12, 32, 32);
-    QTest::newRow("Memo1") << "Memo1" << "frmAboutMan" << QRect(20, 224, 301, 29);
-    QTest::newRow("pbxView") << "pbxView" << "Panel1" << QRect(8, 52, 300, 200);
+    QTest::newRow("Panel1") << "Panel1"
+                            << "frmAboutMan" << QRect(12, 4, 317, 257);
+    QTest::newRow("Button1") << "Button1"
+                             << "frmAboutMan" << QRect(120, 268, 101, 25);
+    QTest::newRow("imgBack") << "imgBack"
+                             << "Panel1" << QRect(8, 52, 300, 200);
+    QTest::newRow("Image2") << "Image2"
+                            << "Panel1" << QRect(12, 12, 32, 32);
+    QTest::newRow("Memo1") << "Memo1"
+                           << "frmAboutMan" << QRect(20, 224, 301, 29);
+    QTest::newRow("pbxView") << "pbxView"
+                             << "Panel1" << QRect(8, 52, 300, 200);
 }
 
 void TestAboutMan::memberPlaces()
@@ -165,8 +171,8 @@ void TestAboutMan::memoLines()
 
     // Each line stays a single line at the memo's width.
     const QPlainTextEdit *memo = box->ui()->Memo1;
-    const int room = memo->width() - 2 * memo->frameWidth()
-                     - 2 * int(memo->document()->documentMargin());
+    const int room =
+        memo->width() - 2 * memo->frameWidth() - 2 * int(memo->document()->documentMargin());
     const QFontMetrics metrics(memo->font());
     for (const QString &line : lines)
         QVERIFY2(metrics.horizontalAdvance(line) < room, qPrintable(line));
@@ -346,9 +352,9 @@ void TestAboutMan::icon()
     QFile file(QStringLiteral(":/mainicon.ico"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QCOMPARE(int(Word(bytes, 4)), 1);     // one image
-    QCOMPARE(int(quint8(bytes[8])), 16);  // of 16 colours
-    QCOMPARE(int(Word(bytes, 12)), 4);    // 4 bits a pixel
+    QCOMPARE(int(Word(bytes, 4)), 1);    // one image
+    QCOMPARE(int(quint8(bytes[8])), 16); // of 16 colours
+    QCOMPARE(int(Word(bytes, 12)), 4);   // 4 bits a pixel
 
     const QImage image = QImage(QStringLiteral(":/mainicon.ico")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), QSize(32, 32));
@@ -378,7 +384,8 @@ void TestAboutMan::desktopIcons_data()
 void TestAboutMan::desktopIcons()
 {
     QFETCH(int, size);
-    const QString path = QStringLiteral(KORVANE_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/korvane.png").arg(size);
+    const QString path =
+        QStringLiteral(KORVANE_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/korvane.png").arg(size);
     const QImage png = QImage(path).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(png.size(), QSize(size, size));
     const QImage icon = QImage(QStringLiteral(":/mainicon.ico")).convertToFormat(QImage::Format_RGB32);
@@ -396,7 +403,8 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
     QCOMPARE(box->Position(), TPosition::poScreenCenter);
     box->show();
     // Centred on the screen, give or take the frame the platform adds.
-    const QPoint off = box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+    const QPoint off =
+        box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
     QTest::mouseClick(box->ui()->Button1, Qt::LeftButton);
@@ -413,7 +421,8 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
     registry.CloseKey();
     // Its own key only.
     for (const char *other : {"UNIT1", "UNIT2", "UNIT3"})
-        QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\") + QLatin1String(other), false));
+        QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\") + QLatin1String(other),
+                                  false));
 }
 
 void TestAboutMan::storedPlacementIsRestored()

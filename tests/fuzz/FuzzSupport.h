@@ -13,15 +13,14 @@
 
 // A mismatch against the reference model: print what differed and abort, which
 // libFuzzer reports as a crash and saves as crash-<sha1>.
-#define FUZZ_CHECK(cond, ...)                                                  \
-    do {                                                                       \
-        if (!(cond)) {                                                         \
-            std::fprintf(stderr, "MISMATCH %s:%d: %s\n  ", __FILE__, __LINE__, \
-                         #cond);                                               \
-            std::fprintf(stderr, __VA_ARGS__);                                 \
-            std::fprintf(stderr, "\n");                                        \
-            std::abort();                                                      \
-        }                                                                      \
+#define FUZZ_CHECK(cond, ...)                                                                           \
+    do {                                                                                                \
+        if (!(cond)) {                                                                                  \
+            std::fprintf(stderr, "MISMATCH %s:%d: %s\n  ", __FILE__, __LINE__, #cond);                  \
+            std::fprintf(stderr, __VA_ARGS__);                                                          \
+            std::fprintf(stderr, "\n");                                                                 \
+            std::abort();                                                                               \
+        }                                                                                               \
     } while (0)
 
 // Seeds stay readable: the input is UTF-8 text, except when its first byte is

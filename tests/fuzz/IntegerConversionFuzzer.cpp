@@ -83,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = FuzzText(data, size);
     const std::optional<qint32> expected = Model(text);
     const std::optional<qint32> got = TryStrToInt(text);
-    FUZZ_CHECK(got == expected, "TryStrToInt(\"%s\") gave %s%d, model %s%d",
-               Printable(text).constData(), got ? "" : "none ", got.value_or(0),
-               expected ? "" : "none ", expected.value_or(0));
+    FUZZ_CHECK(got == expected, "TryStrToInt(\"%s\") gave %s%d, model %s%d", Printable(text).constData(),
+               got ? "" : "none ", got.value_or(0), expected ? "" : "none ", expected.value_or(0));
 
     try {
         const qint32 value = StrToInt(text);
@@ -94,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const EConvertError &error) {
         const QString message =
             QStringLiteral("'") + ModelTrim(text) + QStringLiteral("' は整数ではありません");
-        FUZZ_CHECK(!expected, "StrToInt(\"%s\") raised for %d", Printable(text).constData(),
-                   *expected);
+        FUZZ_CHECK(!expected, "StrToInt(\"%s\") raised for %d", Printable(text).constData(), *expected);
         FUZZ_CHECK(error.Message() == message, "StrToInt(\"%s\") raised \"%s\"",
                    Printable(text).constData(), Printable(error.Message()).constData());
     }

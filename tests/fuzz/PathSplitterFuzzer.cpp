@@ -4,8 +4,8 @@
 // name or extension holds a wildcard.
 #include "FuzzSupport.h"
 
-#include "save/BackupCopier.h"
 #include "platform/PathSplitter.h"
+#include "save/BackupCopier.h"
 
 namespace {
 bool IsSeparator(QChar c)
@@ -39,9 +39,9 @@ SplitPathResult Model(const QString &path)
         r.name = dot < 0 ? component : component.left(dot);
         r.extension = dot < 0 ? QString() : component.mid(dot);
     }
-    r.parts = (r.extension.isEmpty() ? 0 : EXTENSION) | (r.name.isEmpty() ? 0 : FILENAME) |
-              (r.directory.isEmpty() ? 0 : DIRECTORY) | (r.drive.isEmpty() ? 0 : DRIVE) |
-              (HasWildcard(r.name) || HasWildcard(r.extension) ? WILDCARDS : 0);
+    r.parts = (r.extension.isEmpty() ? 0 : EXTENSION) | (r.name.isEmpty() ? 0 : FILENAME)
+              | (r.directory.isEmpty() ? 0 : DIRECTORY) | (r.drive.isEmpty() ? 0 : DRIVE)
+              | (HasWildcard(r.name) || HasWildcard(r.extension) ? WILDCARDS : 0);
     return r;
 }
 } // namespace
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                Printable(got.drive + got.directory + got.name + got.extension).constData());
 
     const SplitPathResult want = Model(path);
-    FUZZ_CHECK(got.drive == want.drive && got.directory == want.directory &&
-                   got.name == want.name && got.extension == want.extension,
+    FUZZ_CHECK(got.drive == want.drive && got.directory == want.directory && got.name == want.name
+                   && got.extension == want.extension,
                "\"%s\" split as [%s|%s|%s|%s], model [%s|%s|%s|%s]", shown.constData(),
                Printable(got.drive).constData(), Printable(got.directory).constData(),
                Printable(got.name).constData(), Printable(got.extension).constData(),
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             base = QStringLiteral("~ZEMBKUP");
         FUZZ_CHECK(name == base + QStringLiteral(".BAK"), "backup name of \"%s\" is \"%s\"",
                    shown.constData(), Printable(name).constData());
-        FUZZ_CHECK(backUp.ErrMsg().isEmpty(), "backup name of \"%s\" left \"%s\"",
-                   shown.constData(), Printable(backUp.ErrMsg()).constData());
+        FUZZ_CHECK(backUp.ErrMsg().isEmpty(), "backup name of \"%s\" left \"%s\"", shown.constData(),
+                   Printable(backUp.ErrMsg()).constData());
     }
     return 0;
 }

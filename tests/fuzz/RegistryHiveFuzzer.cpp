@@ -39,8 +39,8 @@ QList<Entry> Entries(const QByteArray &serialised)
             QString name;
             qsizetype i = 1;
             for (; i < line.size() && line[i] != u'"'; ++i) {
-                if (line[i] == u'\\' && i + 1 < line.size() &&
-                    (line[i + 1] == u'"' || line[i + 1] == u'\\'))
+                if (line[i] == u'\\' && i + 1 < line.size()
+                    && (line[i + 1] == u'"' || line[i + 1] == u'\\'))
                     ++i;
                 name += line[i];
             }
@@ -73,8 +73,8 @@ QByteArray Show(const std::optional<Hive::Value> &v)
     if (!v)
         return "none";
     const char *kinds[] = {"dword", "sz", "binary", "other"};
-    return "\"" + Printable(v->name) + "\" " + kinds[int(v->kind)] + " " +
-           QByteArray::number(v->dword) + " \"" + Printable(v->text) + "\" " + v->bytes.toHex();
+    return "\"" + Printable(v->name) + "\" " + kinds[int(v->kind)] + " " + QByteArray::number(v->dword)
+           + " \"" + Printable(v->text) + "\" " + v->bytes.toHex();
 }
 
 // Every value that a plain reading of the text finds reads the same in both.
@@ -83,16 +83,15 @@ void SameValues(const Hive &a, const Hive &b, const QList<Entry> &entries, const
     for (const Entry &e : entries) {
         const std::optional<Hive::Value> va = a.Find(e.key, e.name);
         const std::optional<Hive::Value> vb = b.Find(e.key, e.name);
-        FUZZ_CHECK(Same(va, vb), "%s: [%s] \"%s\" was %s, now %s", what,
-                   Printable(e.key).constData(), Printable(e.name).constData(),
-                   Show(va).constData(), Show(vb).constData());
+        FUZZ_CHECK(Same(va, vb), "%s: [%s] \"%s\" was %s, now %s", what, Printable(e.key).constData(),
+                   Printable(e.name).constData(), Show(va).constData(), Show(vb).constData());
     }
 }
 
-const QString kUnits[] = {QStringLiteral("UNIT1"), QStringLiteral("UNIT2"),
-                          QStringLiteral("UNIT3"), QStringLiteral("Aboutman")};
-const QString kNames[] = {QStringLiteral("Top"), QStringLiteral("Left"),
-                          QStringLiteral("Width"), QStringLiteral("Height")};
+const QString kUnits[] = {QStringLiteral("UNIT1"), QStringLiteral("UNIT2"), QStringLiteral("UNIT3"),
+                          QStringLiteral("Aboutman")};
+const QString kNames[] = {QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Width"),
+                          QStringLiteral("Height")};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -141,14 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                Printable(name).constData(), value, Show(got).constData(), stored.constData());
     QList<Entry> others;
     for (const Entry &e : entries)
-        if (QString::compare(e.key, key, Qt::CaseInsensitive) != 0 ||
-            QString::compare(e.name, name, Qt::CaseInsensitive) != 0)
+        if (QString::compare(e.key, key, Qt::CaseInsensitive) != 0
+            || QString::compare(e.name, name, Qt::CaseInsensitive) != 0)
             others.append(e);
     SameValues(first, reread, others, "after a store");
 
     // Checked last: a hive that changes from one store to the next but keeps
     // its values.
-    FUZZ_CHECK(once == twice, "the second round writes other bytes:\n%s\n--\n%s",
-               once.constData(), twice.constData());
+    FUZZ_CHECK(once == twice, "the second round writes other bytes:\n%s\n--\n%s", once.constData(),
+               twice.constData());
     return 0;
 }

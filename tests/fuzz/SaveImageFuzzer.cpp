@@ -26,10 +26,7 @@ struct Model {
     std::vector<std::uint8_t> image;
     qint32 offset = 0;
 
-    qint32 At(qint32 position) const
-    {
-        return qint32(quint32(offset) + quint32(position));
-    }
+    qint32 At(qint32 position) const { return qint32(quint32(offset) + quint32(position)); }
     quint32 Read(qint32 position, int width) const
     {
         const qint32 p = At(position);
@@ -61,14 +58,11 @@ struct Model {
 qint32 Position(FuzzInput &in, const Model &model)
 {
     switch (in.Byte() % 4) {
-    case 0:
-        return qint8(in.Byte());
+    case 0: return qint8(in.Byte());
     case 1:
         return qint32(quint32(model.image.size()) - quint32(model.offset) + quint32(qint8(in.Byte())));
-    case 2:
-        return qint32(in.Long());
-    default:
-        return qint32(quint32(INT32_MAX) - quint32(model.offset) - (in.Byte() % 8));
+    case 2: return qint32(in.Long());
+    default: return qint32(quint32(INT32_MAX) - quint32(model.offset) - (in.Byte() % 8));
     }
 }
 
@@ -77,10 +71,10 @@ qint32 Position(FuzzInput &in, const Model &model)
 // disk then costs nothing.
 const QString &TempFile()
 {
-    static const QString base = qEnvironmentVariableIsSet("TMPDIR") ||
-                                        !QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                    ? QDir::tempPath()
-                                    : QStringLiteral("/dev/shm");
+    static const QString base =
+        qEnvironmentVariableIsSet("TMPDIR") || !QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? QDir::tempPath()
+            : QStringLiteral("/dev/shm");
     static QTemporaryDir dir(base + QStringLiteral("/korvane-fuzz-XXXXXX"));
     static const QString path = dir.path() + QStringLiteral("/image.fts");
     return path;
@@ -93,8 +87,8 @@ QByteArray Bytes(const std::vector<std::uint8_t> &image)
 
 void CompareWhole(TZemFileDump &dump, const Model &model, const std::vector<qint64> &written)
 {
-    FUZZ_CHECK(dump.GetSize() == qint32(model.image.size()), "size %d, model %zu",
-               dump.GetSize(), model.image.size());
+    FUZZ_CHECK(dump.GetSize() == qint32(model.image.size()), "size %d, model %zu", dump.GetSize(),
+               model.image.size());
     const qint32 offset = dump.Offset();
     dump.SetOffset(0);
     auto check = [&](qint64 p) {
@@ -129,24 +123,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const qint32 offset = Position(in, model);
             dump.SetOffset(offset);
             model.offset = offset;
-            FUZZ_CHECK(dump.Offset() == offset, "Offset %d after setting %d", dump.Offset(),
-                       offset);
+            FUZZ_CHECK(dump.Offset() == offset, "Offset %d after setting %d", dump.Offset(), offset);
         } else if (op <= 8) {
             const qint32 position = Position(in, model);
             qint64 got = 0;
             qint64 want = 0;
             switch (op) {
-            case 1: got = dump.ReadInteger(position); want = qint32(model.Read(position, 4)); break;
-            case 2: got = dump.ReadLongInt(position); want = qint32(model.Read(position, 4)); break;
-            case 3: got = dump.ReadSmallInt(position); want = qint16(model.Read(position, 2)); break;
-            case 4: got = dump.ReadShortInt(position); want = qint8(model.Read(position, 1)); break;
-            case 5: got = dump.ReadCardinal(position); want = model.Read(position, 4); break;
-            case 6: got = dump.ReadLongWord(position); want = model.Read(position, 4); break;
-            case 7: got = dump.ReadWord(position); want = quint16(model.Read(position, 2)); break;
-            default: got = dump.ReadByte(position); want = quint8(model.Read(position, 1)); break;
+            case 1:
+                got = dump.ReadInteger(position);
+                want = qint32(model.Read(position, 4));
+                break;
+            case 2:
+                got = dump.ReadLongInt(position);
+                want = qint32(model.Read(position, 4));
+                break;
+            case 3:
+                got = dump.ReadSmallInt(position);
+                want = qint16(model.Read(position, 2));
+                break;
+            case 4:
+                got = dump.ReadShortInt(position);
+                want = qint8(model.Read(position, 1));
+                break;
+            case 5:
+                got = dump.ReadCardinal(position);
+                want = model.Read(position, 4);
+                break;
+            case 6:
+                got = dump.ReadLongWord(position);
+                want = model.Read(position, 4);
+                break;
+            case 7:
+                got = dump.ReadWord(position);
+                want = quint16(model.Read(position, 2));
+                break;
+            default:
+                got = dump.ReadByte(position);
+                want = quint8(model.Read(position, 1));
+                break;
             }
-            FUZZ_CHECK(got == want, "read %d at %d (Offset %d, size %zu) gave %lld, model %lld",
-                       op, position, model.offset, model.image.size(), got, want);
+            FUZZ_CHECK(got == want, "read %d at %d (Offset %d, size %zu) gave %lld, model %lld", op,
+                       position, model.offset, model.image.size(), got, want);
         } else if (op <= 16) {
             const qint32 position = Position(in, model);
             const quint32 value = in.Long();
@@ -200,8 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    dump.GetSize(), model.image.size(), op);
         FUZZ_CHECK(dump.ErrMsg().isEmpty(), "ErrMsg \"%s\" after op %d",
                    Printable(dump.ErrMsg()).constData(), op);
-        FUZZ_CHECK(dump.Offset() == model.offset, "Offset %d, model %d", dump.Offset(),
-                   model.offset);
+        FUZZ_CHECK(dump.Offset() == model.offset, "Offset %d, model %d", dump.Offset(), model.offset);
     }
     CompareWhole(dump, model, written);
     return 0;

@@ -9,13 +9,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("windows program") << "C:\\TOOLS\\EDITOR.EXE" << "Editor";
-        QTest::newRow("built program") << "/home/u/korvane/build/korvane" << "Korvane";
-        QTest::newRow("cut at the first dot") << "/opt/KORVANE.v2.bin" << "Korvane";
-        QTest::newRow("dot in the folder only") << "/opt/v1.0/tool" << "Tool";
-        QTest::newRow("bare name") << "korvane" << "Korvane";
-        QTest::newRow("mixed case") << "/usr/bin/KorVane" << "Korvane";
-        QTest::newRow("name starting with a dot") << "/tmp/.hidden" << "";
+        QTest::newRow("windows program") << "C:\\TOOLS\\EDITOR.EXE"
+                                         << "Editor";
+        QTest::newRow("built program") << "/home/u/korvane/build/korvane"
+                                       << "Korvane";
+        QTest::newRow("cut at the first dot") << "/opt/KORVANE.v2.bin"
+                                              << "Korvane";
+        QTest::newRow("dot in the folder only") << "/opt/v1.0/tool"
+                                                << "Tool";
+        QTest::newRow("bare name") << "korvane"
+                                   << "Korvane";
+        QTest::newRow("mixed case") << "/usr/bin/KorVane"
+                                    << "Korvane";
+        QTest::newRow("name starting with a dot") << "/tmp/.hidden"
+                                                  << "";
     }
     void titleFromProgramPath()
     {

@@ -17,8 +17,8 @@ namespace {
 // Runs body in a forked child whose files may not grow beyond limit bytes
 // (writes past it fail with EFBIG instead of a signal); the exit code is the
 // body's result.
-int RunWithFileSizeLimit(rlim_t limit, bool (*body)(const QString &, const QString &),
-                         const QString &a, const QString &b)
+int RunWithFileSizeLimit(rlim_t limit, bool (*body)(const QString &, const QString &), const QString &a,
+                         const QString &b)
 {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -52,8 +52,7 @@ private slots:
             << QSize(162, 201) << QPoint((screen.width() - 162) / 2, (screen.height() - 201) / 2);
         QTest::newRow("odd remainder rounds down")
             << QSize(161, 200) << QPoint((screen.width() - 161) / 2, (screen.height() - 200) / 2);
-        QTest::newRow("wider and taller than the screen")
-            << screen + QSize(100, 100) << QPoint(0, 0);
+        QTest::newRow("wider and taller than the screen") << screen + QSize(100, 100) << QPoint(0, 0);
     }
     void screenCentreUsesWholePixelsAndNeverGoesNegative()
     {

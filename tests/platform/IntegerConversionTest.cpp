@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
 #include "platform/IntegerConversion.h"
+#include "platform/Exception.h"
 
 #include <QTest>
 
@@ -48,23 +48,40 @@ void TestIntegerConversion::rejects_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("too large") << "2147483648" << "2147483648";
-    QTest::newRow("too small") << "-2147483649" << "-2147483649";
-    QTest::newRow("far too large") << "99999999999999999999" << "99999999999999999999";
-    QTest::newRow("nine hex digits") << "$123456789" << "$123456789";
-    QTest::newRow("letters") << "abc" << "abc";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks only") << "   " << "";
-    QTest::newRow("prefix only 0x") << "0x" << "0x";
-    QTest::newRow("prefix only dollar") << "$" << "$";
-    QTest::newRow("inner blank") << "1 2" << "1 2";
-    QTest::newRow("double sign") << "--1" << "--1";
-    QTest::newRow("sign only") << "-" << "-";
-    QTest::newRow("sign before hex") << "-$1" << "-$1";
-    QTest::newRow("hex letter in decimal") << "1F" << "1F";
-    QTest::newRow("bad hex digit") << "$1G" << "$1G";
-    QTest::newRow("full-width digits") << " ４２ " << "４２";
-    QTest::newRow("decimal point") << "1.0" << "1.0";
+    QTest::newRow("too large") << "2147483648"
+                               << "2147483648";
+    QTest::newRow("too small") << "-2147483649"
+                               << "-2147483649";
+    QTest::newRow("far too large") << "99999999999999999999"
+                                   << "99999999999999999999";
+    QTest::newRow("nine hex digits") << "$123456789"
+                                     << "$123456789";
+    QTest::newRow("letters") << "abc"
+                             << "abc";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("prefix only 0x") << "0x"
+                                    << "0x";
+    QTest::newRow("prefix only dollar") << "$"
+                                        << "$";
+    QTest::newRow("inner blank") << "1 2"
+                                 << "1 2";
+    QTest::newRow("double sign") << "--1"
+                                 << "--1";
+    QTest::newRow("sign only") << "-"
+                               << "-";
+    QTest::newRow("sign before hex") << "-$1"
+                                     << "-$1";
+    QTest::newRow("hex letter in decimal") << "1F"
+                                           << "1F";
+    QTest::newRow("bad hex digit") << "$1G"
+                                   << "$1G";
+    QTest::newRow("full-width digits") << " ４２ "
+                                       << "４２";
+    QTest::newRow("decimal point") << "1.0"
+                                   << "1.0";
 }
 
 void TestIntegerConversion::rejects()

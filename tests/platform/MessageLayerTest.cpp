@@ -18,7 +18,8 @@ private slots:
         ScopedMessageHook hook;
         MessageHook::QueueAnswer(IDNO);
         QCOMPARE(MessageBox("作業を終了しますか？", "書き換え", MB_YESNO | MB_ICONQUESTION), int(IDNO));
-        QCOMPARE(MessageBox("どれかを選択してください！", "KORVANE ～since 2047～", MB_ICONWARNING), int(IDOK));
+        QCOMPARE(MessageBox("どれかを選択してください！", "KORVANE ～since 2047～", MB_ICONWARNING),
+                 int(IDOK));
         const auto shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].kind, ShownMessage::Box);
@@ -86,9 +87,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << "'abc' は整数ではありません" << "'abc' は整数ではありません.";
-        QTest::newRow("already ends with a stop") << "done." << "done..";
-        QTest::newRow("empty") << "" << ".";
+        QTest::newRow("plain") << "'abc' は整数ではありません"
+                               << "'abc' は整数ではありません.";
+        QTest::newRow("already ends with a stop") << "done."
+                                                  << "done..";
+        QTest::newRow("empty") << ""
+                               << ".";
     }
     void errorReportAddsAFullStopEvenAfterOne()
     {

@@ -25,7 +25,8 @@ QMap<QString, QByteArray> Snapshot(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+    for (const QString &name :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         files.insert(name, QFileInfo(dir.filePath(name)).isDir() ? QByteArray("<dir>")
                                                                  : ReadWholeFile(dir.filePath(name)));
     return files;
@@ -82,29 +83,59 @@ void TestZemBackUpFile::backUpNames_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("errMsg");
 
-    QTest::newRow("full path") << "C:\\GAME\\DATA\\save1.fts" << "C:\\GAME\\DATA\\save1.BAK" << "";
-    QTest::newRow("name only") << "save1.fts" << "save1.BAK" << "";
-    QTest::newRow("drive relative") << "C:save1.fts" << "C:save1.BAK" << "";
-    QTest::newRow("no extension") << "C:\\GAME\\save1" << "C:\\GAME\\save1.BAK" << "";
-    QTest::newRow("dot in directory") << "C:\\GAME.V2\\save1" << "C:\\GAME.V2\\save1.BAK" << "";
-    QTest::newRow("last dot counts") << "D:\\X\\save1.fts.old" << "D:\\X\\save1.fts.BAK" << "";
-    QTest::newRow("extension only") << ".fts" << "~ZEMBKUP.BAK" << "";
-    QTest::newRow("empty path") << "" << "~ZEMBKUP.BAK" << "";
-    QTest::newRow("wildcard in name") << "C:\\GAME\\save?.fts" << "" << kWildcard;
-    QTest::newRow("star in extension") << "/home/u/save1.f*" << "" << kWildcard;
-    QTest::newRow("wildcard in directory") << "C:\\GA?ME\\save1.fts" << "C:\\GA?ME\\save1.BAK" << "";
-    QTest::newRow("double-byte extension") << "C:\\GAME\\save.表" << "C:\\GAME\\save.BAK" << "";
-    QTest::newRow("japanese names") << "C:\\ゲーム\\セーブ.fts" << "C:\\ゲーム\\セーブ.BAK" << "";
-    QTest::newRow("ends in separator") << "C:\\GAME\\" << "C:\\GAME\\.BAK" << "";
-    QTest::newRow("slash separators") << "C:/GAME/save1.fts" << "C:/GAME/save1.BAK" << "";
-    QTest::newRow("linux absolute") << "/home/u/saves/save1.fts" << "/home/u/saves/save1.BAK" << "";
-    QTest::newRow("linux dotted folder") << "/home/u/.game.d/save1" << "/home/u/.game.d/save1.BAK"
+    QTest::newRow("full path") << "C:\\GAME\\DATA\\save1.fts"
+                               << "C:\\GAME\\DATA\\save1.BAK"
+                               << "";
+    QTest::newRow("name only") << "save1.fts"
+                               << "save1.BAK"
+                               << "";
+    QTest::newRow("drive relative") << "C:save1.fts"
+                                    << "C:save1.BAK"
+                                    << "";
+    QTest::newRow("no extension") << "C:\\GAME\\save1"
+                                  << "C:\\GAME\\save1.BAK"
+                                  << "";
+    QTest::newRow("dot in directory") << "C:\\GAME.V2\\save1"
+                                      << "C:\\GAME.V2\\save1.BAK"
+                                      << "";
+    QTest::newRow("last dot counts") << "D:\\X\\save1.fts.old"
+                                     << "D:\\X\\save1.fts.BAK"
+                                     << "";
+    QTest::newRow("extension only") << ".fts"
+                                    << "~ZEMBKUP.BAK"
+                                    << "";
+    QTest::newRow("empty path") << ""
+                                << "~ZEMBKUP.BAK"
+                                << "";
+    QTest::newRow("wildcard in name") << "C:\\GAME\\save?.fts"
+                                      << "" << kWildcard;
+    QTest::newRow("star in extension") << "/home/u/save1.f*"
+                                       << "" << kWildcard;
+    QTest::newRow("wildcard in directory") << "C:\\GA?ME\\save1.fts"
+                                           << "C:\\GA?ME\\save1.BAK"
+                                           << "";
+    QTest::newRow("double-byte extension") << "C:\\GAME\\save.表"
+                                           << "C:\\GAME\\save.BAK"
+                                           << "";
+    QTest::newRow("japanese names") << "C:\\ゲーム\\セーブ.fts"
+                                    << "C:\\ゲーム\\セーブ.BAK"
+                                    << "";
+    QTest::newRow("ends in separator") << "C:\\GAME\\"
+                                       << "C:\\GAME\\.BAK"
+                                       << "";
+    QTest::newRow("slash separators") << "C:/GAME/save1.fts"
+                                      << "C:/GAME/save1.BAK"
+                                      << "";
+    QTest::newRow("linux absolute") << "/home/u/saves/save1.fts"
+                                    << "/home/u/saves/save1.BAK"
+                                    << "";
+    QTest::newRow("linux dotted folder") << "/home/u/.game.d/save1"
+                                         << "/home/u/.game.d/save1.BAK"
                                          << "";
-    const QString longDirectory = QStringLiteral("/home/u/") + QString(150, u'a') + u'/'
-                                  + QString(150, u'b') + u'/';
-    QTest::newRow("long path keeps its directory")
-        << longDirectory + QStringLiteral("save1.fts") << longDirectory + QStringLiteral("save1.BAK")
-        << "";
+    const QString longDirectory =
+        QStringLiteral("/home/u/") + QString(150, u'a') + u'/' + QString(150, u'b') + u'/';
+    QTest::newRow("long path keeps its directory") << longDirectory + QStringLiteral("save1.fts")
+                                                   << longDirectory + QStringLiteral("save1.BAK") << "";
 }
 
 void TestZemBackUpFile::backUpNames()
@@ -195,36 +226,55 @@ void TestZemBackUpFile::failures_data()
     QTest::addColumn<QString>("errMsg");
     QTest::addColumn<QString>("backUpAfter");
 
-    QTest::newRow("backup, no source name") << "BackUp" << " \t " << "@/old.BAK" << false
-                                            << kNoSource << "@/old.BAK";
-    QTest::newRow("backup, empty source name") << "BackUp" << "" << "" << false << kNoSource << "";
-    QTest::newRow("backup, wildcard") << "BackUp" << "@/save?.fts" << "" << false << kWildcard
-                                      << "";
-    QTest::newRow("backup, wildcard, blank name") << "BackUp" << "@/save*.fts" << "  " << false
-                                                  << kWildcard << "";
-    QTest::newRow("backup, missing source") << "BackUp" << "@/missing.fts" << "" << false
-                                            << kBackUpFailed << "@/missing.BAK";
-    QTest::newRow("backup, source is a folder") << "BackUp" << "@/sub" << "" << false
-                                                << kBackUpFailed << "@/sub.BAK";
-    QTest::newRow("backup, wildcard in folder") << "BackUp" << "@/s?b/save1.fts" << "" << false
-                                                << kBackUpFailed << "@/s?b/save1.BAK";
-    QTest::newRow("backup, destination below a file") << "BackUp" << "@/save1.fts"
-                                                      << "@/save1.fts/x.BAK" << false
-                                                      << kBackUpFailed << "@/save1.fts/x.BAK";
-    QTest::newRow("backup, destination is a folder") << "BackUp" << "@/save1.fts" << "@/sub"
-                                                     << false << kBackUpFailed << "@/sub";
-    QTest::newRow("restore, no target name") << "Restore" << "  " << "@/old.BAK" << false
-                                             << kNoRestoreTarget << "@/old.BAK";
-    QTest::newRow("restore, no source name") << "Restore" << "@/save1.fts" << " " << false
-                                             << kNoRestoreSource << " ";
-    QTest::newRow("restore, missing backup") << "Restore" << "@/save1.fts" << "@/missing.BAK"
-                                             << false << kRestoreFailed << "@/missing.BAK";
-    QTest::newRow("restore, target is a folder") << "Restore" << "@/sub" << "@/old.BAK" << false
-                                                 << kRestoreFailed << "@/old.BAK";
-    QTest::newRow("delete, no name") << "DeleteBackUp" << "@/save1.fts" << "\t" << false
-                                     << kNoDeleteTarget << "\t";
-    QTest::newRow("delete, missing file") << "DeleteBackUp" << "@/save1.fts" << "@/missing.BAK"
-                                          << true << "" << "@/missing.BAK";
+    QTest::newRow("backup, no source name") << "BackUp"
+                                            << " \t "
+                                            << "@/old.BAK" << false << kNoSource << "@/old.BAK";
+    QTest::newRow("backup, empty source name") << "BackUp"
+                                               << ""
+                                               << "" << false << kNoSource << "";
+    QTest::newRow("backup, wildcard") << "BackUp"
+                                      << "@/save?.fts"
+                                      << "" << false << kWildcard << "";
+    QTest::newRow("backup, wildcard, blank name") << "BackUp"
+                                                  << "@/save*.fts"
+                                                  << "  " << false << kWildcard << "";
+    QTest::newRow("backup, missing source") << "BackUp"
+                                            << "@/missing.fts"
+                                            << "" << false << kBackUpFailed << "@/missing.BAK";
+    QTest::newRow("backup, source is a folder") << "BackUp"
+                                                << "@/sub"
+                                                << "" << false << kBackUpFailed << "@/sub.BAK";
+    QTest::newRow("backup, wildcard in folder") << "BackUp"
+                                                << "@/s?b/save1.fts"
+                                                << "" << false << kBackUpFailed << "@/s?b/save1.BAK";
+    QTest::newRow("backup, destination below a file")
+        << "BackUp"
+        << "@/save1.fts"
+        << "@/save1.fts/x.BAK" << false << kBackUpFailed << "@/save1.fts/x.BAK";
+    QTest::newRow("backup, destination is a folder") << "BackUp"
+                                                     << "@/save1.fts"
+                                                     << "@/sub" << false << kBackUpFailed << "@/sub";
+    QTest::newRow("restore, no target name") << "Restore"
+                                             << "  "
+                                             << "@/old.BAK" << false << kNoRestoreTarget << "@/old.BAK";
+    QTest::newRow("restore, no source name") << "Restore"
+                                             << "@/save1.fts"
+                                             << " " << false << kNoRestoreSource << " ";
+    QTest::newRow("restore, missing backup")
+        << "Restore"
+        << "@/save1.fts"
+        << "@/missing.BAK" << false << kRestoreFailed << "@/missing.BAK";
+    QTest::newRow("restore, target is a folder")
+        << "Restore"
+        << "@/sub"
+        << "@/old.BAK" << false << kRestoreFailed << "@/old.BAK";
+    QTest::newRow("delete, no name") << "DeleteBackUp"
+                                     << "@/save1.fts"
+                                     << "\t" << false << kNoDeleteTarget << "\t";
+    QTest::newRow("delete, missing file") << "DeleteBackUp"
+                                          << "@/save1.fts"
+                                          << "@/missing.BAK" << true << ""
+                                          << "@/missing.BAK";
 }
 
 void TestZemBackUpFile::failures()

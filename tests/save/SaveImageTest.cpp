@@ -47,35 +47,51 @@ void Fill(TZemFileDump &dump, const QByteArray &bytes)
 
 qint64 ReadBy(const TZemFileDump &d, const QByteArray &reader, qint32 position)
 {
-    if (reader == "ReadInteger") return d.ReadInteger(position);
-    if (reader == "ReadLongInt") return d.ReadLongInt(position);
-    if (reader == "ReadSmallInt") return d.ReadSmallInt(position);
-    if (reader == "ReadShortInt") return d.ReadShortInt(position);
-    if (reader == "ReadCardinal") return d.ReadCardinal(position);
-    if (reader == "ReadLongWord") return d.ReadLongWord(position);
-    if (reader == "ReadWord") return d.ReadWord(position);
-    if (reader == "ReadByte") return d.ReadByte(position);
+    if (reader == "ReadInteger")
+        return d.ReadInteger(position);
+    if (reader == "ReadLongInt")
+        return d.ReadLongInt(position);
+    if (reader == "ReadSmallInt")
+        return d.ReadSmallInt(position);
+    if (reader == "ReadShortInt")
+        return d.ReadShortInt(position);
+    if (reader == "ReadCardinal")
+        return d.ReadCardinal(position);
+    if (reader == "ReadLongWord")
+        return d.ReadLongWord(position);
+    if (reader == "ReadWord")
+        return d.ReadWord(position);
+    if (reader == "ReadByte")
+        return d.ReadByte(position);
     qFatal("no reader %s", reader.constData());
 }
 
 // value is converted to the writer's parameter type as a caller's would be.
 void WriteBy(TZemFileDump &d, const QByteArray &writer, qint64 value, qint32 position)
 {
-    if (writer == "WriteInteger") return d.WriteInteger(qint32(value), position);
-    if (writer == "WriteLongInt") return d.WriteLongInt(qint32(value), position);
-    if (writer == "WriteSmallInt") return d.WriteSmallInt(qint16(value), position);
-    if (writer == "WriteShortInt") return d.WriteShortInt(qint8(value), position);
-    if (writer == "WriteCardinal") return d.WriteCardinal(quint32(value), position);
-    if (writer == "WriteLongWord") return d.WriteLongWord(quint32(value), position);
-    if (writer == "WriteWord") return d.WriteWord(quint16(value), position);
-    if (writer == "WriteByte") return d.WriteByte(quint8(value), position);
+    if (writer == "WriteInteger")
+        return d.WriteInteger(qint32(value), position);
+    if (writer == "WriteLongInt")
+        return d.WriteLongInt(qint32(value), position);
+    if (writer == "WriteSmallInt")
+        return d.WriteSmallInt(qint16(value), position);
+    if (writer == "WriteShortInt")
+        return d.WriteShortInt(qint8(value), position);
+    if (writer == "WriteCardinal")
+        return d.WriteCardinal(quint32(value), position);
+    if (writer == "WriteLongWord")
+        return d.WriteLongWord(quint32(value), position);
+    if (writer == "WriteWord")
+        return d.WriteWord(quint16(value), position);
+    if (writer == "WriteByte")
+        return d.WriteByte(quint8(value), position);
     qFatal("no writer %s", writer.constData());
 }
 
-const QByteArray kReaders[] = {"ReadInteger", "ReadLongInt", "ReadSmallInt", "ReadShortInt",
-                               "ReadCardinal", "ReadLongWord", "ReadWord", "ReadByte"};
-const QByteArray kWriters[] = {"WriteInteger", "WriteLongInt", "WriteSmallInt", "WriteShortInt",
-                               "WriteCardinal", "WriteLongWord", "WriteWord", "WriteByte"};
+const QByteArray kReaders[] = {"ReadInteger",  "ReadLongInt",  "ReadSmallInt", "ReadShortInt",
+                               "ReadCardinal", "ReadLongWord", "ReadWord",     "ReadByte"};
+const QByteArray kWriters[] = {"WriteInteger",  "WriteLongInt",  "WriteSmallInt", "WriteShortInt",
+                               "WriteCardinal", "WriteLongWord", "WriteWord",     "WriteByte"};
 } // namespace
 
 class TestZemFileDump : public QObject {
@@ -156,29 +172,25 @@ void TestZemFileDump::reads_data()
     for (const char *r : {"ReadCardinal", "ReadLongWord"})
         QTest::addRow("%s little-endian", r) << le << 0 << QByteArray(r) << 1 << qint64(0xf2345678u);
     for (const char *r : {"ReadInteger", "ReadLongInt"})
-        QTest::addRow("%s negative", r) << le << 0 << QByteArray(r) << 1
-                                        << qint64(qint32(0xf2345678u));
+        QTest::addRow("%s negative", r) << le << 0 << QByteArray(r) << 1 << qint64(qint32(0xf2345678u));
 
     // With an image of 10 bytes and Offset 8.
     const QByteArray ten = QByteArray::fromHex("00010203040506070809");
     QTest::newRow("at record base") << ten << 8 << QByteArray("ReadByte") << 0 << qint64(8);
     QTest::newRow("word on the last byte") << ten << 8 << QByteArray("ReadWord") << 1 << qint64(9);
     QTest::newRow("word past the end") << ten << 8 << QByteArray("ReadWord") << 2 << qint64(0);
-    QTest::newRow("cardinal across the end") << ten << 8 << QByteArray("ReadCardinal") << 0
-                                             << qint64(0x0908);
-    QTest::newRow("signed across the end") << QByteArray::fromHex("00ff") << 0
-                                           << QByteArray("ReadSmallInt") << 1 << qint64(255);
-    QTest::newRow("far past the end") << ten << 0 << QByteArray("ReadInteger") << 1000000
-                                      << qint64(0);
+    QTest::newRow("cardinal across the end")
+        << ten << 8 << QByteArray("ReadCardinal") << 0 << qint64(0x0908);
+    QTest::newRow("signed across the end")
+        << QByteArray::fromHex("00ff") << 0 << QByteArray("ReadSmallInt") << 1 << qint64(255);
+    QTest::newRow("far past the end") << ten << 0 << QByteArray("ReadInteger") << 1000000 << qint64(0);
     QTest::newRow("negative offset") << ten << -2 << QByteArray("ReadWord") << 5 << qint64(0x0403);
-    QTest::newRow("empty image") << QByteArray() << 0 << QByteArray("ReadCardinal") << 0
-                                 << qint64(0);
+    QTest::newRow("empty image") << QByteArray() << 0 << QByteArray("ReadCardinal") << 0 << qint64(0);
     // Offset + position wraps in 32 bits: past the top it turns negative,
     // and two large negatives meet again at 0.
     QTest::newRow("wrap past the top") << ten << kMax << QByteArray("ReadByte") << 1 << qint64(0);
     QTest::newRow("wrap to zero") << ten << kMin << QByteArray("ReadWord") << kMin << qint64(0x0100);
-    QTest::newRow("wrap to three") << ten << kMax << QByteArray("ReadByte") << kMin + 4
-                                   << qint64(3);
+    QTest::newRow("wrap to three") << ten << kMax << QByteArray("ReadByte") << kMin + 4 << qint64(3);
 }
 
 void TestZemFileDump::reads()
@@ -207,10 +219,10 @@ void TestZemFileDump::writes_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray ten = QByteArray::fromHex("00010203040506070809");
-    QTest::newRow("word little-endian") << QByteArray() << 0 << QByteArray("WriteWord")
-                                        << qint64(4660) << 0 << QByteArray::fromHex("3412");
-    QTest::newRow("small int negative") << QByteArray() << 0 << QByteArray("WriteSmallInt")
-                                        << qint64(-2) << 0 << QByteArray::fromHex("feff");
+    QTest::newRow("word little-endian") << QByteArray() << 0 << QByteArray("WriteWord") << qint64(4660)
+                                        << 0 << QByteArray::fromHex("3412");
+    QTest::newRow("small int negative") << QByteArray() << 0 << QByteArray("WriteSmallInt") << qint64(-2)
+                                        << 0 << QByteArray::fromHex("feff");
     QTest::newRow("short int negative") << QByteArray() << 0 << QByteArray("WriteShortInt")
                                         << qint64(-56) << 0 << QByteArray::fromHex("c8");
     for (const char *w : {"WriteInteger", "WriteLongInt"})
@@ -219,31 +231,30 @@ void TestZemFileDump::writes_data()
     for (const char *w : {"WriteCardinal", "WriteLongWord"})
         QTest::addRow("%s", w) << ten << 0 << QByteArray(w) << qint64(0xdeadbeefu) << 6
                                << QByteArray::fromHex("000102030405efbeadde");
-    QTest::newRow("byte keeps its low bits") << QByteArray() << 0 << QByteArray("WriteByte")
-                                             << qint64(300) << 0 << QByteArray::fromHex("2c");
-    QTest::newRow("inside, no growth") << ten << 8 << QByteArray("WriteWord") << qint64(0xabcd)
-                                       << 0 << QByteArray::fromHex("0001020304050607cdab");
-    QTest::newRow("across the end grows") << ten << 8 << QByteArray("WriteCardinal")
-                                          << qint64(0x11223344) << 1
-                                          << QByteArray::fromHex("000102030405060708") + QByteArray::fromHex("44332211");
+    QTest::newRow("byte keeps its low bits")
+        << QByteArray() << 0 << QByteArray("WriteByte") << qint64(300) << 0 << QByteArray::fromHex("2c");
+    QTest::newRow("inside, no growth") << ten << 8 << QByteArray("WriteWord") << qint64(0xabcd) << 0
+                                       << QByteArray::fromHex("0001020304050607cdab");
+    QTest::newRow("across the end grows")
+        << ten << 8 << QByteArray("WriteCardinal") << qint64(0x11223344) << 1
+        << QByteArray::fromHex("000102030405060708") + QByteArray::fromHex("44332211");
     QTest::newRow("gap filled with zeros") << QByteArray("AB") << 0 << QByteArray("WriteByte")
                                            << qint64(7) << 5 << QByteArray::fromHex("414200000007");
-    QTest::newRow("record base past the end") << QByteArray() << 3 << QByteArray("WriteWord")
-                                              << qint64(0x0102) << 1
-                                              << QByteArray::fromHex("000000000201");
+    QTest::newRow("record base past the end")
+        << QByteArray() << 3 << QByteArray("WriteWord") << qint64(0x0102) << 1
+        << QByteArray::fromHex("000000000201");
     QTest::newRow("negative offset") << ten << -4 << QByteArray("WriteByte") << qint64(0xee) << 4
                                      << QByteArray::fromHex("ee010203040506070809");
     // Nothing happens where the field would reach past 2^31 - 1 or start below 0.
-    QTest::newRow("wrap past the top") << ten << kMax << QByteArray("WriteByte") << qint64(1) << 1
-                                       << ten;
-    QTest::newRow("last position") << ten << 0 << QByteArray("WriteByte") << qint64(1) << kMax
-                                   << ten;
-    QTest::newRow("word at the top") << ten << kMax - 1 << QByteArray("WriteWord") << qint64(1)
-                                     << 0 << ten;
-    QTest::newRow("cardinal near the top") << ten << 0 << QByteArray("WriteCardinal") << qint64(1)
-                                           << kMax - 2 << ten;
-    QTest::newRow("wrap to zero") << ten << kMin << QByteArray("WriteWord") << qint64(0xbbaa)
-                                  << kMin << QByteArray::fromHex("aabb0203040506070809");
+    QTest::newRow("wrap past the top")
+        << ten << kMax << QByteArray("WriteByte") << qint64(1) << 1 << ten;
+    QTest::newRow("last position") << ten << 0 << QByteArray("WriteByte") << qint64(1) << kMax << ten;
+    QTest::newRow("word at the top")
+        << ten << kMax - 1 << QByteArray("WriteWord") << qint64(1) << 0 << ten;
+    QTest::newRow("cardinal near the top")
+        << ten << 0 << QByteArray("WriteCardinal") << qint64(1) << kMax - 2 << ten;
+    QTest::newRow("wrap to zero") << ten << kMin << QByteArray("WriteWord") << qint64(0xbbaa) << kMin
+                                  << QByteArray::fromHex("aabb0203040506070809");
 }
 
 void TestZemFileDump::writes()
@@ -501,10 +512,9 @@ void TestZemFileDump::saveFailures_data()
     QTest::addColumn<QByteArray>("image");
     QTest::newRow("empty name") << QString() << false << QByteArray("data");
     QTest::newRow("empty name, empty image") << QString() << false << QByteArray();
-    QTest::newRow("below a plain file") << QStringLiteral("plain/save1.fts") << true
-                                        << QByteArray("data");
-    QTest::newRow("missing folder") << QStringLiteral("none/save1.fts") << true
-                                    << QByteArray("data");
+    QTest::newRow("below a plain file")
+        << QStringLiteral("plain/save1.fts") << true << QByteArray("data");
+    QTest::newRow("missing folder") << QStringLiteral("none/save1.fts") << true << QByteArray("data");
     QTest::newRow("a directory") << QStringLiteral("folder") << true << QByteArray("data");
 }
 

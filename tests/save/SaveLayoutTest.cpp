@@ -31,8 +31,8 @@ private slots:
         };
         int slot = 0;
         for (const auto &row : rows) {
-            QTest::addRow("slot %d", slot) << slot << QString::fromUtf8(row.caption) << row.character
-                                           << row.mecha;
+            QTest::addRow("slot %d", slot)
+                << slot << QString::fromUtf8(row.caption) << row.character << row.mecha;
             ++slot;
         }
     }
