@@ -1,3 +1,4 @@
+// TfrmAboutMan, the about box: its set-up, the scrolling text and the placement.
 #include "about/AboutBox.h"
 
 #include "ui_AboutBox.h"

@@ -1,3 +1,4 @@
+// TForm1, the selection window: 人物 or 機体, then the editor of that kind.
 #include "app/SelectionWindow.h"
 
 #include "ui_SelectionWindow.h"

@@ -1,3 +1,4 @@
+// The start-up of the program: fonts, pictures, help and translations, then the selection window.
 #include "app/Startup.h"
 
 #include "about/AboutBox.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The start-up of the program once the application object exists.
 #include <QString>
 
 // The file a start names (korvane FILE, as a file manager's "open with"

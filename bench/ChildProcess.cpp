@@ -1,3 +1,4 @@
+// Child processes timed and measured from outside, for the benchmarks.
 #include "ChildProcess.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Tells a measuring parent when a window is shown and the event loop idle.
 #include "IdleProbe.h"
 
 #include <QAbstractEventDispatcher>

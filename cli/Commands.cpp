@@ -1,3 +1,4 @@
+// korvane-cli's commands: show, set, export, import, diff, history and restore.
 #include "cli/Commands.h"
 
 #include "cli/CliText.h"

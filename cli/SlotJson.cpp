@@ -1,3 +1,4 @@
+// The slot tables as the JSON of show --json and export, and back.
 #include "cli/SlotJson.h"
 
 #include "cli/CliText.h"

@@ -1,3 +1,4 @@
+// The command-line names of the tables and their fields.
 #include "cli/SlotNames.h"
 
 const QList<CliTable> &CliTables()

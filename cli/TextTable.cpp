@@ -1,3 +1,4 @@
+// Aligned text tables for the terminal.
 #include "cli/TextTable.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TForm2, the character editor: binds Level, Exp and 指揮力 to its boxes.
 #include "editor/CharacterEditor.h"
 
 #include "ui_CharacterEditor.h"

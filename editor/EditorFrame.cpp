@@ -1,3 +1,4 @@
+// The frame and workflow the character and mecha editors share.
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"

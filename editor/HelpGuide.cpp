@@ -1,3 +1,4 @@
+// The editors' help: the help file's name and the own guide's text.
 #include "editor/HelpGuide.h"
 
 #include "platform/HelpLayer.h"

@@ -1,3 +1,4 @@
+// TForm3, the mecha editor: binds the type list, 耐久力 and 機動力.
 #include "editor/MechaEditor.h"
 
 #include "ui_MechaEditor.h"

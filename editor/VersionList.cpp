@@ -1,3 +1,4 @@
+// The list of a save's kept versions that 以前の版を開く… opens.
 #include "editor/VersionList.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// The application title, from the program file's name.
 #include "platform/AppTitle.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #pragma once
+// The application title: the program file's name without folder and extension.
 #include <QString>
 
 // The application title: the program file's name without its folder, cut at

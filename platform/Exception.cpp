@@ -1,3 +1,4 @@
+// The failures the program raises, each with its message text.
 #include "platform/Exception.h"
 
 #include <utility>

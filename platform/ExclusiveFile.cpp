@@ -1,3 +1,4 @@
+// A file opened for reading without sharing: flock(2) while it is open.
 #include "platform/ExclusiveFile.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 #pragma once
+// A file opened for reading without sharing.
 #include <QFile>
 #include <QString>
 

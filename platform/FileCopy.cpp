@@ -1,3 +1,4 @@
+// Copying and deleting whole files for the backup copier.
 #include "platform/FileCopy.h"
 
 #include "platform/FileWriter.h"

@@ -1,3 +1,4 @@
+// The old faces' names mapped to the Japanese gothic faces Debian has.
 #include "platform/FontSubstitutions.h"
 
 #include <QFont>

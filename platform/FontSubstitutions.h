@@ -1,4 +1,5 @@
 #pragma once
+// Fonts: the old faces' names and pixel heights on Qt's fonts.
 
 // The windows name the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which no
 // Linux font answers to. Registers substitutions so that they, and their

@@ -1,3 +1,4 @@
+// TForm, the old framework's form on a QDialog: outer rectangle and placement modes.
 #include "platform/FormBase.h"
 
 #include "platform/MessageLayer.h"

@@ -1,3 +1,4 @@
+// The help layer: the help file handed to the desktop, or the own guide.
 #include "platform/HelpLayer.h"
 
 #include "platform/HelpWindow.h"

@@ -1,3 +1,4 @@
+// The program's own help window with the short guide.
 #include "platform/HelpWindow.h"
 
 #include <QDialogButtonBox>

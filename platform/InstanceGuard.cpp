@@ -1,3 +1,4 @@
+// The single-instance guard "AppMutex" on flock(2).
 #include "platform/InstanceGuard.h"
 
 #include <QDir>

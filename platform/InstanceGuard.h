@@ -1,4 +1,5 @@
 #pragma once
+// The single-instance guard "AppMutex".
 #include <QList>
 #include <QString>
 #include <QStringList>

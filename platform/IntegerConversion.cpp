@@ -1,3 +1,4 @@
+// The old run-time library's integer conversion, rule for rule.
 #include "platform/IntegerConversion.h"
 
 #include "platform/Exception.h"

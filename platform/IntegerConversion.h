@@ -1,4 +1,5 @@
 #pragma once
+// The old run-time library's integer conversion: StrToInt and TryStrToInt.
 #include <QString>
 #include <QtGlobal>
 

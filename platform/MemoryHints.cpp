@@ -1,3 +1,4 @@
+// Hints to the kernel about large file images: madvise and posix_fadvise.
 #include "platform/MemoryHints.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The message layer: message boxes, the plain message and the error report.
 #include "platform/MessageLayer.h"
 
 #include "platform/AppTitle.h"

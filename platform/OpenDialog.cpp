@@ -1,3 +1,4 @@
+// TOpenDialog, the editors' open-file dialog, on QFileDialog.
 #include "platform/OpenDialog.h"
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// The old run-time library's path splitter.
 #include "platform/PathSplitter.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// The old run-time library's path splitter: drive, directory, name, extension.
 #include <QString>
 
 // Report bits of the path splitter.

@@ -1,3 +1,4 @@
+// Qt's own texts in Japanese, and Japanese as the default locale.
 #include "platform/QtTranslation.h"
 
 #include <QCoreApplication>

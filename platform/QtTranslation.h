@@ -1,4 +1,5 @@
 #pragma once
+// Qt's own texts in Japanese, and Japanese as the default locale.
 
 // Qt draws some texts itself: the open dialog's columns and places, the
 // boxes' context menus. Loads Qt's own Japanese translation

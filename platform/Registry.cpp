@@ -1,3 +1,4 @@
+// TRegistry, the registry accessor, on the hive file.
 #include "platform/Registry.h"
 
 #include "platform/Exception.h"

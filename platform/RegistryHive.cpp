@@ -1,3 +1,4 @@
+// The hive file: registry export text parsed and written back.
 #include "platform/RegistryHive.h"
 
 #include <QStringDecoder>

@@ -1,3 +1,4 @@
+// TTabControl, the old framework's tab control with tabs in several rows.
 #include "platform/TabControl.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// The old run-time library's Trim.
 #include "platform/Trim.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The window placement store on the registry.
 #include "platform/WindowPlacement.h"
 
 #include "platform/FormBase.h"

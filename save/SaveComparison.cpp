@@ -1,3 +1,4 @@
+// Two save images compared field by field.
 #include "save/SaveComparison.h"
 
 #include <QBitArray>

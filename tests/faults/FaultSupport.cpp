@@ -1,3 +1,4 @@
+// Fault injection: forked children, limits, users and small file systems.
 #include "FaultSupport.h"
 
 #include "save/BackupCopier.h"

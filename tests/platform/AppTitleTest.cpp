@@ -1,3 +1,4 @@
+// The application title, from the test program's own file name.
 #include "platform/AppTitle.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// Copying and deleting files: replaced, refused, limited.
 #include "platform/FileCopy.h"
 
 #include "FixtureFiles.h"

@@ -1,3 +1,4 @@
+// The form base: outer rectangle, placement modes, Esc.
 #include "platform/FormBase.h"
 
 #include "TestSupport.h"

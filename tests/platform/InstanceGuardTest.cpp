@@ -1,3 +1,4 @@
+// The single-instance guard, in this process and in others.
 #include "platform/InstanceGuard.h"
 
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// The integer conversion: what it takes and what it refuses.
 #include "platform/IntegerConversion.h"
 #include "platform/Exception.h"
 

@@ -1,3 +1,4 @@
+// The message layer: captions, flags, answers and the error report.
 #include "platform/MessageLayer.h"
 
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// The path splitter: the parts of a path and the report bits.
 #include "platform/PathSplitter.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// Trim: what goes at both ends and what stays.
 #include "platform/Trim.h"
 
 #include <QTest>

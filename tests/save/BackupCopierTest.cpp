@@ -1,3 +1,4 @@
+// The backup copier: names, copies, restores, deletions and their texts.
 #include "save/BackupCopier.h"
 
 #include "FixtureFiles.h"

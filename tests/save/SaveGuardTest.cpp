@@ -1,3 +1,4 @@
+// The guarded write: the change check, its questions, the .BAK, the history copy and the save.
 #include "save/SaveGuard.h"
 
 #include "save/BackupCopier.h"

@@ -1,3 +1,4 @@
+// The history of earlier versions: names, equal versions, the bound, modes.
 #include "save/SaveHistory.h"
 
 #include "FixtureFiles.h"

@@ -1,3 +1,4 @@
+// The save image: load, save, the accessors and their failure texts.
 #include "save/SaveImage.h"
 
 #include "FixtureFiles.h"

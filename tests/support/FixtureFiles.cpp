@@ -1,3 +1,4 @@
+// Reading and writing fixture files.
 #include "FixtureFiles.h"
 
 #include <QFile>
