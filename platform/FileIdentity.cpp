@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,27 @@ FileIdentity IdentityAt(const QString &path)
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return IdentityOf(info);
+}
+
+FileIdentity IdentityOfHandle(int handle)
+{
+    struct stat info {};
+    if (handle < 0 || ::fstat(handle, &info) != 0)
+        return {};
+    return IdentityOf(info);
+}
+
+std::optional<QByteArray> ExtendedAttributeAt(const QString &path, const char *name)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray file = QFile::encodeName(path);
+    // Small values only: what the program keeps there fits in a few dozen bytes.
+    char value[256];
+    const ssize_t size = ::lgetxattr(file.constData(), name, value, sizeof value);
+    if (size < 0)
+        return std::nullopt;
+    return QByteArray(value, qsizetype(size));
 }
 
 std::optional<QByteArray> ReadRegularFile(const QString &path, FileIdentity *identity)

@@ -33,6 +33,13 @@ struct FileIdentity {
 // What stands at path itself (a link is a link, not what it points to).
 FileIdentity IdentityAt(const QString &path);
 
+// What the open file handle is.
+FileIdentity IdentityOfHandle(int handle);
+
+// The extended attribute name of the file at path itself, never through a
+// link; nothing where it has none, or the file system keeps none.
+std::optional<QByteArray> ExtendedAttributeAt(const QString &path, const char *name);
+
 // The whole content of the regular file at path, never read through a link,
 // and what was read (its identity as opened). Nothing when path is no
 // regular file or cannot be read.

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +94,8 @@ bool FileWriter::Open()
     IgnoreFileSizeSignal();
     discard();
     failure_ = Failure::None;
+    written_ = 0;
+    startedTo_ = 0;
     if (destination_.isEmpty())
         return fail(Failure::Create);
     const QByteArray target = QFile::encodeName(destination_);
@@ -147,9 +151,32 @@ bool FileWriter::Write(const char *data, qint64 size)
 {
     if (fd_ < 0)
         return false;
-    if (!WriteAll(fd_, data, size))
-        return fail(Failure::Write);
+    // The disk starts on each stretch as soon as it is written, so that the
+    // flush at the commit waits only for the last one, not for all of it.
+    constexpr qint64 kStretch = qint64(8) << 20;
+    while (size > 0) {
+        const qint64 piece = std::min(size, kStretch - (written_ - startedTo_));
+        if (!WriteAll(fd_, data, piece))
+            return fail(Failure::Write);
+        data += piece;
+        size -= piece;
+        written_ += piece;
+        if (written_ - startedTo_ >= kStretch) {
+            ::sync_file_range(fd_, startedTo_, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
+            startedTo_ = written_;
+        }
+    }
     return true;
+}
+
+FileIdentity FileWriter::Identity() const
+{
+    return IdentityOfHandle(fd_);
+}
+
+bool FileWriter::SetExtendedAttribute(const char *name, const QByteArray &value)
+{
+    return fd_ >= 0 && ::fsetxattr(fd_, name, value.constData(), size_t(value.size()), 0) == 0;
 }
 
 bool FileWriter::Commit()

@@ -5,6 +5,8 @@
 // is flushed: whatever happens, the destination holds either its old content
 // whole or the new content whole. A link at the destination is replaced
 // itself, never written through.
+#include "platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,6 +44,12 @@ public:
     // the destructor removes the temporary file and nothing changes.
     bool Commit();
 
+    // The new file as written so far (its inode stays through the commit).
+    FileIdentity Identity() const;
+    // An extended attribute of the new file, in place with it at the commit;
+    // false where the file system keeps none.
+    bool SetExtendedAttribute(const char *name, const QByteArray &value);
+
     Failure LastFailure() const { return failure_; }
 
     // The whole of bytes as the new content of destination, in one step.
@@ -63,5 +71,7 @@ private:
     QByteArray temporaryPath_; // empty while the file has no name yet
     int fd_ = -1;
     bool anonymous_ = false;
+    qint64 written_ = 0;
+    qint64 startedTo_ = 0; // what the disk was asked to start writing
     Failure failure_ = Failure::None;
 };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <grp.h>
 #include <memory>
@@ -122,6 +123,53 @@ private slots:
         QVERIFY(writer.Commit());
         QCOMPARE(ReadWholeFile(path), QByteArray("new content"));
         QCOMPARE(writer.LastFailure(), FileWriter::Failure::None);
+    }
+
+    // Large content in pieces that cross the stretches the disk is asked to
+    // start on: the file holds every byte once, in order.
+    void aLargeWriteInPiecesIsWhole()
+    {
+        const QString path = At(QStringLiteral("save1.fts"));
+        const QByteArray bytes = Bytes(20 * 1024 * 1024 + 3, 'l');
+        FileWriter writer(path);
+        QVERIFY(writer.Open());
+        qint64 at = 0;
+        for (const qint64 piece : {qint64(5 * 1024 * 1024 + 1), qint64(1), qint64(9 * 1024 * 1024 - 7),
+                                   qint64(bytes.size())}) {
+            const qint64 length = std::min<qint64>(piece, bytes.size() - at);
+            QVERIFY(writer.Write(bytes.constData() + at, length));
+            at += length;
+        }
+        QCOMPARE(at, qint64(bytes.size()));
+        QVERIFY(writer.Commit());
+        QCOMPARE(ReadWholeFile(path), bytes);
+    }
+
+    // The file as written keeps its inode and its extended attribute
+    // through the commit; a file system without them only says no.
+    void anAttributeComesWithTheFile()
+    {
+        const QString path = At(QStringLiteral("version.fts"));
+        FileWriter writer(path);
+        QCOMPARE(writer.Identity().kind, FileIdentity::Kind::Missing);
+        QVERIFY(writer.Open());
+        QVERIFY(writer.Write("content", 7));
+        const FileIdentity written = writer.Identity();
+        QCOMPARE(written.kind, FileIdentity::Kind::Regular);
+        QCOMPARE(written.size, qint64(7));
+        const bool kept = writer.SetExtendedAttribute("user.korvane.test", "a record");
+        QVERIFY(writer.Commit());
+        const FileIdentity committed = IdentityAt(path);
+        QVERIFY(committed.SameFileAs(written));
+        QCOMPARE(committed.modifiedNs, written.modifiedNs);
+        if (!kept)
+            QSKIP("this file system keeps no extended attributes");
+        QCOMPARE(ExtendedAttributeAt(path, "user.korvane.test"), std::optional<QByteArray>("a record"));
+        QCOMPARE(ExtendedAttributeAt(path, "user.korvane.other"), std::optional<QByteArray>());
+        // Never through a link.
+        const QString link = At(QStringLiteral("link.fts"));
+        QVERIFY(QFile::link(path, link));
+        QCOMPARE(ExtendedAttributeAt(link, "user.korvane.test"), std::optional<QByteArray>());
     }
 
     void aLinkAtTheDestinationIsReplacedItself_data()

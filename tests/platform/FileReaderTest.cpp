@@ -1,0 +1,135 @@
+// Reading a file piece by piece: every byte once, in order; only a regular
+// file, never through a link; a file that grew or shrank meanwhile is not
+// taken as read whole.
+#include "platform/FileReader.h"
+
+#include "FixtureFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Bytes(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7 + (i >> 11));
+    return bytes;
+}
+
+} // namespace
+
+class TestFileReader : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void readsInPieces_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("piece");
+        QTest::newRow("empty") << 0 << 4096;
+        QTest::newRow("one piece") << 100 << 4096;
+        QTest::newRow("whole pieces") << 3 * 4096 << 4096;
+        QTest::newRow("a short last piece") << 2 * 1024 * 1024 + 5 << 1024 * 1024;
+    }
+    void readsInPieces()
+    {
+        QFETCH(int, size);
+        QFETCH(int, piece);
+        const QString path = At(QStringLiteral("save1.fts"));
+        const QByteArray bytes = Bytes(size, 's');
+        QVERIFY(WriteWholeFile(path, bytes));
+        FileReader file(path);
+        QVERIFY(file.IsOpen());
+        QVERIFY(file.Identity().SameFileAs(IdentityAt(path)));
+        QCOMPARE(file.Identity().size, qint64(size));
+        QByteArray read;
+        QByteArray buffer(piece, Qt::Uninitialized);
+        qint64 got = 0;
+        while ((got = file.Read(buffer.data(), buffer.size())) > 0) {
+            // Fewer bytes than asked only at the end.
+            QVERIFY(got == piece || read.size() + got == size);
+            QVERIFY(!file.ReadWhole());
+            read.append(buffer.constData(), got);
+        }
+        QCOMPARE(got, qint64(0));
+        QVERIFY(file.ReadWhole());
+        QCOMPARE(read, bytes);
+    }
+
+    void onlyARegularFileOpens_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a link to a file") << QStringLiteral("link");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("a pipe") << QStringLiteral("pipe");
+        QTest::newRow("nothing") << QStringLiteral("missing");
+        QTest::newRow("no name") << QString();
+    }
+    void onlyARegularFileOpens()
+    {
+        QFETCH(QString, what);
+        const QString target = At(QStringLiteral("target.fts"));
+        QVERIFY(WriteWholeFile(target, "the target"));
+        const QString path = what.isEmpty() ? QString() : At(what);
+        if (what == u"link")
+            QVERIFY(QFile::link(target, path));
+        else if (what == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (what == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        FileReader file(path);
+        QVERIFY(!file.IsOpen());
+        QCOMPARE(file.Identity().kind, FileIdentity::Kind::Missing);
+        char byte = 0;
+        QCOMPARE(file.Read(&byte, 1), qint64(-1));
+        QVERIFY(!file.ReadWhole());
+    }
+
+    void aFileThatChangedSizeIsNotReadWhole_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("grew") << true;
+        QTest::newRow("shrank") << false;
+    }
+    void aFileThatChangedSizeIsNotReadWhole()
+    {
+        QFETCH(bool, grows);
+        const QString path = At(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, Bytes(10000, 'g')));
+        FileReader file(path);
+        QVERIFY(file.IsOpen());
+        QByteArray buffer(4096, Qt::Uninitialized);
+        QCOMPARE(file.Read(buffer.data(), buffer.size()), qint64(4096));
+        QFile other(path);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        if (grows) {
+            QVERIFY(other.seek(10000));
+            QCOMPARE(other.write("more"), qint64(4));
+        } else {
+            QVERIFY(other.resize(5000));
+        }
+        other.close();
+        while (file.Read(buffer.data(), buffer.size()) > 0) {
+        }
+        QVERIFY(!file.ReadWhole());
+    }
+
+private:
+    QString At(const QString &name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestFileReader)
+#include "FileReaderTest.moc"
