@@ -1,3 +1,4 @@
+// What stands at a path, never through a link: lstat, fstat, access, xattrs.
 #include "platform/FileIdentity.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// A regular file read piece by piece through open(O_NOFOLLOW).
 #include "platform/FileReader.h"
 
 #include <QFile>

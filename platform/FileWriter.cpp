@@ -1,3 +1,4 @@
+// The one writer: a temporary file, fsync, rename, fsync of the folder.
 #include "platform/FileWriter.h"
 
 #include <QFile>
