@@ -1,12 +1,16 @@
+// The history of earlier versions: its folders, names, records and bound.
 #include "save/SaveHistory.h"
 
 #include "platform/FileIdentity.h"
+#include "platform/FileReader.h"
 #include "platform/FileWriter.h"
+#include "save/ContentHash.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -21,6 +25,75 @@ const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 // Room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
+// Versions are read and written in pieces of this size.
+constexpr qint64 kPiece = qint64(1) << 20;
+
+// Each version's record, an extended attribute: a mark, the key and the hash
+// of its content, the file it was taken for (device, inode, time of its last
+// write), so that a file written or put there since is not believed, and a
+// check of all that, so that a damaged record is not believed either.
+const char kRecordAttribute[] = "user.korvane.version";
+const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
+constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
+
+struct VersionRecord {
+    quint64 key = 0;
+    QByteArray hash;
+};
+
+QByteArray RecordCheck(const QByteArray &fields)
+{
+    return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
+}
+
+QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
+{
+    QByteArray record = kRecordMark;
+    record.append(reinterpret_cast<const char *>(&key), 8);
+    record.append(hash);
+    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
+    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
+    return record + RecordCheck(record);
+}
+
+// The record of the version file at path, when there is one and it is
+// still the record of that file as it is.
+std::optional<VersionRecord> RecordOf(const QString &path)
+{
+    const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
+    if (!record || record->size() != kRecordSize || !record->startsWith(kRecordMark)
+        || RecordCheck(record->left(kRecordSize - 8)) != record->right(8))
+        return std::nullopt;
+    VersionRecord parsed;
+    std::memcpy(&parsed.key, record->constData() + 8, 8);
+    parsed.hash = record->mid(16, 16);
+    qint64 size = 0;
+    std::memcpy(&size, parsed.hash.constData() + 8, 8);
+    quint64 identity[3] = {};
+    std::memcpy(identity, record->constData() + 32, sizeof identity);
+    const FileIdentity file = IdentityAt(path);
+    if (file.kind != FileIdentity::Kind::Regular || file.device != identity[0]
+        || file.inode != identity[1] || quint64(file.modifiedNs) != identity[2] || file.size != size)
+        return std::nullopt;
+    return parsed;
+}
+
+// Of the file at path, under key, read in pieces; nothing when it cannot be
+// read whole.
+std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
+{
+    FileReader file(path);
+    if (!file.IsOpen())
+        return std::nullopt;
+    QByteArray piece(qsizetype(std::min<qint64>(file.Identity().size, kPiece)) + 1, Qt::Uninitialized);
+    ContentHash hash(key);
+    qint64 got = 0;
+    while ((got = file.Read(piece.data(), piece.size())) > 0)
+        hash.Add(piece.constData(), got);
+    if (got < 0 || !file.ReadWhole())
+        return std::nullopt;
+    return hash.Result();
+}
 
 QString Absolute(const QString &path)
 {
@@ -51,11 +124,15 @@ std::optional<ParsedName> Parse(const QString &name)
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    ParsedName parsed;
-    parsed.time = QDateTime::fromString(match.captured(1), kTimeFormat);
-    if (!parsed.time.isValid())
+    // The digits of kTimeFormat taken as they stand: a parse through the
+    // format takes as long as listing the folder did.
+    const auto number = [&](int at, int length) { return QStringView(name).mid(at, length).toInt(); };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
+    if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    parsed.time.setTimeSpec(Qt::UTC);
+    ParsedName parsed;
+    parsed.time = QDateTime(date, time, Qt::UTC);
     if (match.hasCaptured(2)) {
         parsed.number = match.captured(2).toInt();
         if (parsed.number < 2)
@@ -178,30 +255,51 @@ std::optional<QByteArray> SaveHistory::Read(const QString &versionName) const
 
 bool SaveHistory::Keep(const QByteArray &bytes)
 {
+    const std::unique_ptr<VersionKeeper> keeper = StartKeeping(bytes.size());
+    if (!keeper || !keeper->Add(bytes.constData(), bytes.size()) || !keeper->Finish())
+        return false;
+    if (keeper->ReadBackEqual())
+        return true;
+    if (keeper->wrote_)
+        QFile::remove(keeper->keptPath_);
+    return false;
+}
+
+std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
+{
     const QString folder = Folder();
     if (folder.isEmpty() || !MakePrivateFolder(RootFolder()) || !MakePrivateFolder(folder))
-        return false;
+        return nullptr;
     const QString pathFile = folder + u'/' + kPathFile;
     const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
     if (!FileHolds(pathFile, recorded)) {
         FileWriter writer(pathFile);
         writer.SetMode(0600);
         if (!(writer.Open() && writer.Write(recorded) && writer.Commit()))
-            return false;
+            return nullptr;
     }
 
-    QList<SaveVersion> versions = Versions();
-    if (!versions.isEmpty() && versions.last().size == bytes.size()
-        && FileHolds(versions.last().path, bytes)) {
-        ApplyBound(versions, -1);
-        return true;
+    std::unique_ptr<VersionKeeper> keeper(new VersionKeeper(*this));
+    keeper->versions_ = Versions();
+    const QList<SaveVersion> &versions = keeper->versions_;
+    if (!versions.isEmpty()) {
+        const SaveVersion &newest = versions.last();
+        // A hash tells only a version of the same size.
+        if (const std::optional<VersionRecord> record = RecordOf(newest.path)) {
+            keeper->key_ = record->key;
+            if (newest.size == size)
+                keeper->newestHash_ = record->hash;
+        } else if (newest.size == size) {
+            keeper->newest_ = std::make_unique<FileReader>(newest.path);
+            if (!keeper->newest_->IsOpen())
+                keeper->newest_.reset();
+        }
     }
-    // Room for one more first, so that no kill at any moment leaves more
-    // than 20; what goes here would go once the new version is kept anyway.
-    // Its size counts only once it is kept: a failed keep of a large file
-    // must not take the others with it.
-    ApplyBound(versions, 0);
-    versions = Versions();
+    // One key for all of a save's versions, unknown to anyone without read
+    // access to them.
+    if (keeper->key_ == 0)
+        keeper->key_ = QRandomGenerator::system()->generate64() | 1;
+    keeper->hash_ = std::make_unique<ContentHash>(keeper->key_);
 
     // Named by the time now, never before the newest kept one, so that the
     // order of the names is the order of the versions.
@@ -219,17 +317,76 @@ bool SaveHistory::Keep(const QByteArray &bytes)
     };
     while (IdentityAt(folder + u'/' + nameFor(number)).kind != FileIdentity::Kind::Missing)
         ++number;
-    const QString name = nameFor(number);
-    const QString path = folder + u'/' + name;
-    FileWriter writer(path);
-    writer.SetMode(0600);
-    if (!(writer.Open() && writer.Write(bytes) && writer.Commit()))
-        return false;
-    if (!FileHolds(path, bytes)) {
-        QFile::remove(path);
-        return false;
-    }
+    keeper->path_ = folder + u'/' + nameFor(number);
+    keeper->writer_ = std::make_unique<FileWriter>(keeper->path_);
+    keeper->writer_->SetMode(0600);
+    if (!keeper->writer_->Open())
+        keeper->writer_.reset();
+    return keeper;
+}
 
-    ApplyBound(Versions(), -1);
+VersionKeeper::VersionKeeper(const SaveHistory &history) : history_(history) {}
+
+VersionKeeper::~VersionKeeper() = default;
+
+bool VersionKeeper::Add(const char *data, qint64 size)
+{
+    if (failed_)
+        return false;
+    hash_->Add(data, size);
+    if (writer_ && !writer_->Write(data, size))
+        writer_.reset();
+    // The bytes so far against the newest version's, as long as they match.
+    for (qint64 at = 0; newest_ && at < size;) {
+        if (newestPiece_.isEmpty())
+            newestPiece_ = QByteArray(qsizetype(std::min<qint64>(size, kPiece)), Qt::Uninitialized);
+        const qint64 length = std::min<qint64>(size - at, newestPiece_.size());
+        if (newest_->Read(newestPiece_.data(), length) != length
+            || std::memcmp(newestPiece_.constData(), data + at, size_t(length)) != 0)
+            newest_.reset();
+        at += length;
+    }
+    const bool mayEqualNewest = newestHash_ || newest_;
+    failed_ = !writer_ && !mayEqualNewest;
+    return !failed_;
+}
+
+bool VersionKeeper::Finish()
+{
+    if (failed_)
+        return false;
+    failed_ = true; // once only
+    kept_ = hash_->Result();
+    bool equal = newestHash_ && *newestHash_ == kept_;
+    if (!equal && newest_) {
+        char more = 0;
+        equal = newest_->Read(&more, 1) == 0 && newest_->ReadWhole();
+    }
+    if (equal) {
+        writer_.reset();
+        ApplyBound(versions_, -1);
+        keptPath_ = versions_.last().path;
+        return true;
+    }
+    if (!writer_)
+        return false;
+    // Room for one more first, so that no kill at any moment leaves more
+    // than 20; what goes here would go once the new version is kept anyway.
+    // Its size counts only once it is kept: a failed keep of a large file
+    // must not take the others with it.
+    ApplyBound(versions_, 0);
+    // Without a record the version is only slower to compare with.
+    writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
+    const std::unique_ptr<FileWriter> writer = std::move(writer_);
+    if (!writer->Commit())
+        return false;
+    wrote_ = true;
+    keptPath_ = path_;
+    ApplyBound(history_.Versions(), -1);
     return true;
+}
+
+bool VersionKeeper::ReadBackEqual() const
+{
+    return !keptPath_.isEmpty() && HashOfFile(keptPath_, key_) == std::optional<QByteArray>(kept_);
 }

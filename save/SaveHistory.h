@@ -9,7 +9,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class ContentHash;
+class FileReader;
+class FileWriter;
+class VersionKeeper;
 
 struct SaveVersion {
     QString name;   // "20261220T130501.123Z.fts": what the command-line tool calls a version
@@ -39,7 +45,54 @@ public:
     // 256 MiB together. True only when the bytes are on disk in the history
     // (newly, or already as the newest) and read back equal.
     bool Keep(const QByteArray &bytes);
+    // The same keep, of size bytes that come piece by piece (the save read
+    // once for its .BAK and its history copy); nothing where no history can
+    // be made.
+    std::unique_ptr<VersionKeeper> StartKeeping(qint64 size) const;
 
 private:
     QString savePath_;
+};
+
+// A version being kept while its bytes come piece by piece. Each version
+// carries a keyed hash of its content where the file system keeps extended
+// attributes, so that telling new bytes from the newest version reads
+// nothing; where that is missing, or stale (the file changed since), the
+// newest version itself is read for the comparison.
+class VersionKeeper {
+public:
+    ~VersionKeeper();
+    VersionKeeper(const VersionKeeper &) = delete;
+    VersionKeeper &operator=(const VersionKeeper &) = delete;
+
+    // The next bytes. False once the version can no longer be kept (the
+    // rest is not needed, and Finish fails).
+    bool Add(const char *data, qint64 size);
+    // After the last bytes: unless they equal the newest kept version, puts
+    // them in place as the newest one, flushed to disk, then applies the
+    // bound. True when the newest version holds them.
+    bool Finish();
+    // After a Finish that was true: whether the newest version, read back
+    // from the file, holds exactly the bytes added.
+    bool ReadBackEqual() const;
+
+private:
+    friend class SaveHistory;
+    explicit VersionKeeper(const SaveHistory &history);
+
+    SaveHistory history_;
+    QList<SaveVersion> versions_; // as they were at the start, oldest first
+    quint64 key_ = 0;
+    std::unique_ptr<ContentHash> hash_;
+    // The newest version's hash under key_, when it has a record that holds.
+    std::optional<QByteArray> newestHash_;
+    // Else the newest version itself, while its bytes equal those added.
+    std::unique_ptr<FileReader> newest_;
+    QByteArray newestPiece_;
+    std::unique_ptr<FileWriter> writer_; // the new version, while it can be written
+    QString path_;
+    bool failed_ = false;
+    QString keptPath_;
+    QByteArray kept_; // the hash of what was kept
+    bool wrote_ = false;
 };

@@ -13,8 +13,30 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/xattr.h>
 
 namespace {
+
+const char kRecord[] = "user.korvane.version";
+
+// The version file's record, as the history left it; nothing where the
+// file system keeps no extended attributes.
+std::optional<QByteArray> RecordOf(const QString &path)
+{
+    char value[256];
+    const ssize_t size = ::lgetxattr(QFile::encodeName(path).constData(), kRecord, value, sizeof value);
+    return size < 0 ? std::nullopt : std::optional<QByteArray>(QByteArray(value, int(size)));
+}
+
+bool SetRecord(const QString &path, const QByteArray &record)
+{
+    return ::lsetxattr(QFile::encodeName(path).constData(), kRecord, record.constData(),
+                       size_t(record.size()), 0)
+           == 0;
+}
+
+// How a version's record stops telling the truth about its file.
+enum class Record { Removed, Damaged, CutShort, OfAnotherFile, FileWrittenSince };
 
 QByteArray Content(int size, int seed)
 {
@@ -35,6 +57,7 @@ QFileDevice::Permissions OwnerOnly(bool folder)
 const QRegularExpression kVersionName(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z(-[1-9]\\d*)?\\.fts$"));
 
 } // namespace
+Q_DECLARE_METATYPE(Record)
 
 class TestSaveHistory : public QObject {
     Q_OBJECT
@@ -261,6 +284,149 @@ private slots:
         QVERIFY(!history.Keep(Content(10, 1)));
         QVERIFY(history.Versions().isEmpty());
         QCOMPARE(ReadWholeFile(At(QStringLiteral("data"))), QByteArray("not a folder"));
+    }
+
+    // Kept piece by piece, in pieces that cross the hash's blocks, as the
+    // guard keeps the save it reads once: the same version as kept whole,
+    // with its record; the same bytes again are not kept again.
+    void keptPieceByPiece()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        const QByteArray bytes = Content(3 * 1024 * 1024 + 11, 4);
+        const auto keepInPieces = [&](const QByteArray &content) {
+            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(content.size());
+            if (!keeper)
+                return false;
+            for (qsizetype at = 0; at < content.size(); at += 700 * 1024) {
+                if (!keeper->Add(content.constData() + at,
+                                 std::min<qsizetype>(700 * 1024, content.size() - at)))
+                    return false;
+            }
+            return keeper->Finish() && keeper->ReadBackEqual();
+        };
+        QVERIFY(keepInPieces(bytes));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
+        const QString newest = history.Versions().last().path;
+        const std::optional<QByteArray> record = RecordOf(newest);
+        if (record)
+            QVERIFY(record->startsWith("korvane1"));
+        QVERIFY(keepInPieces(bytes));
+        QVERIFY(history.Keep(bytes));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
+        QVERIFY(keepInPieces(Content(3 * 1024 * 1024 + 11, 5)));
+        QCOMPARE(ContentsOf(history), (QList<QByteArray>{bytes, Content(3 * 1024 * 1024 + 11, 5)}));
+    }
+
+    // A keep never finished (a failed read, a kill) leaves no version and no
+    // temporary file; a version changed on disk after it was kept does not
+    // read back equal.
+    void anUnfinishedKeepLeavesNothing()
+    {
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        const QByteArray first = Content(5000, 1);
+        QVERIFY(history.Keep(first));
+        {
+            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
+            QVERIFY(keeper);
+            QVERIFY(keeper->Add(Content(5000, 2).constData(), 2500));
+        }
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{first});
+        QCOMPARE(QDir(history.Folder())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .size(),
+                 2);
+
+        const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
+        QVERIFY(keeper);
+        const QByteArray second = Content(5000, 3);
+        QVERIFY(keeper->Add(second.constData(), second.size()));
+        QVERIFY(keeper->Finish());
+        QVERIFY(keeper->ReadBackEqual());
+        QVERIFY(WriteWholeFile(history.Versions().last().path, Content(5000, 4)));
+        QVERIFY(!keeper->ReadBackEqual());
+    }
+
+    // A record that is gone, damaged, carried over to another file, or of a
+    // file written since is not believed: the newest version itself is read,
+    // and what it holds decides whether the bytes are kept again.
+    void aRecordIsBelievedOnlyWhileItHolds_data()
+    {
+        QTest::addColumn<Record>("record");
+        QTest::newRow("removed") << Record::Removed;
+        QTest::newRow("damaged") << Record::Damaged;
+        QTest::newRow("cut short") << Record::CutShort;
+        QTest::newRow("of another file") << Record::OfAnotherFile;
+        QTest::newRow("the file written since") << Record::FileWrittenSince;
+    }
+    void aRecordIsBelievedOnlyWhileItHolds()
+    {
+        QFETCH(Record, record);
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        const QByteArray kept = Content(40000, 1);
+        const QByteArray other = Content(40000, 2);
+        QVERIFY(history.Keep(Content(100, 9)));
+        QVERIFY(history.Keep(kept));
+        const QString newest = history.Versions().last().path;
+        const std::optional<QByteArray> original = RecordOf(newest);
+        if (!original)
+            QSKIP("this file system keeps no extended attributes");
+
+        // What the newest version holds afterwards.
+        QByteArray holds = kept;
+        switch (record) {
+        case Record::Removed:
+            QCOMPARE(::lremovexattr(QFile::encodeName(newest).constData(), kRecord), 0);
+            break;
+        case Record::Damaged:
+            // One bit of the hash, the key or the file's identity.
+            for (const int at : {20, 10, 40}) {
+                QByteArray damaged = *original;
+                damaged[at] = char(damaged.at(at) ^ 0x40);
+                QVERIFY(SetRecord(newest, damaged));
+                QVERIFY(history.Keep(kept));
+                QCOMPARE(ContentsOf(history).mid(1), QList<QByteArray>{kept});
+            }
+            break;
+        case Record::CutShort: QVERIFY(SetRecord(newest, original->left(original->size() - 1))); break;
+        case Record::OfAnotherFile: {
+            // Other bytes put in its place, carrying its record.
+            const QString fresh = At(QStringLiteral("fresh.fts"));
+            QVERIFY(WriteWholeFile(fresh, other));
+            QVERIFY(SetRecord(fresh, *original));
+            QVERIFY(QFile::remove(newest));
+            QVERIFY(QFile::rename(fresh, newest));
+            holds = other;
+            break;
+        }
+        case Record::FileWrittenSince: {
+            // Written over in place, as an edit by hand a moment later would.
+            QVERIFY(WriteWholeFile(newest, other));
+            QFile file(newest);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+            holds = other;
+            break;
+        }
+        }
+        QCOMPARE(RecordOf(newest).has_value(), record != Record::Removed);
+        const int count = int(history.Versions().size());
+        // What the newest holds is not kept again; what its record tells of
+        // it is kept when the file holds something else.
+        QVERIFY(history.Keep(holds));
+        QCOMPARE(int(history.Versions().size()), count);
+        if (holds != kept) {
+            QVERIFY(history.Keep(kept));
+            QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{holds, kept}));
+        } else {
+            QVERIFY(history.Keep(other));
+            QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{kept, other}));
+        }
+        // The version kept last has a record that holds: the same bytes again
+        // are told from it.
+        QVERIFY(RecordOf(history.Versions().last().path).has_value());
+        QVERIFY(history.Keep(ContentsOf(history).last()));
+        QCOMPARE(int(history.Versions().size()), count + 1);
     }
 
 private:
