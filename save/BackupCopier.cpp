@@ -1,10 +1,20 @@
+// TZemBackUpFile, the backup copier, whole or streamed through the one writer.
 #include "save/BackupCopier.h"
 
 #include "platform/FileCopy.h"
+#include "platform/FileWriter.h"
 #include "platform/PathSplitter.h"
 #include "platform/Trim.h"
 
+#include <QFileInfo>
+
+namespace {
+const QString kBackUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
+} // namespace
+
 TZemBackUpFile::TZemBackUpFile(QObject *owner) : QObject(owner) {}
+
+TZemBackUpFile::~TZemBackUpFile() = default;
 
 bool TZemBackUpFile::BackUp()
 {
@@ -19,10 +29,63 @@ bool TZemBackUpFile::BackUp()
     if (destination.isEmpty())
         return false;
     if (!CopyFileReplacing(source, destination)) {
-        errMsg_ = QStringLiteral("バックアップ処理でエラーが発生しました。");
+        errMsg_ = kBackUpFailed;
         return false;
     }
     return true;
+}
+
+bool TZemBackUpFile::BeginBackUp()
+{
+    pending_.reset();
+    const QString source = Trim(orgFileName_);
+    if (source.isEmpty()) {
+        errMsg_ = QStringLiteral("バックアップ対象のファイル名が指定されていません。");
+        return false;
+    }
+    if (Trim(backUpFileName_).isEmpty())
+        backUpFileName_ = MakeBackUpFileName(source);
+    const QString destination = Trim(backUpFileName_);
+    if (destination.isEmpty())
+        return false;
+    // As the whole copy does it: the source's bits and group, never more.
+    auto writer = std::make_unique<FileWriter>(destination);
+    writer->TakeModeFrom(source);
+    if (!QFileInfo(source).isFile() || !writer->Open()) {
+        errMsg_ = kBackUpFailed;
+        return false;
+    }
+    pending_ = std::move(writer);
+    return true;
+}
+
+bool TZemBackUpFile::AddToBackUp(const char *data, qint64 size)
+{
+    if (!pending_)
+        return false;
+    if (!pending_->Write(data, size)) {
+        pending_.reset();
+        errMsg_ = kBackUpFailed;
+        return false;
+    }
+    return true;
+}
+
+bool TZemBackUpFile::FinishBackUp(bool whole)
+{
+    if (!pending_)
+        return false;
+    const std::unique_ptr<FileWriter> writer = std::move(pending_);
+    if (!whole || !writer->Commit()) {
+        errMsg_ = kBackUpFailed;
+        return false;
+    }
+    return true;
+}
+
+void TZemBackUpFile::CancelBackUp()
+{
+    pending_.reset();
 }
 
 bool TZemBackUpFile::Restore()

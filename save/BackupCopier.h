@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class FileWriter;
+
 class TZemBackUpFile : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString OrgFileName READ OrgFileName WRITE SetOrgFileName)
@@ -12,6 +16,7 @@ class TZemBackUpFile : public QObject {
     Q_PROPERTY(QString ErrMsg READ ErrMsg)
 public:
     explicit TZemBackUpFile(QObject *owner = nullptr);
+    ~TZemBackUpFile() override;
 
     QString OrgFileName() const { return orgFileName_; }
     void SetOrgFileName(const QString &name) { orgFileName_ = name; }
@@ -20,6 +25,16 @@ public:
     QString ErrMsg() const { return errMsg_; }
 
     bool BackUp();
+    // BackUp's copy of content the caller reads once for several copies:
+    // BeginBackUp opens the backup (false, with BackUp's text in ErrMsg,
+    // where it cannot be made), AddToBackUp takes the next bytes, and
+    // FinishBackUp puts the copy in place, or with whole false (the read
+    // failed) drops it with that text. CancelBackUp drops it silently.
+    // Until it is finished nothing changes.
+    bool BeginBackUp();
+    bool AddToBackUp(const char *data, qint64 size);
+    bool FinishBackUp(bool whole);
+    void CancelBackUp();
     bool Restore();
     bool DeleteBackUp();
 
@@ -31,4 +46,5 @@ private:
     QString orgFileName_;
     QString backUpFileName_;
     QString errMsg_;
+    std::unique_ptr<FileWriter> pending_;
 };

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +50,9 @@ private slots:
     void failures_data();
     void failures();
     void backUpDestinationRefusesWrite();
+    void streamedBackUp();
+    void streamedBackUpNotFinished_data();
+    void streamedBackUpNotFinished();
     void restoreCopiesBack();
     void deleteBackUp();
     void errMsgKeptAfterSuccess();
@@ -255,6 +259,22 @@ void TestZemBackUpFile::failures_data()
     QTest::newRow("backup, destination is a folder") << "BackUp"
                                                      << "@/save1.fts"
                                                      << "@/sub" << false << kBackUpFailed << "@/sub";
+    // The streamed backup opens as BackUp copies, with the same texts.
+    QTest::newRow("streamed, no source name") << "BeginBackUp"
+                                              << " \t "
+                                              << "@/old.BAK" << false << kNoSource << "@/old.BAK";
+    QTest::newRow("streamed, wildcard") << "BeginBackUp"
+                                        << "@/save?.fts"
+                                        << "" << false << kWildcard << "";
+    QTest::newRow("streamed, missing source") << "BeginBackUp"
+                                              << "@/missing.fts"
+                                              << "" << false << kBackUpFailed << "@/missing.BAK";
+    QTest::newRow("streamed, source is a folder") << "BeginBackUp"
+                                                  << "@/sub"
+                                                  << "" << false << kBackUpFailed << "@/sub.BAK";
+    QTest::newRow("streamed, destination is a folder") << "BeginBackUp"
+                                                       << "@/save1.fts"
+                                                       << "@/sub" << false << kBackUpFailed << "@/sub";
     QTest::newRow("restore, no target name") << "Restore"
                                              << "  "
                                              << "@/old.BAK" << false << kNoRestoreTarget << "@/old.BAK";
@@ -298,6 +318,8 @@ void TestZemBackUpFile::failures()
     bool done = false;
     if (operation == u"BackUp")
         done = copier.BackUp();
+    else if (operation == u"BeginBackUp")
+        done = copier.BeginBackUp() && copier.FinishBackUp(true);
     else if (operation == u"Restore")
         done = copier.Restore();
     else
@@ -329,6 +351,77 @@ void TestZemBackUpFile::backUpDestinationRefusesWrite()
         return 0;
     });
     QCOMPARE(result, 0);
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
+}
+
+// Content the caller reads once, handed over in pieces: the same backup as
+// BackUp makes, with the source's bits, in place only once finished.
+void TestZemBackUpFile::streamedBackUp()
+{
+    const QByteArray content(300 * 1024 + 7, 'S');
+    QVERIFY(WriteWholeFile(At("save1.fts"), content));
+    QVERIFY(QFile::setPermissions(At("save1.fts"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    TZemBackUpFile copier;
+    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(copier.BeginBackUp());
+    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
+    for (qsizetype at = 0; at < content.size(); at += 100 * 1024) {
+        QVERIFY(copier.AddToBackUp(content.constData() + at,
+                                   std::min<qsizetype>(100 * 1024, content.size() - at)));
+        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    }
+    QVERIFY(copier.FinishBackUp(true));
+    QCOMPARE(ReadWholeFile(At("save1.BAK")), content);
+    QCOMPARE(QFile::permissions(At("save1.BAK")) & 0x7077,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(copier.ErrMsg(), QString());
+    QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
+    // Finished once: nothing more to add or finish.
+    QVERIFY(!copier.AddToBackUp("x", 1));
+    QVERIFY(!copier.FinishBackUp(true));
+}
+
+void TestZemBackUpFile::streamedBackUpNotFinished_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("errMsg");
+    QTest::newRow("cancelled") << "cancel" << QString();
+    QTest::newRow("the read failed") << "not whole" << kBackUpFailed;
+    QTest::newRow("dropped unfinished") << "drop" << QString();
+    QTest::newRow("begun again") << "again" << QString();
+}
+
+// Every way a streamed backup ends unfinished leaves the old backup as it
+// was, and no other file.
+void TestZemBackUpFile::streamedBackUpNotFinished()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, errMsg);
+    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    {
+        TZemBackUpFile copier;
+        copier.SetOrgFileName(At("save1.fts"));
+        QVERIFY(copier.BeginBackUp());
+        QVERIFY(copier.AddToBackUp("save", 4));
+        if (end == u"cancel")
+            copier.CancelBackUp();
+        else if (end == u"not whole")
+            QVERIFY(!copier.FinishBackUp(false));
+        else if (end == u"again")
+            QVERIFY(copier.BeginBackUp());
+        QCOMPARE(copier.ErrMsg(), errMsg);
+        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+        if (end == u"again") {
+            QVERIFY(copier.AddToBackUp("other", 5));
+            QVERIFY(copier.FinishBackUp(true));
+            QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("other"));
+            QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+        }
+    }
     QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
