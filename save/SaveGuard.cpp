@@ -1,27 +1,44 @@
+// The save guard: the change check, its questions, and one read of the file for both copies.
 #include "save/SaveGuard.h"
 
+#include "platform/FileReader.h"
 #include "platform/Trim.h"
 #include "save/BackupCopier.h"
+#include "save/ContentHash.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
 
 namespace {
 
+// A file on disk is read in pieces of this size, into one buffer.
+constexpr qint64 kPiece = qint64(1) << 20;
+
+// The key of the fingerprints: this process's own, so that no file can be
+// made to look like another.
+quint64 FingerprintKey()
+{
+    static const quint64 key = QRandomGenerator::system()->generate64();
+    return key;
+}
+
 // A fingerprint of a file's content, to tell whether another program changed
-// it: a hash with a seed of this process's own, so that no file can be made
-// to look like another, and its size; fast enough for a save of a gigabyte.
+// it: its hash and its size.
 QByteArray Fingerprint(const QByteArray &bytes)
 {
-    static const size_t seed = size_t(QRandomGenerator::system()->generate64());
-    const quint64 parts[2] = {quint64(qHash(bytes, seed)), quint64(bytes.size())};
-    return QByteArray(reinterpret_cast<const char *>(parts), sizeof parts);
+    return ContentHash::Of(bytes, FingerprintKey());
+}
+
+// The buffer for one file's pieces, enough for all of a small one.
+QByteArray PieceBuffer(const FileReader &file)
+{
+    return QByteArray(qsizetype(std::clamp<qint64>(file.Identity().size + 1, 1, kPiece)),
+                      Qt::Uninitialized);
 }
 
 QString Canonical(const QString &path)
@@ -105,8 +122,9 @@ bool SaveGuard::SameAsRemembered(const QByteArray &bytes) const
     return remembered_ && Fingerprint(bytes) == hash_;
 }
 
-SaveGuard::DiskState SaveGuard::Check() const
+SaveGuard::DiskState SaveGuard::stateWithoutReading(bool *contentTells) const
 {
+    *contentTells = false;
     if (!remembered_)
         return DiskState::Unchanged;
     const FileIdentity atName = IdentityAt(name_);
@@ -123,16 +141,86 @@ SaveGuard::DiskState SaveGuard::Check() const
     if (now.kind != FileIdentity::Kind::Regular || !now.SameFileAs(identity_)
         || now.size != identity_.size)
         return DiskState::Changed;
-    if (now.LooksUnchangedFrom(identity_) && !racy_)
-        return DiskState::Unchanged;
     // Touched or written: only its content tells.
-    FileIdentity read;
-    const std::optional<QByteArray> bytes = ReadRegularFile(writePath_, &read);
-    if (!bytes || !read.SameFileAs(identity_) || Fingerprint(*bytes) != hash_)
-        return DiskState::Changed;
-    identity_ = read;
-    racy_ = Racy(identity_);
+    *contentTells = !now.LooksUnchangedFrom(identity_) || racy_;
     return DiskState::Unchanged;
+}
+
+bool SaveGuard::foundRemembered(const FileReader &file, qint64 last, const ContentHash &hash) const
+{
+    if (!file.IsOpen() || last != 0 || !file.ReadWhole() || !file.Identity().SameFileAs(identity_)
+        || hash.Result() != hash_)
+        return false;
+    identity_ = file.Identity();
+    racy_ = Racy(identity_);
+    return true;
+}
+
+SaveGuard::DiskState SaveGuard::Check() const
+{
+    bool contentTells = false;
+    const DiskState state = stateWithoutReading(&contentTells);
+    if (!contentTells)
+        return state;
+    FileReader file(writePath_);
+    QByteArray piece = PieceBuffer(file);
+    ContentHash hash(FingerprintKey());
+    qint64 got = -1;
+    while (file.IsOpen() && (got = file.Read(piece.data(), piece.size())) > 0)
+        hash.Add(piece.constData(), got);
+    return foundRemembered(file, got, hash) ? DiskState::Unchanged : DiskState::Changed;
+}
+
+bool SaveGuard::copy(const QString &saveName, const QString &target, TZemBackUpFile &copier,
+                     bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
+{
+    keeper.reset();
+    FileReader source(target);
+    if (checkContent && !source.IsOpen())
+        return false;
+    // The copier trims its paths: a name that trimmed names another file
+    // would copy that file over its own backup, so it gets no backup.
+    bool toBackUp = false;
+    if (Trim(saveName) == saveName && Trim(target) == target) {
+        const QString backUpName = copier.MakeBackUpFileName(saveName);
+        if (!backUpName.isEmpty()) {
+            copier.SetOrgFileName(target);
+            copier.SetBackUpFileName(backUpName);
+            toBackUp = copier.BeginBackUp();
+        }
+    }
+    std::unique_ptr<VersionKeeper> version;
+    if (source.IsOpen())
+        version = SaveHistory(saveName).StartKeeping(source.Identity().size);
+
+    // One read of the file feeds both copies and the check.
+    ContentHash hash(FingerprintKey());
+    qint64 got = -1;
+    if (source.IsOpen()) {
+        QByteArray piece = PieceBuffer(source);
+        while ((got = source.Read(piece.data(), piece.size())) > 0) {
+            if (checkContent)
+                hash.Add(piece.constData(), got);
+            if (toBackUp && !copier.AddToBackUp(piece.constData(), got))
+                toBackUp = false;
+            if (version && !version->Add(piece.constData(), got))
+                version.reset();
+            if (!checkContent && !toBackUp && !version)
+                break;
+        }
+    }
+    if (checkContent && !foundRemembered(source, got, hash)) {
+        copier.CancelBackUp();
+        return false;
+    }
+    if (toBackUp)
+        backedUp_ = copier.FinishBackUp(got == 0);
+    // Only a file read whole, that neither grew nor shrank meanwhile, is kept.
+    if (version && got == 0 && source.ReadWhole() && version->Finish()) {
+        kept_ = true;
+        keeper = std::move(version);
+    }
+    return true;
 }
 
 SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers)
@@ -148,30 +236,29 @@ SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier,
     const QString saveName = image.FileName();
     const bool remembered = remembersFor(image);
     const QString target = WritePath(image);
+    const auto overwrite = [&] {
+        return answers.overwriteChanged && answers.overwriteChanged(saveName);
+    };
 
     // Another program's change is overwritten only when the user says so.
-    const DiskState state = remembered ? Check() : DiskState::Unchanged;
-    if (state != DiskState::Unchanged
-        && !(answers.overwriteChanged && answers.overwriteChanged(saveName)))
+    // Where only the content tells, the read for the copies tells it.
+    bool contentTells = false;
+    const DiskState state = remembered ? stateWithoutReading(&contentTells) : DiskState::Unchanged;
+    if (state != DiskState::Unchanged && !overwrite())
         return Outcome::Declined;
 
     // Only a plain file is backed up and kept: a link that appeared since
     // is never read through, and a file that is gone has nothing to keep.
     const bool plainFile =
         state != DiskState::Gone && IdentityAt(target).kind == FileIdentity::Kind::Regular;
+    std::unique_ptr<VersionKeeper> keeper;
     if (plainFile) {
-        // The copier trims its paths: a name that trimmed names another file
-        // would copy that file over its own backup, so it gets no backup.
-        if (Trim(saveName) == saveName && Trim(target) == target) {
-            const QString backUpName = copier.MakeBackUpFileName(saveName);
-            if (!backUpName.isEmpty()) {
-                copier.SetOrgFileName(target);
-                copier.SetBackUpFileName(backUpName);
-                backedUp_ = copier.BackUp();
-            }
-        }
-        if (const std::optional<QByteArray> onDisk = ReadRegularFile(target))
-            kept_ = SaveHistory(saveName).Keep(*onDisk);
+        // Other content than remembered: asked first, then copied as it is.
+        if (!copy(saveName, target, copier, contentTells, keeper)
+            && !(overwrite() && copy(saveName, target, copier, false, keeper)))
+            return Outcome::Declined;
+    } else if (contentTells && Check() != DiskState::Unchanged && !overwrite()) {
+        return Outcome::Declined;
     }
 
     if (prepare && !prepare())
@@ -182,8 +269,9 @@ SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier,
         return Outcome::Declined;
 
     // Written in place (where the folder takes no new file) only over an old
-    // content that the history holds.
-    if (!image.SaveTo(target, kept_))
+    // content that the history holds, read back equal.
+    const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
+    if (!image.SaveTo(target, inPlaceAllowed))
         return Outcome::Failed;
     remember(image, target);
     return Outcome::Written;

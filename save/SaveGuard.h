@@ -10,9 +10,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class ContentHash;
+class FileReader;
 class TZemBackUpFile;
 class TZemFileDump;
+class VersionKeeper;
 
 class SaveGuard {
 public:
@@ -78,6 +82,17 @@ public:
 private:
     bool remembersFor(const TZemFileDump &image) const;
     void remember(const TZemFileDump &image, const QString &writePath);
+    // What the file system tells without reading: *contentTells when only
+    // the file's content can tell whether it is Unchanged.
+    DiskState stateWithoutReading(bool *contentTells) const;
+    // Whether file, read to its end (last: its last Read), was the
+    // remembered content; then its identity is remembered with it.
+    bool foundRemembered(const FileReader &file, qint64 last, const ContentHash &hash) const;
+    // The .BAK and the history copy of the file at target, read once. With
+    // checkContent, also whether it is the remembered content: when not,
+    // neither copy is made and the result is false.
+    bool copy(const QString &saveName, const QString &target, TZemBackUpFile &copier, bool checkContent,
+              std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;
     QString name_;      // the image's file name when remembered

@@ -1,3 +1,4 @@
+// TZemFileDump, the save image: load, the safe write and the out-of-image accesses.
 #include "save/SaveImage.h"
 
 #include "platform/Exception.h"
@@ -105,6 +106,11 @@ bool TZemFileDump::Save()
 
 bool TZemFileDump::SaveTo(const QString &destination, bool inPlaceAllowed)
 {
+    return SaveTo(destination, [inPlaceAllowed] { return inPlaceAllowed; });
+}
+
+bool TZemFileDump::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
+{
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
@@ -117,7 +123,7 @@ bool TZemFileDump::SaveTo(const QString &destination, bool inPlaceAllowed)
         FileWriter::Failure failure = FileWriter::Replace(destination, image_);
         if (failure == FileWriter::Failure::FolderRefused
             && IdentityAt(destination).kind == FileIdentity::Kind::Regular) {
-            if (!inPlaceAllowed) {
+            if (!inPlaceAllowed || !inPlaceAllowed()) {
                 errMsg_ = kWriteFailed;
                 return false;
             }

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <functional>
+
 class TZemFileDump : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
@@ -33,6 +35,9 @@ public:
     // inPlaceAllowed (its old content is safe elsewhere), else nothing is
     // written and the write text is the failure.
     bool SaveTo(const QString &destination, bool inPlaceAllowed);
+    // The same, asking inPlaceAllowed only when the folder takes no new file
+    // (it may read the safe copy back first).
+    bool SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed);
     qint32 GetSize() const;
 
     // The whole image, as a later Save would write it.
