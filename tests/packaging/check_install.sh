@@ -89,7 +89,7 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(key Exec) == "korvane %f" ]] || fail "Exec is '$(key Exec)', not 'korvane %f'"
 [[ $(key Icon) == korvane ]] || fail "Icon is '$(key Icon)', not korvane"
 [[ $(key MimeType) == "application/x-korvane-save;" ]] || fail "MimeType is '$(key MimeType)'"
-# Exactly one main category of the menu specification, and that is Game.
+# Exactly one main category of the freedesktop menu, and that is Game.
 categories=$(key Categories)
 [[ $categories == *";" ]] || fail "Categories '$categories' does not end with ;"
 main=()
