@@ -5,6 +5,7 @@
 // three copies of the file, each cp then sync (the .BAK, the history copy
 // and the new save). The history goes to a temporary folder.
 #include "ChildProcess.h"
+#include "Measurements.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,42 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The six orders of three steps, taken in turn: each step comes after each
-// other one, and first, equally often.
-constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Varied content, already on disk, so that no measured step pays for its
-// writeback.
-bool MakeFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint64 state = 0x9E3779B97F4A7C15ull;
-    for (qint64 done = 0; done < size;) {
-        auto *words = reinterpret_cast<quint64 *>(block.data());
-        for (size_t i = 0; i < block.size() / sizeof(quint64); ++i) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            words[i] = state;
-        }
-        const qint64 n = std::min<qint64>(block.size(), size - done);
-        if (file.write(block.constData(), n) != n)
-            return false;
-        done += n;
-    }
-    return file.flush() && fsync(file.handle()) == 0;
-}
 
 // What the children print goes nowhere while they run, as in a script whose
 // output is redirected; the benchmark's own report comes afterwards.

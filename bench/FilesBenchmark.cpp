@@ -4,6 +4,7 @@
 // drift of the disk hits each alike; medians are compared. Then one Load +
 // Save in a child of its own gives the peak memory against the file's size.
 #include "ChildProcess.h"
+#include "Measurements.h"
 #include "save/BackupCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveImage.h"
@@ -26,43 +27,7 @@
 
 namespace {
 
-// The six orders of three steps, taken in turn: each step comes after each
-// other one, and first, equally often.
-constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-
 std::string childPath;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A file of the given size with varied content, already on disk, so that no
-// measured step pays for its writeback.
-bool MakeFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    quint64 state = 0x9E3779B97F4A7C15ull;
-    for (qint64 done = 0; done < size;) {
-        auto *words = reinterpret_cast<quint64 *>(block.data());
-        for (size_t i = 0; i < block.size() / sizeof(quint64); ++i) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            words[i] = state;
-        }
-        const qint64 n = std::min<qint64>(block.size(), size - done);
-        if (file.write(block.constData(), n) != n)
-            return false;
-        done += n;
-    }
-    return file.flush() && fsync(file.handle()) == 0;
-}
 
 void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
 {

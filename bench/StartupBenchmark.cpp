@@ -5,6 +5,7 @@
 // line of Japanese text, under the same platform and with temporary
 // configuration and runtime folders.
 #include "ChildProcess.h"
+#include "Measurements.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The six orders of three steps, taken in turn: each step comes after each
-// other one, and first, equally often.
-constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void StartupAgainstBareWindow(benchmark::State &state, std::string platform)
 {
