@@ -16,17 +16,26 @@ TZemBackUpFile::TZemBackUpFile(QObject *owner) : QObject(owner) {}
 
 TZemBackUpFile::~TZemBackUpFile() = default;
 
-bool TZemBackUpFile::BackUp()
+// The trimmed source and backup names, the backup's derived when none is
+// set; false, with the text where there is one, when either is missing.
+bool TZemBackUpFile::backUpPaths(QString &source, QString &destination)
 {
-    const QString source = Trim(orgFileName_);
+    source = Trim(orgFileName_);
     if (source.isEmpty()) {
         errMsg_ = QStringLiteral("バックアップ対象のファイル名が指定されていません。");
         return false;
     }
     if (Trim(backUpFileName_).isEmpty())
         backUpFileName_ = MakeBackUpFileName(source);
-    const QString destination = Trim(backUpFileName_);
-    if (destination.isEmpty())
+    destination = Trim(backUpFileName_);
+    return !destination.isEmpty();
+}
+
+bool TZemBackUpFile::BackUp()
+{
+    QString source;
+    QString destination;
+    if (!backUpPaths(source, destination))
         return false;
     if (!CopyFileReplacing(source, destination)) {
         errMsg_ = kBackUpFailed;
@@ -38,15 +47,9 @@ bool TZemBackUpFile::BackUp()
 bool TZemBackUpFile::BeginBackUp()
 {
     pending_.reset();
-    const QString source = Trim(orgFileName_);
-    if (source.isEmpty()) {
-        errMsg_ = QStringLiteral("バックアップ対象のファイル名が指定されていません。");
-        return false;
-    }
-    if (Trim(backUpFileName_).isEmpty())
-        backUpFileName_ = MakeBackUpFileName(source);
-    const QString destination = Trim(backUpFileName_);
-    if (destination.isEmpty())
+    QString source;
+    QString destination;
+    if (!backUpPaths(source, destination))
         return false;
     // As the whole copy does it: the source's bits and group, never more.
     auto writer = std::make_unique<FileWriter>(destination);

@@ -43,6 +43,8 @@ public:
     QString MakeBackUpFileName(const QString &path);
 
 private:
+    bool backUpPaths(QString &source, QString &destination);
+
     QString orgFileName_;
     QString backUpFileName_;
     QString errMsg_;
