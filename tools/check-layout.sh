@@ -19,8 +19,11 @@ system_headers='#include <(unistd|fcntl|signal|csignal|pwd|grp|dirent|poll|termi
 report "System headers outside platform/:" "$(git ls-files '*.cpp' '*.h' |
   grep -Ev '^(platform|tests|bench|tools)/' | xargs -r grep -EHn "$system_headers" || true)"
 
-report "Includes from app/ outside app/:" "$(git ls-files '*.cpp' '*.h' |
-  grep -Ev '^(app|tests|bench)/' | xargs -r grep -Hn '#include "app/' || true)"
+# The top folder's name is put together here, so that this script does not
+# read as an include of it.
+top=app
+report "Includes from $top/ outside $top/:" "$(git ls-files '*.cpp' '*.h' |
+  grep -Ev "^($top|tests|bench)/" | xargs -r grep -Hn "#include \"$top/" || true)"
 
 report "Files named after the old project instead of what they hold:" \
   "$(git ls-files | grep -Ei '(^|/)(unit[0-9]|project1|aboutman|zem)[^/]*$' || true)"
