@@ -1,4 +1,4 @@
-// TfrmAboutMan, the about box: its set-up, the scrolling text and the placement.
+// The about box: its set-up, the scrolling text and the placement.
 #include "about/AboutBox.h"
 
 #include "ui_AboutBox.h"
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
-TfrmAboutMan *frmAboutMan = nullptr;
+AboutBox *openAboutBox = nullptr;
 
 namespace {
 
@@ -54,18 +54,18 @@ int PixelsFromPoints(int points)
 
 } // namespace
 
-TfrmAboutMan::TfrmAboutMan(QWidget *owner) : TForm(owner), ui_(std::make_unique<Ui::TfrmAboutMan>())
+AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::AboutBox>())
 {
     RegisterPictures();
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     SetFontPixelHeight(this, 12);
-    SetFontPixelHeight(ui_->Label1, 15);
-    SetFontPixelHeight(ui_->Memo1, 15);
-    ui_->Label1->adjustSize();
+    SetFontPixelHeight(ui_->headingLabel, 15);
+    SetFontPixelHeight(ui_->textMemo, 15);
+    ui_->headingLabel->adjustSize();
     // The two images size themselves to their pictures.
-    for (QLabel *image : {ui_->imgBack, ui_->Image2}) {
+    for (QLabel *image : {ui_->backgroundImage, ui_->logoImage}) {
         if (!image->pixmap().isNull())
             image->resize(image->pixmap().size());
     }
@@ -74,24 +74,24 @@ TfrmAboutMan::TfrmAboutMan(QWidget *owner) : TForm(owner), ui_(std::make_unique<
     setFixedSize(344, 302);
 
     // Stored disabled with the framework's default interval; set-up starts it.
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(1000);
-    connect(timer1_, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setInterval(1000);
+    connect(scrollTimer_, &QTimer::timeout, this, [this] { Guarded([this] { scrollTicked(); }); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { okClicked(); }); });
     Create();
 }
 
-TfrmAboutMan::~TfrmAboutMan() = default;
+AboutBox::~AboutBox() = default;
 
 // The pictures live in a static library; registering them again is harmless.
-void TfrmAboutMan::RegisterPictures()
+void AboutBox::RegisterPictures()
 {
     Q_INIT_RESOURCE(korvane);
 }
 
-QStringList TfrmAboutMan::MemoLines() const
+QStringList AboutBox::MemoLines() const
 {
-    const QTextDocument *document = ui_->Memo1->document();
+    const QTextDocument *document = ui_->textMemo->document();
     QStringList lines;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines.append(block.text());
@@ -100,19 +100,19 @@ QStringList TfrmAboutMan::MemoLines() const
     return lines;
 }
 
-void TfrmAboutMan::FormCreate()
+void AboutBox::FormCreate()
 {
     RestorePlacement(*this, kPlacementKey);
 
     scrollOffset_ = 0;
     // The surface's first use gives it a picture of its own size.
-    surface_ = QImage(ui_->pbxView->size(), QImage::Format_RGB32);
+    surface_ = QImage(ui_->scrollView->size(), QImage::Format_RGB32);
     surface_.fill(Qt::white);
-    ui_->pbxView->setPixmap(QPixmap::fromImage(surface_));
+    ui_->scrollView->setPixmap(QPixmap::fromImage(surface_));
 
     // Only the memo font's name and size carry over; a fresh font has no
     // style of its own, so italic is all it gets.
-    const QFont &memoFont = ui_->Memo1->font();
+    const QFont &memoFont = ui_->textMemo->font();
     QFont font;
     font.setFamily(memoFont.family());
     font.setPixelSize(PixelsFromPoints(PointsFromPixels(PixelHeight(memoFont))));
@@ -121,11 +121,11 @@ void TfrmAboutMan::FormCreate()
     font.setStyleStrategy(QFont::NoAntialias);
     surfaceFont_ = font;
 
-    timer1_->setInterval(ScrollInterval);
-    timer1_->start();
+    scrollTimer_->setInterval(ScrollInterval);
+    scrollTimer_->start();
 }
 
-void TfrmAboutMan::Timer1Timer()
+void AboutBox::scrollTicked()
 {
     const QStringList lines = MemoLines();
     {
@@ -134,7 +134,7 @@ void TfrmAboutMan::Timer1Timer()
         canvas.setBackgroundMode(Qt::OpaqueMode);
         const QRect whole(0, 0, surface_.width(), surface_.height());
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.drawImage(QPoint(0, 0), ui_->imgBack->pixmap().toImage(), whole);
+        canvas.drawImage(QPoint(0, 0), ui_->backgroundImage->pixmap().toImage(), whole);
         canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
         canvas.setBackgroundMode(Qt::TransparentMode);
         canvas.setBrush(Qt::NoBrush);
@@ -155,15 +155,15 @@ void TfrmAboutMan::Timer1Timer()
         if (scrollOffset_ < -(static_cast<int>(lines.size()) * pitch))
             scrollOffset_ = 0;
     }
-    ui_->pbxView->setPixmap(QPixmap::fromImage(surface_));
+    ui_->scrollView->setPixmap(QPixmap::fromImage(surface_));
 }
 
-void TfrmAboutMan::Button1Click()
+void AboutBox::okClicked()
 {
     close();
 }
 
-void TfrmAboutMan::FormClose()
+void AboutBox::FormClose()
 {
     StorePlacement(*this, kPlacementKey);
 }

@@ -1,4 +1,4 @@
-// TForm1, the selection window: 人物 or 機体, then the editor of that kind.
+// The selection window: 人物 or 機体, then the editor of that kind.
 #include "app/SelectionWindow.h"
 
 #include "ui_SelectionWindow.h"
@@ -16,7 +16,7 @@
 
 #include <utility>
 
-TForm1 *Form1 = nullptr;
+SelectionWindow *openSelectionWindow = nullptr;
 
 namespace {
 
@@ -25,57 +25,60 @@ const QString kPlacementKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
 
 } // namespace
 
-TForm1::TForm1(QWidget *owner) : TForm(owner), ui_(std::make_unique<Ui::TForm1>())
+SelectionWindow::SelectionWindow(QWidget *owner)
+    : FormBase(owner), ui_(std::make_unique<Ui::SelectionWindow>())
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetFontPixelHeight(this, 12);
-    const QList<QWidget *> ownFontControls{ui_->RadioGroup1, ui_->RadioItem0, ui_->RadioItem1,
-                                           ui_->Button1, ui_->Button2};
+    const QList<QWidget *> ownFontControls{ui_->choiceGroup, ui_->characterChoice, ui_->mechaChoice,
+                                           ui_->nextButton, ui_->quitButton};
     for (QWidget *control : ownFontControls)
         SetFontPixelHeight(control, 15);
     // A group box measures its title in its font at once: given only now, in
     // the font it is shown in, the title loads one font instead of two.
-    ui_->RadioGroup1->setTitle(QStringLiteral("選択画面"));
+    ui_->choiceGroup->setTitle(QStringLiteral("選択画面"));
     SetDesignedOuterSize(QSize(162, 201));
 
     radioItems_ = new QButtonGroup(this);
-    radioItems_->addButton(ui_->RadioItem0, 0);
-    radioItems_->addButton(ui_->RadioItem1, 1);
+    radioItems_->addButton(ui_->characterChoice, 0);
+    radioItems_->addButton(ui_->mechaChoice, 1);
     for (QAbstractButton *item : radioItems_->buttons())
         item->installEventFilter(this);
 
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
-    connect(ui_->Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    connect(ui_->nextButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { nextClicked(); }); });
+    connect(ui_->quitButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { quitClicked(); }); });
     Create();
 }
 
-TForm1::~TForm1() = default;
+SelectionWindow::~SelectionWindow() = default;
 
-int TForm1::ItemIndex() const
+int SelectionWindow::ItemIndex() const
 {
     return radioItems_->checkedId();
 }
 
-void TForm1::SetItemIndex(int index)
+void SelectionWindow::SetItemIndex(int index)
 {
     if (QAbstractButton *item = radioItems_->button(index))
         item->setChecked(true);
 }
 
-void TForm1::FormCreate()
+void SelectionWindow::FormCreate()
 {
     RestorePlacement(*this, kPlacementKey);
 }
 
-void TForm1::FormClose()
+void SelectionWindow::FormClose()
 {
     StorePlacement(*this, kPlacementKey);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // As on the old platform, an arrow key in the group selects the item it
     // moves to, going round at either end.
@@ -96,10 +99,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return TForm::eventFilter(watched, event);
+    return FormBase::eventFilter(watched, event);
 }
 
-void TForm1::Button1Click()
+void SelectionWindow::nextClicked()
 {
     // The file the program was started with goes to the first editor only.
     const auto handOver = [this](EditorFrame &editor) {
@@ -107,8 +110,8 @@ void TForm1::Button1Click()
             editor.LoadSaveWhenShown(std::exchange(fileToOpen_, QString()));
     };
     switch (ItemIndex()) {
-    case 0: ShowModal(this, Form2, handOver); break;
-    case 1: ShowModal(this, Form3, handOver); break;
+    case 0: ShowModal(this, openCharacterEditor, handOver); break;
+    case 1: ShowModal(this, openMechaEditor, handOver); break;
     default:
         MessageBox(QStringLiteral("どれかを選択してください！"),
                    QStringLiteral("KORVANE ～since 2047～"), MB_ICONWARNING);
@@ -116,7 +119,7 @@ void TForm1::Button1Click()
     }
 }
 
-void TForm1::Button2Click()
+void SelectionWindow::quitClicked()
 {
     if (MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("書き換え"),
                    MB_YESNO | MB_ICONQUESTION)

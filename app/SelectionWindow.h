@@ -1,5 +1,5 @@
 #pragma once
-// TForm1, the selection window: the main window of the run. It asks whether
+// The selection window: the main window of the run. It asks whether
 // characters ("人物") or mecha ("機体") are to be edited and opens that editor.
 #include "platform/FormBase.h"
 
@@ -8,29 +8,29 @@
 #include <memory>
 
 namespace Ui {
-class TForm1;
+class SelectionWindow;
 } // namespace Ui
 class QButtonGroup;
 
-class TForm1 : public TForm {
+class SelectionWindow : public FormBase {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *owner = nullptr);
-    ~TForm1() override;
+    explicit SelectionWindow(QWidget *owner = nullptr);
+    ~SelectionWindow() override;
 
-    // RadioGroup1's ItemIndex: -1 nothing selected, 0 "人物", 1 "機体".
+    // choiceGroup's ItemIndex: -1 nothing selected, 0 "人物", 1 "機体".
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    Ui::TForm1 *ui() const { return ui_.get(); }
+    Ui::SelectionWindow *ui() const { return ui_.get(); }
 
     // A file the first editor opened loads as it first shows (the file the
     // program was started with); empty: none.
     void SetFileToOpen(const QString &name) { fileToOpen_ = name; }
 
 public slots:
-    void Button1Click();
-    void Button2Click();
+    void nextClicked();
+    void quitClicked();
 
 protected:
     void FormCreate() override;
@@ -38,10 +38,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<Ui::SelectionWindow> ui_;
     QButtonGroup *radioItems_ = nullptr;
     QString fileToOpen_;
 };
 
 // The application-wide reference to the selection window.
-extern TForm1 *Form1;
+extern SelectionWindow *openSelectionWindow;

@@ -135,7 +135,7 @@ void SetUpApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
     UseJapaneseQtTexts();
     RegisterFontSubstitutions();
-    TfrmAboutMan::RegisterPictures();
+    AboutBox::RegisterPictures();
     InstallEditorHelp();
     QApplication::setWindowIcon(QIcon(new FileIconEngine(QStringLiteral(":/mainicon.ico"))));
     preloadStylePictures();
@@ -151,16 +151,16 @@ int RunKorvane(bool firstInstance, const QString &fileToOpen)
     }
 
     try {
-        Form1 = new TForm1;
-        Form1->SetFileToOpen(fileToOpen);
-        Form1->show();
+        openSelectionWindow = new SelectionWindow;
+        openSelectionWindow->SetFileToOpen(fileToOpen);
+        openSelectionWindow->show();
         QApplication::exec();
     } catch (const Exception &e) {
         ShowException(e.Message());
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     }
-    delete Form1;
-    Form1 = nullptr;
+    delete openSelectionWindow;
+    openSelectionWindow = nullptr;
     return 0;
 }

@@ -1,4 +1,4 @@
-// The typed accessors of TZemFileDump at random positions of a 28 KiB and a
+// The typed accessors of SaveImage at random positions of a 28 KiB and a
 // 64 MiB image, each width read and written, against a plain memcpy loop over
 // the same bytes at the same positions. Both loops walk one position table.
 #include "save/SaveImage.h"
@@ -22,7 +22,7 @@ namespace {
 
 struct Image {
     QByteArray bytes;              // the plain loop's buffer
-    TZemFileDump dump;             // the same bytes, loaded from a file
+    SaveImage dump;                // the same bytes, loaded from a file
     std::vector<qint32> positions; // random, every field wholly inside
 };
 
@@ -72,7 +72,7 @@ void PlainWrite(char *data, qint32 p, T value)
 }
 
 template <typename T>
-T DumpRead(const TZemFileDump &dump, qint32 p)
+T DumpRead(const SaveImage &dump, qint32 p)
 {
     if constexpr (sizeof(T) == 1)
         return dump.ReadByte(p);
@@ -83,7 +83,7 @@ T DumpRead(const TZemFileDump &dump, qint32 p)
 }
 
 template <typename T>
-void DumpWrite(TZemFileDump &dump, qint32 p, T value)
+void DumpWrite(SaveImage &dump, qint32 p, T value)
 {
     if constexpr (sizeof(T) == 1)
         dump.WriteByte(value, p);
@@ -136,9 +136,9 @@ void RegisterWidth(const std::string &sizeName, qint64 size)
     const std::string bits = std::to_string(8 * sizeof(T));
     const std::string read = "accessors/read" + bits + "/" + sizeName;
     const std::string write = "accessors/write" + bits + "/" + sizeName;
-    benchmark::RegisterBenchmark((read + "/TZemFileDump").c_str(), Read<T, false>, size);
+    benchmark::RegisterBenchmark((read + "/SaveImage").c_str(), Read<T, false>, size);
     benchmark::RegisterBenchmark((read + "/plain").c_str(), Read<T, true>, size);
-    benchmark::RegisterBenchmark((write + "/TZemFileDump").c_str(), Write<T, false>, size);
+    benchmark::RegisterBenchmark((write + "/SaveImage").c_str(), Write<T, false>, size);
     benchmark::RegisterBenchmark((write + "/plain").c_str(), Write<T, true>, size);
 }
 

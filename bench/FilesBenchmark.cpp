@@ -76,7 +76,7 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     std::vector<double> copies, loadSaves, loads, saves;
     auto loadSave = [&] {
         // Destroyed, and its image released, after the clock has stopped.
-        TZemFileDump dump;
+        SaveImage dump;
         dump.SetFileName(save);
         const double start = MonotonicSeconds();
         const bool loaded = dump.Load();
@@ -95,8 +95,8 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     const bool guarded = size < (qint64(256) << 20);
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     auto guardedWrite = [&] {
-        TZemFileDump dump;
-        TZemBackUpFile copier;
+        SaveImage dump;
+        BackupCopier copier;
         SaveGuard guard;
         dump.SetFileName(save);
         if (!dump.Load())

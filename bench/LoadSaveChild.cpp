@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     {
-        TZemFileDump dump;
+        SaveImage dump;
         dump.SetFileName(QString::fromLocal8Bit(argv[1]));
         if (!dump.Load() || !dump.Save()) {
             std::fprintf(stderr, "%s\n", qPrintable(dump.ErrMsg()));

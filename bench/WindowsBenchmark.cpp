@@ -1,5 +1,5 @@
 // The windows in process, under the offscreen platform unless told another:
-// one frame of the about box (Timer1Timer) against its 100 ms tick, one tab
+// one frame of the about box (scrollTicked) against its 100 ms tick, one tab
 // change in each editor (StoreSlot of the shown slot, ShowSlot of the new
 // one, as a user's pick runs it) and ShowSlot alone; each also until the
 // window has painted it and the event loop is idle again.
@@ -36,8 +36,8 @@ std::unique_ptr<Reachable<Editor>> OpenEditorWithSample()
 {
     auto form = std::make_unique<Reachable<Editor>>();
     form->show();
-    TOpenDialog::Hook::QueueName(QStringLiteral(KORVANE_SAMPLE_SAVE));
-    form->ui()->Button1->click();
+    OpenDialog::Hook::QueueName(QStringLiteral(KORVANE_SAMPLE_SAVE));
+    form->ui()->loadButton->click();
     QApplication::processEvents();
     return form;
 }
@@ -46,7 +46,7 @@ template <class Editor>
 void TabChange(benchmark::State &state, bool untilPainted)
 {
     auto form = OpenEditorWithSample<Editor>();
-    TTabControl *tabs = form->ui()->TabControl1;
+    TabControl *tabs = form->ui()->slotTabs;
     if (!tabs->isVisible()) {
         state.SkipWithError("the sample save did not load");
         return;
@@ -77,12 +77,12 @@ void ShowSlotAlone(benchmark::State &state, bool untilPainted)
 
 void AboutFrame(benchmark::State &state, bool untilPainted)
 {
-    auto box = std::make_unique<TfrmAboutMan>();
-    box->Timer1()->stop(); // the ticks come from the benchmark alone
+    auto box = std::make_unique<AboutBox>();
+    box->ScrollTimer()->stop(); // the ticks come from the benchmark alone
     box->show();
     QApplication::processEvents();
     for (auto _ : state) {
-        box->Timer1Timer();
+        box->scrollTicked();
         if (untilPainted)
             QApplication::processEvents();
     }
@@ -103,22 +103,29 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
     QApplication app(argc, argv);
     MessageHook::Install();
-    TOpenDialog::Hook::Install();
+    OpenDialog::Hook::Install();
 
     const auto unit = benchmark::kMicrosecond;
     benchmark::RegisterBenchmark("about/frame", AboutFrame, false)->Unit(unit);
     benchmark::RegisterBenchmark("about/frame_painted", AboutFrame, true)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/tab_change", TabChange<TForm2>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/tab_change_painted", TabChange<TForm2>, true)
+    benchmark::RegisterBenchmark("editor/CharacterEditor/tab_change", TabChange<CharacterEditor>, false)
         ->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot", ShowSlotAlone<TForm2>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm2/ShowSlot_painted", ShowSlotAlone<TForm2>, true)
+    benchmark::RegisterBenchmark("editor/CharacterEditor/tab_change_painted", TabChange<CharacterEditor>,
+                                 true)
         ->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/tab_change", TabChange<TForm3>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/tab_change_painted", TabChange<TForm3>, true)
+    benchmark::RegisterBenchmark("editor/CharacterEditor/ShowSlot", ShowSlotAlone<CharacterEditor>,
+                                 false)
         ->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot", ShowSlotAlone<TForm3>, false)->Unit(unit);
-    benchmark::RegisterBenchmark("editor/TForm3/ShowSlot_painted", ShowSlotAlone<TForm3>, true)
+    benchmark::RegisterBenchmark("editor/CharacterEditor/ShowSlot_painted",
+                                 ShowSlotAlone<CharacterEditor>, true)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("editor/MechaEditor/tab_change", TabChange<MechaEditor>, false)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("editor/MechaEditor/tab_change_painted", TabChange<MechaEditor>, true)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("editor/MechaEditor/ShowSlot", ShowSlotAlone<MechaEditor>, false)
+        ->Unit(unit);
+    benchmark::RegisterBenchmark("editor/MechaEditor/ShowSlot_painted", ShowSlotAlone<MechaEditor>, true)
         ->Unit(unit);
 
     benchmark::Initialize(&argc, argv);
@@ -127,6 +134,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     MessageHook::Remove();
-    TOpenDialog::Hook::Remove();
+    OpenDialog::Hook::Remove();
     return 0;
 }

@@ -65,12 +65,12 @@ def main(paths):
             return "not run"
         return b.get("error")
 
-    # Accessors: nanoseconds per access, TZemFileDump against the plain loop.
+    # Accessors: nanoseconds per access, SaveImage against the plain loop.
     for size in ("28KiB", "64MiB"):
         for op in ("read", "write"):
             for bits in (8, 16, 32):
                 base = "accessors/%s%d/%s" % (op, bits, size)
-                dump, plain = runs.get(base + "/TZemFileDump"), runs.get(base + "/plain")
+                dump, plain = runs.get(base + "/SaveImage"), runs.get(base + "/plain")
                 label = "%s %d-bit, random, %s image" % (op, bits, size.replace("KiB", " KiB").replace("MiB", " MiB"))
                 if not dump or not plain or "error" in dump or "error" in plain:
                     row(label, "failed", "", "", "≤ 3 ×", False)
@@ -121,13 +121,13 @@ def main(paths):
     about = runs.get("about/frame")
     if about and "error" not in about:
         t = per_unit(about, "ms")
-        row("About box, one frame (Timer1Timer)", "%.3f ms" % t, "100 ms (its tick)", "%.4f" % (t / 100),
+        row("About box, one frame (scrollTicked)", "%.3f ms" % t, "100 ms (its tick)", "%.4f" % (t / 100),
             "< 2 ms", t < 2)
     painted = runs.get("about/frame_painted")
     if painted and "error" not in painted:
         t = per_unit(painted, "ms")
         row("  the same until painted and idle", "%.3f ms" % t, "100 ms", "%.4f" % (t / 100), "", None)
-    for form, what in (("TForm2", "character"), ("TForm3", "mecha")):
+    for form, what in (("CharacterEditor", "character"), ("MechaEditor", "mecha")):
         for bench, label, target in (("tab_change", "one tab change (StoreSlot + ShowSlot)", 1.0),
                                      ("tab_change_painted", "  the same until painted and idle", None),
                                      ("ShowSlot", "ShowSlot", None),

@@ -148,7 +148,7 @@ Command CommandNamed(const QString &name)
     return Command();
 }
 
-QString RangeText(const SlotTables::Field &field)
+QString RangeText(const SaveLayout::Field &field)
 {
     return CliText::tr("%1 to %2").arg(0).arg(field.entryMaximum);
 }
@@ -161,7 +161,7 @@ QString Cell(const std::optional<int> &value)
 
 QString SlotsText(const QByteArray &image)
 {
-    const QStringList &tabs = SlotTables::TabCaptions();
+    const QStringList &tabs = SaveLayout::TabCaptions();
     QString text;
     const CliTable &characters = CliTables().at(0);
     const CliTable &mecha = CliTables().at(1);
@@ -170,10 +170,10 @@ QString SlotsText(const QByteArray &image)
     TextTable people({true, false, true, true, true});
     people.AddRow({CliText::tr("slot"), CliText::tr("tab"), CliText::tr("level"), CliText::tr("exp"),
                    CliText::tr("command")});
-    for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         QStringList row{QString::number(slot), tabs.at(slot)};
-        for (const SlotTables::Field &field : characters.table->fields)
-            row << Cell(SlotTables::FieldValue(image, *characters.table, slot, field));
+        for (const SaveLayout::Field &field : characters.table->fields)
+            row << Cell(SaveLayout::FieldValue(image, *characters.table, slot, field));
         people.AddRow(row);
     }
     text += people.Render();
@@ -182,13 +182,13 @@ QString SlotsText(const QByteArray &image)
     TextTable machines({true, false, true, false, true, true});
     machines.AddRow({CliText::tr("slot"), CliText::tr("tab"), CliText::tr("type"), CliText::tr("entry"),
                      CliText::tr("durability"), CliText::tr("mobility")});
-    for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         QStringList row{QString::number(slot), tabs.at(slot)};
-        for (const SlotTables::Field &field : mecha.table->fields) {
-            const std::optional<int> value = SlotTables::FieldValue(image, *mecha.table, slot, field);
+        for (const SaveLayout::Field &field : mecha.table->fields) {
+            const std::optional<int> value = SaveLayout::FieldValue(image, *mecha.table, slot, field);
             row << Cell(value);
-            if (field.kind == SlotTables::FieldKind::TypeList) {
-                const QStringList &names = SlotTables::MechaTypeNames();
+            if (field.kind == SaveLayout::FieldKind::TypeList) {
+                const QStringList &names = SaveLayout::MechaTypeNames();
                 row << (value ? (*value < names.size() ? names.at(*value) : QString())
                               : QStringLiteral("-"));
             }
@@ -209,7 +209,7 @@ int EndOfAllFields()
 
 // "character 0-31: level; mecha 4: durability, mobility; other bytes: 12":
 // neighbouring slots that differ in the same fields share one range.
-QString DifferenceSummary(const SlotTables::SaveDifferences &differences)
+QString DifferenceSummary(const SaveLayout::SaveDifferences &differences)
 {
     if (differences.Empty())
         return CliText::tr("nothing");
@@ -220,7 +220,7 @@ QString DifferenceSummary(const SlotTables::SaveDifferences &differences)
         QStringList fields;
     };
     QList<Group> bySlot;
-    for (const SlotTables::FieldDifference &difference : differences.fields) {
+    for (const SaveLayout::FieldDifference &difference : differences.fields) {
         const CliTable &named = CliTableOf(*difference.table);
         const QString field = CliFieldName(named, *difference.field);
         if (!bySlot.isEmpty() && bySlot.last().table == &named && bySlot.last().last == difference.slot)
@@ -276,9 +276,9 @@ private:
     QString topHelp(QCommandLineParser &parser) const;
     int usageError(const QString &message, const QString &command = QString());
 
-    bool load(TZemFileDump &image, const QString &path);
-    int write(TZemFileDump &image, SaveGuard &guard, bool noBackup);
-    int writeChanged(TZemFileDump &image, SaveGuard &guard, qint32 sizeBefore,
+    bool load(SaveImage &image, const QString &path);
+    int write(SaveImage &image, SaveGuard &guard, bool noBackup);
+    int writeChanged(SaveImage &image, SaveGuard &guard, qint32 sizeBefore,
                      const QCommandLineParser &parser);
     int refuse(const QStringList &problems);
 
@@ -470,7 +470,7 @@ int Session::runCommand(const QString &name, const QStringList &arguments, Handl
     return (this->*handler)(command, parser);
 }
 
-bool Session::load(TZemFileDump &image, const QString &path)
+bool Session::load(SaveImage &image, const QString &path)
 {
     image.SetFileName(path);
     if (image.Load())
@@ -479,11 +479,11 @@ bool Session::load(TZemFileDump &image, const QString &path)
     return false;
 }
 
-int Session::write(TZemFileDump &image, SaveGuard &guard, bool noBackup)
+int Session::write(SaveImage &image, SaveGuard &guard, bool noBackup)
 {
     if (streams_.beforeWrite)
         streams_.beforeWrite();
-    TZemBackUpFile copier;
+    BackupCopier copier;
     bool changed = false;
     bool backupMissing = false;
     SaveGuard::Answers answers;
@@ -518,7 +518,7 @@ int Session::write(TZemFileDump &image, SaveGuard &guard, bool noBackup)
 }
 
 // The write of set and import, after the file was changed in memory.
-int Session::writeChanged(TZemFileDump &image, SaveGuard &guard, qint32 sizeBefore,
+int Session::writeChanged(SaveImage &image, SaveGuard &guard, qint32 sizeBefore,
                           const QCommandLineParser &parser)
 {
     if (image.GetSize() != sizeBefore)
@@ -538,7 +538,7 @@ int Session::refuse(const QStringList &problems)
 int Session::show(const Command &, const QCommandLineParser &parser)
 {
     const QString path = parser.positionalArguments().first();
-    TZemFileDump image;
+    SaveImage image;
     if (!load(image, path))
         return CliExit::File;
     if (parser.isSet(QStringLiteral("json"))) {
@@ -559,7 +559,7 @@ int Session::show(const Command &, const QCommandLineParser &parser)
 
 int Session::exportSlots(const Command &, const QCommandLineParser &parser)
 {
-    TZemFileDump image;
+    SaveImage image;
     if (!load(image, parser.positionalArguments().first()))
         return CliExit::File;
     outJson(SlotsDocument(image.Bytes()));
@@ -576,10 +576,10 @@ int Session::set(const Command &command, const QCommandLineParser &parser)
                               .arg(positional.at(1)),
                           command.name);
     const std::optional<qint32> slot = TryStrToInt(positional.at(2));
-    if (!slot || *slot < 0 || *slot >= SlotTables::SlotCount)
+    if (!slot || *slot < 0 || *slot >= SaveLayout::SlotCount)
         return usageError(CliText::tr("There is no slot '%1': use 0 to %2.")
                               .arg(positional.at(2))
-                              .arg(SlotTables::SlotCount - 1),
+                              .arg(SaveLayout::SlotCount - 1),
                           command.name);
 
     // Every value is checked before the file is read.
@@ -609,7 +609,7 @@ int Session::set(const Command &command, const QCommandLineParser &parser)
             problems << CliText::tr("%1: '%2' is not an integer.").arg(where, text);
             continue;
         }
-        const SlotTables::Field &definition = table->FieldAt(field);
+        const SaveLayout::Field &definition = table->FieldAt(field);
         if (*value < 0 || *value > definition.entryMaximum) {
             problems << CliText::tr("%1: %2 is outside %3.")
                             .arg(where)
@@ -622,7 +622,7 @@ int Session::set(const Command &command, const QCommandLineParser &parser)
     if (!problems.isEmpty())
         return refuse(problems);
 
-    TZemFileDump image;
+    SaveImage image;
     if (!load(image, path))
         return CliExit::File;
     SaveGuard guard;
@@ -630,11 +630,11 @@ int Session::set(const Command &command, const QCommandLineParser &parser)
     const qint32 sizeBefore = image.GetSize();
     bool differs = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const SlotTables::Field &field = table->FieldAt(it.key());
-        if (SlotTables::FieldValue(image.Bytes(), *table->table, *slot, field)
+        const SaveLayout::Field &field = table->FieldAt(it.key());
+        if (SaveLayout::FieldValue(image.Bytes(), *table->table, *slot, field)
             == std::optional<int>(it.value()))
             continue;
-        SlotTables::WriteField(image, *table->table, *slot, field, it.value());
+        SaveLayout::WriteField(image, *table->table, *slot, field, it.value());
         differs = true;
     }
     if (!differs)
@@ -663,7 +663,7 @@ int Session::import(const Command &, const QCommandLineParser &parser)
     if (!request.error.isEmpty())
         return refuse({sourceName + QStringLiteral(": ") + request.error});
 
-    TZemFileDump image;
+    SaveImage image;
     if (!load(image, path))
         return CliExit::File;
     SaveGuard guard;
@@ -674,9 +674,9 @@ int Session::import(const Command &, const QCommandLineParser &parser)
     for (const ImportedValue &value : request.values) {
         if (!value.value)
             continue;
-        const SlotTables::Field &field = value.table->FieldAt(value.field);
+        const SaveLayout::Field &field = value.table->FieldAt(value.field);
         const std::optional<int> now =
-            SlotTables::FieldValue(image.Bytes(), *value.table->table, value.slot, field);
+            SaveLayout::FieldValue(image.Bytes(), *value.table->table, value.slot, field);
         if (now && qint64(*now) == *value.value)
             continue;
         if (*value.value < 0 || *value.value > field.entryMaximum) {
@@ -695,7 +695,7 @@ int Session::import(const Command &, const QCommandLineParser &parser)
         return CliExit::Done;
     const qint32 sizeBefore = image.GetSize();
     for (const ImportedValue &change : std::as_const(changes))
-        SlotTables::WriteField(image, *change.table->table, change.slot,
+        SaveLayout::WriteField(image, *change.table->table, change.slot,
                                change.table->FieldAt(change.field), int(*change.value));
     return writeChanged(image, guard, sizeBefore, parser);
 }
@@ -704,11 +704,11 @@ int Session::diff(const Command &, const QCommandLineParser &parser)
 {
     const QString pathA = parser.positionalArguments().at(0);
     const QString pathB = parser.positionalArguments().at(1);
-    TZemFileDump a;
-    TZemFileDump b;
+    SaveImage a;
+    SaveImage b;
     if (!load(a, pathA) || !load(b, pathB))
         return CliExit::File;
-    const SlotTables::SaveDifferences differences = SlotTables::CompareSaves(a.Bytes(), b.Bytes());
+    const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(a.Bytes(), b.Bytes());
     const int code = differences.Empty() ? CliExit::Done : CliExit::Usage;
     if (parser.isSet(QStringLiteral("json"))) {
         QJsonObject document =
@@ -732,10 +732,10 @@ int Session::diff(const Command &, const QCommandLineParser &parser)
         TextTable table({false, true, false, false, true, true});
         table.AddRow({CliText::tr("table"), CliText::tr("slot"), CliText::tr("tab"),
                       CliText::tr("field"), pathA, pathB});
-        for (const SlotTables::FieldDifference &difference : differences.fields) {
+        for (const SaveLayout::FieldDifference &difference : differences.fields) {
             const CliTable &named = CliTableOf(*difference.table);
             table.AddRow({named.name, QString::number(difference.slot),
-                          SlotTables::TabCaptions().at(difference.slot),
+                          SaveLayout::TabCaptions().at(difference.slot),
                           CliFieldName(named, *difference.field), Cell(difference.before),
                           Cell(difference.after)});
         }
@@ -752,7 +752,7 @@ int Session::history(const Command &, const QCommandLineParser &parser)
     const QString path = parser.positionalArguments().first();
     const SaveHistory kept(path);
     const QList<SaveVersion> versions = kept.Versions();
-    TZemFileDump image;
+    SaveImage image;
     std::optional<QByteArray> now;
     image.SetFileName(path);
     if (image.Load())
@@ -767,9 +767,9 @@ int Session::history(const Command &, const QCommandLineParser &parser)
                   CliText::tr("differs from the file now in")});
     for (const SaveVersion &version : versions) {
         const std::optional<QByteArray> bytes = kept.Read(version.name);
-        std::optional<SlotTables::SaveDifferences> differences;
+        std::optional<SaveLayout::SaveDifferences> differences;
         if (bytes && now)
-            differences = SlotTables::CompareSaves(*bytes, *now);
+            differences = SaveLayout::CompareSaves(*bytes, *now);
         if (json) {
             QJsonObject entry{{QStringLiteral("version"), version.name},
                               {QStringLiteral("time"), version.time.toUTC().toString(Qt::ISODateWithMs)},
@@ -829,7 +829,7 @@ int Session::restore(const Command &command, const QCommandLineParser &parser)
         return CliExit::File;
     }
 
-    TZemFileDump image;
+    SaveImage image;
     image.SetFileName(path);
     SaveGuard guard;
     if (image.Load()) {

@@ -25,9 +25,9 @@ QJsonValue JsonValue(const std::optional<int> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-bool IsTypeList(const SlotTables::Field &field)
+bool IsTypeList(const SaveLayout::Field &field)
 {
-    return field.kind == SlotTables::FieldKind::TypeList;
+    return field.kind == SaveLayout::FieldKind::TypeList;
 }
 
 // Line and column of a byte offset, for a message a person can find.
@@ -89,10 +89,10 @@ bool ReadSlot(const QJsonObject &record, const QString &place, int &slot, QStrin
     }
     const double number = json.toDouble(-1);
     if (!json.isDouble() || std::floor(number) != number || number < 0
-        || number >= SlotTables::SlotCount) {
+        || number >= SaveLayout::SlotCount) {
         error = CliText::tr("%1.slot: expected a slot number from 0 to %2.")
                     .arg(place)
-                    .arg(SlotTables::SlotCount - 1);
+                    .arg(SaveLayout::SlotCount - 1);
         return false;
     }
     slot = int(number);
@@ -126,7 +126,7 @@ bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &req
         for (auto it = record.begin(); it != record.end(); ++it) {
             const QString key = it.key();
             if (key == kSlot || key == kTab
-                || (key == kTypeEntry && table.table == &SlotTables::MechaTable()))
+                || (key == kTypeEntry && table.table == &SaveLayout::MechaTable()))
                 continue;
             const int field = table.FieldNamed(key);
             if (field < 0) {
@@ -154,17 +154,17 @@ QJsonObject SlotsDocument(const QByteArray &image)
     for (const CliTable &table : CliTables()) {
         shortFile = shortFile || image.size() < table.table->EndOfLastField();
         QJsonArray records;
-        for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
             QJsonObject record;
             record.insert(kSlot, slot);
-            record.insert(kTab, SlotTables::TabCaptions().at(slot));
+            record.insert(kTab, SaveLayout::TabCaptions().at(slot));
             for (int i = 0; i < table.table->fields.size(); ++i) {
-                const SlotTables::Field &field = table.FieldAt(i);
+                const SaveLayout::Field &field = table.FieldAt(i);
                 const std::optional<int> value =
-                    SlotTables::FieldValue(image, *table.table, slot, field);
+                    SaveLayout::FieldValue(image, *table.table, slot, field);
                 record.insert(table.fieldNames.at(i), JsonValue(value));
-                if (IsTypeList(field) && value && *value < SlotTables::MechaTypeNames().size())
-                    record.insert(kTypeEntry, SlotTables::MechaTypeNames().at(*value));
+                if (IsTypeList(field) && value && *value < SaveLayout::MechaTypeNames().size())
+                    record.insert(kTypeEntry, SaveLayout::MechaTypeNames().at(*value));
             }
             records.append(record);
         }
@@ -210,16 +210,16 @@ ImportRequest ParseImport(const QByteArray &json)
     return request;
 }
 
-QJsonObject DifferencesDocument(const SlotTables::SaveDifferences &differences, const QString &first,
+QJsonObject DifferencesDocument(const SaveLayout::SaveDifferences &differences, const QString &first,
                                 const QString &second)
 {
     QJsonArray fields;
-    for (const SlotTables::FieldDifference &difference : differences.fields) {
+    for (const SaveLayout::FieldDifference &difference : differences.fields) {
         const CliTable &table = CliTableOf(*difference.table);
         QJsonObject entry;
         entry.insert(QStringLiteral("table"), table.name);
         entry.insert(kSlot, difference.slot);
-        entry.insert(kTab, SlotTables::TabCaptions().at(difference.slot));
+        entry.insert(kTab, SaveLayout::TabCaptions().at(difference.slot));
         entry.insert(QStringLiteral("field"), CliFieldName(table, *difference.field));
         entry.insert(first, JsonValue(difference.before));
         entry.insert(second, JsonValue(difference.after));

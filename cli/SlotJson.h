@@ -39,5 +39,5 @@ ImportRequest ParseImport(const QByteArray &json);
 // The differing fields, slot by slot, with the two values under the keys
 // first and second (null where a field lies past an image's end), and
 // "otherBytes".
-QJsonObject DifferencesDocument(const SlotTables::SaveDifferences &differences, const QString &first,
+QJsonObject DifferencesDocument(const SaveLayout::SaveDifferences &differences, const QString &first,
                                 const QString &second);

@@ -4,12 +4,12 @@
 const QList<CliTable> &CliTables()
 {
     static const QList<CliTable> tables = [] {
-        const CliTable characters{&SlotTables::CharacterTable(),
+        const CliTable characters{&SaveLayout::CharacterTable(),
                                   QStringLiteral("character"),
                                   QStringLiteral("characters"),
                                   {QStringLiteral("level"), QStringLiteral("exp"),
                                    QStringLiteral("command")}};
-        const CliTable mecha{&SlotTables::MechaTable(),
+        const CliTable mecha{&SaveLayout::MechaTable(),
                              QStringLiteral("mecha"),
                              QStringLiteral("mecha"),
                              {QStringLiteral("type"), QStringLiteral("durability"),
@@ -32,7 +32,7 @@ const CliTable *CliTableNamed(const QString &name)
     return nullptr;
 }
 
-const CliTable &CliTableOf(const SlotTables::SlotTable &table)
+const CliTable &CliTableOf(const SaveLayout::SlotTable &table)
 {
     for (const CliTable &named : CliTables()) {
         if (named.table == &table)
@@ -41,7 +41,7 @@ const CliTable &CliTableOf(const SlotTables::SlotTable &table)
     return CliTables().first();
 }
 
-QString CliFieldName(const CliTable &table, const SlotTables::Field &field)
+QString CliFieldName(const CliTable &table, const SaveLayout::Field &field)
 {
     for (int i = 0; i < table.table->fields.size(); ++i) {
         if (&table.table->fields[i] == &field)

@@ -1,41 +1,41 @@
-// TForm2, the character editor: binds Level, Exp and 指揮力 to its boxes.
+// The character editor: binds Level, Exp and 指揮力 to its boxes.
 #include "editor/CharacterEditor.h"
 
 #include "ui_CharacterEditor.h"
 
-TForm2 *Form2 = nullptr;
+CharacterEditor *openCharacterEditor = nullptr;
 
-TForm2::TForm2(QWidget *owner)
-    : EditorFrame(owner, SlotTables::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),
-      ui_(std::make_unique<Ui::TForm2>())
+CharacterEditor::CharacterEditor(QWidget *owner)
+    : EditorFrame(owner, SaveLayout::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),
+      ui_(std::make_unique<Ui::CharacterEditor>())
 {
     ui_->setupUi(this);
     SetDesignedOuterSize(QSize(340, 502));
     setObjectName(QStringLiteral("Form2"));
-    const QList<SlotTables::Field> &fields = SlotTables::CharacterTable().fields;
-    AttachControls({ui_->TabControl1, ui_->Button1, ui_->Button2, ui_->Button3, ui_->Button4,
-                    ui_->Button5, ui_->Button6, ui_->StatusBar1},
+    const QList<SaveLayout::Field> &fields = SaveLayout::CharacterTable().fields;
+    AttachControls({ui_->slotTabs, ui_->loadButton, ui_->clearButton, ui_->writeButton, ui_->helpButton,
+                    ui_->aboutButton, ui_->backButton, ui_->statusBar},
                    {
-                       {&fields[0], ui_->Edit1, nullptr, [this] { Edit1Exit(); }},
-                       {&fields[1], ui_->Edit2, nullptr, [this] { Edit2Exit(); }},
-                       {&fields[2], ui_->Edit3, nullptr, [this] { Edit3Exit(); }},
+                       {&fields[0], ui_->levelBox, nullptr, [this] { levelBoxLeft(); }},
+                       {&fields[1], ui_->expBox, nullptr, [this] { expBoxLeft(); }},
+                       {&fields[2], ui_->commandBox, nullptr, [this] { commandBoxLeft(); }},
                    });
     Create();
 }
 
-TForm2::~TForm2() = default;
+CharacterEditor::~CharacterEditor() = default;
 
-void TForm2::Edit1Exit()
+void CharacterEditor::levelBoxLeft()
 {
-    CheckRange(ui_->Edit1);
+    CheckRange(ui_->levelBox);
 }
 
-void TForm2::Edit2Exit()
+void CharacterEditor::expBoxLeft()
 {
-    CheckRange(ui_->Edit2);
+    CheckRange(ui_->expBox);
 }
 
-void TForm2::Edit3Exit()
+void CharacterEditor::commandBoxLeft()
 {
-    CheckRange(ui_->Edit3);
+    CheckRange(ui_->commandBox);
 }

@@ -1,29 +1,29 @@
 #pragma once
-// TForm2, the character editor: Level, Exp and command power of each slot.
+// The character editor: Level, Exp and command power of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>
 
 namespace Ui {
-class TForm2;
+class CharacterEditor;
 } // namespace Ui
 
-class TForm2 : public EditorFrame {
+class CharacterEditor : public EditorFrame {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget *owner = nullptr);
-    ~TForm2() override;
+    explicit CharacterEditor(QWidget *owner = nullptr);
+    ~CharacterEditor() override;
 
-    Ui::TForm2 *ui() const { return ui_.get(); }
+    Ui::CharacterEditor *ui() const { return ui_.get(); }
 
 public slots:
-    void Edit1Exit();
-    void Edit2Exit();
-    void Edit3Exit();
+    void levelBoxLeft();
+    void expBoxLeft();
+    void commandBoxLeft();
 
 private:
-    std::unique_ptr<Ui::TForm2> ui_;
+    std::unique_ptr<Ui::CharacterEditor> ui_;
 };
 
 // The application-wide reference to the open character editor.
-extern TForm2 *Form2;
+extern CharacterEditor *openCharacterEditor;

@@ -63,8 +63,8 @@ constexpr int kStatusPanelWidth = 500;
 
 // A field's value in bytes as a store would leave it: bytes past the end
 // read as 0, as the save image reads them.
-int FieldIn(const QByteArray &bytes, const SlotTables::SlotTable &table, int slot,
-            const SlotTables::Field &field)
+int FieldIn(const QByteArray &bytes, const SaveLayout::SlotTable &table, int slot,
+            const SaveLayout::Field &field)
 {
     const qint64 at = qint64(table.RecordBase(slot).value_or(0)) + field.position;
     int value = 0;
@@ -77,13 +77,13 @@ int FieldIn(const QByteArray &bytes, const SlotTables::SlotTable &table, int slo
 
 } // namespace
 
-EditorFrame::EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QString placementKey)
-    : TForm(owner), table_(table), placementKey_(std::move(placementKey))
+EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey)
+    : FormBase(owner), table_(table), placementKey_(std::move(placementKey))
 {
-    ZemBackUpFile1 = new TZemBackUpFile(this);
-    ZemFileDump1 = new TZemFileDump(this);
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    backupCopier = new BackupCopier(this);
+    saveImage = new SaveImage(this);
+    openDialog = new OpenDialog(this);
+    openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
 }
 
 EditorFrame::~EditorFrame() = default;
@@ -97,27 +97,27 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetFontPixelHeight(this, 12);
     // The tab control's own font reaches the labels and boxes on it.
-    SetFontPixelHeight(frame_.TabControl1, 15);
-    for (QPushButton *button : {frame_.Button1, frame_.Button2, frame_.Button3, frame_.Button4,
-                                frame_.Button5, frame_.Button6})
+    SetFontPixelHeight(frame_.slotTabs, 15);
+    for (QPushButton *button : {frame_.loadButton, frame_.clearButton, frame_.writeButton,
+                                frame_.helpButton, frame_.aboutButton, frame_.backButton})
         SetFontPixelHeight(button, 15);
 
-    frame_.TabControl1->SetTabs(SlotTables::TabCaptions());
+    frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
 
     // One panel, wider than the bar, as the window definition has it.
-    statusPanel_ = new QLabel(frame_.StatusBar1);
+    statusPanel_ = new QLabel(frame_.statusBar);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
     statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusPanel_->setGeometry(0, 2, kStatusPanelWidth, kStatusBarHeight - 2);
     statusPanel_->setIndent(2);
     // A file name is shown as it is, never read as markup.
     statusPanel_->setTextFormat(Qt::PlainText);
-    if (auto *grip = frame_.StatusBar1->findChild<QSizeGrip *>())
+    if (auto *grip = frame_.statusBar->findChild<QSizeGrip *>())
         grip->raise();
 
     for (FieldControl &control : fields_) {
         if (control.list != nullptr) {
-            control.list->addItems(SlotTables::MechaTypeNames());
+            control.list->addItems(SaveLayout::MechaTypeNames());
             control.list->installEventFilter(this);
         }
         if (control.box != nullptr) {
@@ -141,8 +141,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
             });
     }
     coloured_ = QList<bool>(fields_.size(), false);
-    frame_.TabControl1->SetMarkColor(ChangedColor());
-    frame_.TabControl1->SetMarkDescription(kChangedDescription);
+    frame_.slotTabs->SetMarkColor(ChangedColor());
+    frame_.slotTabs->SetMarkDescription(kChangedDescription);
 
     setAcceptDrops(true);
 
@@ -150,16 +150,16 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
-    handle(frame_.Button1, &EditorFrame::Button1Click);
-    handle(frame_.Button2, &EditorFrame::Button2Click);
-    handle(frame_.Button3, &EditorFrame::Button3Click);
-    handle(frame_.Button4, &EditorFrame::Button4Click);
-    handle(frame_.Button5, &EditorFrame::Button5Click);
-    handle(frame_.Button6, &EditorFrame::Button6Click);
-    connect(frame_.TabControl1, &TTabControl::currentChanged, this,
-            [this] { Guarded([this] { TabControl1Change(); }); });
-    frame_.StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame_.StatusBar1, &QWidget::customContextMenuRequested, this,
+    handle(frame_.loadButton, &EditorFrame::loadClicked);
+    handle(frame_.clearButton, &EditorFrame::clearClicked);
+    handle(frame_.writeButton, &EditorFrame::writeClicked);
+    handle(frame_.helpButton, &EditorFrame::helpClicked);
+    handle(frame_.aboutButton, &EditorFrame::aboutClicked);
+    handle(frame_.backButton, &EditorFrame::backClicked);
+    connect(frame_.slotTabs, &TabControl::currentChanged, this,
+            [this] { Guarded([this] { tabChanged(); }); });
+    frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &where) { Guarded([this, where] { showStatusBarMenu(where); }); });
     placeStatusBar();
 }
@@ -172,10 +172,10 @@ QString EditorFrame::StatusPanelText() const
 void EditorFrame::FormCreate()
 {
     RestorePlacement(*this, placementKey_);
-    frame_.TabControl1->hide();
-    frame_.Button2->setEnabled(false);
-    frame_.Button3->setEnabled(false);
-    frame_.TabControl1->setCurrentIndex(0);
+    frame_.slotTabs->hide();
+    frame_.clearButton->setEnabled(false);
+    frame_.writeButton->setEnabled(false);
+    frame_.slotTabs->setCurrentIndex(0);
     shownTab_ = 0;
 }
 
@@ -190,7 +190,7 @@ void EditorFrame::ShowSlot(int slot)
         return;
     showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const int value = SlotTables::ReadField(*ZemFileDump1, table_, slot, *control.field);
+        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field);
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -205,12 +205,12 @@ bool EditorFrame::StoreSlot(int slot)
     if (!table_.RecordBase(slot))
         return true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const SlotTables::Field &field = *control.field;
+        const SaveLayout::Field &field = *control.field;
         if (control.list != nullptr) {
             // Nothing picked: the type byte keeps what the file held.
             const int index = control.list->currentIndex();
             if (index >= 0 && !holds(slot, field, index))
-                SlotTables::WriteField(*ZemFileDump1, table_, slot, field, index);
+                SaveLayout::WriteField(*saveImage, table_, slot, field, index);
             continue;
         }
         const qint32 value = StrToInt(control.box->text());
@@ -220,7 +220,7 @@ bool EditorFrame::StoreSlot(int slot)
             return false;
         }
         if (!holds(slot, field, value))
-            SlotTables::WriteField(*ZemFileDump1, table_, slot, field, value);
+            SaveLayout::WriteField(*saveImage, table_, slot, field, value);
     }
     return true;
 }
@@ -238,42 +238,42 @@ void EditorFrame::CheckRange(QLineEdit *box)
     }
 }
 
-void EditorFrame::Button1Click()
+void EditorFrame::loadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
-    OpenDialog1->SetFileName(QString());
-    OpenDialog1->Execute(this);
-    LoadSave(OpenDialog1->FileName());
+    openDialog->SetFileName(QString());
+    openDialog->Execute(this);
+    LoadSave(openDialog->FileName());
 }
 
 void EditorFrame::LoadSave(const QString &name)
 {
     // The dialog's name stays the save's name that later writes use.
-    OpenDialog1->SetFileName(name);
+    openDialog->SetFileName(name);
     statusPanel_->setText(name);
-    ZemFileDump1->SetFileName(name);
-    if (!ZemFileDump1->Load()) {
+    saveImage->SetFileName(name);
+    if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         loaded_ = false;
         takeBaseline();
-        ShowMessage(ZemFileDump1->ErrMsg());
+        ShowMessage(saveImage->ErrMsg());
         return;
     }
     loaded_ = true;
-    guard_.Remember(*ZemFileDump1);
+    guard_.Remember(*saveImage);
     takeBaseline();
-    frame_.TabControl1->show();
-    frame_.Button2->setEnabled(true);
-    frame_.Button3->setEnabled(true);
-    ShowSlot(frame_.TabControl1->currentIndex());
-    const qint32 size = ZemFileDump1->GetSize();
+    frame_.slotTabs->show();
+    frame_.clearButton->setEnabled(true);
+    frame_.writeButton->setEnabled(true);
+    ShowSlot(frame_.slotTabs->currentIndex());
+    const qint32 size = saveImage->GetSize();
     // Told only where a write of this window's fields would make the file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
 
-void EditorFrame::TabControl1Change()
+void EditorFrame::tabChanged()
 {
     bool stored = false;
     try {
@@ -286,7 +286,7 @@ void EditorFrame::TabControl1Change()
         backToShownTab();
         return;
     }
-    shownTab_ = frame_.TabControl1->currentIndex();
+    shownTab_ = frame_.slotTabs->currentIndex();
     ShowSlot(shownTab_);
 }
 
@@ -294,15 +294,15 @@ void EditorFrame::TabControl1Change()
 // store can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
-    frame_.TabControl1->setCurrentIndex(shownTab_);
+    frame_.slotTabs->setCurrentIndex(shownTab_);
 }
 
-void EditorFrame::Button2Click()
+void EditorFrame::clearClicked()
 {
-    ShowSlot(frame_.TabControl1->currentIndex());
+    ShowSlot(frame_.slotTabs->currentIndex());
 }
 
-void EditorFrame::Button3Click()
+void EditorFrame::writeClicked()
 {
     if (!loaded_) {
         ShowMessage(kNotLoaded);
@@ -321,27 +321,27 @@ void EditorFrame::Button3Click()
         return MessageBox(kNoBackup, kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
                == IDYES;
     };
-    const SaveGuard::Outcome outcome = guard_.Write(*ZemFileDump1, *ZemBackUpFile1, answers, [this] {
-        return StoreSlot(frame_.TabControl1->currentIndex());
+    const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backupCopier, answers, [this] {
+        return StoreSlot(frame_.slotTabs->currentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
         EditsWritten();
         ShowMessage(kWritten);
     } else if (outcome == SaveGuard::Outcome::Failed)
-        ShowMessage(ZemFileDump1->ErrMsg());
+        ShowMessage(saveImage->ErrMsg());
 }
 
-void EditorFrame::Button4Click()
+void EditorFrame::helpClicked()
 {
     HelpLayer::HelpContext(1, this);
 }
 
-void EditorFrame::Button5Click()
+void EditorFrame::aboutClicked()
 {
-    ShowModal(this, frmAboutMan);
+    ShowModal(this, openAboutBox);
 }
 
-void EditorFrame::Button6Click()
+void EditorFrame::backClicked()
 {
     close();
 }
@@ -383,7 +383,7 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return TForm::eventFilter(watched, event);
+    return FormBase::eventFilter(watched, event);
 }
 
 // Runs the box's exit handler. When it had to tell the user something, the
@@ -415,19 +415,19 @@ void EditorFrame::stopDroppingClick()
 
 void EditorFrame::resizeEvent(QResizeEvent *event)
 {
-    TForm::resizeEvent(event);
+    FormBase::resizeEvent(event);
     placeStatusBar();
 }
 
 void EditorFrame::placeStatusBar()
 {
-    if (frame_.StatusBar1 != nullptr)
-        frame_.StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    if (frame_.statusBar != nullptr)
+        frame_.statusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
 }
 
 void EditorFrame::showEvent(QShowEvent *event)
 {
-    TForm::showEvent(event);
+    FormBase::showEvent(event);
     if (loadWhenShown_.isEmpty())
         return;
     // Once the window is up, so that what the load tells stands over it.
@@ -517,7 +517,7 @@ void EditorFrame::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    TForm::closeEvent(event);
+    FormBase::closeEvent(event);
 }
 
 QColor EditorFrame::ChangedColor()
@@ -550,22 +550,22 @@ bool EditorFrame::HasUnwrittenEdits() const
 // file's: a box that is no integer, or too large for its field, differs.
 bool EditorFrame::controlChanged(const FieldControl &control) const
 {
-    const SlotTables::Field &field = *control.field;
+    const SaveLayout::Field &field = *control.field;
     const int before = FieldIn(baseline_, table_, shownTab_, field);
     if (control.list != nullptr) {
         const int index = control.list->currentIndex();
-        const int after = index >= 0 ? index : FieldIn(ZemFileDump1->Bytes(), table_, shownTab_, field);
+        const int after = index >= 0 ? index : FieldIn(saveImage->Bytes(), table_, shownTab_, field);
         return after != before;
     }
     const std::optional<qint32> value = TryStrToInt(control.box->text());
     return !value || *value < 0 || *value > field.widthMaximum() || *value != before;
 }
 
-bool EditorFrame::holds(int slot, const SlotTables::Field &field, int value) const
+bool EditorFrame::holds(int slot, const SaveLayout::Field &field, int value) const
 {
     const qint64 at = qint64(table_.RecordBase(slot).value_or(-1)) + field.position;
-    return at >= 0 && at + field.width <= ZemFileDump1->Bytes().size()
-           && FieldIn(ZemFileDump1->Bytes(), table_, slot, field) == value;
+    return at >= 0 && at + field.width <= saveImage->Bytes().size()
+           && FieldIn(saveImage->Bytes(), table_, slot, field) == value;
 }
 
 // Every byte but the shown slot's fields (which the boxes decide), against
@@ -573,7 +573,7 @@ bool EditorFrame::holds(int slot, const SlotTables::Field &field, int value) con
 // added are no change of the user's.
 bool EditorFrame::imageDiffersOutsideShownSlot() const
 {
-    const QByteArray &now = ZemFileDump1->Bytes();
+    const QByteArray &now = saveImage->Bytes();
     if (now.size() < baseline_.size()
         || now.size() > std::max<qint64>(baseline_.size(), table_.EndOfLastField()))
         return true;
@@ -610,7 +610,7 @@ void EditorFrame::EditsWritten()
 // successful write left. Nothing while no load holds.
 void EditorFrame::takeBaseline()
 {
-    baseline_ = loaded_ ? ZemFileDump1->Bytes() : QByteArray();
+    baseline_ = loaded_ ? saveImage->Bytes() : QByteArray();
     updateMarks();
 }
 
@@ -635,18 +635,18 @@ void EditorFrame::updateMarks()
         widget->setPalette(palette);
         widget->setAccessibleDescription(changed ? kChangedDescription : QString());
     }
-    const QByteArray &now = ZemFileDump1->Bytes();
-    for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+    const QByteArray &now = saveImage->Bytes();
+    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         bool marked = false;
         if (slot == shownTab_) {
             marked = shownChanged;
         } else if (loaded_) {
-            for (const SlotTables::Field &field : table_.fields) {
+            for (const SaveLayout::Field &field : table_.fields) {
                 if (FieldIn(now, table_, slot, field) != FieldIn(baseline_, table_, slot, field))
                     marked = true;
             }
         }
-        frame_.TabControl1->SetTabMarked(slot, marked);
+        frame_.slotTabs->SetTabMarked(slot, marked);
     }
 }
 
@@ -658,7 +658,7 @@ QMenu *EditorFrame::StatusBarMenu()
         statusBarMenu_->addAction(kOpenEarlier);
     }
     QAction *openEarlier = statusBarMenu_->actions().constFirst();
-    openEarlier->setEnabled(loaded_ && !SaveHistory(ZemFileDump1->FileName()).Versions().isEmpty());
+    openEarlier->setEnabled(loaded_ && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
     return statusBarMenu_;
 }
 
@@ -666,7 +666,7 @@ void EditorFrame::showStatusBarMenu(const QPoint &where)
 {
     QMenu *menu = StatusBarMenu();
     // The entry runs once the menu has closed, never from inside it.
-    if (menu->exec(frame_.StatusBar1->mapToGlobal(where)) == menu->actions().constFirst())
+    if (menu->exec(frame_.statusBar->mapToGlobal(where)) == menu->actions().constFirst())
         OpenEarlierVersion();
 }
 
@@ -674,18 +674,18 @@ void EditorFrame::OpenEarlierVersion()
 {
     if (!loaded_)
         return;
-    const QString name = ZemFileDump1->FileName();
+    const QString name = saveImage->FileName();
     const SaveHistory history(name);
     const QList<SaveVersion> versions = history.Versions();
     if (versions.isEmpty())
         return;
     // The differences are told against the file as it is now; unreadable,
     // it counts as what this window last read or wrote.
-    TZemFileDump file;
+    SaveImage file;
     file.SetFileName(name);
     const QByteArray now = file.Load() ? file.Bytes() : baseline_;
     const std::optional<QString> chosen =
-        TVersionList::Pick(this, name, VersionListRows(history, versions, now));
+        VersionList::Pick(this, name, VersionListRows(history, versions, now));
     if (!chosen)
         return;
     const std::optional<QByteArray> bytes = history.Read(*chosen);
@@ -695,6 +695,6 @@ void EditorFrame::OpenEarlierVersion()
     }
     if (!ConfirmDiscardingEdits())
         return;
-    ZemFileDump1->SetBytes(*bytes);
+    saveImage->SetBytes(*bytes);
     ShowSlot(shownTab_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The frame and the workflow the two editor windows share: load a save file
 // into the save image, show one slot at a time on the tabs, store the shown
-// slot when the tab changes, back up and write the file. TForm2 and TForm3
+// slot when the tab changes, back up and write the file. CharacterEditor and MechaEditor
 // differ only in their slot table and in the controls bound to its fields.
 #include "platform/FormBase.h"
 #include "save/SaveGuard.h"
@@ -20,12 +20,12 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
-class TOpenDialog;
-class TTabControl;
-class TZemBackUpFile;
-class TZemFileDump;
+class OpenDialog;
+class TabControl;
+class BackupCopier;
+class SaveImage;
 
-class EditorFrame : public TForm {
+class EditorFrame : public FormBase {
     Q_OBJECT
 public:
     ~EditorFrame() override;
@@ -50,44 +50,44 @@ public:
     // The status bar's context menu, its entries enabled as they apply now.
     QMenu *StatusBarMenu();
 
-    TZemFileDump *ZemFileDump1 = nullptr;
-    TZemBackUpFile *ZemBackUpFile1 = nullptr;
-    TOpenDialog *OpenDialog1 = nullptr;
+    SaveImage *saveImage = nullptr;
+    BackupCopier *backupCopier = nullptr;
+    OpenDialog *openDialog = nullptr;
 
 public slots:
-    void TabControl1Change();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
+    void tabChanged();
+    void loadClicked();
+    void clearClicked();
+    void writeClicked();
+    void helpClicked();
+    void aboutClicked();
+    void backClicked();
     // "以前の版を開く…": a kept version of the save into the window.
     void OpenEarlierVersion();
 
 protected:
     // The controls every editor window definition creates.
     struct FrameControls {
-        TTabControl *TabControl1 = nullptr;
-        QPushButton *Button1 = nullptr;
-        QPushButton *Button2 = nullptr;
-        QPushButton *Button3 = nullptr;
-        QPushButton *Button4 = nullptr;
-        QPushButton *Button5 = nullptr;
-        QPushButton *Button6 = nullptr;
-        QStatusBar *StatusBar1 = nullptr;
+        TabControl *slotTabs = nullptr;
+        QPushButton *loadButton = nullptr;
+        QPushButton *clearButton = nullptr;
+        QPushButton *writeButton = nullptr;
+        QPushButton *helpButton = nullptr;
+        QPushButton *aboutButton = nullptr;
+        QPushButton *backButton = nullptr;
+        QStatusBar *statusBar = nullptr;
     };
 
     // The control showing one field of the table: a box or the type list,
     // and for a box the handler its losing the focus runs.
     struct FieldControl {
-        const SlotTables::Field *field = nullptr;
+        const SaveLayout::Field *field = nullptr;
         QLineEdit *box = nullptr;
         QComboBox *list = nullptr;
         std::function<void()> onExit;
     };
 
-    EditorFrame(QWidget *owner, const SlotTables::SlotTable &table, QString placementKey);
+    EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey);
 
     // Called by the window once its definition is set up, before Create().
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
@@ -127,7 +127,7 @@ private:
     bool controlChanged(const FieldControl &control) const;
     bool imageDiffersOutsideShownSlot() const;
     // Whether the image already holds value in the field, wholly inside it.
-    bool holds(int slot, const SlotTables::Field &field, int value) const;
+    bool holds(int slot, const SaveLayout::Field &field, int value) const;
     void showStatusBarMenu(const QPoint &where);
     void leaveBox(const FieldControl &control);
     void stopDroppingClick();
@@ -135,13 +135,13 @@ private:
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
 
-    const SlotTables::SlotTable &table_;
+    const SaveLayout::SlotTable &table_;
     QString placementKey_;
     FrameControls frame_;
     QList<FieldControl> fields_;
     QLabel *statusPanel_ = nullptr;
     qint32 shownTab_ = 0;
-    // True only while the save image holds the file that OpenDialog1 names.
+    // True only while the save image holds the file that openDialog names.
     bool loaded_ = false;
     // The loaded file as this window last saw it, and the safe way to write it.
     SaveGuard guard_;

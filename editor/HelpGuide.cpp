@@ -12,13 +12,13 @@
 namespace {
 
 // The fields of one table as the guide lists them: "Ｌｅｖｅｌ（0～99）・...".
-QString GuideFields(const SlotTables::SlotTable &table)
+QString GuideFields(const SaveLayout::SlotTable &table)
 {
     QStringList parts;
-    for (const SlotTables::Field &field : table.fields) {
-        if (field.kind == SlotTables::FieldKind::TypeList)
+    for (const SaveLayout::Field &field : table.fields) {
+        if (field.kind == SaveLayout::FieldKind::TypeList)
             parts.append(QStringLiteral("%1（%2、1～%3）")
-                             .arg(field.label, SlotTables::MechaTypeNames().first())
+                             .arg(field.label, SaveLayout::MechaTypeNames().first())
                              .arg(field.entryMaximum));
         else
             parts.append(QStringLiteral("%1（0～%2）").arg(field.label).arg(field.entryMaximum));
@@ -56,7 +56,7 @@ QString HelpGuideText()
                "画面の下のファイル名を右クリックして「以前の版を開く…」を選ぶと、残っている版が"
                "日時・大きさ・今のファイルとの違いとともに一覧になります。選んだ版は書き込んでいない"
                "変更として読み込まれ、「ファイル書き込み」でその版に戻ります。\n")
-        .arg(GuideFields(SlotTables::CharacterTable()), GuideFields(SlotTables::MechaTable()),
+        .arg(GuideFields(SaveLayout::CharacterTable()), GuideFields(SaveLayout::MechaTable()),
              SaveHistory::RootFolder());
 }
 

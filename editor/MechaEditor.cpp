@@ -1,36 +1,36 @@
-// TForm3, the mecha editor: binds the type list, 耐久力 and 機動力.
+// The mecha editor: binds the type list, 耐久力 and 機動力.
 #include "editor/MechaEditor.h"
 
 #include "ui_MechaEditor.h"
 
-TForm3 *Form3 = nullptr;
+MechaEditor *openMechaEditor = nullptr;
 
-TForm3::TForm3(QWidget *owner)
-    : EditorFrame(owner, SlotTables::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),
-      ui_(std::make_unique<Ui::TForm3>())
+MechaEditor::MechaEditor(QWidget *owner)
+    : EditorFrame(owner, SaveLayout::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),
+      ui_(std::make_unique<Ui::MechaEditor>())
 {
     ui_->setupUi(this);
     SetDesignedOuterSize(QSize(329, 500));
     setObjectName(QStringLiteral("Form3"));
-    const QList<SlotTables::Field> &fields = SlotTables::MechaTable().fields;
-    AttachControls({ui_->TabControl1, ui_->Button1, ui_->Button2, ui_->Button3, ui_->Button4,
-                    ui_->Button5, ui_->Button6, ui_->StatusBar1},
+    const QList<SaveLayout::Field> &fields = SaveLayout::MechaTable().fields;
+    AttachControls({ui_->slotTabs, ui_->loadButton, ui_->clearButton, ui_->writeButton, ui_->helpButton,
+                    ui_->aboutButton, ui_->backButton, ui_->statusBar},
                    {
-                       {&fields[0], nullptr, ui_->ComboBox1, {}},
-                       {&fields[1], ui_->Edit1, nullptr, [this] { Edit1Exit(); }},
-                       {&fields[2], ui_->Edit2, nullptr, [this] { Edit2Exit(); }},
+                       {&fields[0], nullptr, ui_->typeList, {}},
+                       {&fields[1], ui_->durabilityBox, nullptr, [this] { durabilityBoxLeft(); }},
+                       {&fields[2], ui_->mobilityBox, nullptr, [this] { mobilityBoxLeft(); }},
                    });
     Create();
 }
 
-TForm3::~TForm3() = default;
+MechaEditor::~MechaEditor() = default;
 
-void TForm3::Edit1Exit()
+void MechaEditor::durabilityBoxLeft()
 {
-    CheckRange(ui_->Edit1);
+    CheckRange(ui_->durabilityBox);
 }
 
-void TForm3::Edit2Exit()
+void MechaEditor::mobilityBoxLeft()
 {
-    CheckRange(ui_->Edit2);
+    CheckRange(ui_->mobilityBox);
 }

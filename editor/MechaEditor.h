@@ -1,28 +1,28 @@
 #pragma once
-// TForm3, the mecha editor: type, durability and mobility of each slot.
+// The mecha editor: type, durability and mobility of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>
 
 namespace Ui {
-class TForm3;
+class MechaEditor;
 } // namespace Ui
 
-class TForm3 : public EditorFrame {
+class MechaEditor : public EditorFrame {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *owner = nullptr);
-    ~TForm3() override;
+    explicit MechaEditor(QWidget *owner = nullptr);
+    ~MechaEditor() override;
 
-    Ui::TForm3 *ui() const { return ui_.get(); }
+    Ui::MechaEditor *ui() const { return ui_.get(); }
 
 public slots:
-    void Edit1Exit();
-    void Edit2Exit();
+    void durabilityBoxLeft();
+    void mobilityBoxLeft();
 
 private:
-    std::unique_ptr<Ui::TForm3> ui_;
+    std::unique_ptr<Ui::MechaEditor> ui_;
 };
 
 // The application-wide reference to the open mecha editor.
-extern TForm3 *Form3;
+extern MechaEditor *openMechaEditor;

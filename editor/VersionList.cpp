@@ -17,25 +17,25 @@ const QString kTitle = QStringLiteral("以前の版を開く");
 const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
                                      "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
 
-QString slotNames(const SlotTables::SaveDifferences &differences, const SlotTables::SlotTable &table)
+QString slotNames(const SaveLayout::SaveDifferences &differences, const SaveLayout::SlotTable &table)
 {
     QStringList names;
     for (const int slot : differences.SlotsOf(table))
-        names.append(SlotTables::TabCaptions().value(slot));
+        names.append(SaveLayout::TabCaptions().value(slot));
     return names.join(QStringLiteral("・"));
 }
 
 } // namespace
 
-QString DescribeDifferences(const SlotTables::SaveDifferences &differences)
+QString DescribeDifferences(const SaveLayout::SaveDifferences &differences)
 {
     if (differences.Empty())
         return QStringLiteral("違いなし");
     QStringList parts;
-    const QString characters = slotNames(differences, SlotTables::CharacterTable());
+    const QString characters = slotNames(differences, SaveLayout::CharacterTable());
     if (!characters.isEmpty())
         parts.append(QStringLiteral("人物 ") + characters);
-    const QString mecha = slotNames(differences, SlotTables::MechaTable());
+    const QString mecha = slotNames(differences, SaveLayout::MechaTable());
     if (!mecha.isEmpty())
         parts.append(QStringLiteral("機体 ") + mecha);
     if (differences.otherBytes > 0)
@@ -54,14 +54,14 @@ QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<Sa
         row.time = version->time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         row.size = locale.toString(version->size) + QStringLiteral(" バイト");
         const std::optional<QByteArray> bytes = history.Read(version->name);
-        row.differences = bytes ? DescribeDifferences(SlotTables::CompareSaves(now, *bytes))
+        row.differences = bytes ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
                                 : QStringLiteral("読み込めません");
         rows.append(row);
     }
     return rows;
 }
 
-TVersionList::TVersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows)
+VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("VersionList"));
@@ -114,16 +114,16 @@ TVersionList::TVersionList(QWidget *owner, const QString &savePath, const QList<
     resize(std::max(480, sizeHint().width()), 280);
 }
 
-QString TVersionList::Chosen() const
+QString VersionList::Chosen() const
 {
     const QList<QTreeWidgetItem *> picked = table_->selectedItems();
     return picked.isEmpty() ? QString() : picked.first()->data(0, Qt::UserRole).toString();
 }
 
-std::optional<QString> TVersionList::Pick(QWidget *owner, const QString &savePath,
-                                          const QList<VersionListRow> &rows)
+std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath,
+                                         const QList<VersionListRow> &rows)
 {
-    TVersionList list(owner, savePath, rows);
+    VersionList list(owner, savePath, rows);
     if (list.exec() != QDialog::Accepted || list.Chosen().isEmpty())
         return std::nullopt;
     return list.Chosen();

@@ -23,16 +23,16 @@ struct VersionListRow {
 };
 
 // Where after differs from before, as the list tells it.
-QString DescribeDifferences(const SlotTables::SaveDifferences &differences);
+QString DescribeDifferences(const SaveLayout::SaveDifferences &differences);
 
 // One row a version, the newest first; now is the file as it is now.
 QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
                                       const QByteArray &now);
 
-class TVersionList : public QDialog {
+class VersionList : public QDialog {
     Q_OBJECT
 public:
-    TVersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows);
+    VersionList(QWidget *owner, const QString &savePath, const QList<VersionListRow> &rows);
 
     QTreeWidget *Table() const { return table_; }
     QPushButton *OpenButton() const { return open_; }

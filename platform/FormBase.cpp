@@ -1,4 +1,4 @@
-// TForm, the old framework's form on a QDialog: outer rectangle and placement modes.
+// The old framework's form on a QDialog: outer rectangle and placement modes.
 #include "platform/FormBase.h"
 
 #include "platform/MessageLayer.h"
@@ -10,35 +10,35 @@
 #include <QScreen>
 #include <algorithm>
 
-TForm::TForm(QWidget *owner) : QDialog(owner)
+FormBase::FormBase(QWidget *owner) : QDialog(owner)
 {
     // Every form is a window of its own, never a sheet drawn over its owner.
     setWindowFlag(Qt::Window, true);
 }
 
-void TForm::Create()
+void FormBase::Create()
 {
     Guarded([this] { FormCreate(); });
 }
 
-QSize TForm::frameExtra() const
+QSize FormBase::frameExtra() const
 {
     return frameGeometry().size() - geometry().size();
 }
 
-int TForm::Top() const
+int FormBase::Top() const
 {
     return frameGeometry().top();
 }
-int TForm::Left() const
+int FormBase::Left() const
 {
     return frameGeometry().left();
 }
-int TForm::Width() const
+int FormBase::Width() const
 {
     return frameGeometry().width();
 }
-int TForm::Height() const
+int FormBase::Height() const
 {
     return frameGeometry().height();
 }
@@ -64,33 +64,33 @@ QSize largestWindow()
 
 } // namespace
 
-void TForm::SetTop(int top)
+void FormBase::SetTop(int top)
 {
     move(pos().x(), boundedPosition(top));
 }
-void TForm::SetLeft(int left)
+void FormBase::SetLeft(int left)
 {
     move(boundedPosition(left), pos().y());
 }
 
-void TForm::SetWidth(int width)
+void FormBase::SetWidth(int width)
 {
     width = std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth()));
     resize(std::max(0, width - frameExtra().width()), size().height());
 }
 
-void TForm::SetHeight(int height)
+void FormBase::SetHeight(int height)
 {
     height = std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight()));
     resize(size().width(), std::max(0, height - frameExtra().height()));
 }
 
-void TForm::SetDesignedOuterSize(QSize outerSize)
+void FormBase::SetDesignedOuterSize(QSize outerSize)
 {
     resize(outerSize - frameExtra());
 }
 
-QRect TForm::PlacementRect() const
+QRect FormBase::PlacementRect() const
 {
     if (isMinimized() && !isMaximized()) {
         const QSize extra = frameExtra();
@@ -102,7 +102,7 @@ QRect TForm::PlacementRect() const
     return frameGeometry();
 }
 
-QPoint TForm::ScreenCentre(QSize outerSize)
+QPoint FormBase::ScreenCentre(QSize outerSize)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
@@ -113,7 +113,7 @@ QPoint TForm::ScreenCentre(QSize outerSize)
     return area.topLeft() + QPoint(left, top);
 }
 
-void TForm::setVisible(bool visible)
+void FormBase::setVisible(bool visible)
 {
     if (visible && !shownOnce_) {
         shownOnce_ = true;
@@ -136,7 +136,7 @@ void TForm::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-bool TForm::event(QEvent *event)
+bool FormBase::event(QEvent *event)
 {
     const bool handled = QDialog::event(event);
     // A window manager frames the window only after it is mapped. Once that
@@ -166,13 +166,13 @@ bool TForm::event(QEvent *event)
     return handled;
 }
 
-void TForm::closeEvent(QCloseEvent *event)
+void FormBase::closeEvent(QCloseEvent *event)
 {
     Guarded([this] { FormClose(); });
     QDialog::closeEvent(event);
 }
 
-void TForm::keyPressEvent(QKeyEvent *event)
+void FormBase::keyPressEvent(QKeyEvent *event)
 {
     // No form has a cancel button: Esc closes nothing.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -8,10 +8,10 @@
 
 enum class TPosition { poDesigned, poScreenCenter };
 
-class TForm : public QDialog {
+class FormBase : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm(QWidget *owner = nullptr);
+    explicit FormBase(QWidget *owner = nullptr);
 
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }

@@ -1,4 +1,4 @@
-// TOpenDialog, the editors' open-file dialog, on QFileDialog.
+// The editors' open-file dialog, on QFileDialog.
 #include "platform/OpenDialog.h"
 
 #include <QDateTime>
@@ -68,9 +68,9 @@ public:
 
 } // namespace
 
-TOpenDialog::TOpenDialog(QObject *owner) : QObject(owner) {}
+OpenDialog::OpenDialog(QObject *owner) : QObject(owner) {}
 
-bool TOpenDialog::Execute(QWidget *parent)
+bool OpenDialog::Execute(QWidget *parent)
 {
     HookState &state = hook();
     if (state.installed) {
@@ -119,23 +119,23 @@ bool TOpenDialog::Execute(QWidget *parent)
     return true;
 }
 
-void TOpenDialog::Hook::Install()
+void OpenDialog::Hook::Install()
 {
     hook() = HookState{};
     hook().installed = true;
 }
 
-void TOpenDialog::Hook::Remove()
+void OpenDialog::Hook::Remove()
 {
     hook() = HookState{};
 }
 
-void TOpenDialog::Hook::QueueName(const QString &name)
+void OpenDialog::Hook::QueueName(const QString &name)
 {
     hook().names.append(name);
 }
 
-QStringList TOpenDialog::Hook::FiltersShown()
+QStringList OpenDialog::Hook::FiltersShown()
 {
     return hook().filtersShown;
 }

@@ -6,10 +6,10 @@
 
 class QWidget;
 
-class TOpenDialog : public QObject {
+class OpenDialog : public QObject {
     Q_OBJECT
 public:
-    explicit TOpenDialog(QObject *owner = nullptr);
+    explicit OpenDialog(QObject *owner = nullptr);
 
     // "Description|pattern" pairs, as the old framework wrote them.
     QString Filter() const { return filter_; }

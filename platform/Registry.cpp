@@ -1,4 +1,4 @@
-// TRegistry, the registry accessor, on the hive file.
+// The registry accessor, on the hive file.
 #include "platform/Registry.h"
 
 #include "platform/Exception.h"
@@ -43,7 +43,7 @@ std::optional<QString> fullPath(RootKey root, QString key)
     return rootName(root) + u'\\' + key;
 }
 
-using HiveFile = TRegistry::HiveFile;
+using HiveFile = Registry::HiveFile;
 
 HiveFile readHiveFile(const QString &path)
 {
@@ -117,17 +117,17 @@ std::optional<HiveFile> storeHive(const QString &path, const RegistryHive &hive)
 
 } // namespace
 
-TRegistry::TRegistry() = default;
+Registry::Registry() = default;
 
-TRegistry::~TRegistry() = default;
+Registry::~Registry() = default;
 
-void TRegistry::SetRootKey(RootKey root)
+void Registry::SetRootKey(RootKey root)
 {
     CloseKey();
     root_ = root;
 }
 
-QString TRegistry::HiveFilePath(RootKey root)
+QString Registry::HiveFilePath(RootKey root)
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
@@ -135,7 +135,7 @@ QString TRegistry::HiveFilePath(RootKey root)
     return config + QStringLiteral("/korvane/") + rootName(root) + QStringLiteral(".reg");
 }
 
-bool TRegistry::OpenKey(const QString &key, bool canCreate)
+bool Registry::OpenKey(const QString &key, bool canCreate)
 {
     CloseKey();
     const std::optional<QString> path = fullPath(root_, key);
@@ -161,7 +161,7 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     return true;
 }
 
-qint32 TRegistry::ReadInteger(const QString &name) const
+qint32 Registry::ReadInteger(const QString &name) const
 {
     if (!keyOpen_)
         throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
@@ -173,12 +173,12 @@ qint32 TRegistry::ReadInteger(const QString &name) const
     return qint32(value->dword);
 }
 
-void TRegistry::WriteInteger(const QString &name, qint32 value)
+void Registry::WriteInteger(const QString &name, qint32 value)
 {
     WriteIntegers({{name, value}});
 }
 
-void TRegistry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
+void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 {
     if (values.isEmpty())
         return;
@@ -212,7 +212,7 @@ void TRegistry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     file_ = std::move(*stored);
 }
 
-void TRegistry::CloseKey()
+void Registry::CloseKey()
 {
     keyOpen_ = false;
     currentKey_.clear();

@@ -15,12 +15,12 @@ enum class RootKey { HKEY_LOCAL_MACHINE };
 
 class RegistryHive;
 
-class TRegistry {
+class Registry {
 public:
-    TRegistry();
-    ~TRegistry();
-    TRegistry(const TRegistry &) = delete;
-    TRegistry &operator=(const TRegistry &) = delete;
+    Registry();
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
 
     void SetRootKey(RootKey root);
 

@@ -1,4 +1,4 @@
-// TTabControl, the old framework's tab control with tabs in several rows.
+// The old framework's tab control with tabs in several rows.
 #include "platform/TabControl.h"
 
 #include <QAccessible>
@@ -17,13 +17,13 @@ constexpr int kTextPadding = 6; // each side of a caption
 // old control did, never a focus stop of its own.
 class TabButton : public QWidget {
 public:
-    TabButton(TTabControl *control, int index) : QWidget(control), control_(control), index_(index)
+    TabButton(TabControl *control, int index) : QWidget(control), control_(control), index_(index)
     {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
 
-    TTabControl *control() const { return control_; }
+    TabControl *control() const { return control_; }
     int index() const { return index_; }
     QStyleOptionTab::TabPosition rowPosition = QStyleOptionTab::OnlyOneTab;
 
@@ -74,7 +74,7 @@ protected:
     }
 
 private:
-    TTabControl *control_;
+    TabControl *control_;
     int index_;
 };
 
@@ -120,21 +120,21 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 {
     if (auto *tab = dynamic_cast<TabButton *>(object))
         return new AccessibleTab(tab);
-    if (auto *control = qobject_cast<TTabControl *>(object))
+    if (auto *control = qobject_cast<TabControl *>(object))
         return new QAccessibleWidget(control, QAccessible::PageTabList);
     return nullptr;
 }
 
 } // namespace
 
-TTabControl::TTabControl(QWidget *parent) : QWidget(parent)
+TabControl::TabControl(QWidget *parent) : QWidget(parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TTabControl::SetTabs(const QStringList &captions)
+void TabControl::SetTabs(const QStringList &captions)
 {
     qDeleteAll(tabs_);
     tabs_.clear();
@@ -149,7 +149,7 @@ void TTabControl::SetTabs(const QStringList &captions)
     layoutTabs();
 }
 
-void TTabControl::SetTabMarked(int index, bool marked)
+void TabControl::SetTabMarked(int index, bool marked)
 {
     if (index < 0 || index >= marked_.size() || marked_[index] == marked)
         return;
@@ -159,7 +159,7 @@ void TTabControl::SetTabMarked(int index, bool marked)
     QAccessible::updateAccessibility(&changed);
 }
 
-void TTabControl::SetMarkColor(const QColor &color)
+void TabControl::SetMarkColor(const QColor &color)
 {
     if (color == markColor_)
         return;
@@ -170,7 +170,7 @@ void TTabControl::SetMarkColor(const QColor &color)
     }
 }
 
-void TTabControl::setCurrentIndex(int index)
+void TabControl::setCurrentIndex(int index)
 {
     if (index < 0 || index >= count() || index == current_)
         return;
@@ -188,7 +188,7 @@ void TTabControl::setCurrentIndex(int index)
     }
 }
 
-void TTabControl::SelectTab(int index, Qt::FocusReason reason)
+void TabControl::SelectTab(int index, Qt::FocusReason reason)
 {
     if (index < 0 || index >= count())
         return;
@@ -202,14 +202,14 @@ void TTabControl::SelectTab(int index, Qt::FocusReason reason)
     emit currentChanged(index);
 }
 
-QRect TTabControl::tabRect(int index) const
+QRect TabControl::tabRect(int index) const
 {
     if (index < 0 || index >= tabs_.size())
         return {};
     return tabs_[index]->geometry();
 }
 
-QRect TTabControl::pageRect() const
+QRect TabControl::pageRect() const
 {
     return QRect(0, tabAreaHeight_, width(), std::max(0, height() - tabAreaHeight_));
 }
@@ -218,7 +218,7 @@ QRect TTabControl::pageRect() const
 // a control with more than one row to the full width, and turns the rows
 // round so that the selected tab's row stands next to the page, as the old
 // control did.
-void TTabControl::layoutTabs()
+void TabControl::layoutTabs()
 {
     const QFontMetrics metrics(font());
     const int tabHeight = metrics.height() + 8;
@@ -274,7 +274,7 @@ void TTabControl::layoutTabs()
         update();
 }
 
-void TTabControl::paintEvent(QPaintEvent *)
+void TabControl::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionTabWidgetFrame frame;
@@ -285,20 +285,20 @@ void TTabControl::paintEvent(QPaintEvent *)
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }
 
-void TTabControl::resizeEvent(QResizeEvent *event)
+void TabControl::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutTabs();
 }
 
-void TTabControl::changeEvent(QEvent *event)
+void TabControl::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         layoutTabs();
 }
 
-void TTabControl::keyPressEvent(QKeyEvent *event)
+void TabControl::keyPressEvent(QKeyEvent *event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
@@ -314,14 +314,14 @@ void TTabControl::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TTabControl::focusInEvent(QFocusEvent *event)
+void TabControl::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     if (QWidget *tab = tabs_.value(current_))
         tab->update();
 }
 
-void TTabControl::focusOutEvent(QFocusEvent *event)
+void TabControl::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     if (QWidget *tab = tabs_.value(current_))

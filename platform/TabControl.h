@@ -1,5 +1,5 @@
 #pragma once
-// TTabControl: the old framework's tab control with its tabs in several rows,
+// the old framework's tab control with its tabs in several rows,
 // which QTabBar cannot do. The tabs sit in rows across the top, stretched to
 // the full width; the page below holds the controls placed on it. A tab chosen
 // by the user (mouse or arrow keys) raises currentChanged after the control
@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
-class TTabControl : public QWidget {
+class TabControl : public QWidget {
     Q_OBJECT
 public:
-    explicit TTabControl(QWidget *parent = nullptr);
+    explicit TabControl(QWidget *parent = nullptr);
 
     void SetTabs(const QStringList &captions);
     int count() const { return int(captions_.size()); }

@@ -6,9 +6,9 @@
 
 #include <exception>
 
-void RestorePlacement(TForm &window, const QString &key)
+void RestorePlacement(FormBase &window, const QString &key)
 {
-    TRegistry registry;
+    Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     // When the key does not open, the first read fails and nothing is applied.
     registry.OpenKey(key, false);
@@ -25,9 +25,9 @@ void RestorePlacement(TForm &window, const QString &key)
     registry.CloseKey();
 }
 
-void StorePlacement(const TForm &window, const QString &key)
+void StorePlacement(const FormBase &window, const QString &key)
 {
-    TRegistry registry;
+    Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     // When the key does not open, writing "Top" raises the failure.
     registry.OpenKey(key, true);

@@ -4,14 +4,14 @@
 // of FormClose. Each window names its key.
 #include <QString>
 
-class TForm;
+class FormBase;
 
 // Top, Left, Width, Height applied in this order, each as read; the first
 // value that cannot be read ends the restore silently. Only a complete
 // restore switches the window to poDesigned.
-void RestorePlacement(TForm &window, const QString &key);
+void RestorePlacement(FormBase &window, const QString &key);
 
 // Creates the key and writes Top, Left, Width, Height as dword values, with
 // one store of the hive. A refused store raises ERegistryException for "Top"
 // for the default error report, and none of the four is kept.
-void StorePlacement(const TForm &window, const QString &key);
+void StorePlacement(const FormBase &window, const QString &key);

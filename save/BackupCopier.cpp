@@ -1,4 +1,4 @@
-// TZemBackUpFile, the backup copier, whole or streamed through the one writer.
+// The backup copier, whole or streamed through the one writer.
 #include "save/BackupCopier.h"
 
 #include "platform/FileCopy.h"
@@ -12,13 +12,13 @@ namespace {
 const QString kBackUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
 } // namespace
 
-TZemBackUpFile::TZemBackUpFile(QObject *owner) : QObject(owner) {}
+BackupCopier::BackupCopier(QObject *owner) : QObject(owner) {}
 
-TZemBackUpFile::~TZemBackUpFile() = default;
+BackupCopier::~BackupCopier() = default;
 
 // The trimmed source and backup names, the backup's derived when none is
 // set; false, with the text where there is one, when either is missing.
-bool TZemBackUpFile::backUpPaths(QString &source, QString &destination)
+bool BackupCopier::backUpPaths(QString &source, QString &destination)
 {
     source = Trim(orgFileName_);
     if (source.isEmpty()) {
@@ -31,7 +31,7 @@ bool TZemBackUpFile::backUpPaths(QString &source, QString &destination)
     return !destination.isEmpty();
 }
 
-bool TZemBackUpFile::BackUp()
+bool BackupCopier::BackUp()
 {
     QString source;
     QString destination;
@@ -44,7 +44,7 @@ bool TZemBackUpFile::BackUp()
     return true;
 }
 
-bool TZemBackUpFile::BeginBackUp()
+bool BackupCopier::BeginBackUp()
 {
     pending_.reset();
     QString source;
@@ -62,7 +62,7 @@ bool TZemBackUpFile::BeginBackUp()
     return true;
 }
 
-bool TZemBackUpFile::AddToBackUp(const char *data, qint64 size)
+bool BackupCopier::AddToBackUp(const char *data, qint64 size)
 {
     if (!pending_)
         return false;
@@ -74,7 +74,7 @@ bool TZemBackUpFile::AddToBackUp(const char *data, qint64 size)
     return true;
 }
 
-bool TZemBackUpFile::FinishBackUp(bool whole)
+bool BackupCopier::FinishBackUp(bool whole)
 {
     if (!pending_)
         return false;
@@ -86,12 +86,12 @@ bool TZemBackUpFile::FinishBackUp(bool whole)
     return true;
 }
 
-void TZemBackUpFile::CancelBackUp()
+void BackupCopier::CancelBackUp()
 {
     pending_.reset();
 }
 
-bool TZemBackUpFile::Restore()
+bool BackupCopier::Restore()
 {
     const QString destination = Trim(orgFileName_);
     if (destination.isEmpty()) {
@@ -110,7 +110,7 @@ bool TZemBackUpFile::Restore()
     return true;
 }
 
-bool TZemBackUpFile::DeleteBackUp()
+bool BackupCopier::DeleteBackUp()
 {
     const QString target = Trim(backUpFileName_);
     if (target.isEmpty()) {
@@ -121,7 +121,7 @@ bool TZemBackUpFile::DeleteBackUp()
     return true;
 }
 
-QString TZemBackUpFile::MakeBackUpFileName(const QString &path)
+QString BackupCopier::MakeBackUpFileName(const QString &path)
 {
     const SplitPathResult parts = SplitPath(path);
     if (parts.parts & WILDCARDS) {

@@ -1,6 +1,6 @@
 #pragma once
-// TZemBackUpFile: copies a file to its backup name (drive, directory and base
-// name with ".BAK") before the file is overwritten. Like TZemFileDump it lets
+// copies a file to its backup name (drive, directory and base
+// name with ".BAK") before the file is overwritten. Like SaveImage it lets
 // no error escape: false plus the text in ErrMsg.
 #include <QObject>
 #include <QString>
@@ -9,14 +9,14 @@
 
 class FileWriter;
 
-class TZemBackUpFile : public QObject {
+class BackupCopier : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString OrgFileName READ OrgFileName WRITE SetOrgFileName)
     Q_PROPERTY(QString BackUpFileName READ BackUpFileName WRITE SetBackUpFileName)
     Q_PROPERTY(QString ErrMsg READ ErrMsg)
 public:
-    explicit TZemBackUpFile(QObject *owner = nullptr);
-    ~TZemBackUpFile() override;
+    explicit BackupCopier(QObject *owner = nullptr);
+    ~BackupCopier() override;
 
     QString OrgFileName() const { return orgFileName_; }
     void SetOrgFileName(const QString &name) { orgFileName_ = name; }

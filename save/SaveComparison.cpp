@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace SlotTables {
+namespace SaveLayout {
 
 std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot,
                               const Field &field)
@@ -61,4 +61,4 @@ SaveDifferences CompareSaves(const QByteArray &before, const QByteArray &after)
     return differences;
 }
 
-} // namespace SlotTables
+} // namespace SaveLayout

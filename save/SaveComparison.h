@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace SlotTables {
+namespace SaveLayout {
 
 // The field's value read from image; nothing when some byte of the field
 // lies past the image's end.
@@ -37,4 +37,4 @@ struct SaveDifferences {
 
 SaveDifferences CompareSaves(const QByteArray &before, const QByteArray &after);
 
-} // namespace SlotTables
+} // namespace SaveLayout

@@ -68,7 +68,7 @@ QString LinkLeadsTo(const QString &path)
 
 } // namespace
 
-void SaveGuard::Remember(const TZemFileDump &image)
+void SaveGuard::Remember(const SaveImage &image)
 {
     const QString name = image.FileName();
     const bool link = IdentityAt(name).kind == FileIdentity::Kind::Link;
@@ -76,7 +76,7 @@ void SaveGuard::Remember(const TZemFileDump &image)
     remember(image, link ? Canonical(name) : name);
 }
 
-void SaveGuard::remember(const TZemFileDump &image, const QString &writePath)
+void SaveGuard::remember(const SaveImage &image, const QString &writePath)
 {
     name_ = image.FileName();
     writePath_ = writePath;
@@ -102,12 +102,12 @@ bool SaveGuard::Remembers() const
     return remembered_;
 }
 
-bool SaveGuard::remembersFor(const TZemFileDump &image) const
+bool SaveGuard::remembersFor(const SaveImage &image) const
 {
     return remembered_ && image.FileName() == name_;
 }
 
-QString SaveGuard::WritePath(const TZemFileDump &image) const
+QString SaveGuard::WritePath(const SaveImage &image) const
 {
     // The remembered file only while the link still leads there; else the
     // name itself, and whatever stands there is replaced, never followed.
@@ -171,7 +171,7 @@ SaveGuard::DiskState SaveGuard::Check() const
     return foundRemembered(file, got, hash) ? DiskState::Unchanged : DiskState::Changed;
 }
 
-bool SaveGuard::copy(const QString &saveName, const QString &target, TZemBackUpFile &copier,
+bool SaveGuard::copy(const QString &saveName, const QString &target, BackupCopier &copier,
                      bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
 {
     keeper.reset();
@@ -223,12 +223,12 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, TZemBackUpF
     return true;
 }
 
-SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers)
+SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers)
 {
     return Write(image, copier, answers, {});
 }
 
-SaveGuard::Outcome SaveGuard::Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers,
+SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                                     const std::function<bool()> &prepare)
 {
     backedUp_ = false;

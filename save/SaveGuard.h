@@ -14,8 +14,8 @@
 
 class ContentHash;
 class FileReader;
-class TZemBackUpFile;
-class TZemFileDump;
+class BackupCopier;
+class SaveImage;
 class VersionKeeper;
 
 class SaveGuard {
@@ -33,13 +33,13 @@ public:
     // image.FileName(): the file a link there points to (later writes
     // replace that file and the link stays), its device and inode, size and
     // time, and a hash of image's bytes.
-    void Remember(const TZemFileDump &image);
+    void Remember(const SaveImage &image);
     void Forget();
     bool Remembers() const;
 
     // The file the next write replaces: the remembered file a link pointed
     // to, else the image's file name as it is.
-    QString WritePath(const TZemFileDump &image) const;
+    QString WritePath(const SaveImage &image) const;
     // Whether bytes are the content the file held when it was remembered.
     bool SameAsRemembered(const QByteArray &bytes) const;
 
@@ -68,11 +68,11 @@ public:
     // (never read through), there is nothing to copy and no backup question.
     // Without a memory of image's file (another name, or none remembered)
     // nothing is checked or asked about changes.
-    Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers);
+    Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers);
     // The same, with prepare run after the .BAK and the history copy and
     // before the backup question and the save (the editors store the shown
     // slot there): false from it is Declined, and what it throws passes on.
-    Outcome Write(TZemFileDump &image, TZemBackUpFile &copier, const Answers &answers,
+    Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                   const std::function<bool()> &prepare);
 
     // What the last Write made before it saved: the .BAK, the history copy.
@@ -80,8 +80,8 @@ public:
     bool KeptInHistory() const { return kept_; }
 
 private:
-    bool remembersFor(const TZemFileDump &image) const;
-    void remember(const TZemFileDump &image, const QString &writePath);
+    bool remembersFor(const SaveImage &image) const;
+    void remember(const SaveImage &image, const QString &writePath);
     // What the file system tells without reading: *contentTells when only
     // the file's content can tell whether it is Unchanged.
     DiskState stateWithoutReading(bool *contentTells) const;
@@ -91,7 +91,7 @@ private:
     // The .BAK and the history copy of the file at target, read once. With
     // checkContent, also whether it is the remembered content: when not,
     // neither copy is made and the result is false.
-    bool copy(const QString &saveName, const QString &target, TZemBackUpFile &copier, bool checkContent,
+    bool copy(const QString &saveName, const QString &target, BackupCopier &copier, bool checkContent,
               std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;

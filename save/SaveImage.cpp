@@ -1,4 +1,4 @@
-// TZemFileDump, the save image: load, the safe write and the out-of-image accesses.
+// The save image: load, the safe write and the out-of-image accesses.
 #include "save/SaveImage.h"
 
 #include "platform/Exception.h"
@@ -53,14 +53,14 @@ bool CatchingFailures(QString &errMsg, const QString &fallback, Operation &&oper
 
 } // namespace
 
-TZemFileDump::TZemFileDump(QObject *owner) : QObject(owner) {}
+SaveImage::SaveImage(QObject *owner) : QObject(owner) {}
 
-qint32 TZemFileDump::GetSize() const
+qint32 SaveImage::GetSize() const
 {
     return static_cast<qint32>(image_.size());
 }
 
-bool TZemFileDump::Load()
+bool SaveImage::Load()
 {
     return CatchingFailures(errMsg_, kReadFailed, [&] {
         ExclusiveFile file(fileName_);
@@ -99,17 +99,17 @@ bool TZemFileDump::Load()
     });
 }
 
-bool TZemFileDump::Save()
+bool SaveImage::Save()
 {
     return SaveTo(fileName_, false);
 }
 
-bool TZemFileDump::SaveTo(const QString &destination, bool inPlaceAllowed)
+bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 {
     return SaveTo(destination, [inPlaceAllowed] { return inPlaceAllowed; });
 }
 
-bool TZemFileDump::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
+bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
@@ -138,7 +138,7 @@ bool TZemFileDump::SaveTo(const QString &destination, const std::function<bool()
 }
 
 // A field with some byte outside the image: those bytes read as 0.
-quint32 TZemFileDump::readOutside(qint32 p, int width) const
+quint32 SaveImage::readOutside(qint32 p, int width) const
 {
     if (p < 0)
         return 0;
@@ -154,7 +154,7 @@ quint32 TZemFileDump::readOutside(qint32 p, int width) const
 // A field past the end grows the image with zero bytes first; a shared image
 // is unshared. Before the image or past the largest image nothing is
 // written, and only a failure touches ErrMsg.
-void TZemFileDump::writeOutside(qint32 p, int width, quint32 bits)
+void SaveImage::writeOutside(qint32 p, int width, quint32 bits)
 {
     const qint64 end = qint64(p) + width;
     if (p < 0 || end > kMaxImage)

@@ -1,5 +1,5 @@
 #pragma once
-// TZemFileDump: one file held wholly in memory as a byte image, with typed
+// one file held wholly in memory as a byte image, with typed
 // little-endian access at positions relative to a movable record base. No
 // operation lets an error escape: results are false or neutral, and the text
 // of the failure is left in ErrMsg, which only a later failure replaces.
@@ -11,13 +11,13 @@
 
 #include <functional>
 
-class TZemFileDump : public QObject {
+class SaveImage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
     Q_PROPERTY(qint32 Offset READ Offset WRITE SetOffset)
     Q_PROPERTY(QString ErrMsg READ ErrMsg)
 public:
-    explicit TZemFileDump(QObject *owner = nullptr);
+    explicit SaveImage(QObject *owner = nullptr);
 
     QString FileName() const { return fileName_; }
     void SetFileName(const QString &name) { fileName_ = name; }

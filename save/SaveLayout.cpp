@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace SlotTables {
+namespace SaveLayout {
 
 namespace {
 
@@ -88,7 +88,7 @@ const QStringList &MechaTypeNames()
     return names;
 }
 
-int ReadField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field)
+int ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field)
 {
     const std::optional<qint32> base = table.RecordBase(slot);
     if (!base)
@@ -97,7 +97,7 @@ int ReadField(TZemFileDump &image, const SlotTable &table, int slot, const Field
     return field.width == 2 ? image.ReadWord(field.position) : image.ReadByte(field.position);
 }
 
-void WriteField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field, int value)
+void WriteField(SaveImage &image, const SlotTable &table, int slot, const Field &field, int value)
 {
     const std::optional<qint32> base = table.RecordBase(slot);
     if (!base)
@@ -109,4 +109,4 @@ void WriteField(TZemFileDump &image, const SlotTable &table, int slot, const Fie
         image.WriteByte(quint8(value), field.position);
 }
 
-} // namespace SlotTables
+} // namespace SaveLayout

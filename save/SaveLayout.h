@@ -9,9 +9,9 @@
 
 #include <optional>
 
-class TZemFileDump;
+class SaveImage;
 
-namespace SlotTables {
+namespace SaveLayout {
 
 // Both tables hold 32 slots, 0 (the protagonist) to 31.
 inline constexpr int SlotCount = 32;
@@ -55,7 +55,7 @@ const QStringList &MechaTypeNames();
 // own width (one byte, or two little-endian). Both move the image's record
 // base to the slot; a slot outside 0 to 31 reads 0 and writes nothing. A
 // written value is cut to the field's width: callers check the range first.
-int ReadField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field);
-void WriteField(TZemFileDump &image, const SlotTable &table, int slot, const Field &field, int value);
+int ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field);
+void WriteField(SaveImage &image, const SlotTable &table, int slot, const Field &field, int value);
 
-} // namespace SlotTables
+} // namespace SaveLayout

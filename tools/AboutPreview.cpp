@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     RegisterFontSubstitutions();
-    TfrmAboutMan::RegisterPictures();
+    AboutBox::RegisterPictures();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mainicon.ico")));
 
     struct Shot {
@@ -35,8 +35,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    auto *box = new TfrmAboutMan;
-    frmAboutMan = box;
+    auto *box = new AboutBox;
+    openAboutBox = box;
     int last = 0;
     for (const Shot &shot : shots) {
         QTimer::singleShot(shot.ms, box, [box, shot] {
@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     if (!shots.isEmpty())
         QTimer::singleShot(last + 200, box, [box] { box->close(); });
     box->exec();
-    frmAboutMan = nullptr;
+    openAboutBox = nullptr;
     delete box;
     return 0;
 }

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    TZemFileDump image;
+    SaveImage image;
     image.SetFileName(QString::fromLocal8Bit(argv[1]));
     quint32 seed = 2047;
     for (int position = 0; position < kFileSize; ++position) {
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
         image.WriteByte(quint8((seed >> 16) & 0xFF), position);
     }
 
-    using namespace SlotTables;
+    using namespace SaveLayout;
     const SlotTable &characters = CharacterTable();
     for (int slot = 0; slot < SlotCount; ++slot) {
         const int level = slot == 3 ? 120 : 1 + (slot * 37 + 34) % 99; // slot 3 above the range

@@ -20,10 +20,10 @@ namespace {
 const QString AboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
 
 // Opens the box as the editor windows do, up to the modal show.
-std::unique_ptr<TfrmAboutMan> OpenBox()
+std::unique_ptr<AboutBox> OpenBox()
 {
-    auto box = std::make_unique<TfrmAboutMan>();
-    box->Timer1()->stop(); // ticks come from the test alone
+    auto box = std::make_unique<AboutBox>();
+    box->ScrollTimer()->stop(); // ticks come from the test alone
     return box;
 }
 
@@ -33,10 +33,10 @@ QImage Background()
 }
 
 // Ticks until the next tick would draw at `offset` (offsets run 0, -1, ...).
-void TickTo(TfrmAboutMan &box, int offset)
+void TickTo(AboutBox &box, int offset)
 {
     while (box.ScrollOffset() != offset)
-        box.Timer1Timer();
+        box.scrollTicked();
 }
 
 const QRgb Black = qRgb(0, 0, 0);
@@ -87,12 +87,12 @@ private slots:
 void TestAboutMan::initTestCase()
 {
     RegisterFontSubstitutions();
-    TfrmAboutMan::RegisterPictures();
+    AboutBox::RegisterPictures();
 }
 
 void TestAboutMan::init()
 {
-    QFile::remove(TRegistry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+    QFile::remove(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
 }
 
 void TestAboutMan::windowDefinition()
@@ -106,21 +106,21 @@ void TestAboutMan::windowDefinition()
     QCOMPARE(box->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(box->font().pixelSize(), 12);
 
-    const Ui::TfrmAboutMan *ui = box->ui();
-    QCOMPARE(ui->Label1->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
-    QCOMPARE(ui->Label1->font().pixelSize(), 15);
-    QVERIFY(ui->Label1->font().bold() && ui->Label1->font().italic());
-    QCOMPARE(ui->Memo1->font().family(), QStringLiteral("ＭＳ ゴシック"));
-    QCOMPARE(ui->Memo1->font().pixelSize(), 15);
-    QVERIFY(ui->Memo1->font().italic());
-    QCOMPARE(ui->Button1->text(), QStringLiteral("OK"));
-    QVERIFY(!ui->Button1->autoDefault());
+    const Ui::AboutBox *ui = box->ui();
+    QCOMPARE(ui->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
+    QCOMPARE(ui->headingLabel->font().pixelSize(), 15);
+    QVERIFY(ui->headingLabel->font().bold() && ui->headingLabel->font().italic());
+    QCOMPARE(ui->textMemo->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(ui->textMemo->font().pixelSize(), 15);
+    QVERIFY(ui->textMemo->font().italic());
+    QCOMPARE(ui->okButton->text(), QStringLiteral("OK"));
+    QVERIFY(!ui->okButton->autoDefault());
 
-    QVERIFY(!ui->imgBack->isVisibleTo(box.get()));
-    QVERIFY(!ui->Memo1->isVisibleTo(box.get()));
-    QVERIFY(ui->pbxView->isVisibleTo(box.get()));
-    QCOMPARE(ui->imgBack->pixmap().size(), QSize(300, 200));
-    QCOMPARE(ui->Image2->pixmap().size(), QSize(32, 32));
+    QVERIFY(!ui->backgroundImage->isVisibleTo(box.get()));
+    QVERIFY(!ui->textMemo->isVisibleTo(box.get()));
+    QVERIFY(ui->scrollView->isVisibleTo(box.get()));
+    QCOMPARE(ui->backgroundImage->pixmap().size(), QSize(300, 200));
+    QCOMPARE(ui->logoImage->pixmap().size(), QSize(32, 32));
     QVERIFY(MessageHook::Shown().isEmpty());
 }
 
@@ -129,18 +129,18 @@ void TestAboutMan::memberPlaces_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("Panel1") << "Panel1"
-                            << "frmAboutMan" << QRect(12, 4, 317, 257);
-    QTest::newRow("Button1") << "Button1"
-                             << "frmAboutMan" << QRect(120, 268, 101, 25);
-    QTest::newRow("imgBack") << "imgBack"
-                             << "Panel1" << QRect(8, 52, 300, 200);
-    QTest::newRow("Image2") << "Image2"
-                            << "Panel1" << QRect(12, 12, 32, 32);
-    QTest::newRow("Memo1") << "Memo1"
-                           << "frmAboutMan" << QRect(20, 224, 301, 29);
-    QTest::newRow("pbxView") << "pbxView"
-                             << "Panel1" << QRect(8, 52, 300, 200);
+    QTest::newRow("framePanel") << "framePanel"
+                                << "frmAboutMan" << QRect(12, 4, 317, 257);
+    QTest::newRow("okButton") << "okButton"
+                              << "frmAboutMan" << QRect(120, 268, 101, 25);
+    QTest::newRow("backgroundImage") << "backgroundImage"
+                                     << "framePanel" << QRect(8, 52, 300, 200);
+    QTest::newRow("logoImage") << "logoImage"
+                               << "framePanel" << QRect(12, 12, 32, 32);
+    QTest::newRow("textMemo") << "textMemo"
+                              << "frmAboutMan" << QRect(20, 224, 301, 29);
+    QTest::newRow("scrollView") << "scrollView"
+                                << "framePanel" << QRect(8, 52, 300, 200);
 }
 
 void TestAboutMan::memberPlaces()
@@ -170,7 +170,7 @@ void TestAboutMan::memoLines()
     QVERIFY(lines[19].startsWith(QString(9, u' ')) && lines[19][9] != u' ');
 
     // Each line stays a single line at the memo's width.
-    const QPlainTextEdit *memo = box->ui()->Memo1;
+    const QPlainTextEdit *memo = box->ui()->textMemo;
     const int room =
         memo->width() - 2 * memo->frameWidth() - 2 * int(memo->document()->documentMargin());
     const QFontMetrics metrics(memo->font());
@@ -180,10 +180,10 @@ void TestAboutMan::memoLines()
 
 void TestAboutMan::setUpStartsTheTimer()
 {
-    TfrmAboutMan box;
+    AboutBox box;
     QCOMPARE(box.ScrollOffset(), 0);
-    QVERIFY(box.Timer1()->isActive());
-    QCOMPARE(box.Timer1()->interval(), 100);
+    QVERIFY(box.ScrollTimer()->isActive());
+    QCOMPARE(box.ScrollTimer()->interval(), 100);
     const QFont &font = box.SurfaceFont();
     QCOMPARE(font.family(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(font.pixelSize(), 15); // 15 px -> 11 pt -> 15 px
@@ -196,12 +196,12 @@ void TestAboutMan::offsetRunsAPassAndWraps()
 {
     auto box = OpenBox();
     for (int tick = 1; tick <= 418; ++tick) {
-        box->Timer1Timer();
+        box->scrollTicked();
         QCOMPARE(box->ScrollOffset(), -tick);
     }
-    box->Timer1Timer(); // draws at -418
+    box->scrollTicked(); // draws at -418
     QCOMPARE(box->ScrollOffset(), 0);
-    box->Timer1Timer();
+    box->scrollTicked();
     QCOMPARE(box->ScrollOffset(), -1);
 }
 
@@ -226,7 +226,7 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight()
     int lowest = 0;
     do {
         lowest = std::min(lowest, box->ScrollOffset());
-        box->Timer1Timer();
+        box->scrollTicked();
         ++ticks;
     } while (box->ScrollOffset() != 0 && ticks < 10000);
     QCOMPARE(lowest, -threshold);
@@ -236,10 +236,10 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight()
 void TestAboutMan::emptyMemoDrawsOnlyBackground()
 {
     auto box = OpenBox();
-    box->ui()->Memo1->clear();
+    box->ui()->textMemo->clear();
     QVERIFY(box->MemoLines().isEmpty());
     for (int tick = 0; tick < 3; ++tick) {
-        box->Timer1Timer();
+        box->scrollTicked();
         QCOMPARE(box->ScrollOffset(), 0);
     }
     QCOMPARE(box->Surface(), Background());
@@ -255,10 +255,10 @@ void TestAboutMan::composedFrame()
     auto box = OpenBox();
     // Line 11 ("KORVANE") at y = 19 * 11 - 109 = 100, line 12 at 119, ...
     TickTo(*box, -109);
-    box->Timer1Timer();
+    box->scrollTicked();
     const QImage frame = box->Surface();
     QCOMPARE(frame.size(), back.size());
-    QCOMPARE(box->ui()->pbxView->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame);
+    QCOMPARE(box->ui()->scrollView->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame);
 
     const QStringList lines = box->MemoLines();
     auto inTextBand = [&](int y) {
@@ -295,7 +295,7 @@ void TestAboutMan::composedFrame()
     // The first frame of a pass shows the bare background: line 11 starts
     // below the surface.
     TickTo(*box, 0);
-    box->Timer1Timer();
+    box->scrollTicked();
     QCOMPARE(box->Surface(), back);
 }
 
@@ -307,7 +307,7 @@ void TestAboutMan::everyOpeningStartsAtTheTop()
     }
     auto second = OpenBox();
     QCOMPARE(second->ScrollOffset(), 0);
-    second->Timer1Timer();
+    second->scrollTicked();
     QCOMPARE(second->ScrollOffset(), -1);
     QCOMPARE(second->Surface(), Background());
 }
@@ -407,11 +407,11 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
         box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
-    QTest::mouseClick(box->ui()->Button1, Qt::LeftButton);
+    QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
     QVERIFY(!box->isVisible());
     QVERIFY(MessageHook::Shown().isEmpty());
 
-    TRegistry registry;
+    Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     QVERIFY(registry.OpenKey(AboutKey, false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), closedAt.top());
@@ -429,7 +429,7 @@ void TestAboutMan::storedPlacementIsRestored()
 {
     ScopedMessageHook hook;
     {
-        TRegistry registry;
+        Registry registry;
         registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
         QVERIFY(registry.OpenKey(AboutKey, true));
         registry.WriteInteger(QStringLiteral("Top"), 40);
@@ -451,23 +451,23 @@ void TestAboutMan::storedPlacementIsRestored()
 void TestAboutMan::okEndsTheModalShow()
 {
     ScopedMessageHook hook;
-    auto *box = new TfrmAboutMan;
-    frmAboutMan = box;
+    auto *box = new AboutBox;
+    openAboutBox = box;
     // Lives for the whole test and clicks OK once the modal show runs.
     QTimer clicker;
     clicker.setInterval(10);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         if (QApplication::activeModalWidget() == box) {
             clicker.stop();
-            QTest::mouseClick(box->ui()->Button1, Qt::LeftButton);
+            QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
         }
     });
     clicker.start();
     const int result = box->exec();
-    frmAboutMan = nullptr;
+    openAboutBox = nullptr;
     delete box;
     QCOMPARE(result, int(QDialog::Rejected));
-    TRegistry registry;
+    Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     QVERIFY(registry.OpenKey(AboutKey, false));
     QVERIFY(MessageHook::Shown().isEmpty());

@@ -45,7 +45,7 @@ QStringList textsShown()
 }
 
 // Presses "次へ" by the keyboard and runs `drive` once the editor it opened is up.
-bool openedByKey(TForm1 &selection, int key, int modifiers,
+bool openedByKey(SelectionWindow &selection, int key, int modifiers,
                  const std::function<void(EditorFrame *)> &drive)
 {
     bool driven = false;
@@ -62,7 +62,7 @@ bool openedByKey(TForm1 &selection, int key, int modifiers,
     });
     poll.start();
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                           : selection.ui()->Button1,
+                                                           : selection.ui()->nextButton,
                     Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     return driven;
 }
@@ -85,24 +85,25 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("effect");
-        addEnterKeys("selection, 次へ with no choice", Window::Selection, "Button1", "warning");
-        addEnterKeys("selection, 終了", Window::Selection, "Button2", "quit question");
-        addEnterKeys("selection, on a radio item", Window::Selection, "RadioItem0", "nothing");
+        addEnterKeys("selection, 次へ with no choice", Window::Selection, "nextButton", "warning");
+        addEnterKeys("selection, 終了", Window::Selection, "quitButton", "quit question");
+        addEnterKeys("selection, on a radio item", Window::Selection, "characterChoice", "nothing");
         for (const Window kind : {Window::Characters, Window::Mecha}) {
-            const char *name = kind == Window::Mecha ? "TForm3" : "TForm2";
+            const char *name = kind == Window::Mecha ? "MechaEditor" : "CharacterEditor";
             const auto what = [name](const char *button) {
                 static QList<QByteArray> keep;
                 keep.append(QByteArray(name) + ", " + button);
                 return keep.last().constData();
             };
-            addEnterKeys(what("ファイル読み込み"), kind, "Button1", "loaded");
-            addEnterKeys(what("クリアー"), kind, "Button2", "cleared");
-            addEnterKeys(what("ファイル書き込み"), kind, "Button3", "written");
-            addEnterKeys(what("Ｈｅｌｐ"), kind, "Button4", "help");
-            addEnterKeys(what("戻る"), kind, "Button6", "closed");
-            addEnterKeys(what("on a box"), kind, "Edit1", "nothing");
+            addEnterKeys(what("ファイル読み込み"), kind, "loadButton", "loaded");
+            addEnterKeys(what("クリアー"), kind, "clearButton", "cleared");
+            addEnterKeys(what("ファイル書き込み"), kind, "writeButton", "written");
+            addEnterKeys(what("Ｈｅｌｐ"), kind, "helpButton", "help");
+            addEnterKeys(what("戻る"), kind, "backButton", "closed");
+            addEnterKeys(what("on a box"), kind, kind == Window::Mecha ? "durabilityBox" : "levelBox",
+                         "nothing");
         }
-        addEnterKeys("about box, OK", Window::About, "Button1", "closed");
+        addEnterKeys("about box, OK", Window::About, "okButton", "closed");
     }
     void enterPressesTheFocusedButton()
     {
@@ -114,7 +115,7 @@ private slots:
         ScopedEditorHooks hooks;
 
         if (window == Window::Selection) {
-            TForm1 form;
+            SelectionWindow form;
             form.show();
             press(form.findChild<QWidget *>(control), key, modifiers);
             if (effect == QLatin1String("warning"))
@@ -129,10 +130,10 @@ private slots:
         }
 
         if (window == Window::About) {
-            TfrmAboutMan box;
-            box.Timer1()->stop();
+            AboutBox box;
+            box.ScrollTimer()->stop();
             box.show();
-            press(box.ui()->Button1, key, modifiers);
+            press(box.ui()->okButton, key, modifiers);
             QVERIFY(!box.isVisible());
             QCOMPARE(textsShown(), QStringList());
             return;
@@ -148,7 +149,7 @@ private slots:
         }
         QLineEdit *box = editor.boxes[window == Window::Mecha ? 1 : 0];
         box->setText(QStringLiteral("7"));
-        TOpenDialog::Hook::QueueName(save.path);
+        OpenDialog::Hook::QueueName(save.path);
         press(form.findChild<QWidget *>(control), key, modifiers);
 
         if (effect == QLatin1String("loaded")) {
@@ -228,10 +229,10 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, expected);
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
         form.SetItemIndex(checked);
-        QRadioButton *items[] = {form.ui()->RadioItem0, form.ui()->RadioItem1};
+        QRadioButton *items[] = {form.ui()->characterChoice, form.ui()->mechaChoice};
         items[focused]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(items[focused], Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.ItemIndex(), expected);
@@ -242,10 +243,10 @@ private slots:
     void arrowsOnTheButtonsChooseNothing()
     {
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
-        form.ui()->Button1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form.ui()->Button1, Qt::Key_Down);
+        form.ui()->nextButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.ui()->nextButton, Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Up);
         QCOMPARE(form.ItemIndex(), -1);
     }
@@ -268,23 +269,23 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, mecha);
         ScopedEditorHooks hooks;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        Ui::TForm1 *ui = form.ui();
-        ui->RadioItem0->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(ui->RadioItem0, Qt::Key_Down);
+        Ui::SelectionWindow *ui = form.ui();
+        ui->characterChoice->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui->characterChoice, Qt::Key_Down);
         if (arrow == Qt::Key_Up)
-            QTest::keyClick(ui->RadioItem1, Qt::Key_Up);
+            QTest::keyClick(ui->mechaChoice, Qt::Key_Up);
         // Tab until 次へ, as a user would.
-        for (int i = 0; i < 3 && QApplication::focusWidget() != ui->Button1; ++i)
+        for (int i = 0; i < 3 && QApplication::focusWidget() != ui->nextButton; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->Button1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->nextButton));
         bool rightKind = false;
         QVERIFY(openedByKey(form, key, modifiers, [&](EditorFrame *editor) {
-            rightKind = mecha ? qobject_cast<TForm3 *>(editor) != nullptr
-                              : qobject_cast<TForm2 *>(editor) != nullptr;
+            rightKind = mecha ? qobject_cast<MechaEditor *>(editor) != nullptr
+                              : qobject_cast<CharacterEditor *>(editor) != nullptr;
         }));
         QVERIFY(rightKind);
         QCOMPARE(form.ItemIndex(), mecha ? 1 : 0);

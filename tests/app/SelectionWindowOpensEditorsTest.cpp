@@ -17,7 +17,8 @@ namespace {
 
 // Presses "次へ" and runs `drive` once the editor it opened is visible.
 template <class Editor>
-bool runEditorFrom(TForm1 &selection, Editor *&reference, const std::function<void(Editor *)> &drive)
+bool runEditorFrom(SelectionWindow &selection, Editor *&reference,
+                   const std::function<void(Editor *)> &drive)
 {
     bool driven = false;
     QTimer poll;
@@ -34,7 +35,7 @@ bool runEditorFrom(TForm1 &selection, Editor *&reference, const std::function<vo
         }
     });
     poll.start();
-    selection.ui()->Button1->click();
+    selection.ui()->nextButton->click();
     return driven;
 }
 
@@ -49,7 +50,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        TForm1 selection;
+        SelectionWindow selection;
         selection.show();
         selection.SetItemIndex(0);
 
@@ -57,27 +58,28 @@ private slots:
         bool noFileAtFirst = false;
         int shownTab = -1;
         bool closedByBack = false;
-        const bool driven = runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
-            Ui::TForm2 *ui = editor->ui();
-            owner = editor->parentWidget();
-            noFileAtFirst = !ui->TabControl1->isVisible() && !ui->Button3->isEnabled();
-            TOpenDialog::Hook::QueueName(save.path);
-            ui->Button1->click();
-            ui->Edit1->setText(QStringLiteral("77"));
-            editor->Edit1Exit();
-            ui->TabControl1->SelectTab(5);
-            shownTab = editor->ShownTab();
-            ui->Button3->click();
-            ui->Button6->click();
-            closedByBack = !editor->isVisible();
-        });
+        const bool driven =
+            runEditorFrom<CharacterEditor>(selection, openCharacterEditor, [&](CharacterEditor *editor) {
+                Ui::CharacterEditor *ui = editor->ui();
+                owner = editor->parentWidget();
+                noFileAtFirst = !ui->slotTabs->isVisible() && !ui->writeButton->isEnabled();
+                OpenDialog::Hook::QueueName(save.path);
+                ui->loadButton->click();
+                ui->levelBox->setText(QStringLiteral("77"));
+                editor->levelBoxLeft();
+                ui->slotTabs->SelectTab(5);
+                shownTab = editor->ShownTab();
+                ui->writeButton->click();
+                ui->backButton->click();
+                closedByBack = !editor->isVisible();
+            });
         QVERIFY(driven);
         QCOMPARE(owner, static_cast<QWidget *>(&selection));
         QVERIFY(noFileAtFirst);
         QCOMPARE(shownTab, 5);
         QVERIFY(closedByBack);
-        QVERIFY(Form2 == nullptr);
-        QVERIFY(selection.findChildren<TForm2 *>().isEmpty());
+        QVERIFY(openCharacterEditor == nullptr);
+        QVERIFY(selection.findChildren<CharacterEditor *>().isEmpty());
         QCOMPARE(selection.ItemIndex(), 0);
 
         QList<ShownMessage> shown = MessageHook::Shown();
@@ -92,17 +94,18 @@ private slots:
     void mechaChoiceOpensTheMechaEditor()
     {
         ScopedEditorHooks hooks;
-        TForm1 selection;
+        SelectionWindow selection;
         selection.show();
         selection.SetItemIndex(1);
         bool onlyMecha = false;
-        const bool driven = runEditorFrom<TForm3>(selection, Form3, [&](TForm3 *editor) {
-            onlyMecha = Form2 == nullptr && editor->parentWidget() == &selection;
-            editor->ui()->Button6->click();
-        });
+        const bool driven =
+            runEditorFrom<MechaEditor>(selection, openMechaEditor, [&](MechaEditor *editor) {
+                onlyMecha = openCharacterEditor == nullptr && editor->parentWidget() == &selection;
+                editor->ui()->backButton->click();
+            });
         QVERIFY(driven);
         QVERIFY(onlyMecha);
-        QVERIFY(Form3 == nullptr);
+        QVERIFY(openMechaEditor == nullptr);
     }
 
     void fileToOpenLoadsInTheFirstEditorOnly_data()
@@ -127,25 +130,25 @@ private slots:
         // What ファイル読み込み shows for the same file, in an editor of the same kind.
         QStringList picked;
         {
-            TForm1 selection;
+            SelectionWindow selection;
             selection.show();
             selection.SetItemIndex(mecha ? 1 : 0);
             const auto pick = [&](EditorFrame *editor) {
-                TOpenDialog::Hook::QueueName(name);
-                editor->Button1Click();
+                OpenDialog::Hook::QueueName(name);
+                editor->loadClicked();
             };
-            QVERIFY(mecha ? runEditorFrom<TForm3>(selection, Form3, pick)
-                          : runEditorFrom<TForm2>(selection, Form2, pick));
+            QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, openMechaEditor, pick)
+                          : runEditorFrom<CharacterEditor>(selection, openCharacterEditor, pick));
             for (const ShownMessage &m : MessageHook::Shown())
                 picked.append(m.text);
             MessageHook::Clear();
         }
 
-        TForm1 selection;
+        SelectionWindow selection;
         selection.SetFileToOpen(name);
         selection.show();
         // 次へ with no choice opens nothing and keeps the file for the editor to come.
-        selection.ui()->Button1->click();
+        selection.ui()->nextButton->click();
         QCOMPARE(MessageHook::Shown().size(), 1);
         MessageHook::Clear();
         selection.SetItemIndex(mecha ? 1 : 0);
@@ -158,13 +161,13 @@ private slots:
             (void)QTest::qWaitFor([&] { return !editor->StatusPanelText().isEmpty(); }, 5000);
             QCoreApplication::processEvents();
             status = editor->StatusPanelText();
-            tabsShown = editor->findChild<TTabControl *>()->isVisibleTo(editor);
+            tabsShown = editor->findChild<TabControl *>()->isVisibleTo(editor);
             for (const ShownMessage &m : MessageHook::Shown())
                 told.append(m.text);
-            dialogsShown = int(TOpenDialog::Hook::FiltersShown().size());
+            dialogsShown = int(OpenDialog::Hook::FiltersShown().size());
         };
-        QVERIFY(mecha ? runEditorFrom<TForm3>(selection, Form3, look)
-                      : runEditorFrom<TForm2>(selection, Form2, look));
+        QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, openMechaEditor, look)
+                      : runEditorFrom<CharacterEditor>(selection, openCharacterEditor, look));
         QCOMPARE(status, name);
         QCOMPARE(tabsShown, !missing);
         QCOMPARE(told, picked);
@@ -180,8 +183,8 @@ private slots:
             QTest::qWait(20);
             fresh = editor->StatusPanelText().isEmpty() && MessageHook::Shown().isEmpty();
         };
-        QVERIFY(mecha ? runEditorFrom<TForm2>(selection, Form2, second)
-                      : runEditorFrom<TForm3>(selection, Form3, second));
+        QVERIFY(mecha ? runEditorFrom<CharacterEditor>(selection, openCharacterEditor, second)
+                      : runEditorFrom<MechaEditor>(selection, openMechaEditor, second));
         QVERIFY(fresh);
     }
 
@@ -189,18 +192,21 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        TForm1 selection;
+        SelectionWindow selection;
         selection.show();
         selection.SetItemIndex(0);
-        QVERIFY(runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
-            TOpenDialog::Hook::QueueName(save.path);
-            editor->ui()->Button1->click();
-        }));
+        QVERIFY(runEditorFrom<CharacterEditor>(selection, openCharacterEditor,
+                                               [&](CharacterEditor *editor) {
+                                                   OpenDialog::Hook::QueueName(save.path);
+                                                   editor->ui()->loadButton->click();
+                                               }));
         bool fresh = false;
-        QVERIFY(runEditorFrom<TForm2>(selection, Form2, [&](TForm2 *editor) {
-            fresh = !editor->ui()->TabControl1->isVisible() && editor->StatusPanelText().isEmpty()
-                    && !editor->ui()->Button2->isEnabled();
-        }));
+        QVERIFY(runEditorFrom<CharacterEditor>(selection, openCharacterEditor,
+                                               [&](CharacterEditor *editor) {
+                                                   fresh = !editor->ui()->slotTabs->isVisible()
+                                                           && editor->StatusPanelText().isEmpty()
+                                                           && !editor->ui()->clearButton->isEnabled();
+                                               }));
         QVERIFY(fresh);
     }
 };

@@ -24,7 +24,7 @@ private slots:
 
     void windowIsAsDefined()
     {
-        TForm1 form;
+        SelectionWindow form;
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
         QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
         QCOMPARE(form.Position(), TPosition::poScreenCenter);
@@ -32,20 +32,20 @@ private slots:
         QCOMPARE(form.font().pixelSize(), 12);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
 
-        Ui::TForm1 *ui = form.ui();
-        QCOMPARE(ui->RadioGroup1->geometry(), QRect(16, 8, 121, 73));
-        QCOMPARE(ui->RadioGroup1->title(), QStringLiteral("選択画面"));
-        QCOMPARE(ui->RadioItem0->text(), QStringLiteral("人物"));
-        QCOMPARE(ui->RadioItem1->text(), QStringLiteral("機体"));
-        QCOMPARE(ui->Button1->geometry(), QRect(24, 96, 105, 25));
-        QCOMPARE(ui->Button1->text(), QStringLiteral("次へ"));
-        QCOMPARE(ui->Button2->geometry(), QRect(24, 136, 105, 25));
-        QCOMPARE(ui->Button2->text(), QStringLiteral("終了"));
-        for (QWidget *control : QList<QWidget *>{ui->RadioGroup1, ui->Button1, ui->Button2}) {
+        Ui::SelectionWindow *ui = form.ui();
+        QCOMPARE(ui->choiceGroup->geometry(), QRect(16, 8, 121, 73));
+        QCOMPARE(ui->choiceGroup->title(), QStringLiteral("選択画面"));
+        QCOMPARE(ui->characterChoice->text(), QStringLiteral("人物"));
+        QCOMPARE(ui->mechaChoice->text(), QStringLiteral("機体"));
+        QCOMPARE(ui->nextButton->geometry(), QRect(24, 96, 105, 25));
+        QCOMPARE(ui->nextButton->text(), QStringLiteral("次へ"));
+        QCOMPARE(ui->quitButton->geometry(), QRect(24, 136, 105, 25));
+        QCOMPARE(ui->quitButton->text(), QStringLiteral("終了"));
+        for (QWidget *control : QList<QWidget *>{ui->choiceGroup, ui->nextButton, ui->quitButton}) {
             QCOMPARE(control->font().pixelSize(), 15);
             QVERIFY(control->font().bold());
         }
-        for (QPushButton *button : {ui->Button1, ui->Button2}) {
+        for (QPushButton *button : {ui->nextButton, ui->quitButton}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
@@ -54,18 +54,18 @@ private slots:
 
     void tabOrderRunsGroupThenNextThenQuit()
     {
-        TForm1 form;
-        Ui::TForm1 *ui = form.ui();
-        QCOMPARE(ui->RadioItem1->nextInFocusChain(), static_cast<QWidget *>(ui->Button1));
-        QCOMPARE(ui->Button1->nextInFocusChain(), static_cast<QWidget *>(ui->Button2));
+        SelectionWindow form;
+        Ui::SelectionWindow *ui = form.ui();
+        QCOMPARE(ui->mechaChoice->nextInFocusChain(), static_cast<QWidget *>(ui->nextButton));
+        QCOMPARE(ui->nextButton->nextInFocusChain(), static_cast<QWidget *>(ui->quitButton));
     }
 
     void nextWithoutAChoiceWarnsAndOpensNothing()
     {
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
-        form.ui()->Button1->click();
+        form.ui()->nextButton->click();
         const auto shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("どれかを選択してください！"));
@@ -78,11 +78,11 @@ private slots:
     void quitAnsweredNoChangesNothing()
     {
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
         form.SetItemIndex(1);
         MessageHook::QueueAnswer(IDNO);
-        form.ui()->Button2->click();
+        form.ui()->quitButton->click();
         const ShownMessage question = MessageHook::Shown().value(0);
         QCOMPARE(question.text, QStringLiteral("作業を終了しますか？"));
         QCOMPARE(question.caption, QStringLiteral("書き換え"));
@@ -94,17 +94,17 @@ private slots:
     void quitAnsweredYesClosesTheWindow()
     {
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
         MessageHook::QueueAnswer(IDYES);
-        form.ui()->Button2->click();
+        form.ui()->quitButton->click();
         QVERIFY(!form.isVisible());
     }
 
     void closeBoxClosesWithoutAsking()
     {
         ScopedMessageHook hook;
-        TForm1 form;
+        SelectionWindow form;
         form.show();
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::Plain);
         QCOMPARE(shown[0].text, QStringLiteral("すでに起動しています"));
-        QVERIFY(Form1 == nullptr);
+        QVERIFY(openSelectionWindow == nullptr);
         QVERIFY(QApplication::topLevelWidgets().isEmpty()
                 || std::none_of(QApplication::topLevelWidgets().cbegin(),
                                 QApplication::topLevelWidgets().cend(),
@@ -133,16 +133,16 @@ private slots:
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (Form1 != nullptr && Form1->isVisible()) {
+            if (openSelectionWindow != nullptr && openSelectionWindow->isVisible()) {
                 sawWindow = true;
-                QCOMPARE(Form1->ItemIndex(), -1);
-                Form1->close();
+                QCOMPARE(openSelectionWindow->ItemIndex(), -1);
+                openSelectionWindow->close();
             }
         });
         closer.start();
         QCOMPARE(RunKorvane(true), 0);
         QVERIFY(sawWindow);
-        QVERIFY(Form1 == nullptr);
+        QVERIFY(openSelectionWindow == nullptr);
         // Closing stored the placement under the selection window's key.
         QFile hive(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
         QVERIFY(hive.open(QIODevice::ReadOnly));

@@ -88,9 +88,9 @@ private slots:
 
     void openDialogSpeaksJapanese()
     {
-        TOpenDialog::Hook::Remove();
+        OpenDialog::Hook::Remove();
         QTemporaryDir dir;
-        TOpenDialog dialog;
+        OpenDialog dialog;
         dialog.SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
         dialog.SetFileName(dir.filePath(QStringLiteral("save1.fts")));
         QStringList heads;
@@ -121,7 +121,7 @@ private slots:
 
     void openDialogColumnsFollowTheDefaultLocale()
     {
-        TOpenDialog::Hook::Remove();
+        OpenDialog::Hook::Remove();
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));
         const QString file = dir.filePath(QStringLiteral("save1.fts"));
@@ -130,7 +130,7 @@ private slots:
             QVERIFY(save.open(QIODevice::WriteOnly));
             save.write(QByteArray(100, 'x'));
         }
-        TOpenDialog dialog;
+        OpenDialog dialog;
         dialog.SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
         dialog.SetFileName(file);
         QMap<QString, QStringList> rows;

@@ -22,7 +22,7 @@ namespace {
 const QSize Designed(162, 201);
 
 // A window of one kind, restored and stored like every window of the program.
-class PlacedForm : public TForm {
+class PlacedForm : public FormBase {
 public:
     explicit PlacedForm(QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"))
         : key_(std::move(key))
@@ -41,7 +41,7 @@ private:
 
 QString hivePath()
 {
-    return TRegistry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
+    return Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
 }
 
 QString hiveFolder()
@@ -217,7 +217,7 @@ void TestWindowPlacement::restore()
     } else {
         // Still centred, at whatever size was read.
         const QSize size(applied >= 3 ? stored.width() : Designed.width(), Designed.height());
-        QCOMPARE(form.frameGeometry(), QRect(TForm::ScreenCentre(size), size));
+        QCOMPARE(form.frameGeometry(), QRect(FormBase::ScreenCentre(size), size));
     }
     // Reading writes nothing.
     if (hive.isEmpty())
@@ -358,7 +358,7 @@ void TestWindowPlacement::selectionWindowUsesItsOwnKey()
                      dword("Top", 30) + dword("Left", 40) + dword("Width", 170) + dword("Height", 210)));
     QRect closedAt;
     {
-        TForm1 form;
+        SelectionWindow form;
         QCOMPARE(form.Position(), TPosition::poDesigned);
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(40, 30, 170, 210));

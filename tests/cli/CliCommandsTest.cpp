@@ -12,8 +12,8 @@
 #include <QTest>
 
 using namespace CliFixture;
-using SlotTables::CharacterTable;
-using SlotTables::MechaTable;
+using SaveLayout::CharacterTable;
+using SaveLayout::MechaTable;
 
 using ByteChanges = QMap<int, int>; // position -> new byte
 
@@ -318,7 +318,7 @@ private slots:
             const QJsonObject record = characters.at(slot).toObject();
             QCOMPARE(record.keys(), (QStringList{"command", "exp", "level", "slot", "tab"}));
             QCOMPARE(record.value("slot"), QJsonValue(slot));
-            QCOMPARE(record.value("tab").toString(), SlotTables::TabCaptions().at(slot));
+            QCOMPARE(record.value("tab").toString(), SaveLayout::TabCaptions().at(slot));
             const QStringList names{"level", "exp", "command"};
             for (int field = 0; field < 3; ++field)
                 QCOMPARE(record.value(names[field]),
@@ -336,7 +336,7 @@ private slots:
             QCOMPARE(record.keys(), keys);
             QCOMPARE(record.value("type"), QJsonValue(type));
             if (type <= 28)
-                QCOMPARE(record.value("typeEntry").toString(), SlotTables::MechaTypeNames().at(type));
+                QCOMPARE(record.value("typeEntry").toString(), SaveLayout::MechaTypeNames().at(type));
             if (slot == 31) {
                 QCOMPARE(record.value("durability"), QJsonValue(QJsonValue::Null));
                 QCOMPARE(record.value("mobility"), QJsonValue(QJsonValue::Null));

@@ -17,7 +17,7 @@ namespace CliFixture {
 constexpr int kSaveSize = 28672;
 
 // The byte of a field of a slot in the file.
-inline int At(const SlotTables::SlotTable &table, int slot, int field)
+inline int At(const SaveLayout::SlotTable &table, int slot, int field)
 {
     return *table.RecordBase(slot) + table.fields[field].position;
 }
@@ -33,16 +33,16 @@ inline QByteArray Save(int size = kSaveSize)
         seed = seed * 1103515245u + 12345u;
         bytes[i] = char((seed >> 16) & 0xFF);
     }
-    auto put = [&](const SlotTables::SlotTable &table, int slot, int field, int value) {
+    auto put = [&](const SaveLayout::SlotTable &table, int slot, int field, int value) {
         const int at = At(table, slot, field);
         if (at < size)
             bytes[at] = char(value & 0xFF);
         if (table.fields[field].width == 2 && at + 1 < size)
             bytes[at + 1] = char(value >> 8);
     };
-    const SlotTables::SlotTable &characters = SlotTables::CharacterTable();
-    const SlotTables::SlotTable &mecha = SlotTables::MechaTable();
-    for (int slot = 0; slot < SlotTables::SlotCount; ++slot) {
+    const SaveLayout::SlotTable &characters = SaveLayout::CharacterTable();
+    const SaveLayout::SlotTable &mecha = SaveLayout::MechaTable();
+    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         put(characters, slot, 0, slot == 3 ? 120 : 1 + slot * 3);
         put(characters, slot, 1, (slot * 7) % 100);
         put(characters, slot, 2, 10 + slot);

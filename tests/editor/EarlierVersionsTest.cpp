@@ -42,7 +42,7 @@ public:
 private:
     void answer()
     {
-        auto *list = qobject_cast<TVersionList *>(QApplication::activeModalWidget());
+        auto *list = qobject_cast<VersionList *>(QApplication::activeModalWidget());
         if (list == nullptr)
             return;
         timer_.stop();
@@ -130,7 +130,7 @@ private slots:
         QByteArray after = before;
         for (int position : changed)
             after[position] = char(after[position] ^ 0x11);
-        QCOMPARE(DescribeDifferences(SlotTables::CompareSaves(before, after)), told);
+        QCOMPARE(DescribeDifferences(SaveLayout::CompareSaves(before, after)), told);
     }
 
     void menuEntryNeedsALoadedSaveWithVersions_data()
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(entries, QStringList{kOpenEarlier});
         QVERIFY(entryEnabled);
         QCOMPARE(list.seen, choose);
-        QCOMPARE(editor.form().ZemFileDump1->Bytes(), choose ? earlier : save.original);
+        QCOMPARE(editor.form().saveImage->Bytes(), choose ? earlier : save.original);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[CharacterBase(0)])));
         QCOMPARE(editor.markedTabs(), choose ? QList<int>{2} : QList<int>{});
     }
@@ -257,7 +257,7 @@ private slots:
         };
         QCOMPARE(list.rows, expected);
         // Cancelled: nothing changed.
-        QCOMPARE(editor.form().ZemFileDump1->Bytes(), save.original);
+        QCOMPARE(editor.form().saveImage->Bytes(), save.original);
         QVERIFY(!editor.form().HasUnwrittenEdits());
         QVERIFY(MessageHook::Shown().isEmpty());
     }
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(list.rows[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
                                         : QStringLiteral("人物 ４・２０ / その他 1 バイト"));
 
-        QCOMPARE(editor.form().ZemFileDump1->Bytes(), earlier);
+        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
         QCOMPARE(editor.form().ShownTab(), 4);
         QLineEdit *box = editor.boxes[mecha ? 2 : 1];
         QCOMPARE(box->text(), QStringLiteral("17"));
@@ -338,11 +338,11 @@ private slots:
         QCOMPARE(MessageHook::Shown()[0].text, kDiscard);
         QCOMPARE(MessageHook::Shown()[0].flags, 0x124u);
         if (answer == IDYES) {
-            QCOMPARE(editor.form().ZemFileDump1->Bytes(), earlier);
+            QCOMPARE(editor.form().saveImage->Bytes(), earlier);
             QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(earlier[CharacterBase(0)])));
             QCOMPARE(editor.boxes[2]->text(), QStringLiteral("3"));
         } else {
-            QCOMPARE(editor.form().ZemFileDump1->Bytes(), save.original);
+            QCOMPARE(editor.form().saveImage->Bytes(), save.original);
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("8"));
         }
     }

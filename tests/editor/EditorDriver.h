@@ -1,6 +1,6 @@
 #pragma once
 // Drives either editor window through the same few handles, so that one
-// test table can run against TForm2 and TForm3.
+// test table can run against CharacterEditor and MechaEditor.
 #include "SaveFixture.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
@@ -22,23 +22,25 @@ public:
     explicit EditorDriver(bool mecha)
     {
         if (mecha) {
-            auto *form = new TForm3;
-            Ui::TForm3 *ui = form->ui();
+            auto *form = new MechaEditor;
+            Ui::MechaEditor *ui = form->ui();
             form_.reset(form);
-            tabs = ui->TabControl1;
-            type = ui->ComboBox1;
-            boxes = {nullptr, ui->Edit1, ui->Edit2};
-            exits = {{}, [form] { form->Edit1Exit(); }, [form] { form->Edit2Exit(); }};
-            buttons = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6};
+            tabs = ui->slotTabs;
+            type = ui->typeList;
+            boxes = {nullptr, ui->durabilityBox, ui->mobilityBox};
+            exits = {{}, [form] { form->durabilityBoxLeft(); }, [form] { form->mobilityBoxLeft(); }};
+            buttons = {ui->loadButton, ui->clearButton, ui->writeButton,
+                       ui->helpButton, ui->aboutButton, ui->backButton};
         } else {
-            auto *form = new TForm2;
-            Ui::TForm2 *ui = form->ui();
+            auto *form = new CharacterEditor;
+            Ui::CharacterEditor *ui = form->ui();
             form_.reset(form);
-            tabs = ui->TabControl1;
-            boxes = {ui->Edit1, ui->Edit2, ui->Edit3};
-            exits = {[form] { form->Edit1Exit(); }, [form] { form->Edit2Exit(); },
-                     [form] { form->Edit3Exit(); }};
-            buttons = {ui->Button1, ui->Button2, ui->Button3, ui->Button4, ui->Button5, ui->Button6};
+            tabs = ui->slotTabs;
+            boxes = {ui->levelBox, ui->expBox, ui->commandBox};
+            exits = {[form] { form->levelBoxLeft(); }, [form] { form->expBoxLeft(); },
+                     [form] { form->commandBoxLeft(); }};
+            buttons = {ui->loadButton, ui->clearButton, ui->writeButton,
+                       ui->helpButton, ui->aboutButton, ui->backButton};
         }
     }
 
@@ -47,7 +49,7 @@ public:
     // "ファイル読み込み" with the given name typed into the dialog ("" cancels).
     void load(const QString &path)
     {
-        TOpenDialog::Hook::QueueName(path);
+        OpenDialog::Hook::QueueName(path);
         buttons[0]->click();
     }
     // The window shown, as a user has it, before the load.
@@ -82,11 +84,11 @@ public:
         return marked;
     }
 
-    TTabControl *tabs = nullptr;
+    TabControl *tabs = nullptr;
     QComboBox *type = nullptr; // mecha only
     QList<QLineEdit *> boxes;  // by field of the table; nullptr for the type
     QList<std::function<void()>> exits;
-    QList<QPushButton *> buttons; // Button1 to Button6
+    QList<QPushButton *> buttons; // loadButton to backButton
 
 private:
     std::unique_ptr<EditorFrame> form_;

@@ -81,7 +81,8 @@ private slots:
         for (const bool mecha : {false, true}) {
             for (const bool onBox : {false, true}) {
                 const QString where =
-                    QStringLiteral("%1, %2").arg(mecha ? "TForm3" : "TForm2", onBox ? "box" : "window");
+                    QStringLiteral("%1, %2").arg(mecha ? "MechaEditor" : "CharacterEditor",
+                                                 onBox ? "box" : "window");
                 const auto row = [&](const char *what, Carried carried, bool loads) {
                     QTest::newRow(qPrintable(where + QStringLiteral(", ") + QLatin1String(what)))
                         << mecha << onBox << carried << loads;
@@ -128,7 +129,7 @@ private slots:
             // Never a move: the source must keep its file.
             QCOMPARE(result.dropAction, Qt::CopyAction);
             QCOMPARE(form.StatusPanelText(), dropped.path);
-            QCOMPARE(form.OpenDialog1->FileName(), dropped.path);
+            QCOMPARE(form.openDialog->FileName(), dropped.path);
             const QByteArray &file = dropped.original;
             const int expected =
                 mecha ? quint8(file[MechaBase(0) + 20]) | quint8(file[MechaBase(0) + 21]) << 8
@@ -139,7 +140,7 @@ private slots:
             QCOMPARE(box->text(), shownBefore);
         }
         // Nothing was asked of the open dialog, and the box took no text.
-        QVERIFY(TOpenDialog::Hook::FiltersShown().size() == 1);
+        QVERIFY(OpenDialog::Hook::FiltersShown().size() == 1);
         QVERIFY(!box->text().contains(QStringLiteral("save2")));
         QVERIFY(MessageHook::Shown().isEmpty());
     }

@@ -46,8 +46,8 @@ private slots:
     void kinds_data()
     {
         QTest::addColumn<bool>("mecha");
-        QTest::newRow("TForm2") << false;
-        QTest::newRow("TForm3") << true;
+        QTest::newRow("CharacterEditor") << false;
+        QTest::newRow("MechaEditor") << true;
     }
 
     void frameIsAsDefined_data() { kinds_data(); }
@@ -70,9 +70,12 @@ private slots:
         const QStringList captions{QStringLiteral("ファイル読み込み"), QStringLiteral("クリアー"),
                                    QStringLiteral("ファイル書き込み"), QStringLiteral("Ｈｅｌｐ"),
                                    QStringLiteral("Ａｂｏｕｔ．．．"), QStringLiteral("戻る")};
+        const QStringList names{QStringLiteral("loadButton"),  QStringLiteral("clearButton"),
+                                QStringLiteral("writeButton"), QStringLiteral("helpButton"),
+                                QStringLiteral("aboutButton"), QStringLiteral("backButton")};
         for (int i = 0; i < 6; ++i) {
             QPushButton *button = editor.buttons[i];
-            QCOMPARE(button->objectName(), QStringLiteral("Button%1").arg(i + 1));
+            QCOMPARE(button->objectName(), names[i]);
             QCOMPARE(button->geometry(), QRect(variant.buttonX, 16 + 40 * i, 137, 25));
             QCOMPARE(button->text(), captions[i]);
             QVERIFY(!button->autoDefault());
@@ -83,13 +86,13 @@ private slots:
         QVERIFY(editor.tabs->font().bold());
         QCOMPARE(editor.tabs->font().pixelSize(), 15);
 
-        auto *panel = qobject_cast<QFrame *>(child(&form, "Panel1"));
+        auto *panel = qobject_cast<QFrame *>(child(&form, "pictureFrame"));
         QVERIFY(panel != nullptr);
         QCOMPARE(panel->geometry(), QRect(variant.buttonX, 256, 137, 177));
         QCOMPARE(panel->frameShadow(), QFrame::Raised);
         QVERIFY(panel->children().isEmpty());
 
-        auto *statusBar = form.findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+        auto *statusBar = form.findChild<QStatusBar *>(QStringLiteral("statusBar"));
         QVERIFY(statusBar != nullptr);
         QCOMPARE(statusBar->geometry(), QRect(0, form.height() - 19, form.width(), 19));
         auto *statusPanel = statusBar->findChild<QLabel *>(QStringLiteral("StatusPanel0"));
@@ -101,8 +104,8 @@ private slots:
     void fieldControlsOfTheCharacterEditor()
     {
         ScopedEditorHooks hooks;
-        TForm2 form;
-        Ui::TForm2 *ui = form.ui();
+        CharacterEditor form;
+        Ui::CharacterEditor *ui = form.ui();
         const struct {
             QLineEdit *box;
             QRect boxRect;
@@ -110,24 +113,24 @@ private slots:
             QRect labelRect;
             const char *caption;
         } rows[] = {
-            {ui->Edit1, {80, 336, 57, 23}, ui->Label1, {16, 344, 43, 15}, "Ｌｅｖｅｌ"},
-            {ui->Edit2, {80, 368, 57, 23}, ui->Label2, {16, 376, 32, 15}, "Ｅｘｐ"},
-            {ui->Edit3, {80, 400, 57, 23}, ui->Label3, {16, 408, 49, 15}, "指揮力"},
+            {ui->levelBox, {80, 336, 57, 23}, ui->levelLabel, {16, 344, 43, 15}, "Ｌｅｖｅｌ"},
+            {ui->expBox, {80, 368, 57, 23}, ui->expLabel, {16, 376, 32, 15}, "Ｅｘｐ"},
+            {ui->commandBox, {80, 400, 57, 23}, ui->commandLabel, {16, 408, 49, 15}, "指揮力"},
         };
         for (const auto &row : rows) {
-            QCOMPARE(row.box->parentWidget(), static_cast<QWidget *>(ui->TabControl1));
+            QCOMPARE(row.box->parentWidget(), static_cast<QWidget *>(ui->slotTabs));
             QCOMPARE(row.box->geometry(), row.boxRect);
             QCOMPARE(row.box->text(), QStringLiteral("0"));
-            QCOMPARE(row.box->font(), ui->TabControl1->font());
-            QCOMPARE(row.label->parentWidget(), static_cast<QWidget *>(ui->TabControl1));
+            QCOMPARE(row.box->font(), ui->slotTabs->font());
+            QCOMPARE(row.label->parentWidget(), static_cast<QWidget *>(ui->slotTabs));
             QCOMPARE(row.label->geometry(), row.labelRect);
             QCOMPARE(row.label->text(), QString::fromUtf8(row.caption));
-            QCOMPARE(row.label->font(), ui->TabControl1->font());
+            QCOMPARE(row.label->font(), ui->slotTabs->font());
         }
         // Tab order: the tab control, its boxes, then the button column.
-        const QList<QWidget *> chain{ui->TabControl1, ui->Edit1,   ui->Edit2,   ui->Edit3,
-                                     ui->Button1,     ui->Button2, ui->Button3, ui->Button4,
-                                     ui->Button5,     ui->Button6};
+        const QList<QWidget *> chain{ui->slotTabs,    ui->levelBox,    ui->expBox,      ui->commandBox,
+                                     ui->loadButton,  ui->clearButton, ui->writeButton, ui->helpButton,
+                                     ui->aboutButton, ui->backButton};
         for (int i = 0; i + 1 < chain.size(); ++i)
             QCOMPARE(nextTabStop(chain[i]), chain[i + 1]);
     }
@@ -135,28 +138,28 @@ private slots:
     void fieldControlsOfTheMechaEditor()
     {
         ScopedEditorHooks hooks;
-        TForm3 form;
-        Ui::TForm3 *ui = form.ui();
-        QCOMPARE(ui->ComboBox1->parentWidget(), static_cast<QWidget *>(ui->TabControl1));
-        QCOMPARE(ui->ComboBox1->geometry(), QRect(80, 336, 57, 23));
-        QVERIFY(!ui->ComboBox1->isEditable());
-        QCOMPARE(ui->ComboBox1->count(), 29);
-        QCOMPARE(ui->ComboBox1->itemText(0), QStringLiteral("×"));
-        QCOMPARE(ui->ComboBox1->itemText(1), QStringLiteral("1"));
-        QCOMPARE(ui->ComboBox1->itemText(28), QStringLiteral("28"));
-        QCOMPARE(ui->Label1->geometry(), QRect(8, 344, 65, 15));
-        QCOMPARE(ui->Label1->text(), QStringLiteral("機体種類"));
-        QCOMPARE(ui->Edit1->geometry(), QRect(80, 368, 57, 23));
-        QCOMPARE(ui->Edit1->text(), QStringLiteral("0"));
-        QCOMPARE(ui->Label2->geometry(), QRect(8, 376, 49, 15));
-        QCOMPARE(ui->Label2->text(), QStringLiteral("耐久力"));
-        QCOMPARE(ui->Edit2->geometry(), QRect(80, 400, 57, 23));
-        QCOMPARE(ui->Label3->geometry(), QRect(8, 408, 49, 15));
-        QCOMPARE(ui->Label3->text(), QStringLiteral("機動力"));
-        QCOMPARE(ui->ComboBox1->font(), ui->TabControl1->font());
-        const QList<QWidget *> chain{ui->TabControl1, ui->Edit1,   ui->Edit2,   ui->ComboBox1,
-                                     ui->Button1,     ui->Button2, ui->Button3, ui->Button4,
-                                     ui->Button5,     ui->Button6};
+        MechaEditor form;
+        Ui::MechaEditor *ui = form.ui();
+        QCOMPARE(ui->typeList->parentWidget(), static_cast<QWidget *>(ui->slotTabs));
+        QCOMPARE(ui->typeList->geometry(), QRect(80, 336, 57, 23));
+        QVERIFY(!ui->typeList->isEditable());
+        QCOMPARE(ui->typeList->count(), 29);
+        QCOMPARE(ui->typeList->itemText(0), QStringLiteral("×"));
+        QCOMPARE(ui->typeList->itemText(1), QStringLiteral("1"));
+        QCOMPARE(ui->typeList->itemText(28), QStringLiteral("28"));
+        QCOMPARE(ui->typeLabel->geometry(), QRect(8, 344, 65, 15));
+        QCOMPARE(ui->typeLabel->text(), QStringLiteral("機体種類"));
+        QCOMPARE(ui->durabilityBox->geometry(), QRect(80, 368, 57, 23));
+        QCOMPARE(ui->durabilityBox->text(), QStringLiteral("0"));
+        QCOMPARE(ui->durabilityLabel->geometry(), QRect(8, 376, 49, 15));
+        QCOMPARE(ui->durabilityLabel->text(), QStringLiteral("耐久力"));
+        QCOMPARE(ui->mobilityBox->geometry(), QRect(80, 400, 57, 23));
+        QCOMPARE(ui->mobilityLabel->geometry(), QRect(8, 408, 49, 15));
+        QCOMPARE(ui->mobilityLabel->text(), QStringLiteral("機動力"));
+        QCOMPARE(ui->typeList->font(), ui->slotTabs->font());
+        const QList<QWidget *> chain{ui->slotTabs,    ui->durabilityBox, ui->mobilityBox, ui->typeList,
+                                     ui->loadButton,  ui->clearButton,   ui->writeButton, ui->helpButton,
+                                     ui->aboutButton, ui->backButton};
         for (int i = 0; i + 1 < chain.size(); ++i)
             QCOMPARE(nextTabStop(chain[i]), chain[i + 1]);
     }
@@ -189,12 +192,12 @@ private slots:
         EditorFrame &form = editor.form();
         form.show();
         QList<QRect> before;
-        const QList<QWidget *> fixed{editor.tabs, child(&form, "Panel1"), editor.buttons[0],
+        const QList<QWidget *> fixed{editor.tabs, child(&form, "pictureFrame"), editor.buttons[0],
                                      editor.buttons[5]};
         for (QWidget *w : fixed)
             before.append(w->geometry());
         form.resize(form.width() + 120, form.height() + 80);
-        auto *statusBar = form.findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+        auto *statusBar = form.findChild<QStatusBar *>(QStringLiteral("statusBar"));
         QCOMPARE(statusBar->geometry(), QRect(0, form.height() - 19, form.width(), 19));
         for (int i = 0; i < fixed.size(); ++i)
             QCOMPARE(fixed[i]->geometry(), before[i]);
@@ -203,8 +206,8 @@ private slots:
     void tabsLieInRowsAboveTheFields()
     {
         ScopedEditorHooks hooks;
-        TForm2 form;
-        TTabControl *tabs = form.ui()->TabControl1;
+        CharacterEditor form;
+        TabControl *tabs = form.ui()->slotTabs;
         QCOMPARE(tabs->count(), 32);
         QCOMPARE(tabs->tabText(0), QStringLiteral("主人公"));
         QCOMPARE(tabs->tabText(5), QStringLiteral("５"));
@@ -218,7 +221,7 @@ private slots:
             covered += r;
         }
         // Every tab and the page lie above the first label.
-        QVERIFY(covered.boundingRect().bottom() < form.ui()->Edit1->geometry().top());
+        QVERIFY(covered.boundingRect().bottom() < form.ui()->levelBox->geometry().top());
         QVERIFY(tabs->pageRect().top() == covered.boundingRect().bottom() + 1);
         // The selected tab's row stands next to the page.
         for (int selected : {0, 13, 31}) {
@@ -230,10 +233,10 @@ private slots:
     void onlyTheUsersSelectionRaisesTheChange()
     {
         ScopedEditorHooks hooks;
-        TTabControl tabs;
+        TabControl tabs;
         tabs.resize(145, 433);
         tabs.SetTabs({"a", "b", "c"});
-        QSignalSpy changes(&tabs, &TTabControl::currentChanged);
+        QSignalSpy changes(&tabs, &TabControl::currentChanged);
         tabs.setCurrentIndex(2);
         QCOMPARE(tabs.currentIndex(), 2);
         QCOMPARE(changes.count(), 0);

@@ -355,7 +355,7 @@ private slots:
         QVERIFY(!editor.tabs->isVisible());
         QVERIFY(!editor.buttons[1]->isEnabled());
         QVERIFY(!editor.buttons[2]->isEnabled());
-        QCOMPARE(TOpenDialog::Hook::FiltersShown(),
+        QCOMPARE(OpenDialog::Hook::FiltersShown(),
                  QStringList{QStringLiteral("セーブデータ（Save*.fts）|save*.fts")});
     }
 
@@ -551,7 +551,7 @@ private slots:
         MessageHook::Clear();
         editor.write();
         QCOMPARE(plainTexts().size(), 1);
-        QCOMPARE(plainTexts()[0], editor.form().ZemFileDump1->ErrMsg());
+        QCOMPARE(plainTexts()[0], editor.form().saveImage->ErrMsg());
         QVERIFY(!plainTexts().contains(kWritten));
 
         QVERIFY(QDir().rmdir(save.path));
@@ -618,11 +618,11 @@ private slots:
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            auto *about = qobject_cast<TfrmAboutMan *>(QApplication::activeModalWidget());
+            auto *about = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
             if (about == nullptr)
                 return;
             seenOwner = about->parentWidget();
-            referenceSet = frmAboutMan == about;
+            referenceSet = openAboutBox == about;
             about->close();
         });
         closer.start();
@@ -630,8 +630,8 @@ private slots:
         closer.stop();
         QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.form()));
         QVERIFY(referenceSet);
-        QVERIFY(frmAboutMan == nullptr);
-        QVERIFY(editor.form().findChildren<TfrmAboutMan *>().isEmpty());
+        QVERIFY(openAboutBox == nullptr);
+        QVERIFY(editor.form().findChildren<AboutBox *>().isEmpty());
     }
 
     void backClosesAndStoresThePlacement_data()

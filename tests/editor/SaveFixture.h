@@ -82,13 +82,13 @@ public:
     ScopedEditorHooks()
     {
         MessageHook::Install();
-        TOpenDialog::Hook::Install();
+        OpenDialog::Hook::Install();
         HelpLayer::Hook::Install();
     }
     ~ScopedEditorHooks()
     {
         HelpLayer::Hook::Remove();
-        TOpenDialog::Hook::Remove();
+        OpenDialog::Hook::Remove();
         MessageHook::Remove();
     }
     ScopedEditorHooks(const ScopedEditorHooks &) = delete;

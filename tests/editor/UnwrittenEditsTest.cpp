@@ -186,7 +186,7 @@ private slots:
         if (way == Way::Load) {
             QVERIFY(form.isVisible());
             // Declined, no dialog opened.
-            QCOMPARE(TOpenDialog::Hook::FiltersShown().size(), goesOn ? 2 : 1);
+            QCOMPARE(OpenDialog::Hook::FiltersShown().size(), goesOn ? 2 : 1);
             QCOMPARE(form.StatusPanelText(), goesOn ? second.path : save.path);
             QCOMPARE(editor.boxes[box]->text(), goesOn ? QStringLiteral("33") : typed);
             QCOMPARE(form.HasUnwrittenEdits(), !goesOn);
@@ -447,7 +447,7 @@ private slots:
         editor.showAndLoad(save.path);
         for (int tab : {31, 0})
             editor.pick(tab);
-        QVERIFY(editor.form().ZemFileDump1->GetSize() > 900);
+        QVERIFY(editor.form().saveImage->GetSize() > 900);
         QVERIFY(!editor.form().HasUnwrittenEdits());
         editor.pick(31);
         editor.boxes[0]->setText(QStringLiteral("4"));

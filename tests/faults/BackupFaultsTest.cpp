@@ -76,8 +76,8 @@ private slots:
         }
 
         const ChildOutcome child = RunForked([&] {
-            TZemFileDump dump;
-            TZemBackUpFile copier;
+            SaveImage dump;
+            BackupCopier copier;
             dump.SetFileName(source);
             if (!dump.Load()) {
                 Report(QStringLiteral("the image did not load"));

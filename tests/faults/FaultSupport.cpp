@@ -241,7 +241,7 @@ QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray
     return problems;
 }
 
-WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path)
+WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &path)
 {
     WriteOutcome outcome;
     image.SetFileName(path);
@@ -350,7 +350,7 @@ int RemoveLeftovers(const QString &folder, const QStringList &keep)
     return leftovers;
 }
 
-bool LoadImages(TZemFileDump (&loaded)[2], const QByteArray (&images)[2], const QString &source,
+bool LoadImages(SaveImage (&loaded)[2], const QByteArray (&images)[2], const QString &source,
                 const QString &save)
 {
     for (int i = 0; i < 2; ++i) {

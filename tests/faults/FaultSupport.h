@@ -14,8 +14,8 @@
 #include <optional>
 #include <sys/types.h>
 
-class TZemFileDump;
-class TZemBackUpFile;
+class SaveImage;
+class BackupCopier;
 
 // What a forked child did: its exit code or the signal that ended it, and the
 // lines it reported.
@@ -103,7 +103,7 @@ struct WriteOutcome {
     bool kept = false;
     bool saved = false;
 };
-WriteOutcome EditorWrite(TZemFileDump &image, TZemBackUpFile &copier, const QString &path);
+WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &path);
 
 // In a forked child: points the history at folder (XDG_DATA_HOME).
 void UseDataFolder(const QString &folder);
@@ -144,5 +144,5 @@ int RemoveLeftovers(const QString &folder, const QStringList &keep);
 
 // Loads both images once through source, each then named save, so that every
 // forked writer shares them. Source is removed again.
-bool LoadImages(TZemFileDump (&loaded)[2], const QByteArray (&images)[2], const QString &source,
+bool LoadImages(SaveImage (&loaded)[2], const QByteArray (&images)[2], const QString &source,
                 const QString &save);

@@ -63,7 +63,7 @@ int CycleWindows()
     QApplication app(argc, argv);
     ScopedMessageHook hook;
 
-    const auto shown = [](TForm *window) {
+    const auto shown = [](FormBase *window) {
         window->show();
         QCoreApplication::processEvents();
         const QRect r = window->PlacementRect();
@@ -73,9 +73,9 @@ int CycleWindows()
                    .arg(r.top())
                    .arg(r.width())
                    .arg(r.height())
-                   .arg(r.topLeft() == TForm::ScreenCentre(r.size()) ? "centred" : "placed"));
+                   .arg(r.topLeft() == FormBase::ScreenCentre(r.size()) ? "centred" : "placed"));
     };
-    const auto closed = [](TForm *window) {
+    const auto closed = [](FormBase *window) {
         window->close();
         QCoreApplication::processEvents();
         Report(QStringLiteral("closed %1 %2")
@@ -89,18 +89,18 @@ int CycleWindows()
         window = nullptr;
     };
 
-    Form1 = new TForm1;
-    shown(Form1);
-    Form2 = new TForm2(Form1);
-    shown(Form2);
-    frmAboutMan = new TfrmAboutMan(Form2);
-    shown(frmAboutMan);
-    gone(frmAboutMan);
-    gone(Form2);
-    Form3 = new TForm3(Form1);
-    shown(Form3);
-    gone(Form3);
-    gone(Form1);
+    openSelectionWindow = new SelectionWindow;
+    shown(openSelectionWindow);
+    openCharacterEditor = new CharacterEditor(openSelectionWindow);
+    shown(openCharacterEditor);
+    openAboutBox = new AboutBox(openCharacterEditor);
+    shown(openAboutBox);
+    gone(openAboutBox);
+    gone(openCharacterEditor);
+    openMechaEditor = new MechaEditor(openSelectionWindow);
+    shown(openMechaEditor);
+    gone(openMechaEditor);
+    gone(openSelectionWindow);
     for (const ShownMessage &message : MessageHook::Shown())
         Report(QStringLiteral("message %1 %2").arg(int(message.kind)).arg(message.text));
     return 0;
@@ -191,7 +191,7 @@ private slots:
     {
         QTest::addColumn<Setting>("setting");
         QTest::addColumn<QByteArray>("hive"); // what the hive holds first; null: no file
-        QTest::addColumn<bool>("checkForm1"); // whether Form1's placement is foreseeable
+        QTest::addColumn<bool>("checkForm1"); // whether openSelectionWindow's placement is foreseeable
         QTest::addColumn<QRect>("form1");     // its rectangle, with a null position when centred
 
         const QRect designed(0, 0, 162, 201);

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         const QByteArray images[2] = {Pattern(kImageSize, 11), Pattern(kImageSize, 12)};
         // The two images, loaded once; every writer child shares them.
-        TZemFileDump loaded[2];
+        SaveImage loaded[2];
         QVERIFY(LoadImages(loaded, images, source, save));
         QVERIFY(WriteWholeFile(save, images[1]));
         QVERIFY(WriteWholeFile(backUp, images[0]));
@@ -73,7 +73,7 @@ private slots:
         // "ファイル書き込み" does (backup, then save). The copier is the
         // child's own copy after the fork.
         int first = 0;
-        TZemBackUpFile copier;
+        BackupCopier copier;
         const auto setUp = [] { return true; };
         const auto write = [&](int round) {
             copier.SetOrgFileName(save);

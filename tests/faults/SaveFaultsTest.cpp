@@ -100,7 +100,7 @@ private slots:
         QFETCH(qint64, limit);
         Fixture f;
         const ChildOutcome child = RunForked([&] {
-            TZemFileDump image;
+            SaveImage image;
             image.SetFileName(f.source);
             if (!image.Load())
                 return ReportProblems({QStringLiteral("the image did not load")});
@@ -145,8 +145,8 @@ private slots:
         QFETCH(bool, backUpDone);
         Fixture f;
         const ChildOutcome child = RunForked([&] {
-            TZemFileDump image;
-            TZemBackUpFile copier;
+            SaveImage image;
+            BackupCopier copier;
             image.SetFileName(f.source);
             if (!image.Load())
                 return ReportProblems({QStringLiteral("the image did not load")});
@@ -209,8 +209,8 @@ private slots:
             if (noInodes)
                 FillInodes(fill);
             const QStringList ignore{QStringLiteral("fill")};
-            TZemFileDump image;
-            TZemBackUpFile copier;
+            SaveImage image;
+            BackupCopier copier;
             image.SetFileName(f.source);
             if (!image.Load())
                 return ReportProblems({QStringLiteral("the image did not load")});

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
         const QByteArray images[2] = {Pattern(kSize, 41), Pattern(kSize, 42)};
-        TZemFileDump loaded[2];
+        SaveImage loaded[2];
         QVERIFY(LoadImages(loaded, images, source, save));
         QVERIFY(WriteWholeFile(save, images[1]));
         if (!refusesNewFiles)
@@ -190,7 +190,7 @@ private slots:
 
         int first = 0;
         const auto write = [&](int round) {
-            TZemBackUpFile copier;
+            BackupCopier copier;
             SaveGuard guard;
             Answers yes;
             return guard.Write(loaded[(first + round) % 2], copier, yes.Make())
@@ -352,8 +352,8 @@ private slots:
                 if (!FillUpTo(full + QStringLiteral("/fill/filler"), amount))
                     return 91;
             }
-            TZemFileDump dump;
-            TZemBackUpFile copier;
+            SaveImage dump;
+            BackupCopier copier;
             dump.SetFileName(source);
             if (!dump.Load())
                 return 92;
@@ -471,8 +471,8 @@ private slots:
             QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));
         }
 
-        TZemFileDump dump;
-        TZemBackUpFile copier;
+        SaveImage dump;
+        BackupCopier copier;
         SaveGuard guard;
         Answers answers;
         answers.overwrite = overwrite;
@@ -594,8 +594,8 @@ private slots:
             if (!DropToNobody())
                 return 90;
             UseDataFolder(data);
-            TZemFileDump dump;
-            TZemBackUpFile copier;
+            SaveImage dump;
+            BackupCopier copier;
             SaveGuard guard;
             dump.SetFileName(save);
             if (!dump.Load())

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(got.parts == want.parts, "\"%s\" reports parts %d, model %d", shown.constData(),
                got.parts, want.parts);
 
-    TZemBackUpFile backUp;
+    BackupCopier backUp;
     const QString name = backUp.MakeBackUpFileName(path);
     if (want.parts & WILDCARDS) {
         FUZZ_CHECK(name.isEmpty(), "wildcard path \"%s\" gave \"%s\"", shown.constData(),

@@ -85,7 +85,7 @@ QByteArray Bytes(const std::vector<std::uint8_t> &image)
     return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
 }
 
-void CompareWhole(TZemFileDump &dump, const Model &model, const std::vector<qint64> &written)
+void CompareWhole(SaveImage &dump, const Model &model, const std::vector<qint64> &written)
 {
     FUZZ_CHECK(dump.GetSize() == qint32(model.image.size()), "size %d, model %zu", dump.GetSize(),
                model.image.size());
@@ -110,7 +110,7 @@ void CompareWhole(TZemFileDump &dump, const Model &model, const std::vector<qint
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzInput in(data, size);
-    TZemFileDump dump;
+    SaveImage dump;
     Model model;
     std::vector<qint64> written;
     bool loaded = false;

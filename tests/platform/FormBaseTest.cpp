@@ -9,7 +9,7 @@
 
 namespace {
 
-class ProbeForm : public TForm {
+class ProbeForm : public FormBase {
 public:
     explicit ProbeForm(bool failOnClose = false, bool failOnCreate = false)
         : failOnClose_(failOnClose), failOnCreate_(failOnCreate)
@@ -59,7 +59,7 @@ private slots:
     {
         QFETCH(QSize, outer);
         QFETCH(QPoint, expected);
-        QCOMPARE(TForm::ScreenCentre(outer), expected);
+        QCOMPARE(FormBase::ScreenCentre(outer), expected);
     }
 
     void firstShowCentresAScreenCentredForm()
@@ -67,7 +67,7 @@ private slots:
         ProbeForm form;
         form.move(5, 5);
         form.show();
-        QCOMPARE(form.pos(), TForm::ScreenCentre(form.frameGeometry().size()));
+        QCOMPARE(form.pos(), FormBase::ScreenCentre(form.frameGeometry().size()));
         QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
     }
 

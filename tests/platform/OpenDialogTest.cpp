@@ -16,7 +16,7 @@ namespace {
 const QString kFilter = QStringLiteral("セーブデータ（Save*.fts）|save*.fts");
 
 // Runs the real dialog; `answer` acts on it once it is the modal window.
-bool runDialog(TOpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
+bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
 {
     QTimer poll;
     poll.setInterval(10);
@@ -37,12 +37,12 @@ class TestOpenDialog : public QObject {
 private slots:
     void hookAnswersWithQueuedNames()
     {
-        TOpenDialog::Hook::Install();
-        TOpenDialog dialog;
+        OpenDialog::Hook::Install();
+        OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QStringLiteral("before"));
-        TOpenDialog::Hook::QueueName(QStringLiteral("/saves/save1.fts"));
-        TOpenDialog::Hook::QueueName(QString());
+        OpenDialog::Hook::QueueName(QStringLiteral("/saves/save1.fts"));
+        OpenDialog::Hook::QueueName(QString());
 
         QVERIFY(dialog.Execute(nullptr));
         QCOMPARE(dialog.FileName(), QStringLiteral("/saves/save1.fts"));
@@ -50,14 +50,14 @@ private slots:
         QVERIFY(!dialog.Execute(nullptr));
         QVERIFY(!dialog.Execute(nullptr));
         QCOMPARE(dialog.FileName(), QStringLiteral("/saves/save1.fts"));
-        QCOMPARE(TOpenDialog::Hook::FiltersShown(), (QStringList{kFilter, kFilter, kFilter}));
-        TOpenDialog::Hook::Remove();
+        QCOMPARE(OpenDialog::Hook::FiltersShown(), (QStringList{kFilter, kFilter, kFilter}));
+        OpenDialog::Hook::Remove();
     }
 
     void typedNameOfAMissingFileComesBack()
     {
         QTemporaryDir dir;
-        TOpenDialog dialog;
+        OpenDialog dialog;
         dialog.SetFilter(kFilter);
         QStringList filters;
         bool ownDialog = false;
@@ -81,7 +81,7 @@ private slots:
 
     void cancelLeavesTheNameAsItWas()
     {
-        TOpenDialog dialog;
+        OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QString());
         QVERIFY(!runDialog(dialog, [](QFileDialog *box) { box->reject(); }));

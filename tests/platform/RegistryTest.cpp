@@ -27,7 +27,7 @@ const QByteArray Unit1Hive = "Windows Registry Editor Version 5.00\n"
 
 QString hivePath()
 {
-    return TRegistry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
+    return Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
 }
 
 QString hiveFolder()
@@ -110,7 +110,7 @@ void TestRegistry::hiveLivesInTheConfigurationFolder()
 
 void TestRegistry::openWithoutCreatingNeedsAnExistingKey()
 {
-    TRegistry registry;
+    Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     QVERIFY(!registry.OpenKey(Unit1, false));
     QVERIFY(!QFileInfo::exists(hiveFolder()));
@@ -130,7 +130,7 @@ void TestRegistry::openWithoutCreatingNeedsAnExistingKey()
 void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
 {
     {
-        TRegistry registry;
+        Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman"), true));
     }
     QCOMPARE(ReadWholeFile(hivePath()),
@@ -139,7 +139,7 @@ void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\Aboutman]\n\n"));
-    TRegistry registry;
+    Registry registry;
     QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman"), false));
     // Opening an existing key with creation allowed writes nothing.
     WriteWholeFile(hivePath(), Unit1Hive);
@@ -149,7 +149,7 @@ void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
 
 void TestRegistry::writesAreDwordsOfTheWholeHive()
 {
-    TRegistry registry;
+    Registry registry;
     QVERIFY(registry.OpenKey(Unit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 300);
     registry.WriteInteger(QStringLiteral("Left"), -123);
@@ -167,7 +167,7 @@ void TestRegistry::writesAreDwordsOfTheWholeHive()
                         "\"Top\"=dword:7fffffff\n"
                         "\"Left\"=dword:ffffff85\n"
                         "\"Width\"=dword:80000000\n\n"));
-    TRegistry reread;
+    Registry reread;
     QVERIFY(reread.OpenKey(Unit1, false));
     QCOMPARE(reread.ReadInteger(QStringLiteral("Width")), std::numeric_limits<qint32>::min());
 }
@@ -198,7 +198,7 @@ void TestRegistry::readInteger()
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(),
                    Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line + "\n\n");
-    TRegistry registry;
+    Registry registry;
     QVERIFY(registry.OpenKey(Unit1, false));
     int read = 0;
     const QString failure = failureOf([&] { read = registry.ReadInteger(QStringLiteral("Height")); });
@@ -210,7 +210,7 @@ void TestRegistry::failedOpenLeavesNoKeyOpen()
 {
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(), Unit1Hive);
-    TRegistry registry;
+    Registry registry;
     QVERIFY(registry.OpenKey(Unit1, false));
     QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\Missing"), false));
 
@@ -242,7 +242,7 @@ void TestRegistry::badNamesAreRefused()
 
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(), Unit1Hive);
-    TRegistry registry;
+    Registry registry;
     registry.OpenKey(key, true);
     QCOMPARE(failureOf([&] { registry.WriteInteger(value, 1); }),
              QStringLiteral("'%1' の設定に失敗しました").arg(value));
@@ -258,7 +258,7 @@ void TestRegistry::writeKeepsWhatAnotherProgramStoredMeanwhile()
                                "\"List\"=hex(7):41,00,00,00,\\\n  00,00\n\n";
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(), foreign);
-    TRegistry registry;
+    Registry registry;
     QVERIFY(registry.OpenKey(Unit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 1);
     // Another program adds a value while the key is open.
@@ -282,7 +282,7 @@ void TestRegistry::garbageHiveIsReplacedOnStore()
                    QByteArray("\x00\x01garbage [HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
                               "\"Top\"=dword:0000012c\n",
                               70));
-    TRegistry registry;
+    Registry registry;
     QVERIFY(!registry.OpenKey(Unit1, false));
     QVERIFY(registry.OpenKey(Unit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 5);
@@ -307,7 +307,7 @@ void TestRegistry::unwritableHiveFolderRefusesCreate()
     } else {
         QVERIFY(QDir().mkpath(hivePath()));
     }
-    TRegistry registry;
+    Registry registry;
     QVERIFY(!registry.OpenKey(Unit1, false));
     QVERIFY(!registry.OpenKey(Unit1, true));
     QCOMPARE(failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
@@ -329,7 +329,7 @@ void TestRegistry::refusedWriteRaisesForThatValue()
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
-        TRegistry registry;
+        Registry registry;
         if (!registry.OpenKey(Unit1, true))
             _exit(2);
         const QString failure = failureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
@@ -380,7 +380,7 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
     WriteWholeFile(hivePath(), Unit1Hive + foreign);
 
     const quint64 before = RegistryHive::ParseCount();
-    TRegistry registry;
+    Registry registry;
     if (access == Access::Restore) {
         QVERIFY(registry.OpenKey(key, false));
         QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
@@ -451,7 +451,7 @@ void TestRegistry::storePastTheSizeLimitIsRefused()
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(), hive);
 
-    TRegistry registry;
+    Registry registry;
     QString raised;
     switch (push) {
     case Push::NewValue:
@@ -490,7 +490,7 @@ void TestRegistry::storePastTheSizeLimitIsRefused()
     const QByteArray stored = ReadWholeFile(hivePath());
     QCOMPARE(stored.size(), RegistryHive::MaxFileSize);
     QCOMPARE(stored, QByteArray(hive).insert(Unit1Hive.size() - 1, "\"Left\"=dword:00000001\n"));
-    TRegistry reread;
+    Registry reread;
     QVERIFY(reread.OpenKey(Unit1, false));
     QCOMPARE(reread.ReadInteger(QStringLiteral("Left")), 1);
 }

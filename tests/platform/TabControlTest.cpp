@@ -8,7 +8,7 @@
 
 namespace {
 
-QImage tabPicture(TTabControl &tabs, int index)
+QImage tabPicture(TabControl &tabs, int index)
 {
     QWidget *tab = tabs.childAt(tabs.tabRect(index).center());
     return tab != nullptr ? tab->grab().toImage() : QImage();
@@ -39,7 +39,7 @@ private slots:
     void markedTabIsDrawnOnTheMarkColour()
     {
         QFETCH(int, index);
-        TTabControl tabs;
+        TabControl tabs;
         tabs.resize(145, 433);
         tabs.SetTabs({"主人公", "１", "２", "３"});
         tabs.SetMarkColor(QColor(255, 236, 140));
@@ -63,7 +63,7 @@ private slots:
 
     void marksAreToldAndClearedWithTheTabs()
     {
-        TTabControl tabs;
+        TabControl tabs;
         tabs.resize(145, 433);
         tabs.SetTabs({"a", "b", "c"});
         tabs.SetMarkDescription(QStringLiteral("変更あり"));

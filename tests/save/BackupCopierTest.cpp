@@ -71,7 +71,7 @@ void TestZemBackUpFile::init()
 void TestZemBackUpFile::startsEmpty()
 {
     QObject owner;
-    auto *copier = new TZemBackUpFile(&owner);
+    auto *copier = new BackupCopier(&owner);
     QCOMPARE(copier->parent(), &owner);
     QCOMPARE(copier->OrgFileName(), QString());
     QCOMPARE(copier->BackUpFileName(), QString());
@@ -148,7 +148,7 @@ void TestZemBackUpFile::backUpNames()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QFETCH(QString, errMsg);
-    TZemBackUpFile copier;
+    BackupCopier copier;
     QCOMPARE(copier.MakeBackUpFileName(path), expected);
     QCOMPARE(copier.ErrMsg(), errMsg);
 }
@@ -156,7 +156,7 @@ void TestZemBackUpFile::backUpNames()
 void TestZemBackUpFile::backUpCopiesAndKeepsDerivedName()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
     copier.SetBackUpFileName(QStringLiteral(" \t "));
     QVERIFY(copier.BackUp());
@@ -171,7 +171,7 @@ void TestZemBackUpFile::backUpReplacesExistingBackup()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "second"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "the first, longer backup"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("second"));
@@ -182,7 +182,7 @@ void TestZemBackUpFile::backUpUsesSetNameUnchanged()
 {
     // A name that is set gets no wildcard test and no derivation.
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     const QString name = QStringLiteral(" ") + At("copy?.old") + QStringLiteral(" ");
     copier.SetBackUpFileName(name);
@@ -196,7 +196,7 @@ void TestZemBackUpFile::derivedNameStaysForLaterCalls()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "one"));
     QVERIFY(WriteWholeFile(At("save2.fts"), "two"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     copier.SetOrgFileName(At("save2.fts"));
@@ -211,7 +211,7 @@ void TestZemBackUpFile::extensionOnlyBacksUpInCurrentDirectory()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
     QVERIFY(WriteWholeFile(At(".fts"), "hidden"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(QStringLiteral(".fts"));
     const bool done = copier.BackUp();
     QDir::setCurrent(previous);
@@ -312,7 +312,7 @@ void TestZemBackUpFile::failures()
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
     const auto before = Snapshot(folder);
 
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
     copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
     bool done = false;
@@ -339,7 +339,7 @@ void TestZemBackUpFile::backUpDestinationRefusesWrite()
     const QString source = At("save1.fts");
     const QString backUp = At("save1.BAK");
     const int result = RunInChild([&] {
-        TZemBackUpFile copier;
+        BackupCopier copier;
         copier.SetOrgFileName(source);
         LimitFileSize(16 * 1024);
         if (copier.BackUp())
@@ -364,7 +364,7 @@ void TestZemBackUpFile::streamedBackUp()
     QVERIFY(QFile::setPermissions(At("save1.fts"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BeginBackUp());
     QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
@@ -403,7 +403,7 @@ void TestZemBackUpFile::streamedBackUpNotFinished()
     QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
     {
-        TZemBackUpFile copier;
+        BackupCopier copier;
         copier.SetOrgFileName(At("save1.fts"));
         QVERIFY(copier.BeginBackUp());
         QVERIFY(copier.AddToBackUp("save", 4));
@@ -430,7 +430,7 @@ void TestZemBackUpFile::restoreCopiesBack()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "changed"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "as before"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts") + QStringLiteral(" "));
     copier.SetBackUpFileName(QStringLiteral(" ") + At("save1.BAK"));
     QVERIFY(copier.Restore());
@@ -442,7 +442,7 @@ void TestZemBackUpFile::restoreCopiesBack()
 void TestZemBackUpFile::deleteBackUp()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     QVERIFY(QFile::exists(At("save1.BAK")));
@@ -457,7 +457,7 @@ void TestZemBackUpFile::deleteBackUp()
 void TestZemBackUpFile::errMsgKeptAfterSuccess()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    TZemBackUpFile copier;
+    BackupCopier copier;
     QVERIFY(!copier.BackUp());
     QCOMPARE(copier.ErrMsg(), kNoSource);
     copier.SetOrgFileName(At("save1.fts"));

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using namespace SlotTables;
+using namespace SaveLayout;
 
 namespace {
 

@@ -88,8 +88,8 @@ private slots:
     {
         QFETCH(bool, touch);
         QFETCH(bool, sameBytesAgain);
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         QVERIFY(!guard.Remembers());
         load(image, guard);
@@ -161,8 +161,8 @@ private slots:
         QFETCH(OtherProgram, other);
         QFETCH(bool, overwrite);
         QFETCH(int, state);
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(0x5A, 100);
@@ -256,8 +256,8 @@ private slots:
         QVERIFY(QFile::rename(save_, target));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(target, save_));
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         QCOMPARE(guard.WritePath(image), QFileInfo(target).canonicalFilePath());
@@ -303,8 +303,8 @@ private slots:
         QVERIFY(QFile::link(victim, backUp_));
         const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(save_, mode));
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);
@@ -329,8 +329,8 @@ private slots:
         // The .BAK name is a folder, and the data folder's place a file.
         QVERIFY(QDir().mkdir(backUp_));
         QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -369,8 +369,8 @@ private slots:
         const QByteArray neighbour("save1.BAK of the trimmed name");
         if (!backUp)
             QVERIFY(WriteWholeFile(backUp_, neighbour));
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -392,8 +392,8 @@ private slots:
         const QString path = stem + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
         QVERIFY(WriteWholeFile(path, original_));
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -409,8 +409,8 @@ private slots:
 
     void prepareRunsAfterTheCopiesAndMayStop()
     {
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         ScriptedAnswers script;
@@ -435,8 +435,8 @@ private slots:
 
     void aGuardThatRemembersNothingAsksNothing()
     {
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         guard.Forget();
@@ -458,8 +458,8 @@ private slots:
 
     void aFailedSaveKeepsTheMemory()
     {
-        TZemFileDump image;
-        TZemBackUpFile copier;
+        SaveImage image;
+        BackupCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);
@@ -473,7 +473,7 @@ private slots:
     }
 
 private:
-    void load(TZemFileDump &image, SaveGuard &guard)
+    void load(SaveImage &image, SaveGuard &guard)
     {
         image.SetFileName(save_);
         QVERIFY(image.Load());

@@ -28,7 +28,7 @@ constexpr qint32 kMax = std::numeric_limits<qint32>::max();
 constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
 // The image as bytes, read back through the component itself.
-QByteArray ImageOf(const TZemFileDump &dump)
+QByteArray ImageOf(const SaveImage &dump)
 {
     QByteArray bytes;
     for (qint32 i = 0; i < dump.GetSize(); ++i)
@@ -37,7 +37,7 @@ QByteArray ImageOf(const TZemFileDump &dump)
 }
 
 // An image holding bytes, built with writers only.
-void Fill(TZemFileDump &dump, const QByteArray &bytes)
+void Fill(SaveImage &dump, const QByteArray &bytes)
 {
     const qint32 offset = dump.Offset();
     dump.SetOffset(0);
@@ -46,7 +46,7 @@ void Fill(TZemFileDump &dump, const QByteArray &bytes)
     dump.SetOffset(offset);
 }
 
-qint64 ReadBy(const TZemFileDump &d, const QByteArray &reader, qint32 position)
+qint64 ReadBy(const SaveImage &d, const QByteArray &reader, qint32 position)
 {
     if (reader == "ReadInteger")
         return d.ReadInteger(position);
@@ -68,7 +68,7 @@ qint64 ReadBy(const TZemFileDump &d, const QByteArray &reader, qint32 position)
 }
 
 // value is converted to the writer's parameter type as a caller's would be.
-void WriteBy(TZemFileDump &d, const QByteArray &writer, qint64 value, qint32 position)
+void WriteBy(SaveImage &d, const QByteArray &writer, qint64 value, qint32 position)
 {
     if (writer == "WriteInteger")
         return d.WriteInteger(qint32(value), position);
@@ -140,7 +140,7 @@ void TestZemFileDump::init()
 void TestZemFileDump::startsEmpty()
 {
     QObject owner;
-    auto *dump = new TZemFileDump(&owner);
+    auto *dump = new SaveImage(&owner);
     QCOMPARE(dump->parent(), &owner);
     QCOMPARE(dump->GetSize(), 0);
     QCOMPARE(dump->FileName(), QString());
@@ -201,7 +201,7 @@ void TestZemFileDump::reads()
     QFETCH(QByteArray, reader);
     QFETCH(qint32, position);
     QFETCH(qint64, expected);
-    TZemFileDump dump;
+    SaveImage dump;
     Fill(dump, image);
     dump.SetOffset(offset);
     QCOMPARE(ReadBy(dump, reader, position), expected);
@@ -266,7 +266,7 @@ void TestZemFileDump::writes()
     QFETCH(qint64, value);
     QFETCH(qint32, position);
     QFETCH(QByteArray, expected);
-    TZemFileDump dump;
+    SaveImage dump;
     Fill(dump, image);
     dump.SetOffset(offset);
     WriteBy(dump, writer, value, position);
@@ -278,7 +278,7 @@ void TestZemFileDump::writes()
 
 void TestZemFileDump::negativePositionTouchesNothing()
 {
-    TZemFileDump dump;
+    SaveImage dump;
     const QByteArray image = QByteArray::fromHex("0102030405060708");
     Fill(dump, image);
     dump.SetOffset(5);
@@ -293,7 +293,7 @@ void TestZemFileDump::negativePositionTouchesNothing()
 void TestZemFileDump::emptyFileThenGrowth()
 {
     QVERIFY(WriteWholeFile(At("empty.fts"), QByteArray()));
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(At("empty.fts"));
     QVERIFY(dump.Load());
     QCOMPARE(dump.GetSize(), 0);
@@ -306,7 +306,7 @@ void TestZemFileDump::loadReplacesImage()
 {
     QVERIFY(WriteWholeFile(At("long.fts"), QByteArray::fromHex("0102030405060708")));
     QVERIFY(WriteWholeFile(At("short.fts"), QByteArray::fromHex("aabb")));
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(At("long.fts"));
     dump.SetOffset(2);
     QVERIFY(dump.Load());
@@ -343,7 +343,7 @@ void TestZemFileDump::loadFailures()
     QVERIFY(WriteWholeFile(At("plain"), "x"));
     QVERIFY(WriteWholeFile(At("good.fts"), QByteArray::fromHex("0102")));
 
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(At("good.fts"));
     QVERIFY(dump.Load());
     const QString path = relative ? At(name) : name;
@@ -358,7 +358,7 @@ void TestZemFileDump::loadOfLockedFile()
 {
     const QString path = At("save1.fts");
     QVERIFY(WriteWholeFile(path, "locked"));
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(path);
     {
         // Another open file description holds the file locked.
@@ -384,7 +384,7 @@ void TestZemFileDump::loadOfFileTooLarge()
     const QString path = At("huge.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
-    TZemFileDump dump;
+    SaveImage dump;
     Fill(dump, "previous");
     dump.SetFileName(path);
     QVERIFY(!dump.Load());
@@ -400,7 +400,7 @@ void TestZemFileDump::loadOutOfMemory()
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 30), 0);
     const int result = RunInChild([&] {
-        TZemFileDump dump;
+        SaveImage dump;
         Fill(dump, "previous");
         dump.SetFileName(path);
         LimitAddressSpace(256u << 20);
@@ -424,7 +424,7 @@ void TestZemFileDump::loadShortRead()
     const qint64 length = QFileInfo(path).size();
     if (text == "<unreadable>" || length <= text.size())
         QSKIP("no kernel attribute file with a stated length here");
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(path);
     QVERIFY(!dump.Load());
     QCOMPARE(dump.ErrMsg(), kReadFailed);
@@ -437,7 +437,7 @@ void TestZemFileDump::writerOutOfMemory()
     if (kAddressSanitizer)
         QSKIP("the address sanitizer does not run under an address-space limit");
     const int result = RunInChild([] {
-        TZemFileDump dump;
+        SaveImage dump;
         Fill(dump, "abc");
         LimitAddressSpace(256u << 20);
         dump.WriteByte(1, kMax - 1);
@@ -457,7 +457,7 @@ void TestZemFileDump::saveWritesImage()
     for (int i = 0; i < original.size(); ++i)
         original[i] = char(i * 13);
     QVERIFY(WriteWholeFile(path, original));
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(path);
     QVERIFY(dump.Load());
     dump.SetOffset(0x100);
@@ -479,7 +479,7 @@ void TestZemFileDump::saveWritesImage()
 
 void TestZemFileDump::saveEmptyImage()
 {
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(At("new.fts"));
     QVERIFY(dump.Save());
     QVERIFY(QFileInfo(At("new.fts")).isFile());
@@ -496,7 +496,7 @@ void TestZemFileDump::saveKeepsPermissions()
     const QString path = At("save1.fts");
     QVERIFY(WriteWholeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(path);
     Fill(dump, "new");
     QVERIFY(dump.Save());
@@ -527,7 +527,7 @@ void TestZemFileDump::saveFailures()
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
     QVERIFY(WriteWholeFile(At("plain"), "plain file"));
     const QString path = relative ? At(name) : name;
-    TZemFileDump dump;
+    SaveImage dump;
     Fill(dump, image);
     dump.SetFileName(path);
     dump.SetOffset(3);
@@ -557,7 +557,7 @@ void TestZemFileDump::saveFailingHalfWayKeepsOldFile()
     const QString path = At("save1.fts");
     QVERIFY(WriteWholeFile(path, "old content"));
     const int result = RunInChild([&] {
-        TZemFileDump dump;
+        SaveImage dump;
         dump.SetFileName(path);
         Fill(dump, QByteArray(imageSize, 'N'));
         LimitFileSize(rlim_t(limit));
@@ -577,7 +577,7 @@ void TestZemFileDump::saveFailingHalfWayKeepsOldFile()
 void TestZemFileDump::errMsgKeptAfterSuccess()
 {
     QVERIFY(WriteWholeFile(At("good.fts"), "good"));
-    TZemFileDump dump;
+    SaveImage dump;
     dump.SetFileName(QString());
     QVERIFY(!dump.Load());
     // Nothing stands between the two blanks.

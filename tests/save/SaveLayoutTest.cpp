@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-using namespace SlotTables;
+using namespace SaveLayout;
 
 class TestSaveLayout : public QObject {
     Q_OBJECT
