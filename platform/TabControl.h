@@ -1,5 +1,5 @@
 #pragma once
-// the old framework's tab control with its tabs in several rows,
+// The old framework's tab control with its tabs in several rows,
 // which QTabBar cannot do. The tabs sit in rows across the top, stretched to
 // the full width; the page below holds the controls placed on it. A tab chosen
 // by the user (mouse or arrow keys) raises currentChanged after the control

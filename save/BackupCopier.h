@@ -1,5 +1,5 @@
 #pragma once
-// copies a file to its backup name (drive, directory and base
+// Copies a file to its backup name (drive, directory and base
 // name with ".BAK") before the file is overwritten. Like SaveImage it lets
 // no error escape: false plus the text in ErrMsg.
 #include <QObject>

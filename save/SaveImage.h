@@ -1,5 +1,5 @@
 #pragma once
-// one file held wholly in memory as a byte image, with typed
+// One file held wholly in memory as a byte image, with typed
 // little-endian access at positions relative to a movable record base. No
 // operation lets an error escape: results are false or neutral, and the text
 // of the failure is left in ErrMsg, which only a later failure replaces.
