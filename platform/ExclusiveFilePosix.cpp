@@ -7,13 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ExclusiveFile::ExclusiveFile(const QString &path) : file_(path) {}
-
-ExclusiveFile::~ExclusiveFile()
-{
-    Close();
-}
-
 bool ExclusiveFile::OpenForReading()
 {
     Close();

@@ -66,20 +66,6 @@ void FlushFolder(const QByteArray &folder)
 
 } // namespace
 
-FileWriter::FileWriter(QString destination) : destination_(std::move(destination)) {}
-
-FileWriter::~FileWriter()
-{
-    discard();
-}
-
-bool FileWriter::fail(Failure failure)
-{
-    failure_ = failure;
-    discard();
-    return false;
-}
-
 void FileWriter::discard()
 {
     if (fd_ >= 0)
@@ -209,14 +195,6 @@ bool FileWriter::Commit()
     temporaryPath_.clear();
     FlushFolder(folder);
     return true;
-}
-
-FileWriter::Failure FileWriter::Replace(const QString &destination, const QByteArray &bytes)
-{
-    FileWriter writer(destination);
-    if (writer.Open() && writer.Write(bytes))
-        writer.Commit();
-    return writer.LastFailure();
 }
 
 FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)

@@ -86,10 +86,3 @@ void RegisterFontSubstitutions()
             QFont::insertSubstitutions(name, face.gothics);
     }
 }
-
-void SetFontPixelHeight(QWidget *widget, int pixels)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    widget->setFont(font);
-}

@@ -199,24 +199,11 @@ QStringList InstanceGuard::LockFilePaths()
     return paths;
 }
 
-InstanceGuard::~InstanceGuard()
-{
-    release();
-}
-
 void InstanceGuard::release()
 {
     for (const Lock &lock : locks_)
         ::close(lock.fd);
     locks_.clear();
-}
-
-QStringList InstanceGuard::HeldPaths() const
-{
-    QStringList paths;
-    for (const Lock &lock : locks_)
-        paths.append(lock.path);
-    return paths;
 }
 
 bool InstanceGuard::TryAcquire()

@@ -1,4 +1,4 @@
-// The registry accessor, on the hive file.
+// The registry accessor on Linux, on the hive file.
 #include "platform/Registry.h"
 
 #include "platform/Exception.h"
@@ -10,38 +10,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
-
-// HKEY_LOCAL_MACHINE is the one root there is.
-QString rootName(RootKey)
-{
-    return QStringLiteral("HKEY_LOCAL_MACHINE");
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-}
-
-// The full path of a key given relative to the root, or nothing for a name
-// that no key can have.
-std::optional<QString> fullPath(RootKey root, QString key)
-{
-    if (key.startsWith(u'\\'))
-        key.remove(0, 1);
-    if (key.isEmpty())
-        return rootName(root);
-    const QStringList parts = key.split(u'\\');
-    for (const QString &part : parts) {
-        if (part.isEmpty() || hasControlCharacter(part))
-            return std::nullopt;
-    }
-    return rootName(root) + u'\\' + key;
-}
 
 using HiveFile = Registry::HiveFile;
 
@@ -110,35 +81,20 @@ std::optional<HiveFile> storeHive(const QString &path, const RegistryHive &hive)
     return HiveFile{HiveFile::State::Read, std::move(bytes)};
 }
 
-[[noreturn]] void raiseSetFailed(const QString &name)
-{
-    throw ERegistryException(QStringLiteral("'%1' の設定に失敗しました").arg(name));
-}
-
 } // namespace
-
-Registry::Registry() = default;
-
-Registry::~Registry() = default;
-
-void Registry::SetRootKey(RootKey root)
-{
-    CloseKey();
-    root_ = root;
-}
 
 QString Registry::HiveFilePath(RootKey root)
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
         return {};
-    return config + QStringLiteral("/korvane/") + rootName(root) + QStringLiteral(".reg");
+    return config + QStringLiteral("/korvane/") + RootName(root) + QStringLiteral(".reg");
 }
 
 bool Registry::OpenKey(const QString &key, bool canCreate)
 {
     CloseKey();
-    const std::optional<QString> path = fullPath(root_, key);
+    const std::optional<QString> path = FullPath(root_, key);
     if (!path)
         return false;
     const QString hivePath = HiveFilePath(root_);
@@ -173,22 +129,17 @@ qint32 Registry::ReadInteger(const QString &name) const
     return qint32(value->dword);
 }
 
-void Registry::WriteInteger(const QString &name, qint32 value)
-{
-    WriteIntegers({{name, value}});
-}
-
 void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 {
     if (values.isEmpty())
         return;
     const QString &first = values.first().first;
     if (!keyOpen_)
-        raiseSetFailed(first);
+        RaiseSetFailed(first);
     // A name that would break the hive's lines is refused like any failed write.
     for (const auto &[name, value] : values) {
-        if (hasControlCharacter(name))
-            raiseSetFailed(name);
+        if (HasControlCharacter(name))
+            RaiseSetFailed(name);
     }
     // Start from the hive as it is now, so that what another program stored
     // since the key was opened survives; unchanged, it need not be parsed again.
@@ -202,12 +153,12 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
         current = parseHive(now);
     }
     if (!current.replaceable)
-        raiseSetFailed(first);
+        RaiseSetFailed(first);
     for (const auto &[name, value] : values)
         current.hive.SetDword(currentKey_, name, quint32(value));
     std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
     if (!stored)
-        raiseSetFailed(first);
+        RaiseSetFailed(first);
     *hive_ = std::move(current.hive);
     file_ = std::move(*stored);
 }

@@ -1,0 +1,9 @@
+// A file opened for reading without sharing: what both systems share.
+#include "platform/ExclusiveFile.h"
+
+ExclusiveFile::ExclusiveFile(const QString &path) : file_(path) {}
+
+ExclusiveFile::~ExclusiveFile()
+{
+    Close();
+}

@@ -1,0 +1,53 @@
+// The registry accessor: key names, the root and the failures, on every system.
+#include "platform/Registry.h"
+
+#include "platform/Exception.h"
+#include "platform/RegistryHive.h"
+
+#include <algorithm>
+
+// HKEY_LOCAL_MACHINE is the one root there is.
+QString Registry::RootName(RootKey)
+{
+    return QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+bool Registry::HasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+std::optional<QString> Registry::FullPath(RootKey root, QString key)
+{
+    if (key.startsWith(u'\\'))
+        key.remove(0, 1);
+    if (key.isEmpty())
+        return RootName(root);
+    const QStringList parts = key.split(u'\\');
+    for (const QString &part : parts) {
+        if (part.isEmpty() || HasControlCharacter(part))
+            return std::nullopt;
+    }
+    return RootName(root) + u'\\' + key;
+}
+
+void Registry::RaiseSetFailed(const QString &name)
+{
+    throw ERegistryException(QStringLiteral("'%1' の設定に失敗しました").arg(name));
+}
+
+Registry::Registry() = default;
+
+Registry::~Registry() = default;
+
+void Registry::SetRootKey(RootKey root)
+{
+    CloseKey();
+    root_ = root;
+}
+
+void Registry::WriteInteger(const QString &name, qint32 value)
+{
+    WriteIntegers({{name, value}});
+}
