@@ -8,8 +8,13 @@
 //   rewrite FILE N    replaces FILE through the one writer again and again,
 //                     each time with content N bytes long of one repeated
 //                     byte, the next byte each time; killed by the suite
+//   store KEY T L W H stores a placement through the registry accessor,
+//                     as a window's close does
+//   read KEY          prints the placement the registry accessor reads
+#include "platform/Exception.h"
 #include "platform/FileWriter.h"
 #include "platform/InstanceGuard.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +74,41 @@ int rewrite(const QString &file, qint64 size)
     }
 }
 
+int store(const QStringList &values)
+{
+    Registry registry;
+    registry.OpenKey(values[0], true);
+    try {
+        registry.WriteIntegers({{QStringLiteral("Top"), values[1].toInt()},
+                                {QStringLiteral("Left"), values[2].toInt()},
+                                {QStringLiteral("Width"), values[3].toInt()},
+                                {QStringLiteral("Height"), values[4].toInt()}});
+    } catch (const Exception &e) {
+        say(e.Message().toUtf8().constData());
+        return 1;
+    }
+    say("stored");
+    return 0;
+}
+
+int read(const QString &key)
+{
+    Registry registry;
+    registry.OpenKey(key, false);
+    try {
+        QString text;
+        for (const char *name : {"Top", "Left", "Width", "Height"})
+            text += QStringLiteral("%1=%2 ")
+                        .arg(QLatin1String(name))
+                        .arg(registry.ReadInteger(QLatin1String(name)));
+        say(text.trimmed().toUtf8().constData());
+    } catch (const Exception &e) {
+        say(e.Message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -86,6 +126,10 @@ int main(int argc, char *argv[])
         return hold(arguments[2], arguments[3]);
     if (command == QLatin1String("rewrite") && arguments.size() == 4)
         return rewrite(arguments[2], arguments[3].toLongLong());
-    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE");
+    if (command == QLatin1String("store") && arguments.size() == 7)
+        return store(arguments.mid(2));
+    if (command == QLatin1String("read") && arguments.size() == 3)
+        return read(arguments[2]);
+    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY");
     return 2;
 }

@@ -50,6 +50,11 @@ echo "windows: Wine prefix ready in $((SECONDS - start)) s"
 
 # Every suite in a copy of this prefix (see wine-run.sh).
 export KORVANE_WINE_TEMPLATE="$WINEPREFIX"
+# korvane-cli.exe is compared with the Linux program where one is built
+# (.ci/run builds it first).
+if [ -z "${KORVANE_LINUX_CLI:-}" ] && [ -x "$here/build/korvane-cli" ]; then
+  export KORVANE_LINUX_CLI="$here/build/korvane-cli"
+fi
 start=$SECONDS
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
