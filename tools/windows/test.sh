@@ -9,14 +9,15 @@
 # into the real home) and its own Xvfb display: Wine needs an X display even
 # for Qt's offscreen platform. IPA Gothic is registered in the prefix under
 # the names of the MS gothic faces, which Wine lacks.
-#   KORVANE_JOBS=N   parallel build jobs and ctest jobs (default: cores)
+#   KORVANE_JOBS=N   parallel build jobs and ctest jobs (default: cores, at most 8)
 #   extra arguments go to ctest (e.g. -R Registry)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tools/deps.sh"
 ensure_debian_packages "${KORVANE_WINDOWS_BUILD_PACKAGES[@]}"
 build="${BUILD_DIR:-$here/build-windows}"
-jobs="${KORVANE_JOBS:-$(nproc)}"
+cores="$(nproc)"
+jobs="${KORVANE_JOBS:-$((cores < 8 ? cores : 8))}"
 
 start=$SECONDS
 KORVANE_JOBS="$jobs" BUILD_DIR="$build" bash "$here/tools/windows/build.sh"
