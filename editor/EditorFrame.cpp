@@ -280,7 +280,7 @@ void EditorFrame::helpClicked()
 
 void EditorFrame::aboutClicked()
 {
-    ShowModal(this, openAboutBox);
+    ShowModal<AboutBox>(this);
 }
 
 void EditorFrame::backClicked()
