@@ -374,6 +374,7 @@ private slots:
         EditorDriver editor(false);
         editor.load(save.path);
         editor.boxes[0]->setText(QStringLiteral("77"));
+        MessageHook::QueueAnswer(IDYES); // the typed 77 may go
         editor.load(cancel ? QString() : missing);
         MessageHook::Clear();
 
@@ -549,6 +550,7 @@ private slots:
         QVERIFY(QFile::remove(save.path));
         QVERIFY(QDir().mkdir(save.path)); // the file's place is now a folder
         MessageHook::Clear();
+        MessageHook::QueueAnswer(IDYES); // over what stands there now
         editor.write();
         QCOMPARE(plainTexts().size(), 1);
         QCOMPARE(plainTexts()[0], editor.form().saveImage->ErrMsg());
@@ -556,6 +558,7 @@ private slots:
 
         QVERIFY(QDir().rmdir(save.path));
         MessageHook::Clear();
+        MessageHook::QueueAnswer(IDYES); // the file is gone since the load
         editor.write();
         QCOMPARE(plainTexts(), QStringList{kWritten});
         QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
