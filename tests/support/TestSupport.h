@@ -4,7 +4,10 @@
 #include "platform/MessageLayer.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QTest>
+
+#include <utility>
 
 // A question that no test queued an answer for fails the running test,
 // naming the question; outside a test function (in a child process) it
@@ -18,6 +21,42 @@ inline void FailOnUnexpectedQuestion(const ShownMessage &question)
         qFatal("%s", text.constData());
     QTest::qFail(text.constData(), __FILE__, __LINE__);
 }
+
+// Counts the parses of the registry's hive for the lifetime of a scope, as
+// the hive's own debug messages tell them.
+class HiveParses {
+public:
+    HiveParses()
+    {
+        count() = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.registry.hive.debug=true"));
+        previous_ = qInstallMessageHandler(&HiveParses::handle);
+    }
+    ~HiveParses()
+    {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    HiveParses(const HiveParses &) = delete;
+    HiveParses &operator=(const HiveParses &) = delete;
+
+    // The parses since the scope began, or since the last Taken().
+    int Taken() { return std::exchange(count(), 0); }
+
+private:
+    static int &count()
+    {
+        static int parses = 0;
+        return parses;
+    }
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &)
+    {
+        if (qstrcmp(context.category, "korvane.registry.hive") == 0)
+            ++count();
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
 
 // Scripts the message layer for the lifetime of one test.
 class ScopedMessageHook {
