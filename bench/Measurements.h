@@ -26,7 +26,7 @@ public:
     bool TakeAll(State &state, int timed, const char *failure,
                  const std::function<const char *()> &after = {})
     {
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             const char *failed = Take() ? (after ? after() : nullptr) : failure;
             if (failed != nullptr) {
                 state.SkipWithError(failed);
