@@ -6,6 +6,7 @@
 # the old 32-bit program's redirected writes left it, is read by the program.
 #   check_registry.sh WINE_RUN HELPER
 set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (exit $?)" >&2' ERR
 wine_run="$1"
 helper="$2"
 [ -n "${KORVANE_WINE_TEMPLATE:-}" ] || { echo "KORVANE_WINE_TEMPLATE is not set" >&2; exit 1; }
@@ -17,6 +18,8 @@ for hive in system.reg user.reg userdef.reg; do
   cp --remove-destination "$KORVANE_WINE_TEMPLATE/$hive" "$WINEPREFIX/$hive"
 done
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+# The prefix's server up first, so that every step below talks to one.
+timeout 120 wine cmd /c exit >/dev/null 2>&1 || true
 unset KORVANE_WINE_TEMPLATE
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 
