@@ -85,6 +85,36 @@ QString UserSid()
     return text;
 }
 
+// Whether the thing at path is owned by this user: the user's own SID, or
+// the owner the user's token gives new objects (an elevated administrator's
+// are owned by the Administrators group), as st_uid == geteuid() on Linux.
+bool OwnedByThisUser(const std::wstring &path)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return false;
+    bool own = false;
+    HANDLE token = nullptr;
+    if (owner != nullptr && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        for (TOKEN_INFORMATION_CLASS kind : {TokenUser, TokenOwner}) {
+            DWORD size = 0;
+            ::GetTokenInformation(token, kind, nullptr, 0, &size);
+            std::vector<char> buffer(size > 0 ? size : 1);
+            if (size == 0 || !::GetTokenInformation(token, kind, buffer.data(), size, &size))
+                continue;
+            const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid
+                                               : reinterpret_cast<TOKEN_OWNER *>(buffer.data())->Owner;
+            own = own || ::EqualSid(owner, sid);
+        }
+        ::CloseHandle(token);
+    }
+    ::LocalFree(descriptor);
+    return own;
+}
+
 struct LocalFreeDeleter {
     void operator()(void *p) const { ::LocalFree(p); }
 };
@@ -237,10 +267,11 @@ bool MakePrivateFolder(const QString &folder)
             && ::GetLastError() != ERROR_ALREADY_EXISTS)
             return false;
     }
-    // The folder itself: a real folder (no reparse point), then made private
-    // whoever made it, as fchmod(0700) does.
+    // The folder itself: a real folder (no reparse point) of this user's,
+    // then made private whatever it allowed before, as fchmod(0700) does.
     const FileIdentity identity = IdentityAt(absolute);
-    if (identity.kind != FileIdentity::Kind::Folder || !descriptor)
+    if (identity.kind != FileIdentity::Kind::Folder || !descriptor
+        || !OwnedByThisUser(LongPath(absolute)))
         return false;
     PACL dacl = nullptr;
     BOOL present = FALSE;

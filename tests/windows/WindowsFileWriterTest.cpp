@@ -21,6 +21,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 namespace {
 
 std::wstring native(const QString &path)
@@ -162,6 +164,35 @@ private slots:
         QCOMPARE(FileWriter::OverwriteInPlace(path, "3rd"), FileWriter::Failure::None);
         QCOMPARE(ReadRegularFile(path), std::optional<QByteArray>("3rd"));
         QVERIFY(MakePrivateFolder(folder + QStringLiteral("/history")));
+    }
+
+    void aPrivateFolderIsTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("history/save1.fts-0123456789abcdef"));
+        QVERIFY(MakePrivateFolder(folder));
+        QCOMPARE(IdentityAt(folder).kind, FileIdentity::Kind::Folder);
+        QVERIFY(MakePrivateFolder(folder)); // an existing one of the user's
+        // A file where the folder should be is no private folder.
+        const QString file = dir.filePath(QStringLiteral("history/file"));
+        QVERIFY(WriteWholeFile(file, "x"));
+        QVERIFY(!MakePrivateFolder(file));
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        std::wstring name = native(folder);
+        QCOMPARE(::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                         nullptr, &dacl, nullptr, &descriptor),
+                 DWORD(ERROR_SUCCESS));
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        QVERIFY(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+        const bool protectedDacl = control & SE_DACL_PROTECTED;
+        const int entries = dacl != nullptr ? int(dacl->AceCount) : -1;
+        ::LocalFree(descriptor);
+        if (!protectedDacl)
+            QSKIP("this file system keeps no security descriptors (Wine maps them to Unix modes)");
+        // Nothing inherited from above; the user and the system alone.
+        QCOMPARE(entries, 2);
     }
 
     void aMissingFolderIsACreateFailure()
