@@ -84,6 +84,8 @@ EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QSt
     saveImage = new SaveImage(this);
     openDialog = new OpenDialog(this);
     openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    // The dialog starts in the folder of the save last opened in a window of this kind.
+    openDialog->SetFolderKey(placementKey_);
 }
 
 EditorFrame::~EditorFrame() = default;
@@ -261,6 +263,7 @@ void EditorFrame::LoadSave(const QString &name)
         return;
     }
     loaded_ = true;
+    openDialog->RememberFolderOf(name);
     guard_.Remember(*saveImage);
     takeBaseline();
     frame_.slotTabs->show();
