@@ -276,6 +276,12 @@ void EditorFrame::LoadSave(const QString &name)
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
 
+void EditorFrame::OpenSave(const QString &name)
+{
+    if (ConfirmDiscardingEdits())
+        LoadSave(name);
+}
+
 void EditorFrame::tabChanged()
 {
     bool stored = false;

@@ -38,6 +38,9 @@ public:
     // The file this window loads, as ファイル読み込み would, once it first
     // shows: the file the program was started with.
     void LoadSaveWhenShown(const QString &name) { loadWhenShown_ = name; }
+    // A save from outside the window (a later start's file): asks about
+    // unwritten edits, then loads it as a picked one.
+    void OpenSave(const QString &name);
 
     // True when a write now would put other bytes into the file than it
     // held when this window loaded or last wrote it.
