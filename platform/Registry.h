@@ -1,9 +1,11 @@
 #pragma once
-// The registry accessor. Its root is kept in one hive file per user,
-// $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format of
-// registry export files. Every store rewrites the hive in one step. The hive
-// is parsed when a key opens and kept: a write parses it again only when
-// another program has changed the file since.
+// The registry accessor. On Linux its root is kept in one hive file per
+// user, $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format
+// of registry export files. Every store rewrites the hive in one step. The
+// hive is parsed when a key opens and kept: a write parses it again only
+// when another program has changed the file since. On Windows it is the real
+// registry: written under HKEY_CURRENT_USER, read from there, the user's
+// VirtualStore or HKEY_LOCAL_MACHINE's 32-bit view (RegistryWindows.cpp).
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class RootKey { HKEY_LOCAL_MACHINE };
 
@@ -54,7 +57,7 @@ public:
 
     void CloseKey();
 
-    // Where the hive of a root is kept.
+    // Where the hive of a root is kept; empty on Windows, which has none.
     static QString HiveFilePath(RootKey root);
 
     // What the hive file held when this accessor last read or stored it.
@@ -67,8 +70,15 @@ public:
 
 private:
     // One store of the hive with the values set has put in; names are the
-    // values' names, the first one's failure raised when refused.
+    // values' names, the first one's failure raised when refused (Linux).
     void store(const QStringList &names, const std::function<void(RegistryHive &)> &set);
+    // Shared by both systems' parts.
+    static QString RootName(RootKey root);
+    static bool HasControlCharacter(const QString &text);
+    // The full path of a key given relative to the root, or nothing for a
+    // name that no key can have.
+    static std::optional<QString> FullPath(RootKey root, QString key);
+    [[noreturn]] static void RaiseSetFailed(const QString &name);
 
     RootKey root_ = RootKey::HKEY_LOCAL_MACHINE;
     QString currentKey_;
