@@ -2,8 +2,7 @@
 #include "app/OpenRequests.h"
 
 #include "app/SelectionWindow.h"
-#include "editor/CharacterEditor.h"
-#include "editor/MechaEditor.h"
+#include "editor/EditorFrame.h"
 #include "platform/MessageLayer.h"
 
 #include <QApplication>
@@ -14,16 +13,22 @@ namespace {
 // is tried again this often.
 constexpr int kRetryMs = 100;
 
-EditorFrame *openEditor()
-{
-    if (openCharacterEditor != nullptr)
-        return openCharacterEditor;
-    return openMechaEditor;
-}
-
 } // namespace
 
-OpenRequests::OpenRequests(QObject *parent) : QObject(parent)
+EditorFrame *OpenRequests::OpenEditor()
+{
+    // At most one editor window exists; it is a window of its own.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *editor = qobject_cast<EditorFrame *>(window);
+        if (editor != nullptr && editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+OpenRequests::OpenRequests(SelectionWindow *selection, QObject *parent)
+    : QObject(parent), selection_(selection)
 {
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &OpenRequests::actOnWaiting);
@@ -45,12 +50,12 @@ void OpenRequests::Stop()
     retry_.stop();
 }
 
-bool OpenRequests::MayActNow()
+bool OpenRequests::MayActNow() const
 {
-    if (openSelectionWindow == nullptr || QApplication::activePopupWidget() != nullptr)
+    if (selection_.isNull() || QApplication::activePopupWidget() != nullptr)
         return false;
     QWidget *modal = QApplication::activeModalWidget();
-    EditorFrame *editor = openEditor();
+    EditorFrame *editor = OpenEditor();
     if (editor != nullptr)
         return modal == editor;
     return modal == nullptr;
@@ -60,9 +65,9 @@ void OpenRequests::bringToFront()
 {
     QWidget *front = QApplication::activeModalWidget();
     if (front == nullptr)
-        front = openEditor();
+        front = OpenEditor();
     if (front == nullptr)
-        front = openSelectionWindow;
+        front = selection_;
     if (front == nullptr)
         return;
     if (front->isMinimized())
@@ -80,10 +85,10 @@ void OpenRequests::actOnWaiting()
     acting_ = true;
     while (!waiting_.isEmpty() && !stopped_ && MayActNow()) {
         const QString path = waiting_.takeFirst();
-        if (EditorFrame *editor = openEditor())
+        if (EditorFrame *editor = OpenEditor())
             Guarded([editor, &path] { editor->OpenSave(path); });
         else
-            openSelectionWindow->SetFileToOpen(path);
+            selection_->SetFileToOpen(path);
     }
     acting_ = false;
     if (waiting_.isEmpty() || stopped_)

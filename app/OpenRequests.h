@@ -5,14 +5,19 @@
 // only while no message box, dialog, menu or write is open; until then it
 // waits, in the order the files came.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+class EditorFrame;
+class SelectionWindow;
+
 class OpenRequests : public QObject {
     Q_OBJECT
 public:
-    explicit OpenRequests(QObject *parent = nullptr);
+    // selection: the main window, which keeps a file for the first editor.
+    explicit OpenRequests(SelectionWindow *selection, QObject *parent = nullptr);
 
     // A file handed over: the program's window comes to the front, and the
     // file is opened as soon as nothing else is open.
@@ -23,15 +28,19 @@ public:
 
     // Whether a file may be acted on now: no box, dialog or menu over the
     // selection window or the open editor.
-    static bool MayActNow();
+    bool MayActNow() const;
+
+    // The editor window on the screen, or nullptr.
+    static EditorFrame *OpenEditor();
 
     // No file is acted on any more: the program is ending.
     void Stop();
 
 private:
     void actOnWaiting();
-    static void bringToFront();
+    void bringToFront();
 
+    QPointer<SelectionWindow> selection_;
     QStringList waiting_;
     QTimer retry_;
     bool acting_ = false;

@@ -1,24 +1,11 @@
 // The end asked from outside: the question, the placements, the loops left.
 #include "app/ProgramEnd.h"
 
-#include "about/AboutBox.h"
 #include "app/OpenRequests.h"
-#include "app/SelectionWindow.h"
-#include "editor/CharacterEditor.h"
-#include "editor/MechaEditor.h"
+#include "editor/EditorFrame.h"
+#include "platform/FormBase.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-EditorFrame *openEditor()
-{
-    if (openCharacterEditor != nullptr)
-        return openCharacterEditor;
-    return openMechaEditor;
-}
-
-} // namespace
+#include <QApplication>
 
 ProgramEnd::ProgramEnd(QObject *parent) : QObject(parent) {}
 
@@ -45,7 +32,7 @@ void ProgramEnd::askThenEnd()
 
 bool ProgramEnd::mayEnd()
 {
-    EditorFrame *editor = openEditor();
+    EditorFrame *editor = OpenRequests::OpenEditor();
     if (editor == nullptr || !editor->HasUnwrittenEdits())
         return true;
     asking_ = true;
@@ -71,13 +58,14 @@ void ProgramEnd::EndNow()
     ended_ = true;
     if (requests_ != nullptr)
         requests_->Stop();
-    // The windows as their close would store them, the innermost first.
-    if (openAboutBox != nullptr)
-        openAboutBox->StoreAtEnd();
-    if (EditorFrame *editor = openEditor())
-        editor->StoreAtEnd();
-    if (openSelectionWindow != nullptr)
-        openSelectionWindow->StoreAtEnd();
+    // Every window on the screen as its close would store it: the selection
+    // window, an editor, an about box.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *form = qobject_cast<FormBase *>(window);
+        if (form != nullptr && form->isVisible())
+            form->StoreAtEnd();
+    }
     // Every loop, the modal ones' and the question's too, returns; none that
     // starts from now on waits.
     QCoreApplication::exit(0);

@@ -25,6 +25,7 @@
 #include <QSessionManager>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -171,30 +172,35 @@ int RunKorvane(bool firstInstance, const CommandLine &line)
     // Caught before the first window: an end asked from now on is answered.
     TerminationSignals signalsToEnd;
     ProgramEnd end;
-    OpenRequests requests;
-    end.SetOpenRequests(&requests);
     QObject::connect(&signalsToEnd, &TerminationSignals::Received, &end, &ProgramEnd::Request);
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &end, [&end](QSessionManager &session) {
         if (!end.SessionEnding(session.allowsInteraction()))
             session.cancel();
         session.release();
     });
-    InstanceHandOver handOver;
-    QObject::connect(&handOver, &InstanceHandOver::FileHandedOver, &requests, &OpenRequests::Take);
 
+    std::unique_ptr<SelectionWindow> selection;
+    std::unique_ptr<OpenRequests> requests;
+    InstanceHandOver handOver;
     try {
-        openSelectionWindow = new SelectionWindow;
-        openSelectionWindow->SetFileToOpen(line.file);
+        selection = std::make_unique<SelectionWindow>();
+        selection->SetFileToOpen(line.file);
+        requests = std::make_unique<OpenRequests>(selection.get());
+        end.SetOpenRequests(requests.get());
+        QObject::connect(&handOver, &InstanceHandOver::FileHandedOver, requests.get(),
+                         &OpenRequests::Take);
         handOver.Listen();
-        openSelectionWindow->show();
+        selection->show();
         QApplication::exec();
     } catch (const Exception &e) {
         ShowException(e.Message());
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     }
-    requests.Stop();
-    delete openSelectionWindow;
-    openSelectionWindow = nullptr;
+    if (requests)
+        requests->Stop();
+    end.SetOpenRequests(nullptr);
+    requests.reset();
+    selection.reset();
     return 0;
 }

@@ -24,15 +24,26 @@ namespace {
 
 const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 
+// The selection window the program made, as a top-level window.
+SelectionWindow *selectionWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selection = qobject_cast<SelectionWindow *>(window))
+            return selection;
+    }
+    return nullptr;
+}
+
+// The character editor when it is the modal window, nothing over it.
+CharacterEditor *modalCharacterEditor()
+{
+    return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
+}
+
 // The selection window as the program's main window for one test.
 class MainSelection {
 public:
-    MainSelection()
-    {
-        openSelectionWindow = &window;
-        window.show();
-    }
-    ~MainSelection() { openSelectionWindow = nullptr; }
+    MainSelection() { window.show(); }
     SelectionWindow window;
 };
 
@@ -44,8 +55,8 @@ bool driveCharacterEditor(SelectionWindow &selection,
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        CharacterEditor *editor = openCharacterEditor;
-        if (editor != nullptr && editor->isVisible() && QApplication::activeModalWidget() == editor) {
+        CharacterEditor *editor = modalCharacterEditor();
+        if (editor != nullptr && editor->isVisible()) {
             poll.stop();
             driven = true;
             drive(editor);
@@ -81,7 +92,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         MainSelection main;
-        OpenRequests requests;
+        OpenRequests requests(&main.window);
         requests.Take(save.path);
         QVERIFY(requests.Waiting().isEmpty());
         QCOMPARE(main.window.PendingFile(), save.path);
@@ -118,7 +129,7 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture second(ValidImage(), QStringLiteral("save2.fts"));
         MainSelection main;
-        OpenRequests requests;
+        OpenRequests requests(&main.window);
         QString status;
         QStringList told;
         QString level;
@@ -153,7 +164,7 @@ private slots:
         SaveFixture third(ValidImage(), QStringLiteral("save3.fts"));
         const QString missing = first.dir.filePath(QStringLiteral("gone.fts"));
         MainSelection main;
-        OpenRequests requests;
+        OpenRequests requests(&main.window);
         QStringList waitingInBox;
         QString statusInBox;
         bool mayActInBox = true;
@@ -168,7 +179,7 @@ private slots:
             QDialog box(editor);
             box.setWindowModality(Qt::ApplicationModal);
             QTimer::singleShot(0, &box, [&] {
-                mayActInBox = OpenRequests::MayActNow();
+                mayActInBox = requests.MayActNow();
                 requests.Take(missing);
                 requests.Take(third.path);
                 waitingInBox = requests.Waiting();
@@ -211,14 +222,15 @@ private slots:
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (openSelectionWindow == nullptr || !openSelectionWindow->isVisible())
+            SelectionWindow *selection = selectionWindow();
+            if (selection == nullptr || !selection->isVisible())
                 return;
             if (!sender) {
                 sender.reset(QThread::create([&] { taken = InstanceHandOver::Send(save.path, 5000); }));
                 sender->start();
             } else if (sender->isFinished()) {
-                pending = openSelectionWindow->PendingFile();
-                openSelectionWindow->close();
+                pending = selection->PendingFile();
+                selection->close();
             }
         });
         poll.start();

@@ -4,6 +4,7 @@
 // window's placement is stored as its close would store it.
 #include "app/ProgramEnd.h"
 
+#include "app/OpenRequests.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
 #include "platform/FontSubstitutions.h"
@@ -72,6 +73,16 @@ private:
     QTimer poll_;
 };
 
+// The selection window the program made, as a top-level window.
+SelectionWindow *selectionWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selection = qobject_cast<SelectionWindow *>(window))
+            return selection;
+    }
+    return nullptr;
+}
+
 QMessageBox *questionBox()
 {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -86,16 +97,20 @@ void press(QMessageBox *box, const QString &caption)
     }
 }
 
+CharacterEditor *modalCharacterEditor()
+{
+    return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
+}
+
 bool selectionUp()
 {
-    return openSelectionWindow != nullptr && openSelectionWindow->isVisible()
+    return selectionWindow() != nullptr && selectionWindow()->isVisible()
            && QApplication::activeModalWidget() == nullptr;
 }
 
 bool editorUpWithFile()
 {
-    return openCharacterEditor != nullptr && QApplication::activeModalWidget() == openCharacterEditor
-           && !openCharacterEditor->StatusPanelText().isEmpty();
+    return modalCharacterEditor() != nullptr && !modalCharacterEditor()->StatusPanelText().isEmpty();
 }
 
 } // namespace
@@ -125,8 +140,8 @@ private slots:
         QList<Step> steps;
         if (withEditor) {
             steps.append({selectionUp, [] {
-                              openSelectionWindow->SetItemIndex(0);
-                              openSelectionWindow->ui()->nextButton->click();
+                              selectionWindow()->SetItemIndex(0);
+                              selectionWindow()->ui()->nextButton->click();
                           }});
             steps.append({editorUpWithFile, [signalNumber] { ::raise(signalNumber); }});
         } else {
@@ -138,7 +153,8 @@ private slots:
         QVERIFY(MessageHook::Shown().isEmpty());
         QVERIFY(placementStored("UNIT1"));
         QCOMPARE(placementStored("UNIT2"), withEditor);
-        QVERIFY(openSelectionWindow == nullptr && openCharacterEditor == nullptr);
+        QVERIFY(selectionWindow() == nullptr);
+        QVERIFY(OpenRequests::OpenEditor() == nullptr);
     }
 
     // With unwritten edits the real question comes up over the editor.
@@ -161,12 +177,12 @@ private slots:
         QList<Step> steps{
             {selectionUp,
              [] {
-                 openSelectionWindow->SetItemIndex(0);
-                 openSelectionWindow->ui()->nextButton->click();
+                 selectionWindow()->SetItemIndex(0);
+                 selectionWindow()->ui()->nextButton->click();
              }},
             {editorUpWithFile,
              [] {
-                 openCharacterEditor->ui()->levelBox->setText(QStringLiteral("77"));
+                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
                  ::raise(SIGTERM);
              }},
             {[] { return questionBox() != nullptr; },
@@ -179,15 +195,15 @@ private slots:
         };
         if (!ends) {
             // Still there with the edit; then closed as a user would.
-            steps.append({[] { return QApplication::activeModalWidget() == openCharacterEditor; },
+            steps.append({[] { return modalCharacterEditor() != nullptr; },
                           [&stillRunning] {
                               stillRunning =
-                                  openCharacterEditor->ui()->levelBox->text() == QStringLiteral("77");
-                              openCharacterEditor->close();
+                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
+                              modalCharacterEditor()->close();
                           }});
             steps.append({[] { return questionBox() != nullptr; },
                           [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({selectionUp, [] { openSelectionWindow->close(); }});
+            steps.append({selectionUp, [] { selectionWindow()->close(); }});
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
@@ -221,7 +237,6 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         SelectionWindow selection;
-        openSelectionWindow = &selection;
         selection.show();
         ProgramEnd end;
         bool goesOn = !ends;
@@ -232,15 +247,12 @@ private slots:
                  selection.SetItemIndex(0);
                  selection.ui()->nextButton->click();
              }},
-            {[] {
-                 return openCharacterEditor != nullptr
-                        && QApplication::activeModalWidget() == openCharacterEditor;
-             },
+            {[] { return modalCharacterEditor() != nullptr; },
              [&] {
                  OpenDialog::Hook::QueueName(save.path);
-                 openCharacterEditor->loadClicked();
+                 modalCharacterEditor()->loadClicked();
                  if (edited)
-                     openCharacterEditor->ui()->levelBox->setText(QStringLiteral("77"));
+                     modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
                  MessageHook::Clear();
                  if (answer != 0)
                      MessageHook::QueueAnswer(answer);
@@ -249,14 +261,13 @@ private slots:
                      told.append(shown.text);
                  if (!goesOn) {
                      MessageHook::QueueAnswer(IDYES);
-                     openCharacterEditor->close();
+                     modalCharacterEditor()->close();
                      QCoreApplication::exit(0);
                  }
              }},
         };
         Steps run(steps);
         QApplication::exec();
-        openSelectionWindow = nullptr;
         QCOMPARE(run.Done(), steps.size());
         QCOMPARE(goesOn, ends);
         QCOMPARE(end.Ended(), ends);

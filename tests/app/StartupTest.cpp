@@ -155,9 +155,12 @@ private slots:
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (openSelectionWindow != nullptr && openSelectionWindow->isVisible()) {
-                pending = openSelectionWindow->PendingFile();
-                openSelectionWindow->close();
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *selection = qobject_cast<SelectionWindow *>(window);
+                if (selection != nullptr && selection->isVisible()) {
+                    pending = selection->PendingFile();
+                    selection->close();
+                }
             }
         });
         closer.start();

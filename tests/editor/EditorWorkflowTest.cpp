@@ -614,7 +614,6 @@ private slots:
         EditorDriver editor(false);
         editor.form().show();
         QWidget *seenOwner = nullptr;
-        bool referenceSet = false;
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
@@ -622,15 +621,12 @@ private slots:
             if (about == nullptr)
                 return;
             seenOwner = about->parentWidget();
-            referenceSet = openAboutBox == about;
             about->close();
         });
         closer.start();
         editor.buttons[4]->click();
         closer.stop();
         QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.form()));
-        QVERIFY(referenceSet);
-        QVERIFY(openAboutBox == nullptr);
         QVERIFY(editor.form().findChildren<AboutBox *>().isEmpty());
     }
 
