@@ -190,8 +190,14 @@ void EditorFrame::loadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
+    // The dialog starts empty; a cancelled one changes nothing and tells
+    // nothing: the loaded file, its edits and the status bar stay.
+    const QString loaded = openDialog->FileName();
     openDialog->SetFileName(QString());
-    openDialog->Execute(this);
+    if (!openDialog->Execute(this)) {
+        openDialog->SetFileName(loaded);
+        return;
+    }
     LoadSave(openDialog->FileName());
 }
 
