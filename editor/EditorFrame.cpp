@@ -131,7 +131,7 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
 
 QString EditorFrame::StatusPanelText() const
 {
-    return statusPanel_ != nullptr ? statusPanel_->text() : QString();
+    return statusPanel_ != nullptr ? statusPanel_->FullText() : QString();
 }
 
 void EditorFrame::FormCreate()
@@ -205,7 +205,7 @@ void EditorFrame::LoadSave(const QString &name)
 {
     // The dialog's name stays the save's name that later writes use.
     openDialog->SetFileName(name);
-    statusPanel_->setText(name);
+    statusPanel_->SetFullText(name);
     saveImage->SetFileName(name);
     if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.

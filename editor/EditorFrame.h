@@ -33,7 +33,7 @@ public:
 
     // The number of the slot whose values the field controls hold.
     qint32 ShownTab() const { return edits_.ShownSlot(); }
-    // The text of the status bar's one panel.
+    // The text of the status bar's one panel, whole (it is shown elided).
     QString StatusPanelText() const;
 
     // The file this window loads, as ファイル読み込み would, once it first

@@ -16,6 +16,17 @@ public:
     // the window calls it whenever its size changes.
     void PlaceBar();
 
+    // The panel's text, a path: shown elided in the middle to the part of
+    // the panel that can be seen on the bar, so that the file's name stays
+    // in sight; the whole is the tooltip and the accessible description.
+    void SetFullText(const QString &text);
+    QString FullText() const { return fullText_; }
+    // How many pixels of text can be seen now.
+    int VisibleTextWidth() const;
+
 private:
+    void elide();
+
     QStatusBar *bar_;
+    QString fullText_;
 };

@@ -3,11 +3,15 @@
 #include "EditorDriver.h"
 
 #include "platform/FontSubstitutions.h"
+#include "platform/StatusPanel.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -201,6 +205,52 @@ private slots:
         QCOMPARE(statusBar->geometry(), QRect(0, form.height() - 19, form.width(), 19));
         for (int i = 0; i < fixed.size(); ++i)
             QCOMPARE(fixed[i]->geometry(), before[i]);
+    }
+
+    // A long path is cut in its middle to the part of the bar that can be
+    // seen, so the file's name stays in sight; the whole is the tooltip and
+    // the accessible description, and the cut follows the window's width.
+    void longPathIsElidedInTheMiddle_data() { kinds_data(); }
+    void longPathIsElidedInTheMiddle()
+    {
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        QTemporaryDir dir;
+        const QString folder =
+            dir.filePath(QStringLiteral("とても長いフォルダーの名前/%1/ゲーム").arg(QString(60, u'x')));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/save1.fts");
+        WriteWholeFile(path, ValidImage());
+        EditorDriver editor(mecha);
+        editor.showAndLoad(path);
+        EditorFrame &form = editor.form();
+        QCOMPARE(form.StatusPanelText(), path);
+        auto *panel = form.findChild<StatusPanel *>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel != nullptr);
+        // What is wrong with the panel now; empty when it is as it should be.
+        const auto wrongWithShown = [&]() -> QString {
+            const QString shown = panel->text();
+            if (!shown.contains(u'…') || !shown.endsWith(QStringLiteral("save1.fts"))
+                || !shown.startsWith(path.left(4)))
+                return QStringLiteral("shown: ") + shown;
+            if (panel->fontMetrics().horizontalAdvance(shown) > panel->VisibleTextWidth()
+                || panel->VisibleTextWidth() >= form.width())
+                return QStringLiteral("wider than the bar: ") + shown;
+            if (panel->toolTip() != path || panel->accessibleDescription() != path)
+                return QStringLiteral("no whole path as tooltip and description");
+            return {};
+        };
+        QCOMPARE(wrongWithShown(), QString());
+        const qsizetype narrow = panel->text().size();
+        form.resize(form.width() + 150, form.height());
+        QTRY_VERIFY(panel->text().size() > narrow);
+        QCOMPARE(wrongWithShown(), QString());
+        // A short path is shown whole.
+        SaveFixture save(ValidImage());
+        QVERIFY(QFileInfo(save.path).absolutePath().size() < 40);
+        editor.load(save.path);
+        QCOMPARE(panel->text(), save.path);
+        QCOMPARE(panel->toolTip(), save.path);
     }
 
     void tabsLieInRowsAboveTheFields()
