@@ -3,6 +3,7 @@
 
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
+#include "platform/AccessibleNames.h"
 #include "platform/ClickDropper.h"
 #include "platform/FileDrop.h"
 #include "platform/FontSubstitutions.h"
@@ -78,6 +79,11 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         SetFontPixelHeight(button, 15);
 
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
+    // Full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
+    NameByVisibleTexts(this);
+    // The empty raised panel is the frame of a picture the window never had.
+    if (auto *picture = findChild<QWidget *>(QStringLiteral("pictureFrame")))
+        picture->setAccessibleName(QStringLiteral("絵の枠"));
 
     // One panel, wider than the bar, as the window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);

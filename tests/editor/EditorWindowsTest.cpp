@@ -5,6 +5,7 @@
 #include "platform/FontSubstitutions.h"
 #include "platform/StatusPanel.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -251,6 +252,55 @@ private slots:
         editor.load(save.path);
         QCOMPARE(panel->text(), save.path);
         QCOMPARE(panel->toolTip(), save.path);
+    }
+
+    // A screen reader hears every control by the name it is shown with, in
+    // NFKC form, and every box, the type list included, by its label.
+    void screenReaderNames_data() { kinds_data(); }
+    void screenReaderNames()
+    {
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.showAndLoad(save.path);
+        EditorFrame &form = editor.form();
+        const auto nameOf = [](QWidget *widget) {
+            QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
+            return control != nullptr ? control->text(QAccessible::Name) : QStringLiteral("(none)");
+        };
+        const QStringList labels =
+            mecha ? QStringList{"機体種類", "耐久力", "機動力"} : QStringList{"Level", "Exp", "指揮力"};
+        QList<QWidget *> fields;
+        if (mecha)
+            fields = {editor.type, editor.boxes[1], editor.boxes[2]};
+        else
+            fields = {editor.boxes[0], editor.boxes[1], editor.boxes[2]};
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(nameOf(fields[i]), labels[i]);
+        if (mecha) {
+            editor.type->setCurrentIndex(12);
+            QCOMPARE(nameOf(editor.type), QStringLiteral("機体種類"));
+        }
+        const QStringList buttons{"ファイル読み込み", "クリアー", "ファイル書き込み", "Help",
+                                  "About...",         "戻る"};
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(nameOf(editor.buttons[i]), buttons[i]);
+        QCOMPARE(nameOf(editor.tabs), mecha ? QStringLiteral("機体") : QStringLiteral("人物"));
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(editor.tabs);
+        QStringList tabNames;
+        for (int i = 0; i < tabs->childCount(); ++i) {
+            if (tabs->child(i)->role() == QAccessible::PageTab)
+                tabNames.append(tabs->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(tabNames.size(), 32);
+        QCOMPARE(tabNames.first(), QStringLiteral("主人公"));
+        QCOMPARE(tabNames[5], QStringLiteral("5"));
+        QCOMPARE(tabNames.last(), QStringLiteral("31"));
+        QCOMPARE(nameOf(child(&form, "pictureFrame")), QStringLiteral("絵の枠"));
+        // The shown texts stay full-width.
+        QCOMPARE(editor.buttons[3]->text(), QStringLiteral("Ｈｅｌｐ"));
+        QCOMPARE(editor.tabs->tabText(5), QStringLiteral("５"));
     }
 
     void tabsLieInRowsAboveTheFields()
