@@ -20,9 +20,12 @@
 #include "save/SaveImage.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -129,9 +132,26 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     handle(frame_.backButton, &EditorFrame::backClicked);
     connect(frame_.slotTabs, &TabControl::currentChanged, this,
             [this] { Guarded([this] { tabChanged(); }); });
+    // The earlier versions: from the status bar's menu (a right click on the
+    // bar, Shift+F10 or the menu key elsewhere in the window, or a screen
+    // reader's ShowMenu on the bar's panel), and by the entry's shortcut.
+    statusBarMenu_ = new QMenu(statusPanel_);
+    statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
+    statusBarMenu_->setAccessibleName(SpokenName(kOpenEarlier));
+    earlierEntry_ = statusBarMenu_->addAction(kOpenEarlier);
+    earlierEntry_->setShortcut(EarlierVersionsShortcut());
+    earlierEntry_->setShortcutContext(Qt::WindowShortcut);
+    addAction(earlierEntry_);
+    connect(earlierEntry_, &QAction::triggered, this,
+            [this] { Guarded([this] { earlierEntryTriggered(); }); });
+    statusPanel_->SetMenu(statusBarMenu_);
+    connect(statusPanel_, &StatusPanel::MenuRequested, this,
+            [this] { Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); }); });
+    updateEarlierEntry();
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &where) { Guarded([this, where] { showStatusBarMenu(where); }); });
+    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
+        Guarded([this, where] { showStatusBarMenu(frame_.statusBar->mapToGlobal(where)); });
+    });
     statusPanel_->PlaceBar();
 }
 
@@ -216,12 +236,14 @@ void EditorFrame::LoadSave(const QString &name)
     if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         takeBaseline(false);
+        updateEarlierEntry();
         ShowMessage(saveImage->ErrMsg());
         return;
     }
     openDialog->RememberFolderOf(name);
     guard_.Remember(*saveImage);
     takeBaseline(true);
+    updateEarlierEntry();
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
@@ -289,6 +311,7 @@ void EditorFrame::writeClicked()
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
+        updateEarlierEntry();
         ShowMessage(kWritten);
     } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(saveImage->ErrMsg());
@@ -414,6 +437,11 @@ void EditorFrame::closeEvent(QCloseEvent *event)
     FormBase::closeEvent(event);
 }
 
+QKeySequence EditorFrame::EarlierVersionsShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_H);
+}
+
 QColor EditorFrame::ChangedColor()
 {
     // A pale yellow behind black text: the gothic strokes stay as readable
@@ -486,22 +514,67 @@ void EditorFrame::updateMarks()
 
 QMenu *EditorFrame::StatusBarMenu()
 {
-    if (statusBarMenu_ == nullptr) {
-        statusBarMenu_ = new QMenu(this);
-        statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
-        statusBarMenu_->addAction(kOpenEarlier);
-    }
-    QAction *openEarlier = statusBarMenu_->actions().constFirst();
-    openEarlier->setEnabled(edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
+    updateEarlierEntry();
     return statusBarMenu_;
+}
+
+void EditorFrame::updateEarlierEntry()
+{
+    earlierEntry_->setEnabled(edits_.Taken()
+                              && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
 }
 
 void EditorFrame::showStatusBarMenu(const QPoint &where)
 {
     QMenu *menu = StatusBarMenu();
     // The entry runs once the menu has closed, never from inside it.
-    if (menu->exec(frame_.statusBar->mapToGlobal(where)) == menu->actions().constFirst())
+    entryChosen_ = false;
+    menuShowing_ = true;
+    QAction *chosen = menu->exec(where);
+    menuShowing_ = false;
+    if (chosen == earlierEntry_ || std::exchange(entryChosen_, false))
         OpenEarlierVersion();
+}
+
+void EditorFrame::earlierEntryTriggered()
+{
+    // From the menu (a screen reader's press included): it closes first.
+    if (menuShowing_) {
+        entryChosen_ = true;
+        statusBarMenu_->close();
+        return;
+    }
+    // Its shortcut, anywhere in the window.
+    OpenEarlierVersion();
+}
+
+void EditorFrame::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 asks for the menu of what has the focus: a box keeps its
+    // own edit menu, anything else gets the window's.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        if (auto *box = qobject_cast<QLineEdit *>(focusWidget());
+            box != nullptr && fieldOf(box) != nullptr) {
+            const QPoint at = box->rect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
+            QCoreApplication::sendEvent(box, &request);
+        } else {
+            Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); });
+        }
+        return;
+    }
+    FormBase::keyPressEvent(event);
+}
+
+void EditorFrame::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu key where nothing took it (the boxes do): the window's menu.
+    // A right click outside the status bar shows nothing, as before.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); });
 }
 
 void EditorFrame::OpenEarlierVersion()

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
 
 namespace {
 
@@ -64,4 +65,13 @@ NamedComboBox::NamedComboBox(QWidget *parent) : QComboBox(parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     (void)factoryInstalled;
+}
+
+void NamedComboBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (isEditable()) {
+        QComboBox::contextMenuEvent(event);
+        return;
+    }
+    event->ignore();
 }

@@ -8,4 +8,8 @@ class NamedComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit NamedComboBox(QWidget *parent = nullptr);
+
+protected:
+    // With no edit field it has no menu of its own: the window's shows.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
