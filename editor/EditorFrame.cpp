@@ -20,9 +20,9 @@
 #include "save/SaveImage.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -146,7 +147,7 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
             [this] { Guarded([this] { earlierEntryTriggered(); }); });
     statusPanel_->SetMenu(statusBarMenu_);
     connect(statusPanel_, &StatusPanel::MenuRequested, this,
-            [this] { Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); }); });
+            [this] { Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); }); });
     updateEarlierEntry();
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
@@ -524,9 +525,15 @@ void EditorFrame::updateEarlierEntry()
                               && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
 }
 
-void EditorFrame::showStatusBarMenu(const QPoint &where)
+void EditorFrame::showStatusBarMenu(const QPoint &where, bool byKeyboard)
 {
     QMenu *menu = StatusBarMenu();
+    // Opened by a key, the menu starts on its entry, so that Enter takes it.
+    if (byKeyboard && earlierEntry_->isEnabled())
+        QTimer::singleShot(0, menu, [this, menu] {
+            if (menu->isVisible() && menu->activeAction() == nullptr)
+                menu->setActiveAction(earlierEntry_);
+        });
     // The entry runs once the menu has closed, never from inside it.
     entryChosen_ = false;
     menuShowing_ = true;
@@ -559,7 +566,7 @@ void EditorFrame::keyPressEvent(QKeyEvent *event)
             QContextMenuEvent request(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
             QCoreApplication::sendEvent(box, &request);
         } else {
-            Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); });
+            Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
         }
         return;
     }
@@ -574,7 +581,7 @@ void EditorFrame::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
-    Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition()); });
+    Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
 }
 
 void EditorFrame::OpenEarlierVersion()

@@ -134,8 +134,8 @@ private:
     // What a control, and every control of the shown slot, holds for a store.
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
-    // The menu at where, in global coordinates.
-    void showStatusBarMenu(const QPoint &where);
+    // The menu at where, in global coordinates; byKeyboard: on its entry.
+    void showStatusBarMenu(const QPoint &where, bool byKeyboard = false);
     void updateEarlierEntry();
     void earlierEntryTriggered();
     void leaveBox(const FieldControl &control);

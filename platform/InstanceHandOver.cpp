@@ -16,7 +16,11 @@ constexpr char kMagic[] = "KORVANE-OPEN/1\n";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
 // Far above any path; a request longer than this is no request of ours.
 constexpr quint32 kLongestPath = 64 * 1024;
+// The instance's answer, and the second start's word that it heard it: only
+// then is the file acted on, so that a start that gave up waiting (and told
+// the user itself) never has its file opened later.
 constexpr char kTaken = 'K';
+constexpr char kHeard = 'C';
 // A connection that says nothing is dropped after this long.
 constexpr int kQuietMs = 5000;
 
@@ -105,6 +109,17 @@ void InstanceHandOver::takeConnection()
 
 void InstanceHandOver::readRequest(QLocalSocket *socket)
 {
+    const QString answered = socket->property("answered").toString();
+    if (!answered.isEmpty()) {
+        const QByteArray heard = socket->read(1);
+        if (heard.isEmpty())
+            return;
+        socket->setProperty("answered", QString());
+        socket->disconnectFromServer();
+        if (heard == QByteArray(1, kHeard))
+            emit FileHandedOver(answered);
+        return;
+    }
     QByteArray bytes = socket->property("request").toByteArray();
     bytes += socket->readAll();
     QString path;
@@ -114,10 +129,9 @@ void InstanceHandOver::readRequest(QLocalSocket *socket)
     case Parsed::Done: break;
     }
     socket->setProperty("request", QByteArray());
+    socket->setProperty("answered", path);
     socket->write(&kTaken, 1);
     socket->flush();
-    socket->disconnectFromServer();
-    emit FileHandedOver(path);
 }
 
 bool InstanceHandOver::Send(const QString &path, int timeoutMs)
@@ -143,7 +157,11 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
                 socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
             // An instance that listens but does not answer in time is the
             // one that runs: no other name is tried.
-            return socket.bytesAvailable() >= 1 && socket.read(1) == QByteArray(1, kTaken);
+            if (socket.bytesAvailable() < 1 || socket.read(1) != QByteArray(1, kTaken))
+                return false;
+            socket.write(&kHeard, 1);
+            socket.waitForBytesWritten(1000);
+            return true;
         }
         QThread::msleep(50);
     }

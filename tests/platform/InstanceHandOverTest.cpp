@@ -191,9 +191,34 @@ private slots:
             socket.flush();
             QTest::qWait(1);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0 || handed.size() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 10000);
+        QCOMPARE(socket.read(1), QByteArray("K"));
+        // Not acted on before the second start says it heard the answer.
+        QTest::qWait(20);
+        QCOMPARE(handed.size(), 0);
+        socket.write("C");
+        socket.flush();
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 10000);
         QCOMPARE(handed.at(0).at(0).toString(), QStringLiteral("/saves/save4.fts"));
+    }
+
+    // A second start that gave up waiting has told the user itself: its
+    // file, answered too late, is never opened.
+    void aStartThatGaveUpIsNotActedOn()
+    {
+        InstanceHandOver handOver;
+        QVERIFY(handOver.Listen());
+        QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
+        {
+            QLocalSocket socket;
+            socket.connectToServer(handOver.ServerName());
+            QVERIFY(socket.waitForConnected(5000));
+            socket.write(InstanceHandOver::Request(QStringLiteral("/saves/late.fts")));
+            QVERIFY(socket.waitForBytesWritten(5000));
+            socket.disconnectFromServer();
+        }
+        QTest::qWait(100);
+        QCOMPARE(handed.size(), 0);
     }
 
     // A folder other users can write is no place for the socket: someone
