@@ -91,7 +91,7 @@ class ScopedEditorHooks {
 public:
     ScopedEditorHooks()
     {
-        MessageHook::Install();
+        MessageHook::Install(FailOnUnexpectedQuestion);
         OpenDialog::Hook::Install();
         HelpLayer::Hook::Install();
     }
