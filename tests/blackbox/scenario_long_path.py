@@ -15,8 +15,10 @@ def scenario():
     os.makedirs(deep)
     save = os.path.join(deep, "save1.fts")
     shutil.copyfile(SAMPLE, save)
-    program = Program(cwd=deep)
-    editor = editor_with_file(program, "人物", save)
+    # Started with the file, as a file manager opens it (typing so long a
+    # name into the dialog races its completion).
+    program = Program(cwd=deep, args=[save])
+    editor = open_editor(program, "人物")
     wait_until("the status bar to name the save", lambda: status_path(editor) == save)
     panel = panel_of(editor)
     shown = panel.get_name()
