@@ -84,8 +84,14 @@ def scenario():
         check(second.wait_exit() == 0, "the unanswered start did not end with 0")
     finally:
         os.kill(program.pid, signal.SIGCONT)
+    # Going again, with what waited meanwhile done; the late file is not opened.
     editor = program.window(EDITOR_CAPTION)
-    press(editor, "戻る")
+    find(editor, "PAGE_TAB_LIST")
+    time.sleep(1)
+    check(no_alert(program), "the running program told something after it went on: %s"
+          % [message_of(w) for w in program.windows() if role_of(w) == Atspi.Role.ALERT])
+    check(status_path(program.window(EDITOR_CAPTION)) == save, "the late file was opened")
+    press(program.window(EDITOR_CAPTION), "戻る")
     program.gone(EDITOR_CAPTION)
     quit_program(program)
 
