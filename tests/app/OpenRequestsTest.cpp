@@ -111,6 +111,23 @@ private slots:
         QCOMPARE(main.window.PendingFile(), QString());
     }
 
+    // A file handed over brings the program's window to the front.
+    void theWindowComesToTheFront()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        MainSelection main;
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        elsewhere.activateWindow();
+        if (!QTest::qWaitForWindowActive(&elsewhere))
+            QSKIP("the window system activates no window");
+        OpenRequests requests(&main.window);
+        requests.Take(save.path);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&main.window));
+    }
+
     void theOpenEditorAsksThenLoads_data()
     {
         QTest::addColumn<bool>("edited");
