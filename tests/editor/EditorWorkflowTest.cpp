@@ -322,12 +322,13 @@ private slots:
         QCOMPARE(int(quint8(save.onDisk()[31])), 20);
     }
 
+    // A cancelled dialog changes nothing and tells nothing.
     void cancelledDialogOnTheFirstLoadKeepsTheNoFileState()
     {
         EditorDriver &editor = window(false);
         editor.showAndLoad(QString());
         QCOMPARE(editor.form().StatusPanelText(), QString());
-        QCOMPARE(plainTexts(), QStringList{QStringLiteral("ﾌｧｲﾙ  は開けません")});
+        QCOMPARE(shown().size(), 0);
         QVERIFY(!editor.tabs->isVisible());
         QVERIFY(!editor.buttons[1]->isEnabled());
         QVERIFY(!editor.buttons[2]->isEnabled());
@@ -335,20 +336,48 @@ private slots:
                  QStringList{QStringLiteral("セーブデータ（Save*.fts）|save*.fts")});
     }
 
-    void failedLoadAfterASuccessNeverWrites_data()
+    void cancelledDialogAfterALoadKeepsTheFileAndItsEdits_data()
     {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("missing file") << false;
-        QTest::newRow("cancelled dialog") << true;
+        QTest::addColumn<bool>("mecha");
+        QTest::newRow("characters") << false;
+        QTest::newRow("mecha") << true;
     }
+    void cancelledDialogAfterALoadKeepsTheFileAndItsEdits()
+    {
+        QFETCH(bool, mecha);
+        auto [save, editor] = loaded(mecha);
+        editor.form().show();
+        const int field = mecha ? 2 : 0; // Level; mobility
+        editor.pick(3);
+        editor.boxes[field]->setText(QStringLiteral("42"));
+        MessageHook::QueueAnswer(IDYES); // the edits may go, then the dialog is cancelled
+        editor.load(QString());
+        QCOMPARE(plainTexts(), QStringList());
+        QCOMPARE(editor.form().StatusPanelText(), save.path);
+        QVERIFY(editor.tabs->isVisible());
+        QCOMPARE(editor.tabs->currentIndex(), 3);
+        QCOMPARE(editor.boxes[field]->text(), QStringLiteral("42"));
+        QVERIFY(editor.form().HasUnwrittenEdits());
+        // The loaded file is still the one a write goes to.
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        const int at = mecha ? MechaBase(3) + 22 : CharacterBase(3);
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{at});
+        QCOMPARE(int(quint8(save.onDisk()[at])), 42);
+        // A second cancel in a row: the same.
+        editor.load(QString());
+        editor.write();
+        QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
+    }
+
     void failedLoadAfterASuccessNeverWrites()
     {
-        QFETCH(bool, cancel);
         auto [save, editor] = loaded(false);
         const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
         editor.boxes[0]->setText(QStringLiteral("77"));
         MessageHook::QueueAnswer(IDYES); // the typed 77 may go
-        editor.load(cancel ? QString() : missing);
+        editor.load(missing);
         MessageHook::Clear();
 
         QVERIFY(editor.buttons[2]->isEnabled());

@@ -192,8 +192,9 @@ private slots:
             QCOMPARE(form.HasUnwrittenEdits(), !goesOn);
         } else {
             QCOMPARE(form.isVisible(), !goesOn);
-            // Closing stores the placement; a window that stays stores nothing.
-            QCOMPARE(hiveText().contains(QStringLiteral("\\KORVAN_E\\UNIT")), goesOn);
+            // Closing stores the placement; a window that stays stores
+            // nothing (the load kept only the save's folder there).
+            QCOMPARE(hiveText().contains(QStringLiteral("\"Top\"=dword:")), goesOn);
             QCOMPARE(editor.boxes[box]->text(), typed);
         }
         QCOMPARE(save.onDisk(), save.original);
