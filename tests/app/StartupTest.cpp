@@ -88,8 +88,10 @@ private slots:
         QTest::newRow("a file URL of this computer's name")
             << QStringList{"file://" + QSysInfo::machineHostName() + "/saves/save1.fts"}
             << "/saves/save1.fts";
+#ifndef Q_OS_WIN // there a:b.fts is a path on drive A:
         QTest::newRow("a colon without a slash names a file")
             << QStringList{"a:b.fts"} << here + "/a:b.fts";
+#endif
         QTest::newRow("--help after a file is ignored")
             << QStringList{"save1.fts", "--help"} << here + "/save1.fts";
     }

@@ -248,7 +248,8 @@ private slots:
         QCOMPARE(wrongWithShown(), QString());
         // A short path is shown whole.
         SaveFixture save(ValidImage());
-        QVERIFY(QFileInfo(save.path).absolutePath().size() < 40);
+        if (QFileInfo(save.path).absolutePath().size() >= 40)
+            QSKIP("the temporary folder's path is too long here to be shown whole");
         editor.load(save.path);
         QCOMPARE(panel->text(), save.path);
         QCOMPARE(panel->toolTip(), save.path);

@@ -3,6 +3,8 @@
 #include "platform/OpenDialog.h"
 #include "platform/Registry.h"
 
+#include "PlacementStore.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -34,8 +36,7 @@ bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &ans
 
 QByteArray ReadHive()
 {
-    QFile hive(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
-    return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
+    return StoredPlacements().toUtf8();
 }
 
 } // namespace
@@ -101,7 +102,7 @@ private slots:
     // that folder exists. Another key keeps its own folder.
     void startsInTheFolderOfTheSaveLastOpened()
     {
-        QFile::remove(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+        ForgetPlacements();
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("game/セーブ")));
         const QString game = dir.filePath(QStringLiteral("game/セーブ"));

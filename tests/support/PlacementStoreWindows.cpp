@@ -4,9 +4,30 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr wchar_t kRoot[] = L"SOFTWARE\\ZEM\\KORVAN_E";
+
+// One value as a line of the hive file; empty for other types.
+QString valueLine(const QString &name, DWORD type, const QByteArray &data, DWORD size)
+{
+    if (type == REG_DWORD && size == sizeof(DWORD)) {
+        DWORD dword = 0;
+        std::memcpy(&dword, data.constData(), sizeof dword);
+        return QStringLiteral("\"%1\"=dword:%2\n").arg(name).arg(dword, 8, 16, QLatin1Char('0'));
+    }
+    if (type == REG_SZ) {
+        QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t *>(data.constData()),
+                                               int(size / sizeof(wchar_t)));
+        while (text.endsWith(QChar(0)))
+            text.chop(1);
+        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        return QStringLiteral("\"%1\"=\"%2\"\n").arg(name, text);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -34,19 +55,16 @@ QString StoredPlacements()
         if (::RegOpenKeyExW(root, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
             continue;
         wchar_t value[256];
+        QByteArray data(1 << 16, '\0');
         for (DWORD v = 0;; ++v) {
             DWORD valueLength = 256;
             DWORD type = 0;
-            DWORD data = 0;
-            DWORD size = sizeof data;
+            DWORD size = DWORD(data.size());
             if (::RegEnumValueW(sub, v, value, &valueLength, nullptr, &type,
-                                reinterpret_cast<BYTE *>(&data), &size)
+                                reinterpret_cast<BYTE *>(data.data()), &size)
                 != ERROR_SUCCESS)
                 break;
-            if (type == REG_DWORD)
-                text += QStringLiteral("\"%1\"=dword:%2\n")
-                            .arg(QString::fromWCharArray(value, int(valueLength)))
-                            .arg(data, 8, 16, QLatin1Char('0'));
+            text += valueLine(QString::fromWCharArray(value, int(valueLength)), type, data, size);
         }
         ::RegCloseKey(sub);
     }

@@ -11,9 +11,12 @@
 //   store KEY T L W H stores a placement through the registry accessor,
 //                     as a window's close does
 //   read KEY          prints the placement the registry accessor reads
+//   send FILE         hands FILE to the running instance as a second start
+//                     does, and prints "taken" or "not taken"
 #include "platform/Exception.h"
 #include "platform/FileWriter.h"
 #include "platform/InstanceGuard.h"
+#include "platform/InstanceHandOver.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
@@ -130,6 +133,11 @@ int main(int argc, char *argv[])
         return store(arguments.mid(2));
     if (command == QLatin1String("read") && arguments.size() == 3)
         return read(arguments[2]);
-    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY");
+    if (command == QLatin1String("send") && arguments.size() == 3) {
+        const bool taken = InstanceHandOver::Send(arguments[2], 20000);
+        say(taken ? "taken" : "not taken");
+        return taken ? 0 : 1;
+    }
+    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE");
     return 2;
 }

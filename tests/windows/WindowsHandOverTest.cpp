@@ -1,0 +1,49 @@
+// The hand-over of a second start's file on Windows: the pipe is named per
+// user and session, and a file sent by another process reaches the running
+// instance, which answers it.
+#include "platform/InstanceHandOver.h"
+
+#include "WindowsSupport.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestWindowsHandOver : public QObject {
+    Q_OBJECT
+private slots:
+    void thePipeIsTheUsersAndTheSessions()
+    {
+        const QStringList names = InstanceHandOver::ServerNames();
+        QCOMPARE(names.size(), 1);
+        QVERIFY2(names[0].startsWith(QLatin1String("korvane.open-S-1-5-")), qPrintable(names[0]));
+        InstanceHandOver handOver;
+        QVERIFY(handOver.Listen());
+        QVERIFY(handOver.Listening());
+        QVERIFY2(handOver.ServerName().endsWith(names[0]), qPrintable(handOver.ServerName()));
+    }
+
+    void aFileFromAnotherProcessArrives()
+    {
+        InstanceHandOver handOver;
+        QVERIFY(handOver.Listen());
+        QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
+        const QString path = QStringLiteral("C:/saves/セーブ/save1.fts");
+        Helper sender;
+        sender.process->start(QStringLiteral(KORVANE_WINDOWS_HELPER), {QStringLiteral("send"), path});
+        QVERIFY(sender.process->waitForStarted(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 30000);
+        QCOMPARE(handed[0][0].toString(), path);
+        // Its answer comes from this event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(sender.process->state(), QProcess::NotRunning, 30000);
+        QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
+    }
+
+    void withNobodyListeningNothingIsTaken()
+    {
+        QVERIFY(!InstanceHandOver::Send(QStringLiteral("C:/saves/save1.fts"), 2000));
+    }
+};
+
+QTEST_MAIN(TestWindowsHandOver)
+#include "WindowsHandOverTest.moc"
