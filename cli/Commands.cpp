@@ -842,6 +842,7 @@ int Session::restore(const Command &command, const QCommandLineParser &parser)
         return CliExit::File;
     }
     image.SetBytes(*bytes);
+    guard.SetRestoredVersion(name);
     return write(image, guard, parser.isSet(QStringLiteral("no-backup")));
 }
 

@@ -165,28 +165,37 @@ bool FileHolds(const QString &path, const QByteArray &bytes)
 
 // Applies the bound to versions (oldest first), with a version of
 // pendingSize bytes about to be kept as the newest (none for -1): the first
-// and the newest always stay, then the newest others while both the count
-// and the size allow.
-void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize)
+// and those named in kept always stay, then the newest others while both the
+// count and the size allow.
+void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QStringList &kept)
 {
-    const bool pending = pendingSize >= 0;
-    // The versions that stay whatever the bound: the first, and the newest
-    // when no other is about to be kept.
-    const int last = int(versions.size()) - (pending ? 0 : 1);
-    if (last <= 1)
+    const int n = int(versions.size());
+    if (n <= 1)
         return;
-    qint64 total = versions.first().size + (pending ? pendingSize : versions.last().size);
-    int count = 2;
-    int keepFrom = last; // the others from this index on stay
-    for (int i = last - 1; i >= 1; --i) {
+    QList<bool> stays(n, false);
+    stays[0] = true;
+    int count = 1 + (pendingSize >= 0 ? 1 : 0);
+    qint64 total = versions.first().size + std::max<qint64>(pendingSize, 0);
+    for (int i = 1; i < n; ++i) {
+        if (kept.contains(versions[i].name)) {
+            stays[i] = true;
+            ++count;
+            total += versions[i].size;
+        }
+    }
+    for (int i = n - 1; i >= 1; --i) {
+        if (stays[i])
+            continue;
         if (count + 1 > kMaxVersions || total + versions[i].size > kMaxBytes)
             break;
+        stays[i] = true;
         ++count;
         total += versions[i].size;
-        keepFrom = i;
     }
-    for (int i = 1; i < keepFrom; ++i)
-        QFile::remove(versions[i].path);
+    for (int i = 1; i < n; ++i) {
+        if (!stays[i])
+            QFile::remove(versions[i].path);
+    }
 }
 
 } // namespace
@@ -265,7 +274,7 @@ bool SaveHistory::Keep(const QByteArray &bytes)
     return false;
 }
 
-std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
+std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored) const
 {
     const QString folder = Folder();
     if (folder.isEmpty() || !MakePrivateFolder(RootFolder()) || !MakePrivateFolder(folder))
@@ -281,6 +290,7 @@ std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
 
     std::unique_ptr<VersionKeeper> keeper(new VersionKeeper(*this));
     keeper->versions_ = Versions();
+    keeper->restored_ = restored;
     const QList<SaveVersion> &versions = keeper->versions_;
     if (!versions.isEmpty()) {
         const SaveVersion &newest = versions.last();
@@ -364,7 +374,7 @@ bool VersionKeeper::Finish()
     }
     if (equal) {
         writer_.reset();
-        ApplyBound(versions_, -1);
+        ApplyBound(versions_, -1, {versions_.last().name, restored_});
         keptPath_ = versions_.last().path;
         return true;
     }
@@ -373,8 +383,11 @@ bool VersionKeeper::Finish()
     // Room for one more first, so that no kill at any moment leaves more
     // than 20; what goes here would go once the new version is kept anyway.
     // Its size counts only once it is kept: a failed keep of a large file
-    // must not take the others with it.
-    ApplyBound(versions_, 0);
+    // must not take the others with it. Nor may it take the newest or the
+    // one being restored: should this keep or the write after it fail, they
+    // are the states the user still has.
+    if (!versions_.isEmpty())
+        ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
     writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
@@ -382,7 +395,7 @@ bool VersionKeeper::Finish()
         return false;
     wrote_ = true;
     keptPath_ = path_;
-    ApplyBound(history_.Versions(), -1);
+    ApplyBound(history_.Versions(), -1, {QFileInfo(path_).fileName(), restored_});
     return true;
 }
 

@@ -47,11 +47,19 @@ public:
     bool Keep(const QByteArray &bytes);
     // The same keep, of size bytes that come piece by piece (the save read
     // once for its .BAK and its history copy); nothing where no history can
-    // be made.
-    std::unique_ptr<VersionKeeper> StartKeeping(qint64 size) const;
+    // be made (then Problem() may tell why). The bound never removes the
+    // version named restored (the one being put back), nor, before the new
+    // version is in place, the newest: the history may then be one over its
+    // bound until the next write.
+    std::unique_ptr<VersionKeeper> StartKeeping(qint64 size, const QString &restored = QString()) const;
+
+    // Why the last StartKeeping found no usable place, naming the folder;
+    // "" when the place was fine (the disk may still be full).
+    QString Problem() const { return problem_; }
 
 private:
     QString savePath_;
+    mutable QString problem_;
 };
 
 // A version being kept while its bytes come piece by piece. Each version
@@ -82,6 +90,7 @@ private:
 
     SaveHistory history_;
     QList<SaveVersion> versions_; // as they were at the start, oldest first
+    QString restored_;            // never removed by the bound
     quint64 key_ = 0;
     std::unique_ptr<ContentHash> hash_;
     // The newest version's hash under key_, when it has a record that holds.

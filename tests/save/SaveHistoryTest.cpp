@@ -204,6 +204,46 @@ private slots:
         QCOMPARE(history.Read(history.Versions()[2].name)->at(0), char(4));
     }
 
+    // A restore of the second-oldest of 20 keeps the current file first:
+    // the room for it is never made by removing the version being put back,
+    // nor the newest, whether the keep then works or fails.
+    void theRestoredVersionAndTheNewestStay_data()
+    {
+        QTest::addColumn<bool>("keepFails");
+        QTest::newRow("kept") << false;
+        QTest::newRow("the keep fails") << true;
+    }
+    void theRestoredVersionAndTheNewestStay()
+    {
+        QFETCH(bool, keepFails);
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QList<QByteArray> kept;
+        for (int i = 0; i < 20; ++i) {
+            kept << Content(1000, i);
+            QVERIFY(history.Keep(kept.last()));
+        }
+        const QString restored = history.Versions().at(1).name;
+        const QByteArray current = Content(keepFails ? 1024 * 1024 : 1000, 77);
+        const int code = RunInChild([&] {
+            if (keepFails)
+                LimitFileSize(64 * 1024);
+            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(current.size(), restored);
+            return keeper && keeper->Add(current.constData(), current.size()) && keeper->Finish() ? 1
+                                                                                                  : 0;
+        });
+        QCOMPARE(code, keepFails ? 0 : 1);
+        const QList<QByteArray> contents = ContentsOf(history);
+        QVERIFY(contents.contains(kept.at(1)));
+        QVERIFY(contents.contains(kept.last()));
+        QCOMPARE(contents.first(), kept.first());
+        QCOMPARE(contents.size(), 20);
+        if (!keepFails)
+            QCOMPARE(contents.last(), current);
+        // The next write that restores nothing applies the bound as ever.
+        QVERIFY(history.Keep(Content(1000, 78)));
+        QCOMPARE(history.Versions().size(), 20);
+    }
+
     // A keep that fails (here at the file size limit) leaves the versions
     // there were, and no temporary file.
     void aFailedKeepTakesNoOtherVersion()
