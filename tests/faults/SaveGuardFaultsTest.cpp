@@ -31,6 +31,8 @@
 namespace {
 const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
 const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kNoRoom =
+    QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
 const char kUserA[] = "korvane-test-a";
 const char kUserB[] = "korvane-test-b";
 
@@ -387,8 +389,14 @@ private slots:
             LiftFileSizeLimit();
             if (int(got) != outcome)
                 problems << QStringLiteral("outcome %1").arg(int(got));
-            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != kWriteFailed)
+            // A full disk under a write in place is found before a byte is
+            // touched, and told as such.
+            const bool noRoom = refusesNewFiles && fault == Fault::FullGameFolder;
+            const QString text = noRoom ? kNoRoom.arg(save) : kWriteFailed;
+            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
                 problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+            if (noRoom && ReadWholeFile(save) != oldSave)
+                problems << QStringLiteral("a full disk under a write in place touched the save");
             if (answers.versionAsked != (backedUp && !historyKept ? 1 : 0))
                 problems << QStringLiteral("asked %1 times about the version").arg(answers.versionAsked);
             if (answers.backupAsked != backupAsked || answers.changedAsked != 0)
