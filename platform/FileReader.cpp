@@ -1,6 +1,9 @@
 // A regular file read piece by piece through open(O_NOFOLLOW).
 #include "platform/FileReader.h"
 
+#include "platform/FolderHandle.h"
+
+#include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
@@ -13,8 +16,19 @@ FileReader::FileReader(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+FileReader::FileReader(const FolderHandle &folder, const QString &name)
+{
+    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/'))
+        return;
+    adopt(::openat(folder.Handle(), QFile::encodeName(name).constData(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+void FileReader::adopt(int fd)
+{
     if (fd < 0)
         return;
     identity_ = IdentityOfHandle(fd);
@@ -54,4 +68,22 @@ qint64 FileReader::Read(char *data, qint64 size)
     }
     done_ += got;
     return got;
+}
+
+bool FileReader::ReadPieces(const std::function<bool(const char *data, qint64 size)> &take)
+{
+    if (fd_ < 0)
+        return false;
+    // One more byte than a small file holds, so that its end is seen at once.
+    QByteArray piece(qsizetype(std::clamp<qint64>(identity_.size - done_ + 1, 1, kPiece)),
+                     Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = Read(piece.data(), piece.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return ReadWhole();
+        if (!take(piece.constData(), got))
+            return false;
+    }
 }

@@ -25,8 +25,6 @@ const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 // Room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
-// Versions are read and written in pieces of this size.
-constexpr qint64 kPiece = qint64(1) << 20;
 
 // Each version's record, an extended attribute: a mark, the key and the hash
 // of its content, the file it was taken for (device, inode, time of its last
@@ -86,14 +84,11 @@ std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true
 std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
 {
     FileReader file(path);
-    if (!file.IsOpen())
-        return std::nullopt;
-    QByteArray piece(qsizetype(std::min<qint64>(file.Identity().size, kPiece)) + 1, Qt::Uninitialized);
     ContentHash hash(key);
-    qint64 got = 0;
-    while ((got = file.Read(piece.data(), piece.size())) > 0)
-        hash.Add(piece.constData(), got);
-    if (got < 0 || !file.ReadWhole())
+    if (!file.ReadPieces([&](const char *data, qint64 size) {
+            hash.Add(data, size);
+            return true;
+        }))
         return std::nullopt;
     return hash.Result();
 }
@@ -441,7 +436,8 @@ bool VersionKeeper::Add(const char *data, qint64 size)
     // The bytes so far against the newest version's, as long as they match.
     for (qint64 at = 0; newest_ && at < size;) {
         if (newestPiece_.isEmpty())
-            newestPiece_ = QByteArray(qsizetype(std::min<qint64>(size, kPiece)), Qt::Uninitialized);
+            newestPiece_ =
+                QByteArray(qsizetype(std::min<qint64>(size, FileReader::kPiece)), Qt::Uninitialized);
         const qint64 length = std::min<qint64>(size - at, newestPiece_.size());
         if (newest_->Read(newestPiece_.data(), length) != length
             || std::memcmp(newestPiece_.constData(), data + at, size_t(length)) != 0)
