@@ -34,24 +34,11 @@ const char kRecordAttribute[] = "user.korvane.version";
 const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
 constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
 
-struct VersionRecord {
-    quint64 key = 0;
-    QByteArray hash;
-};
+using VersionRecord = SaveHistory::Record;
 
 QByteArray RecordCheck(const QByteArray &fields)
 {
     return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
-}
-
-QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
-{
-    QByteArray record = kRecordMark;
-    record.append(reinterpret_cast<const char *>(&key), 8);
-    record.append(hash);
-    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
-    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
-    return record + RecordCheck(record);
 }
 
 // The record of the version file at path, when there is one; with
@@ -60,23 +47,12 @@ QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &fi
 std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true)
 {
     const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
-    if (!record || record->size() != kRecordSize || !record->startsWith(kRecordMark)
-        || RecordCheck(record->left(kRecordSize - 8)) != record->right(8))
+    if (!record)
         return std::nullopt;
-    VersionRecord parsed;
-    std::memcpy(&parsed.key, record->constData() + 8, 8);
-    parsed.hash = record->mid(16, 16);
-    qint64 size = 0;
-    std::memcpy(&size, parsed.hash.constData() + 8, 8);
-    quint64 identity[3] = {};
-    std::memcpy(identity, record->constData() + 32, sizeof identity);
     if (!unchanged)
-        return parsed;
+        return SaveHistory::ParseRecord(*record, nullptr);
     const FileIdentity file = IdentityAt(path);
-    if (file.kind != FileIdentity::Kind::Regular || file.device != identity[0]
-        || file.inode != identity[1] || quint64(file.modifiedNs) != identity[2] || file.size != size)
-        return std::nullopt;
-    return parsed;
+    return SaveHistory::ParseRecord(*record, &file);
 }
 
 // Of the file at path, under key, read in pieces; nothing when it cannot be
@@ -183,6 +159,41 @@ void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QS
 }
 
 } // namespace
+
+QByteArray SaveHistory::RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
+{
+    QByteArray record = kRecordMark;
+    record.append(reinterpret_cast<const char *>(&key), 8);
+    record.append(hash.left(16).leftJustified(16, '\0'));
+    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
+    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
+    return record + RecordCheck(record);
+}
+
+std::optional<SaveHistory::Record> SaveHistory::ParseRecord(const QByteArray &attribute,
+                                                            const FileIdentity *file)
+{
+    if (attribute.size() != kRecordSize || !attribute.startsWith(kRecordMark)
+        || RecordCheck(attribute.left(kRecordSize - 8)) != attribute.right(8))
+        return std::nullopt;
+    Record parsed;
+    std::memcpy(&parsed.key, attribute.constData() + 8, 8);
+    parsed.hash = attribute.mid(16, 16);
+    qint64 size = 0;
+    std::memcpy(&size, parsed.hash.constData() + 8, 8);
+    quint64 identity[3] = {};
+    std::memcpy(identity, attribute.constData() + 32, sizeof identity);
+    parsed.device = identity[0];
+    parsed.inode = identity[1];
+    parsed.modifiedNs = qint64(identity[2]);
+    parsed.size = size;
+    if (file != nullptr
+        && (file->kind != FileIdentity::Kind::Regular || file->device != parsed.device
+            || file->inode != parsed.inode || file->modifiedNs != parsed.modifiedNs
+            || file->size != size))
+        return std::nullopt;
+    return parsed;
+}
 
 SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
 {
@@ -477,7 +488,7 @@ bool VersionKeeper::Finish()
     if (!versions_.isEmpty())
         ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
+    writer_->SetExtendedAttribute(kRecordAttribute, SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit())
         return false;
