@@ -89,6 +89,7 @@ public:
 private:
     bool fail(Failure failure);
     void discard();
+    void releaseFolder();
 
     QString destination_;
     const FolderHandle *folder_ = nullptr;
@@ -97,7 +98,9 @@ private:
     QString modeFrom_;
     int fixedMode_ = -1;
     int folderFd_ = -1;
-    QByteArray temporaryName_; // in the folder; empty while the file has no name yet
+    // Empty while the file has no name yet; on Linux the name in the open
+    // folder, on Windows the whole path.
+    QByteArray temporaryPath_;
     int fd_ = -1;
     bool anonymous_ = false;
     qint64 written_ = 0;

@@ -14,17 +14,19 @@ public:
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return open_; }
     const QString &Path() const { return path_; }
     // The folder as it was opened.
     const FileIdentity &Identity() const { return identity_; }
     // What stands at name in the folder, never through a link.
     FileIdentity IdentityOf(const QString &name) const;
-    // For the other pieces of the platform that work in the folder.
+    // For the other pieces of the platform that work in the folder (Linux;
+    // on Windows the folder is named by its path and this is -1).
     int Handle() const { return fd_; }
 
 private:
     QString path_;
+    bool open_ = false;
     int fd_ = -1;
     FileIdentity identity_;
 };

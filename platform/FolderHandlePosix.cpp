@@ -13,6 +13,7 @@ FolderHandle::FolderHandle(const QString &path) : path_(path)
         return;
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     identity_ = IdentityOfHandle(fd_);
+    open_ = fd_ >= 0;
 }
 
 FolderHandle::~FolderHandle()
@@ -23,7 +24,7 @@ FolderHandle::~FolderHandle()
 
 FileIdentity FolderHandle::IdentityOf(const QString &name) const
 {
-    if (fd_ < 0 || name.isEmpty() || name.contains(u'/'))
+    if (!open_ || name.isEmpty() || name.contains(u'/'))
         return {};
     return IdentityAtIn(fd_, name);
 }
