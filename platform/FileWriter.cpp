@@ -4,11 +4,10 @@
 #include "platform/FolderHandle.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 FileWriter::FileWriter(QString destination) : destination_(std::move(destination))
 {
-    name_ = QFile::encodeName(QFileInfo(destination_).fileName());
+    name_ = QFile::encodeName(FolderHandle::NameOf(destination_));
 }
 
 FileWriter::FileWriter(const FolderHandle &folder, const QString &name)

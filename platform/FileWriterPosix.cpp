@@ -121,7 +121,7 @@ bool FileWriter::Open()
     // Everything below happens in this one folder.
     folderFd_ = folder_ != nullptr
                     ? (folder_->IsOpen() ? ::fcntl(folder_->Handle(), F_DUPFD_CLOEXEC, 0) : -1)
-                    : ::open(QFile::encodeName(QFileInfo(destination_).absolutePath()).constData(),
+                    : ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0)
         return fail(Failure::Create);

@@ -14,6 +14,13 @@ public:
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;
 
+    // The folder of a path and the name in it, as the file system walks the
+    // path ("a/link/../x": the folder "a/link/.." and the name "x"), never
+    // cleaned the way a string is: that would name another folder where a
+    // link stands on the way.
+    static QString FolderOf(const QString &path);
+    static QString NameOf(const QString &path);
+
     bool IsOpen() const { return open_; }
     const QString &Path() const { return path_; }
     // The folder as it was opened.

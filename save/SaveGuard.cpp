@@ -73,7 +73,7 @@ void SaveGuard::remember(const SaveImage &image, const QString &writePath)
     writePath_ = writePath;
     nameWasLink_ = writePath_ != name_;
     identity_ = IdentityAt(writePath_);
-    folder_ = FolderHandle(QFileInfo(writePath_).absolutePath()).Identity();
+    folder_ = FolderHandle(FolderHandle::FolderOf(writePath_)).Identity();
     racy_ = Racy(identity_);
     hash_ = Fingerprint(image.Bytes());
     remembered_ = !name_.isEmpty() && !writePath_.isEmpty();
@@ -222,7 +222,6 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
     const QString saveName = image.FileName();
     const bool remembered = remembersFor(image);
     const QString target = WritePath(image);
-    const QFileInfo targetInfo(target);
     // Once the user said yes to a change, what stands there is copied as it is.
     bool accepted = false;
     const auto overwrite = [&] {
@@ -239,8 +238,8 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
         historyProblem_.clear();
         // The folder and the save opened once: what is checked, copied and
         // replaced below is what these hold, whatever the names lead to.
-        const FolderHandle folder(targetInfo.absolutePath());
-        const QString name = targetInfo.fileName();
+        const FolderHandle folder(FolderHandle::FolderOf(target));
+        const QString name = FolderHandle::NameOf(target);
         FileReader source(folder, name);
         const FileIdentity opened = source.IsOpen() ? source.Identity() : folder.IdentityOf(name);
 

@@ -8,8 +8,6 @@
 #include "platform/FolderHandle.h"
 #include "platform/MemoryHints.h"
 
-#include <QFileInfo>
-
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -119,9 +117,8 @@ bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 
 bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
-    const QFileInfo where(destination);
-    const FolderHandle folder(where.absolutePath());
-    return saveIn(folder, where.fileName(), nullptr, inPlaceAllowed, nullptr);
+    const FolderHandle folder(FolderHandle::FolderOf(destination));
+    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, inPlaceAllowed, nullptr);
 }
 
 bool SaveImage::SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,

@@ -249,6 +249,7 @@ WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &
     SaveGuard::Answers yes;
     yes.overwriteChanged = [](const QString &) { return true; };
     yes.writeWithoutBackup = [] { return true; };
+    yes.writeWithoutVersion = [] { return true; };
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();
     outcome.kept = guard.KeptInHistory();
@@ -362,4 +363,9 @@ bool LoadImages(SaveImage (&loaded)[2], const QByteArray (&images)[2], const QSt
         loaded[i].SetFileName(save);
     }
     return QFile::remove(source);
+}
+
+bool SkipMustFail()
+{
+    return qEnvironmentVariable("CI") == QStringLiteral("true") || ::geteuid() == 0;
 }

@@ -431,7 +431,7 @@ private slots:
             return int(problems.size());
         });
         if (child.report.contains(QStringLiteral("skip")))
-            QSKIP("this machine does not let a test mount a small file system");
+            FAULT_SKIP("this machine does not let a test mount a small file system");
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
         if (child.report.contains(QStringLiteral("in place, cut short")))
             qInfo("the save was cut short in place; the history holds its old content");
@@ -458,8 +458,8 @@ private slots:
         const std::optional<TestUser> a = LookUpUser(kUserA);
         const std::optional<TestUser> b = LookUpUser(kUserB);
         if (!a || !b)
-            QSKIP("the users korvane-test-a and korvane-test-b are missing: "
-                  "useradd -M -r -s /usr/sbin/nologin korvane-test-a (and korvane-test-b)");
+            FAULT_SKIP("the users korvane-test-a and korvane-test-b are missing: "
+                       "useradd -M -r -s /usr/sbin/nologin korvane-test-a (and korvane-test-b)");
         QTemporaryDir root;
         QVERIFY(Chmod(root.path(), 0755));
         const QString shared = root.filePath(QStringLiteral("shared"));
