@@ -495,6 +495,7 @@ int Session::write(SaveImage &image, SaveGuard &guard, bool noBackup)
         backupMissing = true;
         return noBackup;
     };
+    answers.writeWithoutVersion = [&] { return noBackup; };
     const SaveGuard::Outcome outcome = guard.Write(image, copier, answers);
     if (!copier.ErrMsg().isEmpty() && !guard.BackedUp())
         err(copier.ErrMsg());
