@@ -14,6 +14,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("以前の版を開く");
+const QString kDamaged = QStringLiteral("壊れています（保存したときの内容と違います）");
 const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
                                      "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
 
@@ -53,9 +54,11 @@ QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<Sa
         row.name = version->name;
         row.time = version->time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         row.size = locale.toString(version->size) + QStringLiteral(" バイト");
-        const std::optional<QByteArray> bytes = history.Read(version->name);
-        row.differences = bytes ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
-                                : QStringLiteral("読み込めません");
+        row.damaged = version->damaged || history.IsDamaged(version->name);
+        const std::optional<QByteArray> bytes = history.Read(version->name, true);
+        row.differences = row.damaged ? kDamaged
+                          : bytes     ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
+                                      : QStringLiteral("読み込めません");
         rows.append(row);
     }
     return rows;
@@ -89,6 +92,9 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, row.name);
         item->setToolTip(2, row.differences);
+        // A damaged version is shown, never offered to be opened.
+        if (row.damaged)
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     }
     table_->header()->setStretchLastSection(true);
     table_->resizeColumnToContents(0);

@@ -20,6 +20,8 @@ struct VersionListRow {
     QString time;        // local time, "2026/12/20 22:05:01"
     QString size;        // "28,672 バイト"
     QString differences; // "人物 主人公・３ / 機体 ５", or "違いなし"
+    // Its content no longer matches its record: marked, and not offered.
+    bool damaged = false;
 };
 
 // Where after differs from before, as the list tells it.
