@@ -61,6 +61,8 @@ QString LinkLeadsTo(const QString &path)
 
 void SaveGuard::Remember(const SaveImage &image)
 {
+    // A file loaded afresh puts no version back.
+    restoredVersion_.clear();
     const QString name = image.FileName();
     const bool link = IdentityAt(name).kind == FileIdentity::Kind::Link;
     // A link the user picked stays; the file it points to is what is written.
@@ -298,6 +300,8 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
         bool changed = false;
         if (image.SaveTo(folder, name, opened, inPlaceAllowed, &changed)) {
             remember(image, target);
+            // Put back: from now on it is a version like any other.
+            restoredVersion_.clear();
             return Outcome::Written;
         }
         if (!changed)

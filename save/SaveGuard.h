@@ -89,8 +89,9 @@ public:
     QString HistoryProblem() const { return historyProblem_; }
 
     // The kept version (its name, as SaveVersion::name) that the next
-    // writes put back: the history's bound never removes it to make room,
-    // so that a restore that fails leaves it where it was. "" for none.
+    // write puts back: the history's bound never removes it to make room,
+    // so that a restore that fails leaves it where it was. Until a write
+    // succeeds or a file is remembered afresh. "" for none.
     void SetRestoredVersion(const QString &versionName) { restoredVersion_ = versionName; }
 
 private:
