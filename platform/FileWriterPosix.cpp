@@ -123,6 +123,9 @@ bool FileWriter::Open()
                     ? (folder_->IsOpen() ? ::fcntl(folder_->Handle(), F_DUPFD_CLOEXEC, 0) : -1)
                     : ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 && folder_ == nullptr && errno == EACCES)
+        folderFd_ = ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
+                           O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd_ < 0)
         return fail(Failure::Create);
 

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,11 @@ FolderHandle::FolderHandle(const QString &path) : path_(path)
 {
     if (path.isEmpty())
         return;
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list is still one to work in.
+    if (fd_ < 0 && errno == EACCES)
+        fd_ = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     identity_ = IdentityOfHandle(fd_);
     open_ = fd_ >= 0;
 }
