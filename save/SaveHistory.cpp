@@ -368,18 +368,6 @@ std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool eve
     return bytes;
 }
 
-bool SaveHistory::Keep(const QByteArray &bytes)
-{
-    const std::unique_ptr<VersionKeeper> keeper = StartKeeping(bytes.size());
-    if (!keeper || !keeper->Add(bytes.constData(), bytes.size()) || !keeper->Finish())
-        return false;
-    if (keeper->ReadBackEqual())
-        return true;
-    if (keeper->wrote_)
-        QFile::remove(keeper->keptPath_);
-    return false;
-}
-
 std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored) const
 {
     if (!placeIsUsable(true))
@@ -488,7 +476,8 @@ bool VersionKeeper::Finish()
     if (!versions_.isEmpty())
         ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(kRecordAttribute, SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
+    writer_->SetExtendedAttribute(kRecordAttribute,
+                                  SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit())
         return false;

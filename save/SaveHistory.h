@@ -54,15 +54,12 @@ public:
     // The versions among a folder's files, oldest first, each inside folder.
     static QList<SaveVersion> ListVersions(const QString &folder, const QList<FolderEntry> &files);
 
-    // Keeps bytes as the newest version, unless they equal the newest kept
-    // one, then applies the bound: the first version and the newest always
-    // stay, and as many of the newest others as fit in 20 versions and
-    // 256 MiB together. True only when the bytes are on disk in the history
-    // (newly, or already as the newest) and read back equal.
-    bool Keep(const QByteArray &bytes);
-    // The same keep, of size bytes that come piece by piece (the save read
-    // once for its .BAK and its history copy); nothing where no history can
-    // be made (then Problem() may tell why). The bound never removes the
+    // Starts keeping size bytes that come piece by piece (the save read once
+    // for its .BAK and its history copy) as the newest version, unless they
+    // equal the newest kept one; then the bound applies: the first version
+    // and the newest always stay, and as many of the newest others as fit in
+    // 20 versions and 256 MiB together. Nothing where no history can be made
+    // (then Problem() may tell why). The bound never removes the
     // version named restored (the one being put back), nor, before the new
     // version is in place, the newest: the history may then be one over its
     // bound until the next write.

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(history.Versions().isEmpty());
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
         const QByteArray bytes = Content(5000, 1);
-        QVERIFY(history.Keep(bytes));
+        QVERIFY(KeepVersion(history, bytes));
         const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
 
         const QList<SaveVersion> versions = history.Versions();
@@ -137,17 +137,17 @@ private slots:
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray a = Content(3000, 1);
         const QByteArray b = Content(3000, 2);
-        QVERIFY(history.Keep(a));
-        QVERIFY(history.Keep(a));
+        QVERIFY(KeepVersion(history, a));
+        QVERIFY(KeepVersion(history, a));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{a});
-        QVERIFY(history.Keep(b));
-        QVERIFY(history.Keep(b));
+        QVERIFY(KeepVersion(history, b));
+        QVERIFY(KeepVersion(history, b));
         // Equal to an older one, not the newest: kept again.
-        QVERIFY(history.Keep(a));
+        QVERIFY(KeepVersion(history, a));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a}));
         // An empty file is a version too.
-        QVERIFY(history.Keep(QByteArray()));
-        QVERIFY(history.Keep(QByteArray()));
+        QVERIFY(KeepVersion(history, QByteArray()));
+        QVERIFY(KeepVersion(history, QByteArray()));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a, QByteArray()}));
     }
 
@@ -156,14 +156,14 @@ private slots:
     void versionsInOneMillisecondAreNumbered()
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(history.Keep(Content(100, 1)));
+        QVERIFY(KeepVersion(history, Content(100, 1)));
         const QString folder = history.Folder();
         const QString late = QStringLiteral("20991231T235959.999Z");
         QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Content(100, 9)));
         QVERIFY(QFile::setPermissions(folder + u'/' + late + QStringLiteral("-9.fts"),
                                       QFile::ReadOwner | QFile::WriteOwner));
         for (int i = 10; i <= 11; ++i)
-            QVERIFY(history.Keep(Content(100, i)));
+            QVERIFY(KeepVersion(history, Content(100, i)));
         QStringList names;
         for (const SaveVersion &version : history.Versions())
             names << version.name;
@@ -182,7 +182,7 @@ private slots:
         QList<QByteArray> kept;
         for (int i = 0; i < 30; ++i) {
             kept << Content(200 + i, i);
-            QVERIFY(history.Keep(kept.last()));
+            QVERIFY(KeepVersion(history, kept.last()));
         }
         QCOMPARE(history.Versions().size(), 20);
         QCOMPARE(ContentsOf(history), QList<QByteArray>{kept.first()} + kept.mid(11));
@@ -194,12 +194,12 @@ private slots:
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(1024, 1);
-        QVERIFY(history.Keep(first));
+        QVERIFY(KeepVersion(history, first));
         constexpr int kBig = 100 * 1024 * 1024;
         QList<qint64> sizes;
         for (int i = 2; i <= 4; ++i) {
             QByteArray big(kBig, char(i));
-            QVERIFY(history.Keep(big));
+            QVERIFY(KeepVersion(history, big));
         }
         for (const SaveVersion &version : history.Versions())
             sizes << version.size;
@@ -225,7 +225,7 @@ private slots:
         QList<QByteArray> kept;
         for (int i = 0; i < 20; ++i) {
             kept << Content(1000, i);
-            QVERIFY(history.Keep(kept.last()));
+            QVERIFY(KeepVersion(history, kept.last()));
         }
         const QString restored = history.Versions().at(1).name;
         const QByteArray current = Content(keepFails ? 1024 * 1024 : 1000, 77);
@@ -245,7 +245,7 @@ private slots:
         if (!keepFails)
             QCOMPARE(contents.last(), current);
         // The next write that restores nothing applies the bound as ever.
-        QVERIFY(history.Keep(Content(1000, 78)));
+        QVERIFY(KeepVersion(history, Content(1000, 78)));
         QCOMPARE(history.Versions().size(), 20);
     }
 
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(QDir().mkpath(At(QStringLiteral("x/y"))));
         QVERIFY(QFile::link(At(QStringLiteral("x/y")), At(QStringLiteral("a/lnk"))));
         const QByteArray mine = Content(500, 1);
-        QVERIFY(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))).Keep(mine));
+        QVERIFY(KeepVersion(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))), mine));
         QCOMPARE(HistoryOf(At(QStringLiteral("x/save1.fts"))), QList<QByteArray>{mine});
         QVERIFY(HistoryOf(At(QStringLiteral("a/save1.fts"))).isEmpty());
         QCOMPARE(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))).Folder(),
@@ -272,7 +272,7 @@ private slots:
         QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
         const QString save = At(QStringLiteral("a/save1.fts"));
         const QByteArray old = Content(500, 2);
-        QVERIFY(SaveHistory(save).Keep(old));
+        QVERIFY(KeepVersion(SaveHistory(save), old));
         const QString oldFolder = SaveHistory(save).Folder();
         QVERIFY(QDir().rename(At(QStringLiteral("a")), At(QStringLiteral("b"))));
         QVERIFY(QFile::link(At(QStringLiteral("b")), At(QStringLiteral("a"))));
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(QFile::setPermissions(history.Folder() + QStringLiteral("/save-path"),
                                       QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(history.Versions().isEmpty());
-        QVERIFY(!history.Keep(Content(500, 3)));
+        QVERIFY(!KeepVersion(history, Content(500, 3)));
     }
 
     // A data folder others can change (here 0777, or a folder above it)
@@ -304,7 +304,7 @@ private slots:
     {
         QFETCH(QString, opened);
         const QString save = At(QStringLiteral("game/save1.fts"));
-        QVERIFY(SaveHistory(save).Keep(Content(300, 1)));
+        QVERIFY(KeepVersion(SaveHistory(save), Content(300, 1)));
         const QString folder = opened.isEmpty() ? dir_->path() : At(opened);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
         SaveHistory history(save);
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath().isEmpty()
                                                ? folder
                                                : QFileInfo(folder).canonicalFilePath()));
-        QVERIFY(!history.Keep(Content(300, 2)));
+        QVERIFY(!KeepVersion(history, Content(300, 2)));
         QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)));
         QCOMPARE(ContentsOf(SaveHistory(save)), QList<QByteArray>{Content(300, 1)});
@@ -326,11 +326,11 @@ private slots:
         QList<QByteArray> kept;
         for (int i = 0; i < 5; ++i) {
             kept << Content(1000, i);
-            QVERIFY(history.Keep(kept.last()));
+            QVERIFY(KeepVersion(history, kept.last()));
         }
         const int code = RunInChild([&] {
             LimitFileSize(64 * 1024);
-            return history.Keep(Content(1024 * 1024, 9)) ? 1 : 0;
+            return KeepVersion(history, Content(1024 * 1024, 9)) ? 1 : 0;
         });
         QCOMPARE(code, 0);
         QCOMPARE(ContentsOf(history), kept);
@@ -346,8 +346,8 @@ private slots:
         SaveHistory one(At(QStringLiteral("game/save1.fts")));
         SaveHistory two(At(QStringLiteral("other/save1.fts")));
         QVERIFY(one.Folder() != two.Folder());
-        QVERIFY(one.Keep(Content(10, 1)));
-        QVERIFY(two.Keep(Content(10, 2)));
+        QVERIFY(KeepVersion(one, Content(10, 1)));
+        QVERIFY(KeepVersion(two, Content(10, 2)));
         QCOMPARE(ContentsOf(one), QList<QByteArray>{Content(10, 1)});
         QCOMPARE(ContentsOf(two), QList<QByteArray>{Content(10, 2)});
         // A relative name is the same save as its absolute path.
@@ -362,12 +362,12 @@ private slots:
         const QString name = QString(251, u'n') + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(name).size(), 255);
         SaveHistory history(At(QStringLiteral("game/") + name));
-        QVERIFY(history.Keep(Content(10, 1)));
+        QVERIFY(KeepVersion(history, Content(10, 1)));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(10, 1)});
         // Characters beyond ASCII are never cut in half.
         const QString wide = QString(84, QChar(0x30BB)) + QStringLiteral(".fts");
         SaveHistory japanese(At(QStringLiteral("game/") + wide));
-        QVERIFY(japanese.Keep(Content(10, 2)));
+        QVERIFY(KeepVersion(japanese, Content(10, 2)));
         QVERIFY(QFileInfo(japanese.Folder()).fileName().startsWith(QString(40, QChar(0x30BB))));
     }
 
@@ -383,7 +383,7 @@ private slots:
     {
         QFETCH(QString, name);
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(history.Keep(Content(10, 1)));
+        QVERIFY(KeepVersion(history, Content(10, 1)));
         QVERIFY(!history.Read(name).has_value());
         // A file of another name in the folder is no version.
         QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/notes.txt"), "x"));
@@ -395,7 +395,7 @@ private slots:
         // The data folder's place is taken by a file.
         QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "not a folder"));
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(!history.Keep(Content(10, 1)));
+        QVERIFY(!KeepVersion(history, Content(10, 1)));
         QVERIFY(history.Versions().isEmpty());
         QCOMPARE(ReadWholeFile(At(QStringLiteral("data"))), QByteArray("not a folder"));
     }
@@ -425,7 +425,7 @@ private slots:
         if (record)
             QVERIFY(record->startsWith("korvane1"));
         QVERIFY(keepInPieces(bytes));
-        QVERIFY(history.Keep(bytes));
+        QVERIFY(KeepVersion(history, bytes));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
         QVERIFY(keepInPieces(Content(3 * 1024 * 1024 + 11, 5)));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{bytes, Content(3 * 1024 * 1024 + 11, 5)}));
@@ -438,7 +438,7 @@ private slots:
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(5000, 1);
-        QVERIFY(history.Keep(first));
+        QVERIFY(KeepVersion(history, first));
         {
             const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
             QVERIFY(keeper);
@@ -471,7 +471,7 @@ private slots:
     {
         const QString save = At(QStringLiteral("game/save1.fts"));
         const QByteArray kept = Content(3000, 1);
-        QVERIFY(SaveHistory(save).Keep(kept));
+        QVERIFY(KeepVersion(SaveHistory(save), kept));
         const SaveVersion newest = SaveHistory(save).Versions().last();
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(newest.path).constData(), &before), 0);
@@ -509,8 +509,8 @@ private slots:
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray kept = Content(40000, 1);
         const QByteArray other = Content(40000, 2);
-        QVERIFY(history.Keep(Content(100, 9)));
-        QVERIFY(history.Keep(kept));
+        QVERIFY(KeepVersion(history, Content(100, 9)));
+        QVERIFY(KeepVersion(history, kept));
         const QString newest = history.Versions().last().path;
         const std::optional<QByteArray> original = RecordOf(newest);
         if (!original)
@@ -528,7 +528,7 @@ private slots:
                 QByteArray damaged = *original;
                 damaged[at] = char(damaged.at(at) ^ 0x40);
                 QVERIFY(SetRecord(newest, damaged));
-                QVERIFY(history.Keep(kept));
+                QVERIFY(KeepVersion(history, kept));
                 QCOMPARE(ContentsOf(history).mid(1), QList<QByteArray>{kept});
             }
             break;
@@ -564,19 +564,19 @@ private slots:
         const int count = int(history.Versions().size());
         // What the newest holds is not kept again; what its record tells of
         // it is kept when the file holds something else.
-        QVERIFY(history.Keep(holds));
+        QVERIFY(KeepVersion(history, holds));
         QCOMPARE(int(history.Versions().size()), count);
         if (holds != kept) {
-            QVERIFY(history.Keep(kept));
+            QVERIFY(KeepVersion(history, kept));
             QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{holds, kept}));
         } else {
-            QVERIFY(history.Keep(other));
+            QVERIFY(KeepVersion(history, other));
             QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{kept, other}));
         }
         // The version kept last has a record that holds: the same bytes again
         // are told from it.
         QVERIFY(RecordOf(history.Versions().last().path).has_value());
-        QVERIFY(history.Keep(ContentsOf(history).last()));
+        QVERIFY(KeepVersion(history, ContentsOf(history).last()));
         QCOMPARE(int(history.Versions().size()), count + 1);
     }
 
