@@ -140,7 +140,7 @@ std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath
 }
 
 std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString &savePath,
-                                                   const QByteArray &fallback)
+                                                   const QByteArray &fallback, QString *chosenName)
 {
     const SaveHistory history(savePath);
     const QList<SaveVersion> versions = history.Versions();
@@ -155,5 +155,7 @@ std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString
     const std::optional<QByteArray> bytes = history.Read(*chosen);
     if (!bytes)
         ShowMessage(kUnreadable);
+    else if (chosenName != nullptr)
+        *chosenName = *chosen;
     return bytes;
 }

@@ -48,9 +48,11 @@ public:
     // Offers the save's kept versions over owner, their differences told
     // against the file as it is now (unreadable, as fallback). The picked
     // version's bytes; nothing when none is kept, the user cancelled, or it
-    // cannot be read, which the user is told.
+    // cannot be read, which the user is told. chosenName, when given, gets
+    // the picked version's name.
     static std::optional<QByteArray> OpenVersion(QWidget *owner, const QString &savePath,
-                                                 const QByteArray &fallback);
+                                                 const QByteArray &fallback,
+                                                 QString *chosenName = nullptr);
 
 private:
     QTreeWidget *table_ = nullptr;

@@ -10,10 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const RegistryHive hive = RegistryHive::Parse(bytes);
     const QStringList keys = hive.Keys();
-    FUZZ_CHECK(hive.Parsed() || keys.isEmpty(), "a hive that did not parse has %d keys", int(keys.size()));
+    FUZZ_CHECK(hive.Parsed() || keys.isEmpty(), "a hive that did not parse has %d keys",
+               int(keys.size()));
     for (const QString &key : keys) {
         FUZZ_CHECK(hive.HasKey(key), "listed key [%s] not found", Printable(key).constData());
         FUZZ_CHECK(hive.HasKey(key.toLower()) && hive.HasKey(key.toUpper()),

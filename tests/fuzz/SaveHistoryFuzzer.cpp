@@ -17,7 +17,8 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral("/home/user/.local/share/korvane/history/save1.fts-0123456789abcdef");
+const QString kFolder =
+    QStringLiteral("/home/user/.local/share/korvane/history/save1.fts-0123456789abcdef");
 
 FileIdentity FileFrom(FuzzInput &input)
 {
@@ -44,7 +45,8 @@ void Records(FuzzInput &input, const std::uint8_t *rest, std::size_t size)
         FUZZ_CHECK(SaveHistory::RecordFor(record->key, record->hash, file) == attribute,
                    "an attribute believed that is not the record of what it holds: %s",
                    attribute.toHex().constData());
-        FUZZ_CHECK(SaveHistory::ParseRecord(attribute, &file).has_value(), "not believed for its own file");
+        FUZZ_CHECK(SaveHistory::ParseRecord(attribute, &file).has_value(),
+                   "not believed for its own file");
     }
     // A record made for a file: read back the same, believed for that file
     // only, and for no change of one bit.
@@ -69,15 +71,16 @@ void Records(FuzzInput &input, const std::uint8_t *rest, std::size_t size)
         QByteArray flipped = made;
         const int at = int(input.Word() % made.size());
         flipped[at] = char(flipped.at(at) ^ (1 << (input.Byte() % 8)));
-        FUZZ_CHECK(!SaveHistory::ParseRecord(flipped, nullptr), "a damaged record believed (byte %d)", at);
+        FUZZ_CHECK(!SaveHistory::ParseRecord(flipped, nullptr), "a damaged record believed (byte %d)",
+                   at);
     }
 }
 
 void Listing(const std::uint8_t *rest, std::size_t size)
 {
     // The folder's names, one a line, as any file system might hold them.
-    const QStringList names = QString::fromUtf8(reinterpret_cast<const char *>(rest), qsizetype(size))
-                                  .split(u'\n');
+    const QStringList names =
+        QString::fromUtf8(reinterpret_cast<const char *>(rest), qsizetype(size)).split(u'\n');
     QList<FolderEntry> files;
     QSet<QString> given;
     for (const QString &name : names) {
@@ -87,8 +90,8 @@ void Listing(const std::uint8_t *rest, std::size_t size)
         files.append({name, identity});
         given.insert(name);
     }
-    static const QRegularExpression rule(
-        QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z(-[1-9]\\d{0,8})?\\.fts$"));
+    static const QRegularExpression
+        rule(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z(-[1-9]\\d{0,8})?\\.fts$"));
     const QList<SaveVersion> versions = SaveHistory::ListVersions(kFolder, files);
     for (qsizetype i = 0; i < versions.size(); ++i) {
         const SaveVersion &version = versions[i];
@@ -99,7 +102,8 @@ void Listing(const std::uint8_t *rest, std::size_t size)
                    "a version outside the save's folder: %s", Printable(version.path).constData());
         FUZZ_CHECK(rule.match(version.name).hasMatch(), "a name outside the rules: %s",
                    Printable(version.name).constData());
-        FUZZ_CHECK(version.time.isValid(), "a version without a time: %s", Printable(version.name).constData());
+        FUZZ_CHECK(version.time.isValid(), "a version without a time: %s",
+                   Printable(version.name).constData());
         if (i > 0)
             FUZZ_CHECK(versions[i - 1].time <= version.time, "not oldest first: %s before %s",
                        Printable(versions[i - 1].name).constData(), Printable(version.name).constData());
