@@ -232,6 +232,7 @@ private slots:
                 return 90;
             UseDataFolder(data);
             QByteArray onDisk = states.first();
+            QList<int> everOnDisk{0};
             for (int i = 1; i < states.size(); ++i) {
                 SaveImage image;
                 image.SetFileName(save);
@@ -250,8 +251,10 @@ private slots:
                 const bool written = outcome == SaveGuard::Outcome::Written;
                 if (written != guard.KeptInHistory())
                     Report(QStringLiteral("write %1: outcome %2").arg(i).arg(int(outcome)));
-                if (written)
+                if (written) {
                     onDisk = states.at(i);
+                    everOnDisk << i;
+                }
                 if (ReadWholeFile(save) != onDisk)
                     Report(QStringLiteral("write %1: the save is not what was last written").arg(i));
                 Report(QStringLiteral("kept %1").arg(guard.KeptInHistory()));
@@ -259,10 +262,8 @@ private slots:
             // Every state the save had is still somewhere.
             QList<QByteArray> somewhere = HistoryOnDisk(save);
             somewhere << ReadWholeFile(save);
-            for (int i = 0; i < states.size(); ++i) {
-                const bool wasOnDisk =
-                    i == 0 || ReadWholeFile(save) == states.at(i) || somewhere.contains(states.at(i));
-                if (!somewhere.contains(states.at(i)) && wasOnDisk)
+            for (const int i : everOnDisk) {
+                if (!somewhere.contains(states.at(i)))
                     Report(QStringLiteral("state %1 lost").arg(i));
             }
             return 0;
