@@ -18,8 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                int(keys.size()));
     for (const QString &key : keys) {
         FUZZ_CHECK(hive.HasKey(key), "listed key [%s] not found", Printable(key).constData());
-        FUZZ_CHECK(hive.HasKey(key.toLower()) && hive.HasKey(key.toUpper()),
-                   "key [%s] found in one case only", Printable(key).constData());
+        // Letters of ASCII in the other case: the same key (a letter whose
+        // other case is of another length, such as "ß", is no such case).
+        QString other = key;
+        for (QChar &c : other) {
+            if (c.unicode() < 128 && c.isLetter())
+                c = c.isUpper() ? c.toLower() : c.toUpper();
+        }
+        FUZZ_CHECK(hive.HasKey(other), "key [%s] not found as [%s]", Printable(key).constData(),
+                   Printable(other).constData());
     }
     static const QString unit = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
     if (const std::optional<RegistryHive::Value> top = hive.Find(unit, QStringLiteral("Top")))
