@@ -20,3 +20,9 @@ ensure_debian_packages() {
 # name the installed gothic directly, which keeps start-up quick.
 KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
+
+# What packing the Windows programs needs: NSIS for the installer, zip, the
+# MinGW binutils (objdump follows the DLLs, strip), the MinGW compiler (it
+# knows where its run-time DLLs are) and Qt's Japanese texts.
+KORVANE_WINDOWS_PACK_PACKAGES=(nsis zip binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
+  qt6-translations-l10n)

@@ -1,5 +1,6 @@
 # Sourced by the Windows tests: a private X display and a new, temporary Wine
-# prefix for one run, so that nothing reaches the real home or the desktop.
+# prefix with a home of its own for one run, so that nothing reaches the real
+# home or the desktop.
 #
 #   wine_session_start   starts Xvfb, makes the prefix (wineboot), registers a
 #                        Japanese gothic under the Windows face names
@@ -13,7 +14,8 @@
 # platform plugin shows a modal box and never ends.
 
 # The packages these tests need (installed by the Windows build command).
-KORVANE_WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic icoutils unzip)
+KORVANE_WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool xclip x11-utils imagemagick
+  fonts-ipafont-gothic icoutils unzip python3)
 
 WINE="${WINE:-wine}"
 
@@ -51,15 +53,26 @@ _wine_display_start() {
   rm -f "$fd_file"
 }
 
-# The Windows names of the game's faces, and the Windows fallback for
+# The Windows names of the game's faces and the Windows fallback for
 # Japanese text, all answered by IPA Gothic: P for the proportional ones.
-_wine_register_fonts() {
+_wine_configure() {
+  # Documents, Desktop and the like as real folders of the prefix, as on
+  # Windows, instead of Wine's links to the (session's) home.
+  local link
+  for link in "$(wine_user_folder)"/*; do
+    if [ -L "$link" ]; then
+      rm "$link"
+      mkdir "$link"
+    fi
+  done
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" file reg
   mkdir -p "$fonts"
+  # Marlett draws the buttons of the caption bars Wine draws itself.
   for file in /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
-              /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf; do
+              /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \
+              /usr/share/wine/fonts/marlett.ttf; do
     if [ ! -f "$file" ]; then
-      echo "missing $file (Debian package fonts-ipafont-gothic)" >&2
+      echo "missing $file (Debian packages fonts-ipafont-gothic, fonts-wine)" >&2
       return 1
     fi
     cp "$file" "$fonts/"
@@ -77,6 +90,12 @@ _wine_register_fonts() {
     printf '"MS UI Gothic"="IPAPGothic"\r\n'
     printf '"ＭＳ ＵＩ ゴシック"="IPAPGothic"\r\n'
     printf '\r\n'
+    # Wine draws the windows' frames and captions itself, as Windows does,
+    # and no window manager is needed; the windows stay X windows with their
+    # captions as names.
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n'
+    printf '"Managed"="N"\r\n'
+    printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$reg"
   wine_run 60 regedit /S 'C:\korvane-fonts.reg'
   rm -f "$reg"
@@ -84,27 +103,38 @@ _wine_register_fonts() {
 
 wine_session_start() {
   [ -n "${DISPLAY:-}" ] && [ "${KORVANE_WINE_OWN_DISPLAY:-1}" = 0 ] || _wine_display_start
-  WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine.XXXXXX")"
+  WINE_SESSION_DIR="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine.XXXXXX")"
+  WINEPREFIX="$WINE_SESSION_DIR/prefix"
+  # A home of its own: Wine links the Windows user's Documents, Desktop and
+  # the like to folders of the home (to the home itself where they are
+  # missing), and the programs would write there.
+  HOME="$WINE_SESSION_DIR/home"
+  mkdir -p "$HOME"
+  export HOME XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
+    XDG_CACHE_HOME="$HOME/.cache"
+  unset XDG_RUNTIME_DIR
+  # Wine's console and its file names in UTF-8.
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
   export WINEPREFIX WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
   # No menu entries or file types in the real home; no offer to download
   # Mono or Gecko, whose dialog would wait for an answer.
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-  # Wine takes the Windows user's name and folders from these.
-  export USER="${USER:-$(id -un)}" HOME="${HOME:-$WINEPREFIX}"
+  # Wine takes the Windows user's name from this.
+  export USER="${USER:-$(id -un)}"
   wine_run 180 wineboot -i >/dev/null 2>&1 || { echo "wineboot failed" >&2; return 1; }
   timeout 120 wineserver -w || true
-  _wine_register_fonts
+  _wine_configure
   timeout 60 wineserver -w || true
 }
 
 wine_session_stop() {
-  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+  if [ -n "${WINE_SESSION_DIR:-}" ] && [ -d "$WINE_SESSION_DIR" ]; then
     timeout 30 wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
     if [ "${KORVANE_KEEP_WINE_PREFIX:-0}" = 1 ]; then
       echo "Wine prefix kept: $WINEPREFIX"
     else
-      rm -rf "$WINEPREFIX"
+      rm -rf "$WINE_SESSION_DIR"
     fi
   fi
   if [ -n "${WINE_XVFB_PID:-}" ]; then
