@@ -19,6 +19,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -41,8 +42,20 @@ class Failure(AssertionError):
 
 
 def check(condition, message):
+    """A step the rest of the run depends on."""
     if not condition:
         raise Failure(message)
+
+
+_findings = []
+
+
+def expect(condition, message):
+    """A result the rest of the run does not depend on: noted, and the run goes on."""
+    if not condition:
+        _findings.append(message)
+        print("FAIL: %s" % message, file=sys.stderr, flush=True)
+    return condition
 
 
 _start = time.monotonic()
@@ -177,8 +190,9 @@ class TabOrder:
 
 class Program:
     def __init__(self, exe, cwd, args=()):
+        # A group of its own, so that a kill reaches Wine's process too.
         self.process = subprocess.Popen(["timeout", "--kill-after=10", "600", "wine", exe, *args],
-                                        cwd=cwd, stdin=subprocess.DEVNULL)
+                                        cwd=cwd, stdin=subprocess.DEVNULL, start_new_session=True)
         log("started korvane.exe (%d)" % self.process.pid)
 
     def running(self):
@@ -192,7 +206,10 @@ class Program:
 
     def kill(self):
         if self.running():
-            self.process.kill()
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.process.wait()
 
 
@@ -228,6 +245,8 @@ def read_bytes(path):
 
 
 def main():
+    # A kill from outside still ends the programs this run started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     exe, sample, source, shots = sys.argv[1:5]
     prefix = os.environ["WINEPREFIX"]
     user = os.environ.get("USER") or "root"
@@ -295,23 +314,31 @@ def main():
         expected = bytearray(original)
         expected[CHARACTER_BASE] = new_level
         written = read_bytes(save)
-        check(len(written) == len(original), "the save has %d bytes, not %d"
-              % (len(written), len(original)))
-        differing = [i for i in range(len(original)) if written[i] != expected[i]]
-        check(not differing, "the save differs from the expected at %s" % differing[:10])
-        check(read_bytes(os.path.join(game, "save1.BAK")) == original,
-              "save1.BAK is not the original save")
-        check(sorted(os.listdir(game)) == ["save1.BAK", "save1.fts"],
-              "the game folder holds %s" % sorted(os.listdir(game)))
+        differing = [i for i in range(min(len(original), len(written))) if written[i] != expected[i]]
+        expect(len(written) == len(original) and not differing,
+               "the save has %d bytes (not %d), differing from the expected at %s"
+               % (len(written), len(original), differing[:10]))
+        bak = os.path.join(game, "save1.BAK")
+        expect(os.path.isfile(bak) and read_bytes(bak) == original,
+               "save1.BAK is not the original save")
+        expect(sorted(os.listdir(game)) == ["save1.BAK", "save1.fts"],
+               "the game folder holds %s" % sorted(os.listdir(game)))
         folders = glob.glob(os.path.join(history_root, "save1.fts-*"))
-        check(len(folders) == 1, "history folders: %s" % folders)
-        versions = glob.glob(os.path.join(folders[0], "*.fts"))
-        check(len(versions) == 1, "history versions: %s" % versions)
-        check(read_bytes(versions[0]) == original, "the history's copy is not the original save")
-        recorded = read_bytes(os.path.join(folders[0], "save-path")).decode("utf-8").strip()
-        check(recorded.replace("/", "\\").lower() == save_win.lower(),
-              "the history names the save %r" % recorded)
-        log("save, .BAK and history as expected")
+        if not folders:
+            # Within drive_c alone: the prefix's drive Z: is the whole file system.
+            elsewhere = [os.path.relpath(folder, prefix)
+                         for folder, _, names in os.walk(os.path.join(prefix, "drive_c"))
+                         if "save-path" in names]
+            expect(False, "no history under %%LOCALAPPDATA%%\\korvane\\history (kept in: %s)"
+                   % (elsewhere or "nowhere in the prefix"))
+        elif expect(len(folders) == 1, "history folders: %s" % folders):
+            versions = glob.glob(os.path.join(folders[0], "*.fts"))
+            expect(len(versions) == 1 and read_bytes(versions[0]) == original,
+                   "the history holds %s, not one copy of the original save" % versions)
+            recorded = read_bytes(os.path.join(folders[0], "save-path")).decode("utf-8").strip()
+            expect(recorded.replace("/", "\\").lower() == save_win.lower(),
+                   "the history names the save %r" % recorded)
+        log("save, .BAK and history checked")
 
         keys(*character_order.steps("writeButton", "backButton"), "Return")
         gone(EDITOR_CAPTION)
@@ -325,9 +352,8 @@ def main():
         type_text(save_win)
         keys("Return")
         gone(OPEN_CAPTION)
-        keys(*mecha_order.steps("loadButton", "backButton"))
         screenshot(mecha, os.path.join(shots, "windows-editor-mecha.png"))
-        keys("Return")
+        keys(*mecha_order.steps("loadButton", "backButton"), "Return")
         gone(EDITOR_CAPTION)
 
         # 終了, はい: the placements are in the registry.
@@ -348,12 +374,12 @@ def main():
         for name, stored, seen in (("Left", unit1["Left"], left), ("Top", unit1["Top"], top),
                                    ("Width", unit1["Width"], width),
                                    ("Height", unit1["Height"], height)):
-            check(abs(stored - seen) <= 40, "UNIT1 %s is %d, the window showed %d"
-                  % (name, stored, seen))
+            expect(abs(stored - seen) <= 40, "UNIT1 %s is %d, the window showed %d"
+                   % (name, stored, seen))
         for key in ("UNIT2", "UNIT3"):
             placement = stored_placement(key)
-            check(placement["Width"] > 0 and placement["Height"] > 0,
-                  "%s holds %s" % (key, placement))
+            expect(placement["Width"] > 0 and placement["Height"] > 0,
+                   "%s holds %s" % (key, placement))
         log("placements stored")
     except Failure as failure:
         path = os.path.join(shots, "failure.png")
@@ -364,6 +390,10 @@ def main():
     finally:
         for program in started:
             program.kill()
+    if _findings:
+        print("FAIL: the installed korvane.exe under Wine: %d findings" % len(_findings),
+              file=sys.stderr)
+        return 1
     print("PASS: the installed korvane.exe under Wine")
     return 0
 

@@ -17,8 +17,10 @@
 #   WINDOWS_BUILD_DIR  the cross-built tree (default build-windows); its
 #                      windows_package target is built first
 #   KORVANE_WINDOWS_SHOTS=DIR  where the pictures go (default
-#                      WINDOWS_BUILD_DIR/wine-shots); tools/windows/screenshots.sh
-#                      copies them into docs/
+#                      WINDOWS_BUILD_DIR/wine-shots)
+#   KORVANE_WINDOWS_REFRESH_DOCS=1  a passing run copies them into docs/
+#                      (windows-selection.png, windows-open-dialog.png,
+#                      windows-editor-characters.png, windows-editor-mecha.png)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tools/deps.sh"
@@ -41,22 +43,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
+failures=0
 fail() {
   echo "FAIL: $*" >&2
   failed=1
+  failures=$((failures + 1))
+}
+
+# Each part's PASS line only when that part found nothing.
+section() {
+  echo "== $*"
+  section_start=$failures
 }
 
 pass() {
-  echo "PASS: $*"
+  [ "$failures" -eq "$section_start" ] && echo "PASS: $*"
+  return 0
 }
 
-echo "== the portable zip"
+section "the portable zip"
 unzip -q "$zip" -d "$work/zip"
 [ "$(ls "$work/zip")" = "$name" ] || fail "the zip's top folder is not $name: $(ls "$work/zip")"
-python3 "$here/tests/wine/check_programs.py" "$work/zip/$name" "$version" || failed=1
+python3 "$here/tests/wine/check_programs.py" "$work/zip/$name" "$version" || fail "the zip's folder"
 (cd "$work/zip/$name" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/zip-files.txt"
 
-echo "== a new Wine prefix"
+section "a new Wine prefix"
 wine_session_start
 profile="$(wine_user_folder)"
 user="$(basename "$profile")"
@@ -90,7 +101,7 @@ expect_in_key() { # key line...
 # Another program's association of .fts, which install and removal leave alone.
 wine_run 60 reg add 'HKCU\Software\Classes\.fts' /ve /d Other.fts.1 /f >/dev/null
 
-echo "== the installer, silently"
+section "the installer, silently"
 wine_run 300 "$setup" /S || fail "the installer ended with $?"
 timeout 120 wineserver -w || true
 if [ -d "$programs" ]; then
@@ -133,27 +144,34 @@ expect_in_key "$uninstall_key" \
   "\"InstallLocation\"=\"${programs_win//\\/\\\\}\""
 reg_has_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' &&
   fail "the installer wrote under HKEY_LOCAL_MACHINE"
-[ "$failed" -eq 0 ] && pass "installed for the user, with the Start-menu entry and the registry entries"
+pass "installed for the user, with the Start-menu entry and the registry entries"
 
-echo "== the zip's korvane-cli.exe in its own folder"
+section "the zip's korvane-cli.exe in its own folder"
 cp -r "$work/zip/$name" "$profile/$name"
 out="$(wine_run 120 "$profile/$name/korvane-cli.exe" --version 2>&1 | tr -d '\r' || true)"
-grep -qF "$version" <<<"$out" && pass "korvane-cli.exe --version: $out" ||
-  fail "korvane-cli.exe --version printed: $out"
+grep -qF "$version" <<<"$out" || fail "korvane-cli.exe --version printed: $out"
+pass "korvane-cli.exe --version: $out"
 rm -rf "${profile:?}/$name"
 
-echo "== the installed korvane.exe"
+section "the installed korvane.exe"
 sample="$build/save1.fts"
 if [ ! -f "$sample" ]; then
   sample="$work/save1.fts"
   wine_run 120 "$build/tools/make_sample_save.exe" "$(wine_path_of "$sample")" >/dev/null 2>&1 ||
     fail "make_sample_save.exe could not make a save"
 fi
-python3 "$here/tests/wine/wine_blackbox.py" "$programs/korvane.exe" "$sample" "$here" "$shots" || failed=1
-timeout 120 wineserver -w || true
+python3 "$here/tests/wine/wine_blackbox.py" "$programs/korvane.exe" "$sample" "$here" "$shots" ||
+  fail "the run of the installed korvane.exe"
+timeout 120 wineserver -w || fail "a program of the prefix still runs after the run"
 
-echo "== the uninstaller, silently"
-history="$profile/AppData/Local/korvane"
+section "the uninstaller, silently"
+# What is the user's before the removal: the game folder, the history and
+# the placements, whatever the run above left of them.
+user_files() {
+  (cd "$profile" && find Documents AppData/Local/korvane -type f 2>/dev/null | LC_ALL=C sort) || true
+}
+user_files >"$work/user-files-before.txt"
+reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/user-settings-before.txt" 2>/dev/null || true
 wine_run 300 "$programs/uninstall.exe" /S || fail "the uninstaller ended with $?"
 # It runs on from a copy of itself: wait for every process of the prefix.
 timeout 120 wineserver -w || true
@@ -164,15 +182,22 @@ reg_has_key 'HKCU\Software\Classes\.fts\OpenWithList\korvane.exe' && fail ".fts 
 reg_has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' && fail "the uninstall entry is still there"
 expect_in_key 'HKEY_CURRENT_USER\Software\Classes\.fts' '@="Other.fts.1"'
 # What belongs to the user stays.
-for file in "$profile/Documents/KORVANE/save1.fts" "$profile/Documents/KORVANE/save1.BAK"; do
-  [ -f "$file" ] || fail "the uninstaller took $file"
-done
-[ -d "$history/history" ] || fail "the uninstaller took the history $history/history"
-reg_has_key 'HKCU\Software\ZEM\KORVAN_E\UNIT1' || fail "the uninstaller took the placements"
-[ "$failed" -eq 0 ] && pass "removed: nothing of the program left, the saves, history and placements kept"
+user_files >"$work/user-files-after.txt"
+diff -u "$work/user-files-before.txt" "$work/user-files-after.txt" ||
+  fail "the uninstaller changed the user's files"
+[ -s "$work/user-files-before.txt" ] || fail "no user files to keep (the run above made none)"
+reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/user-settings-after.txt" 2>/dev/null || true
+cmp -s "$work/user-settings-before.txt" "$work/user-settings-after.txt" ||
+  fail "the uninstaller changed HKCU\\Software\\ZEM"
+grep -q 'KORVAN_E' "$work/user-settings-before.txt" || fail "no placements to keep (the run above stored none)"
+pass "removed: nothing of the program left, the saves, history and placements kept"
 
 if [ "$failed" -ne 0 ]; then
-  echo "The Windows package tests FAILED" >&2
+  echo "The Windows package tests FAILED ($failures findings)" >&2
   exit 1
+fi
+if [ "${KORVANE_WINDOWS_REFRESH_DOCS:-0}" = 1 ]; then
+  cp "$shots"/windows-*.png "$here/docs/"
+  echo "Refreshed docs/windows-*.png"
 fi
 echo "The Windows package tests passed; pictures in $shots"

@@ -110,9 +110,10 @@ wine_session_start() {
   # missing), and the programs would write there.
   HOME="$WINE_SESSION_DIR/home"
   mkdir -p "$HOME"
-  export HOME XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" \
-    XDG_CACHE_HOME="$HOME/.cache"
-  unset XDG_RUNTIME_DIR
+  export HOME
+  # Wine hands the environment on to the Windows programs, which have no
+  # such variables on Windows.
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
   # Wine's console and its file names in UTF-8.
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
   export WINEPREFIX WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
