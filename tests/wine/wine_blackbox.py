@@ -291,12 +291,15 @@ def main():
         editor = window(EDITOR_CAPTION)
 
         # ファイル読み込み has the focus; the path typed into the open dialog.
+        focus(editor)
         keys("Return")
         dialog = window(OPEN_CAPTION)
+        focus(dialog)
         screenshot(dialog, os.path.join(shots, "windows-open-dialog.png"))
         type_text(save_win)
         keys("Return")
         gone(OPEN_CAPTION)
+        focus(editor)
 
         level = original[CHARACTER_BASE]
         new_level = 42 if level != 42 else 43
@@ -310,6 +313,7 @@ def main():
         check(message == "データを書き換えました。", "the write says %r" % message)
         keys("Return")
         gone(APP_TITLE)
+        focus(editor)
 
         expected = bytearray(original)
         expected[CHARACTER_BASE] = new_level
@@ -347,11 +351,13 @@ def main():
         focus(selection)
         keys("shift+Tab", "Down", "Tab", "Return")
         mecha = window(EDITOR_CAPTION)
+        focus(mecha)
         keys("Return")
-        window(OPEN_CAPTION)
+        focus(window(OPEN_CAPTION))
         type_text(save_win)
         keys("Return")
         gone(OPEN_CAPTION)
+        focus(mecha)
         screenshot(mecha, os.path.join(shots, "windows-editor-mecha.png"))
         keys(*mecha_order.steps("loadButton", "backButton"), "Return")
         gone(EDITOR_CAPTION)

@@ -14,7 +14,8 @@
 # Exits non-zero when anything fails.
 #
 # usage: tools/windows/test-package.sh [WINDOWS_BUILD_DIR]
-#   WINDOWS_BUILD_DIR  the cross-built tree (default build-windows); its
+#   WINDOWS_BUILD_DIR  the cross-built tree (default build-windows; made by
+#                      tools/windows/build.sh when missing); its
 #                      windows_package target is built first
 #   KORVANE_WINDOWS_SHOTS=DIR  where the pictures go (default
 #                      WINDOWS_BUILD_DIR/wine-shots)
@@ -27,7 +28,10 @@ here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tools/windows/wine-session.sh"
 ensure_debian_packages "${KORVANE_WINDOWS_PACK_PACKAGES[@]}" "${KORVANE_WINE_PACKAGES[@]}"
 
-build="$(cd "${1:-$here/build-windows}" && pwd)"
+build="${1:-$here/build-windows}"
+# Built first where nothing is built yet.
+[ -f "$build/CMakeCache.txt" ] || BUILD_DIR="$build" bash "$here/tools/windows/build.sh"
+build="$(cd "$build" && pwd)"
 shots="${KORVANE_WINDOWS_SHOTS:-$build/wine-shots}"
 cmake --build "$build" --target windows_package
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
