@@ -39,6 +39,8 @@ private slots:
 
         const QString pasted(40000, character);
         QApplication::clipboard()->setText(pasted);
+        if (QApplication::clipboard()->text() != pasted)
+            QSKIP("the clipboard takes no text here (Wine with the offscreen platform)");
         box->setFocus();
         box->selectAll();
         QTest::keySequence(box, QKeySequence::Paste);

@@ -9,14 +9,15 @@
 # into the real home) and its own Xvfb display: Wine needs an X display even
 # for Qt's offscreen platform. IPA Gothic is registered in the prefix under
 # the names of the MS gothic faces, which Wine lacks.
-#   KORVANE_JOBS=N   parallel build jobs and ctest jobs (default: cores)
+#   KORVANE_JOBS=N   parallel build jobs and ctest jobs (default: cores, at most 8)
 #   extra arguments go to ctest (e.g. -R Registry)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tools/deps.sh"
 ensure_debian_packages "${KORVANE_WINDOWS_BUILD_PACKAGES[@]}"
 build="${BUILD_DIR:-$here/build-windows}"
-jobs="${KORVANE_JOBS:-$(nproc)}"
+cores="$(nproc)"
+jobs="${KORVANE_JOBS:-$((cores < 8 ? cores : 8))}"
 
 start=$SECONDS
 KORVANE_JOBS="$jobs" BUILD_DIR="$build" bash "$here/tools/windows/build.sh"
@@ -45,23 +46,16 @@ export DISPLAY=":$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 
 start=$SECONDS
-wineboot -i >"$run/wineboot.log" 2>&1
-# The MS gothic faces, as IPA Gothic under their names.
-fonts="$WINEPREFIX/drive_c/windows/Fonts"
-mkdir -p "$fonts"
-cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf "$fonts/"
-{
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts]\r\n'
-  printf '"IPAGothic (TrueType)"="ipag.ttf"\r\n"IPAPGothic (TrueType)"="ipagp.ttf"\r\n\r\n'
-  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-  printf '"ＭＳ ゴシック"="IPAGothic"\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n'
-  printf '"MS Gothic"="IPAGothic"\r\n"MS PGothic"="IPAPGothic"\r\n'
-} | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$run/fonts.reg"
-wine regedit /S "Z:${run//\//\\}\\fonts.reg" >/dev/null 2>&1
-wineserver -w
+bash "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"
 echo "windows: Wine prefix ready in $((SECONDS - start)) s"
 
+# Every suite in a copy of this prefix (see wine-run.sh).
+export KORVANE_WINE_TEMPLATE="$WINEPREFIX"
+# korvane-cli.exe is compared with the Linux program where one is built
+# (.ci/run builds it first).
+if [ -z "${KORVANE_LINUX_CLI:-}" ] && [ -x "$here/build/korvane-cli" ]; then
+  export KORVANE_LINUX_CLI="$here/build/korvane-cli"
+fi
 start=$SECONDS
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
