@@ -2,8 +2,11 @@
 # prefix with a home of its own for one run, so that nothing reaches the real
 # home or the desktop.
 #
-#   wine_session_start   starts Xvfb, makes the prefix (wineboot), registers a
-#                        Japanese gothic under the Windows face names
+#   wine_session_start   starts Xvfb (KORVANE_WINE_OWN_DISPLAY=0 keeps a set
+#                        DISPLAY), makes the prefix (wineboot) with real
+#                        Documents and Desktop folders, registers a Japanese
+#                        gothic under the Windows face names and lets Wine
+#                        draw the window frames itself
 #   wine_session_stop    ends the prefix's processes, the display, and removes
 #                        the prefix (kept when KORVANE_KEEP_WINE_PREFIX=1)
 #   wine_run SECONDS CMD...   one Wine call under a timeout
@@ -15,7 +18,7 @@
 
 # The packages these tests need (installed by the Windows build command).
 KORVANE_WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool xclip x11-utils imagemagick
-  fonts-ipafont-gothic icoutils unzip python3)
+  fonts-ipafont-gothic icoutils unzip binutils python3)
 
 WINE="${WINE:-wine}"
 
