@@ -148,6 +148,9 @@ expect_in_key "$uninstall_key" \
   "\"InstallLocation\"=\"${programs_win//\\/\\\\}\""
 reg_has_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' &&
   fail "the installer wrote under HKEY_LOCAL_MACHINE"
+# The list of installed programs (Wine's stand-in for Settings → Apps) names it.
+wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep -q '^KORVANE|||KORVANE' ||
+  fail "the list of installed programs does not name KORVANE"
 pass "installed for the user, with the Start-menu entry and the registry entries"
 
 section "the zip's korvane-cli.exe in its own folder"
@@ -184,6 +187,8 @@ timeout 120 wineserver -w || true
 reg_has_key 'HKCU\Software\Classes\Applications\korvane.exe' && fail "Applications\\korvane.exe is still there"
 reg_has_key 'HKCU\Software\Classes\.fts\OpenWithList\korvane.exe' && fail ".fts still lists korvane.exe"
 reg_has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' && fail "the uninstall entry is still there"
+wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep -q '^KORVANE|||' &&
+  fail "the list of installed programs still names KORVANE"
 expect_in_key 'HKEY_CURRENT_USER\Software\Classes\.fts' '@="Other.fts.1"'
 # What belongs to the user stays.
 user_files >"$work/user-files-after.txt"
