@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 
-AboutBox *openAboutBox = nullptr;
-
 namespace {
 
 // Where the box keeps its placement.

@@ -57,6 +57,3 @@ private:
     QFont surfaceFont_;
     qint32 scrollOffset_ = 0;
 };
-
-// The application-wide reference to the open about box, set by its opener.
-extern AboutBox *openAboutBox;

@@ -16,8 +16,6 @@
 
 #include <utility>
 
-SelectionWindow *openSelectionWindow = nullptr;
-
 namespace {
 
 // Where the window keeps its placement.
@@ -110,8 +108,8 @@ void SelectionWindow::nextClicked()
             editor.LoadSaveWhenShown(std::exchange(fileToOpen_, QString()));
     };
     switch (ItemIndex()) {
-    case 0: ShowModal(this, openCharacterEditor, handOver); break;
-    case 1: ShowModal(this, openMechaEditor, handOver); break;
+    case 0: ShowModal<CharacterEditor>(this, handOver); break;
+    case 1: ShowModal<MechaEditor>(this, handOver); break;
     default:
         MessageBox(QStringLiteral("どれかを選択してください！"),
                    QStringLiteral("KORVANE ～since 2047～"), MB_ICONWARNING);

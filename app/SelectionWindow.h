@@ -42,6 +42,3 @@ private:
     QButtonGroup *radioItems_ = nullptr;
     QString fileToOpen_;
 };
-
-// The application-wide reference to the selection window.
-extern SelectionWindow *openSelectionWindow;

@@ -20,6 +20,7 @@
 #include <QPixmapCache>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -150,17 +151,17 @@ int RunKorvane(bool firstInstance, const QString &fileToOpen)
         return 0;
     }
 
+    std::unique_ptr<SelectionWindow> selection;
     try {
-        openSelectionWindow = new SelectionWindow;
-        openSelectionWindow->SetFileToOpen(fileToOpen);
-        openSelectionWindow->show();
+        selection = std::make_unique<SelectionWindow>();
+        selection->SetFileToOpen(fileToOpen);
+        selection->show();
         QApplication::exec();
     } catch (const Exception &e) {
         ShowException(e.Message());
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     }
-    delete openSelectionWindow;
-    openSelectionWindow = nullptr;
+    selection.reset();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The typed accessors of SaveImage at random positions of a 28 KiB and a
 // 64 MiB image, each width read and written, against a plain memcpy loop over
 // the same bytes at the same positions. Both loops walk one position table.
+#include "BenchmarkMain.h"
 #include "save/SaveImage.h"
 
 #include <benchmark/benchmark.h>
@@ -152,10 +153,5 @@ int main(int argc, char **argv)
         RegisterWidth<quint16>(name, size);
         RegisterWidth<quint32>(name, size);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunRegisteredBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // set of one field of a 64 MiB save against the same durable work by hand:
 // three copies of the file, each cp then sync (the .BAK, the history copy
 // and the new save). The history goes to a temporary folder.
+#include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
 
@@ -155,50 +156,21 @@ void SetAgainstThreeCopies(benchmark::State &state)
             return;
         }
     }
-    std::vector<double> sets, copies, renamed;
-    int order = 0;
-    for (auto _ : state) {
-        double s = 0, c = 0, r = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch (kOrders[order][k]) {
-            case 0: s = set(); break;
-            case 1: c = byHand(); break;
-            default: r = byHandRenamed(); break;
-            }
-        }
-        order = (order + 1) % 6;
-        if (s < 0 || c < 0 || r < 0) {
-            state.SkipWithError("a run failed");
-            return;
-        }
-        sets.push_back(s);
-        copies.push_back(c);
-        renamed.push_back(r);
-        state.SetIterationTime(s);
-    }
-    state.counters["renamed_s"] = Median(renamed);
-    state.counters["ratio_renamed"] = Median(sets) / Median(renamed);
-    state.counters["set_s"] = Median(sets);
-    state.counters["copies_s"] = Median(copies);
-    state.counters["ratio"] = Median(sets) / Median(copies);
+    Turns turns(set, byHand, byHandRenamed);
+    if (!turns.TakeAll(state, 0, "a run failed"))
+        return;
+    state.counters["renamed_s"] = turns.MedianOf(2);
+    state.counters["ratio_renamed"] = turns.MedianOf(0) / turns.MedianOf(2);
+    state.counters["set_s"] = turns.MedianOf(0);
+    state.counters["copies_s"] = turns.MedianOf(1);
+    state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("cli/show_28KiB", ShowAgainstPrintLine)
-        ->Iterations(60)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("cli/set_64MiB", SetAgainstThreeCopies)
-        ->Iterations(18)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    TimedByHand(benchmark::RegisterBenchmark("cli/show_28KiB", ShowAgainstPrintLine), 60);
+    TimedByHand(benchmark::RegisterBenchmark("cli/set_64MiB", SetAgainstThreeCopies), 18);
+    return RunRegisteredBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // file to disk before it replaces the old one). The steps take turns, so
 // drift of the disk hits each alike; medians are compared. Then one Load +
 // Save in a child of its own gives the peak memory against the file's size.
+#include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
 #include "save/BackupCopier.h"
@@ -54,7 +55,6 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     // The machine's price of memory itself: a fresh buffer of the file's size,
     // advised and filled the way Load fills its image. Not compared against;
     // it says how much of a large Load no program could avoid here.
-    std::vector<double> touches;
     auto touchFresh = [&] {
         const double start = MonotonicSeconds();
         char *buffer = static_cast<char *>(std::malloc(size_t(size)));
@@ -73,7 +73,7 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
         return seconds;
     };
 
-    std::vector<double> copies, loadSaves, loads, saves;
+    std::vector<double> loads, saves;
     auto loadSave = [&] {
         // Destroyed, and its image released, after the clock has stopped.
         SaveImage dump;
@@ -109,37 +109,18 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
         return written ? MonotonicSeconds() - start : -1.0;
     };
 
-    // The order changes every time: on a virtual machine memory given back a
-    // moment ago is cheap to take again and memory given back seconds ago is
-    // not, so what ran just before matters.
-    int order = 0;
-    for (auto _ : state) {
-        double c = 0, l = 0, t = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch (kOrders[order][k]) {
-            case 0: c = durableCopy(); break;
-            case 1: l = loadSave(); break;
-            default: t = touchFresh(); break;
-            }
-        }
-        order = (order + 1) % 6;
-        if (c < 0 || l < 0 || t < 0) {
-            state.SkipWithError("a copy or a Load + Save failed");
-            return;
-        }
-        copies.push_back(c);
-        loadSaves.push_back(l);
-        touches.push_back(t);
-        state.SetIterationTime(l);
-        if (guarded) {
-            const double g = guardedWrite();
-            if (g < 0) {
-                state.SkipWithError("a guarded write failed");
-                return;
-            }
-            guardedWrites.push_back(g);
-        }
-    }
+    Turns turns(durableCopy, loadSave, touchFresh);
+    const auto afterTurn = [&]() -> const char * {
+        if (!guarded)
+            return nullptr;
+        const double g = guardedWrite();
+        if (g < 0)
+            return "a guarded write failed";
+        guardedWrites.push_back(g);
+        return nullptr;
+    };
+    if (!turns.TakeAll(state, 1, "a copy or a Load + Save failed", afterTurn))
+        return;
 
     const ChildRun baseline = ChildProcess::Run({childPath, empty.toStdString()});
     const ChildRun peak = ChildProcess::Run({childPath, saveName});
@@ -150,13 +131,13 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     const double baselineKiB = std::atof(baseline.report.c_str());
     const double peakKiB = std::atof(peak.report.c_str());
     const double fileKiB = double(size) / 1024;
-    state.counters["loadsave_s"] = Median(loadSaves);
+    state.counters["loadsave_s"] = turns.MedianOf(1);
     state.counters["load_s"] = Median(loads);
     state.counters["save_s"] = Median(saves);
-    state.counters["copy_s"] = Median(copies);
-    state.counters["fresh_memory_s"] = Median(touches);
-    state.counters["ratio_with_memory"] = Median(loadSaves) / (Median(copies) + Median(touches));
-    state.counters["ratio"] = Median(loadSaves) / Median(copies);
+    state.counters["copy_s"] = turns.MedianOf(0);
+    state.counters["fresh_memory_s"] = turns.MedianOf(2);
+    state.counters["ratio_with_memory"] = turns.MedianOf(1) / (turns.MedianOf(0) + turns.MedianOf(2));
+    state.counters["ratio"] = turns.MedianOf(1) / turns.MedianOf(0);
     if (guarded) {
         state.counters["guarded_write_s"] = Median(guardedWrites);
         state.counters["guarded_ratio"] = Median(guardedWrites) / Median(saves);
@@ -181,15 +162,7 @@ int main(int argc, char **argv)
     for (const Case &c :
          {Case{"files/28KiB", qint64(28) << 10, 96}, Case{"files/64MiB", qint64(64) << 20, 12},
           Case{"files/1GiB", qint64(1) << 30, 18}}) {
-        benchmark::RegisterBenchmark(c.name, LoadSaveAgainstCopy, c.size)
-            ->Iterations(c.iterations)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        TimedByHand(benchmark::RegisterBenchmark(c.name, LoadSaveAgainstCopy, c.size), c.iterations);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunRegisteredBenchmarks(argc, argv);
 }

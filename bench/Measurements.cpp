@@ -6,6 +6,14 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The six orders of three steps.
+constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+
+} // namespace
 
 double Median(std::vector<double> values)
 {
@@ -35,4 +43,22 @@ bool MakeFile(const QString &path, qint64 size)
         done += n;
     }
     return file.flush() && fsync(file.handle()) == 0;
+}
+
+Turns::Turns(std::function<double()> first, std::function<double()> second,
+             std::function<double()> third)
+    : steps_{std::move(first), std::move(second), std::move(third)}
+{}
+
+bool Turns::Take()
+{
+    double times[3] = {};
+    for (const int step : kOrders[order_])
+        times[step] = steps_[step]();
+    order_ = (order_ + 1) % 6;
+    if (times[0] < 0 || times[1] < 0 || times[2] < 0)
+        return false;
+    for (int step = 0; step < 3; ++step)
+        times_[step].push_back(times[step]);
+    return true;
 }

@@ -4,6 +4,7 @@
 // with a bare Qt program that shows one empty window and one that shows a
 // line of Japanese text, under the same platform and with temporary
 // configuration and runtime folders.
+#include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
 
@@ -50,53 +51,28 @@ void StartupAgainstBareWindow(benchmark::State &state, std::string platform)
         state.SkipWithError("a start-up did not reach an idle shown window");
         return;
     }
-    std::vector<double> programs, bares, texts;
-    int order = 0;
-    for (auto _ : state) {
-        double p = 0, b = 0, t = 0;
-        for (int k = 0; k < 3; ++k) {
-            switch (kOrders[order][k]) {
-            case 0: p = once(program); break;
-            case 1: b = once(bare); break;
-            default: t = once(text); break;
-            }
-        }
-        order = (order + 1) % 6;
-        if (p < 0 || b < 0 || t < 0) {
-            state.SkipWithError("a start-up did not reach an idle shown window");
-            return;
-        }
-        programs.push_back(p);
-        bares.push_back(b);
-        texts.push_back(t);
-        state.SetIterationTime(p);
-    }
-    state.counters["korvane_ms"] = Median(programs) * 1e3;
-    state.counters["bare_ms"] = Median(bares) * 1e3;
-    state.counters["text_ms"] = Median(texts) * 1e3;
-    state.counters["ratio"] = Median(programs) / Median(bares);
-    state.counters["ratio_to_text"] = Median(programs) / Median(texts);
+    Turns turns([&] { return once(program); }, [&] { return once(bare); }, [&] { return once(text); });
+    if (!turns.TakeAll(state, 0, "a start-up did not reach an idle shown window"))
+        return;
+    state.counters["korvane_ms"] = turns.MedianOf(0) * 1e3;
+    state.counters["bare_ms"] = turns.MedianOf(1) * 1e3;
+    state.counters["text_ms"] = turns.MedianOf(2) * 1e3;
+    state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
+    state.counters["ratio_to_text"] = turns.MedianOf(0) / turns.MedianOf(2);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::RegisterBenchmark("startup/offscreen", StartupAgainstBareWindow, std::string("offscreen"))
-        ->Iterations(42)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    TimedByHand(benchmark::RegisterBenchmark("startup/offscreen", StartupAgainstBareWindow,
+                                             std::string("offscreen")),
+                42);
     // Under a real X server too, when the caller gives one.
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
-        benchmark::RegisterBenchmark("startup/xcb", StartupAgainstBareWindow, std::string("xcb"))
-            ->Iterations(42)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        TimedByHand(benchmark::RegisterBenchmark("startup/xcb", StartupAgainstBareWindow,
+                                                 std::string("xcb")),
+                    42);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunRegisteredBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // change in each editor (StoreSlot of the shown slot, ShowSlot of the new
 // one, as a user's pick runs it) and ShowSlot alone; each also until the
 // window has painted it and the event loop is idle again.
+#include "BenchmarkMain.h"
 #include "about/AboutBox.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
@@ -128,12 +129,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("editor/MechaEditor/ShowSlot_painted", ShowSlotAlone<MechaEditor>, true)
         ->Unit(unit);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunRegisteredBenchmarks(argc, argv);
     MessageHook::Remove();
     OpenDialog::Hook::Remove();
-    return 0;
+    return result;
 }

@@ -173,7 +173,7 @@ QString SlotsText(const QByteArray &image)
     for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         QStringList row{QString::number(slot), tabs.at(slot)};
         for (const SaveLayout::Field &field : characters.table->fields)
-            row << Cell(SaveLayout::FieldValue(image, *characters.table, slot, field));
+            row << Cell(SaveLayout::ReadField(image, *characters.table, slot, field).WholeValue());
         people.AddRow(row);
     }
     text += people.Render();
@@ -185,7 +185,8 @@ QString SlotsText(const QByteArray &image)
     for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
         QStringList row{QString::number(slot), tabs.at(slot)};
         for (const SaveLayout::Field &field : mecha.table->fields) {
-            const std::optional<int> value = SaveLayout::FieldValue(image, *mecha.table, slot, field);
+            const std::optional<int> value =
+                SaveLayout::ReadField(image, *mecha.table, slot, field).WholeValue();
             row << Cell(value);
             if (field.kind == SaveLayout::FieldKind::TypeList) {
                 const QStringList &names = SaveLayout::MechaTypeNames();
@@ -631,7 +632,7 @@ int Session::set(const Command &command, const QCommandLineParser &parser)
     bool differs = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const SaveLayout::Field &field = table->FieldAt(it.key());
-        if (SaveLayout::FieldValue(image.Bytes(), *table->table, *slot, field)
+        if (SaveLayout::ReadField(image.Bytes(), *table->table, *slot, field).WholeValue()
             == std::optional<int>(it.value()))
             continue;
         SaveLayout::WriteField(image, *table->table, *slot, field, it.value());
@@ -676,7 +677,7 @@ int Session::import(const Command &, const QCommandLineParser &parser)
             continue;
         const SaveLayout::Field &field = value.table->FieldAt(value.field);
         const std::optional<int> now =
-            SaveLayout::FieldValue(image.Bytes(), *value.table->table, value.slot, field);
+            SaveLayout::ReadField(image.Bytes(), *value.table->table, value.slot, field).WholeValue();
         if (now && qint64(*now) == *value.value)
             continue;
         if (*value.value < 0 || *value.value > field.entryMaximum) {

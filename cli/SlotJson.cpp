@@ -161,7 +161,7 @@ QJsonObject SlotsDocument(const QByteArray &image)
             for (int i = 0; i < table.table->fields.size(); ++i) {
                 const SaveLayout::Field &field = table.FieldAt(i);
                 const std::optional<int> value =
-                    SaveLayout::FieldValue(image, *table.table, slot, field);
+                    SaveLayout::ReadField(image, *table.table, slot, field).WholeValue();
                 record.insert(table.fieldNames.at(i), JsonValue(value));
                 if (IsTypeList(field) && value && *value < SaveLayout::MechaTypeNames().size())
                     record.insert(kTypeEntry, SaveLayout::MechaTypeNames().at(*value));

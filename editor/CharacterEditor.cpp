@@ -3,8 +3,6 @@
 
 #include "ui_CharacterEditor.h"
 
-CharacterEditor *openCharacterEditor = nullptr;
-
 CharacterEditor::CharacterEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),
       ui_(std::make_unique<Ui::CharacterEditor>())

@@ -24,6 +24,3 @@ public slots:
 private:
     std::unique_ptr<Ui::CharacterEditor> ui_;
 };
-
-// The application-wide reference to the open character editor.
-extern CharacterEditor *openCharacterEditor;

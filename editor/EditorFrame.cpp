@@ -3,47 +3,38 @@
 
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
+#include "platform/ClickDropper.h"
+#include "platform/FileDrop.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/HelpLayer.h"
 #include "platform/IntegerConversion.h"
 #include "platform/MessageLayer.h"
 #include "platform/ModalShow.h"
 #include "platform/OpenDialog.h"
+#include "platform/StatusPanel.h"
 #include "platform/TabControl.h"
-#include "platform/Trim.h"
 #include "platform/WindowPlacement.h"
 #include "save/BackupCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
-#include <QSizeGrip>
 #include <QStatusBar>
-#include <QTimer>
-#include <QUrl>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 namespace {
 
 const QString kRangeCaption = QStringLiteral("入力確認");
 const QString kWritten = QStringLiteral("データを書き換えました。");
-const QString kQuestionCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
 const QString kChangedOnDisk =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
 const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
@@ -52,38 +43,20 @@ const QString kNotLoaded = QStringLiteral(
 const QString kShortFile = QStringLiteral(
     "このファイルは %1 バイトしかなく、この画面の項目をすべて収めるセーブデータ（%2 バイト以上）より短いファイルです。"
     "書き込むと、ファイルが長くなることがあります。");
-const QString kEditorCaption = QStringLiteral("KORVANE ～since 2047～");
 const QString kDiscardEdits = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 const QString kChangedDescription = QStringLiteral("書き込んでいない変更があります");
 const QString kOpenEarlier = QStringLiteral("以前の版を開く…");
-const QString kVersionUnreadable = QStringLiteral("この版を読み込めませんでした。");
-constexpr int kStatusBarHeight = 19;
-
-constexpr int kStatusPanelWidth = 500;
-
-// A field's value in bytes as a store would leave it: bytes past the end
-// read as 0, as the save image reads them.
-int FieldIn(const QByteArray &bytes, const SaveLayout::SlotTable &table, int slot,
-            const SaveLayout::Field &field)
-{
-    const qint64 at = qint64(table.RecordBase(slot).value_or(0)) + field.position;
-    int value = 0;
-    for (int i = 0; i < field.width; ++i) {
-        if (at + i >= 0 && at + i < bytes.size())
-            value |= int(uchar(bytes.at(at + i))) << (8 * i);
-    }
-    return value;
-}
 
 } // namespace
 
 EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey)
-    : FormBase(owner), table_(table), placementKey_(std::move(placementKey))
+    : FormBase(owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
 {
     backupCopier = new BackupCopier(this);
     saveImage = new SaveImage(this);
     openDialog = new OpenDialog(this);
     openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    clickDropper_ = new ClickDropper(this);
 }
 
 EditorFrame::~EditorFrame() = default;
@@ -105,15 +78,7 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
 
     // One panel, wider than the bar, as the window definition has it.
-    statusPanel_ = new QLabel(frame_.statusBar);
-    statusPanel_->setObjectName(QStringLiteral("StatusPanel0"));
-    statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    statusPanel_->setGeometry(0, 2, kStatusPanelWidth, kStatusBarHeight - 2);
-    statusPanel_->setIndent(2);
-    // A file name is shown as it is, never read as markup.
-    statusPanel_->setTextFormat(Qt::PlainText);
-    if (auto *grip = frame_.statusBar->findChild<QSizeGrip *>())
-        grip->raise();
+    statusPanel_ = new StatusPanel(frame_.statusBar, 500);
 
     for (FieldControl &control : fields_) {
         if (control.list != nullptr) {
@@ -129,16 +94,14 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
             control.box->setAcceptDrops(false);
         }
         // Typing colours a box at once; showing a slot marks once at its end.
+        const auto marksFollow = [this] {
+            if (!showing_)
+                updateMarks();
+        };
         if (control.box != nullptr)
-            connect(control.box, &QLineEdit::textChanged, this, [this] {
-                if (!showing_)
-                    updateMarks();
-            });
+            connect(control.box, &QLineEdit::textChanged, this, marksFollow);
         if (control.list != nullptr)
-            connect(control.list, &QComboBox::currentIndexChanged, this, [this] {
-                if (!showing_)
-                    updateMarks();
-            });
+            connect(control.list, &QComboBox::currentIndexChanged, this, marksFollow);
     }
     coloured_ = QList<bool>(fields_.size(), false);
     frame_.slotTabs->SetMarkColor(ChangedColor());
@@ -161,7 +124,7 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_.statusBar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &where) { Guarded([this, where] { showStatusBarMenu(where); }); });
-    placeStatusBar();
+    statusPanel_->PlaceBar();
 }
 
 QString EditorFrame::StatusPanelText() const
@@ -176,7 +139,7 @@ void EditorFrame::FormCreate()
     frame_.clearButton->setEnabled(false);
     frame_.writeButton->setEnabled(false);
     frame_.slotTabs->setCurrentIndex(0);
-    shownTab_ = 0;
+    edits_.SetShownSlot(0);
 }
 
 void EditorFrame::FormClose()
@@ -190,7 +153,7 @@ void EditorFrame::ShowSlot(int slot)
         return;
     showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field);
+        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field).value;
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -202,27 +165,10 @@ void EditorFrame::ShowSlot(int slot)
 
 bool EditorFrame::StoreSlot(int slot)
 {
-    if (!table_.RecordBase(slot))
-        return true;
-    for (const FieldControl &control : std::as_const(fields_)) {
-        const SaveLayout::Field &field = *control.field;
-        if (control.list != nullptr) {
-            // Nothing picked: the type byte keeps what the file held.
-            const int index = control.list->currentIndex();
-            if (index >= 0 && !holds(slot, field, index))
-                SaveLayout::WriteField(*saveImage, table_, slot, field, index);
-            continue;
-        }
-        const qint32 value = StrToInt(control.box->text());
-        // Never cut a value to its low bits: the store stops at this box.
-        if (value < 0 || value > field.widthMaximum()) {
-            MessageBox(field.rangeMessage, kRangeCaption, MB_ICONINFORMATION);
-            return false;
-        }
-        if (!holds(slot, field, value))
-            SaveLayout::WriteField(*saveImage, table_, slot, field, value);
-    }
-    return true;
+    const std::optional<int> refused = edits_.Store(*saveImage, slot, shownEntries());
+    if (refused)
+        MessageBox(table_.fields[*refused].rangeMessage, kRangeCaption, MB_ICONINFORMATION);
+    return !refused;
 }
 
 void EditorFrame::CheckRange(QLineEdit *box)
@@ -255,14 +201,12 @@ void EditorFrame::LoadSave(const QString &name)
     saveImage->SetFileName(name);
     if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
-        loaded_ = false;
-        takeBaseline();
+        takeBaseline(false);
         ShowMessage(saveImage->ErrMsg());
         return;
     }
-    loaded_ = true;
     guard_.Remember(*saveImage);
-    takeBaseline();
+    takeBaseline(true);
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
@@ -277,7 +221,7 @@ void EditorFrame::tabChanged()
 {
     bool stored = false;
     try {
-        stored = StoreSlot(shownTab_);
+        stored = StoreSlot(edits_.ShownSlot());
     } catch (...) {
         backToShownTab();
         throw;
@@ -286,15 +230,15 @@ void EditorFrame::tabChanged()
         backToShownTab();
         return;
     }
-    shownTab_ = frame_.slotTabs->currentIndex();
-    ShowSlot(shownTab_);
+    edits_.SetShownSlot(frame_.slotTabs->currentIndex());
+    ShowSlot(edits_.ShownSlot());
 }
 
 // The boxes still hold slot ShownTab: its tab is selected again, so a later
 // store can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
-    frame_.slotTabs->setCurrentIndex(shownTab_);
+    frame_.slotTabs->setCurrentIndex(edits_.ShownSlot());
 }
 
 void EditorFrame::clearClicked()
@@ -304,7 +248,7 @@ void EditorFrame::clearClicked()
 
 void EditorFrame::writeClicked()
 {
-    if (!loaded_) {
+    if (!edits_.Taken()) {
         ShowMessage(kNotLoaded);
         return;
     }
@@ -313,19 +257,17 @@ void EditorFrame::writeClicked()
     // the history copy, then the store runs and the image is saved.
     SaveGuard::Answers answers;
     answers.overwriteChanged = [](const QString &path) {
-        return MessageBox(kChangedOnDisk.arg(path), kQuestionCaption,
-                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+        return MessageBox(kChangedOnDisk.arg(path), kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
                == IDYES;
     };
     answers.writeWithoutBackup = [] {
-        return MessageBox(kNoBackup, kQuestionCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-               == IDYES;
+        return MessageBox(kNoBackup, kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     };
     const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backupCopier, answers, [this] {
         return StoreSlot(frame_.slotTabs->currentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
-        EditsWritten();
+        takeBaseline(true);
         ShowMessage(kWritten);
     } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(saveImage->ErrMsg());
@@ -338,7 +280,7 @@ void EditorFrame::helpClicked()
 
 void EditorFrame::aboutClicked()
 {
-    ShowModal(this, openAboutBox);
+    ShowModal<AboutBox>(this);
 }
 
 void EditorFrame::backClicked()
@@ -374,14 +316,6 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
         if (control != nullptr && control->onExit && reason != Qt::ActiveWindowFocusReason
             && reason != Qt::PopupFocusReason)
             leaveBox(*control);
-    } else if (dropClick_
-               && (event->type() == QEvent::MouseButtonPress
-                   || event->type() == QEvent::MouseButtonDblClick)) {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget != nullptr && widget->window() == this) {
-            stopDroppingClick();
-            return true;
-        }
     }
     return FormBase::eventFilter(watched, event);
 }
@@ -397,32 +331,15 @@ void EditorFrame::leaveBox(const FieldControl &control)
         control.onExit();
         finished = true;
     });
-    if ((!finished || exitRejected_) && !dropClick_) {
-        dropClick_ = true;
-        qApp->installEventFilter(this);
-        // A focus move by key brings no click: stop waiting for one.
-        QTimer::singleShot(0, this, [this] { stopDroppingClick(); });
-    }
-}
-
-void EditorFrame::stopDroppingClick()
-{
-    if (!dropClick_)
-        return;
-    dropClick_ = false;
-    qApp->removeEventFilter(this);
+    if (!finished || exitRejected_)
+        clickDropper_->DropNextClick();
 }
 
 void EditorFrame::resizeEvent(QResizeEvent *event)
 {
     FormBase::resizeEvent(event);
-    placeStatusBar();
-}
-
-void EditorFrame::placeStatusBar()
-{
-    if (frame_.statusBar != nullptr)
-        frame_.statusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    if (statusPanel_ != nullptr)
+        statusPanel_->PlaceBar();
 }
 
 void EditorFrame::showEvent(QShowEvent *event)
@@ -439,63 +356,19 @@ void EditorFrame::showEvent(QShowEvent *event)
         Qt::QueuedConnection);
 }
 
-namespace {
-
-// The one local file a drag carries; empty for anything else: several
-// files, a folder, a remote address, text.
-QString droppedFile(const QMimeData *data)
-{
-    if (data == nullptr || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return QString();
-    const QString name = urls.first().toLocalFile();
-    if (name.isEmpty() || QFileInfo(name).isDir())
-        return QString();
-    return name;
-}
-
-// A drop only reads the file: never a move, which would let the source
-// delete it.
-Qt::DropAction readingAction(Qt::DropActions possible)
-{
-    if (possible & Qt::CopyAction)
-        return Qt::CopyAction;
-    if (possible & Qt::LinkAction)
-        return Qt::LinkAction;
-    return Qt::IgnoreAction;
-}
-
-// Takes the drag when it carries one local file; returns that file.
-QString takeDrag(QDropEvent *event)
-{
-    const QString name = droppedFile(event->mimeData());
-    const Qt::DropAction action = readingAction(event->possibleActions());
-    if (name.isEmpty() || action == Qt::IgnoreAction) {
-        event->ignore();
-        return QString();
-    }
-    event->setDropAction(action);
-    event->accept();
-    return name;
-}
-
-} // namespace
-
 void EditorFrame::dragEnterEvent(QDragEnterEvent *event)
 {
-    takeDrag(event);
+    FileDrop::Take(event);
 }
 
 void EditorFrame::dragMoveEvent(QDragMoveEvent *event)
 {
-    takeDrag(event);
+    FileDrop::Take(event);
 }
 
 void EditorFrame::dropEvent(QDropEvent *event)
 {
-    const QString name = takeDrag(event);
+    const QString name = FileDrop::Take(event);
     if (name.isEmpty())
         return;
     // After the drop has finished: the source waits for its answer, and the
@@ -531,86 +404,37 @@ bool EditorFrame::ConfirmDiscardingEdits()
 {
     if (!HasUnwrittenEdits())
         return true;
-    return MessageBox(kDiscardEdits, kEditorCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-           == IDYES;
+    return MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool EditorFrame::HasUnwrittenEdits() const
 {
-    if (!loaded_)
-        return false;
-    for (const FieldControl &control : fields_) {
-        if (controlChanged(control))
-            return true;
-    }
-    return imageDiffersOutsideShownSlot();
+    return edits_.WriteWouldChange(saveImage->Bytes(), shownEntries());
 }
 
-// The value a store of the shown slot would put into the field, against the
-// file's: a box that is no integer, or too large for its field, differs.
-bool EditorFrame::controlChanged(const FieldControl &control) const
+EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
 {
-    const SaveLayout::Field &field = *control.field;
-    const int before = FieldIn(baseline_, table_, shownTab_, field);
-    if (control.list != nullptr) {
-        const int index = control.list->currentIndex();
-        const int after = index >= 0 ? index : FieldIn(saveImage->Bytes(), table_, shownTab_, field);
-        return after != before;
-    }
-    const std::optional<qint32> value = TryStrToInt(control.box->text());
-    return !value || *value < 0 || *value > field.widthMaximum() || *value != before;
+    return control.list != nullptr ? EditBaseline::Entry::Picked(control.list->currentIndex())
+                                   : EditBaseline::Entry::Typed(control.box->text());
 }
 
-bool EditorFrame::holds(int slot, const SaveLayout::Field &field, int value) const
+// In the table's field order, as the windows attach their controls.
+QList<EditBaseline::Entry> EditorFrame::shownEntries() const
 {
-    const qint64 at = qint64(table_.RecordBase(slot).value_or(-1)) + field.position;
-    return at >= 0 && at + field.width <= saveImage->Bytes().size()
-           && FieldIn(saveImage->Bytes(), table_, slot, field) == value;
-}
-
-// Every byte but the shown slot's fields (which the boxes decide), against
-// the file. Zero bytes that stores of fields past the end of a short file
-// added are no change of the user's.
-bool EditorFrame::imageDiffersOutsideShownSlot() const
-{
-    const QByteArray &now = saveImage->Bytes();
-    if (now.size() < baseline_.size()
-        || now.size() > std::max<qint64>(baseline_.size(), table_.EndOfLastField()))
-        return true;
-    QList<std::pair<qint64, qint64>> skipped;
-    if (const std::optional<qint32> base = table_.RecordBase(shownTab_)) {
-        for (const FieldControl &control : fields_)
-            skipped.append({*base + control.field->position,
-                            *base + control.field->position + control.field->width});
-    }
-    std::sort(skipped.begin(), skipped.end());
-    skipped.append({now.size(), now.size()});
-    qint64 from = 0;
-    for (const auto &[skipFrom, skipTo] : skipped) {
-        const qint64 to = std::clamp<qint64>(skipFrom, from, now.size());
-        const qint64 common = std::clamp<qint64>(baseline_.size(), from, to);
-        const size_t length = size_t(common - from);
-        if (length > 0 && std::memcmp(now.constData() + from, baseline_.constData() + from, length) != 0)
-            return true;
-        for (qint64 i = common; i < to; ++i) {
-            if (now.at(i) != 0)
-                return true;
-        }
-        from = std::max(from, std::min<qint64>(skipTo, now.size()));
-    }
-    return false;
-}
-
-void EditorFrame::EditsWritten()
-{
-    takeBaseline();
+    QList<EditBaseline::Entry> entries;
+    for (const FieldControl &control : fields_)
+        entries.append(entryOf(control));
+    return entries;
 }
 
 // The file as the window now knows it: what a successful load read or a
 // successful write left. Nothing while no load holds.
-void EditorFrame::takeBaseline()
+void EditorFrame::takeBaseline(bool loaded)
 {
-    baseline_ = loaded_ ? saveImage->Bytes() : QByteArray();
+    if (loaded)
+        edits_.Take(saveImage->Bytes());
+    else
+        edits_.Forget();
     updateMarks();
 }
 
@@ -618,11 +442,10 @@ void EditorFrame::takeBaseline()
 // of every slot that holds such a change.
 void EditorFrame::updateMarks()
 {
-    bool shownChanged = false;
+    const QByteArray &image = saveImage->Bytes();
     for (int i = 0; i < fields_.size(); ++i) {
         const FieldControl &control = fields_[i];
-        const bool changed = loaded_ && controlChanged(control);
-        shownChanged = shownChanged || changed;
+        const bool changed = edits_.FieldChanged(*control.field, entryOf(control), image);
         if (changed == coloured_.value(i))
             continue;
         coloured_[i] = changed;
@@ -635,19 +458,9 @@ void EditorFrame::updateMarks()
         widget->setPalette(palette);
         widget->setAccessibleDescription(changed ? kChangedDescription : QString());
     }
-    const QByteArray &now = saveImage->Bytes();
-    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
-        bool marked = false;
-        if (slot == shownTab_) {
-            marked = shownChanged;
-        } else if (loaded_) {
-            for (const SaveLayout::Field &field : table_.fields) {
-                if (FieldIn(now, table_, slot, field) != FieldIn(baseline_, table_, slot, field))
-                    marked = true;
-            }
-        }
-        frame_.slotTabs->SetTabMarked(slot, marked);
-    }
+    const QList<bool> marked = edits_.ChangedSlots(image, shownEntries());
+    for (int slot = 0; slot < marked.size(); ++slot)
+        frame_.slotTabs->SetTabMarked(slot, marked[slot]);
 }
 
 QMenu *EditorFrame::StatusBarMenu()
@@ -658,7 +471,7 @@ QMenu *EditorFrame::StatusBarMenu()
         statusBarMenu_->addAction(kOpenEarlier);
     }
     QAction *openEarlier = statusBarMenu_->actions().constFirst();
-    openEarlier->setEnabled(loaded_ && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
+    openEarlier->setEnabled(edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
     return statusBarMenu_;
 }
 
@@ -672,29 +485,12 @@ void EditorFrame::showStatusBarMenu(const QPoint &where)
 
 void EditorFrame::OpenEarlierVersion()
 {
-    if (!loaded_)
+    if (!edits_.Taken())
         return;
-    const QString name = saveImage->FileName();
-    const SaveHistory history(name);
-    const QList<SaveVersion> versions = history.Versions();
-    if (versions.isEmpty())
-        return;
-    // The differences are told against the file as it is now; unreadable,
-    // it counts as what this window last read or wrote.
-    SaveImage file;
-    file.SetFileName(name);
-    const QByteArray now = file.Load() ? file.Bytes() : baseline_;
-    const std::optional<QString> chosen =
-        VersionList::Pick(this, name, VersionListRows(history, versions, now));
-    if (!chosen)
-        return;
-    const std::optional<QByteArray> bytes = history.Read(*chosen);
-    if (!bytes) {
-        ShowMessage(kVersionUnreadable);
-        return;
-    }
-    if (!ConfirmDiscardingEdits())
+    const std::optional<QByteArray> bytes =
+        VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes());
+    if (!bytes || !ConfirmDiscardingEdits())
         return;
     saveImage->SetBytes(*bytes);
-    ShowSlot(shownTab_);
+    ShowSlot(edits_.ShownSlot());
 }

@@ -3,11 +3,11 @@
 // into the save image, show one slot at a time on the tabs, store the shown
 // slot when the tab changes, back up and write the file. CharacterEditor and MechaEditor
 // differ only in their slot table and in the controls bound to its fields.
+#include "editor/EditBaseline.h"
 #include "platform/FormBase.h"
 #include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -15,11 +15,12 @@
 #include <functional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class ClickDropper;
+class StatusPanel;
 class OpenDialog;
 class TabControl;
 class BackupCopier;
@@ -31,7 +32,7 @@ public:
     ~EditorFrame() override;
 
     // The number of the slot whose values the field controls hold.
-    qint32 ShownTab() const { return shownTab_; }
+    qint32 ShownTab() const { return edits_.ShownSlot(); }
     // The text of the status bar's one panel.
     QString StatusPanelText() const;
 
@@ -119,19 +120,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // After a successful write: the file now holds the image.
-    void EditsWritten();
-    void takeBaseline();
+    void takeBaseline(bool loaded);
     void updateMarks();
-    // Whether the control shows another value than the file held.
-    bool controlChanged(const FieldControl &control) const;
-    bool imageDiffersOutsideShownSlot() const;
-    // Whether the image already holds value in the field, wholly inside it.
-    bool holds(int slot, const SaveLayout::Field &field, int value) const;
+    // What a control, and every control of the shown slot, holds for a store.
+    EditBaseline::Entry entryOf(const FieldControl &control) const;
+    QList<EditBaseline::Entry> shownEntries() const;
     void showStatusBarMenu(const QPoint &where);
     void leaveBox(const FieldControl &control);
-    void stopDroppingClick();
-    void placeStatusBar();
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
 
@@ -139,19 +134,17 @@ private:
     QString placementKey_;
     FrameControls frame_;
     QList<FieldControl> fields_;
-    QLabel *statusPanel_ = nullptr;
-    qint32 shownTab_ = 0;
-    // True only while the save image holds the file that openDialog names.
-    bool loaded_ = false;
+    StatusPanel *statusPanel_ = nullptr;
+    // The file as this window loaded or last wrote it, and the shown slot;
+    // taken only while the save image holds the file that openDialog names.
+    EditBaseline edits_;
     // The loaded file as this window last saw it, and the safe way to write it.
     SaveGuard guard_;
     // Set while the range check of the box being left speaks to the user.
     bool exitRejected_ = false;
-    // True from a rejected exit until the click that caused it has been dropped.
-    bool dropClick_ = false;
+    // Drops the click that caused a rejected exit.
+    ClickDropper *clickDropper_ = nullptr;
     QString loadWhenShown_;
-    // The file's bytes as this window loaded or last wrote them.
-    QByteArray baseline_;
     // Set while ShowSlot fills the controls: the marks follow once at its end.
     bool showing_ = false;
     QList<bool> coloured_;

@@ -3,8 +3,6 @@
 
 #include "ui_MechaEditor.h"
 
-MechaEditor *openMechaEditor = nullptr;
-
 MechaEditor::MechaEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),
       ui_(std::make_unique<Ui::MechaEditor>())

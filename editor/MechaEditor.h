@@ -23,6 +23,3 @@ public slots:
 private:
     std::unique_ptr<Ui::MechaEditor> ui_;
 };
-
-// The application-wide reference to the open mecha editor.
-extern MechaEditor *openMechaEditor;

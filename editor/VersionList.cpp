@@ -1,6 +1,9 @@
 // The list of a save's kept versions that 以前の版を開く… opens.
 #include "editor/VersionList.h"
 
+#include "platform/MessageLayer.h"
+#include "save/SaveImage.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +17,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("以前の版を開く");
+const QString kUnreadable = QStringLiteral("この版を読み込めませんでした。");
 const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
                                      "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
 
@@ -127,4 +131,23 @@ std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath
     if (list.exec() != QDialog::Accepted || list.Chosen().isEmpty())
         return std::nullopt;
     return list.Chosen();
+}
+
+std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString &savePath,
+                                                   const QByteArray &fallback)
+{
+    const SaveHistory history(savePath);
+    const QList<SaveVersion> versions = history.Versions();
+    if (versions.isEmpty())
+        return std::nullopt;
+    SaveImage file;
+    file.SetFileName(savePath);
+    const QByteArray now = file.Load() ? file.Bytes() : fallback;
+    const std::optional<QString> chosen = Pick(owner, savePath, VersionListRows(history, versions, now));
+    if (!chosen)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = history.Read(*chosen);
+    if (!bytes)
+        ShowMessage(kUnreadable);
+    return bytes;
 }

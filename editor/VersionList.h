@@ -43,6 +43,12 @@ public:
     // nothing when the user cancelled.
     static std::optional<QString> Pick(QWidget *owner, const QString &savePath,
                                        const QList<VersionListRow> &rows);
+    // Offers the save's kept versions over owner, their differences told
+    // against the file as it is now (unreadable, as fallback). The picked
+    // version's bytes; nothing when none is kept, the user cancelled, or it
+    // cannot be read, which the user is told.
+    static std::optional<QByteArray> OpenVersion(QWidget *owner, const QString &savePath,
+                                                 const QByteArray &fallback);
 
 private:
     QTreeWidget *table_ = nullptr;

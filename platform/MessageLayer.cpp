@@ -15,6 +15,7 @@ struct HookState {
     bool installed = false;
     QList<int> answers;
     QList<ShownMessage> shown;
+    MessageHook::Unexpected unexpected;
 };
 
 HookState &hook()
@@ -30,10 +31,19 @@ int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &
     HookState &state = hook();
     if (!state.installed)
         return 0;
-    state.shown.append(ShownMessage{kind, text, caption, flags});
+    const ShownMessage message{kind, text, caption, flags};
+    state.shown.append(message);
     if (!state.answers.isEmpty())
         return state.answers.takeFirst();
-    return (flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
+    if ((flags & 0x0F) != MB_YESNO)
+        return IDOK;
+    // A question the test did not expect: the test is wrong, and No is the
+    // answer that changes nothing.
+    if (const MessageHook::Unexpected unexpected = state.unexpected)
+        unexpected(message);
+    else
+        qFatal("A question no test expected: %s", qUtf8Printable(text));
+    return IDNO;
 }
 
 QMessageBox::Icon iconFor(unsigned flags)
@@ -106,10 +116,11 @@ void ShowException(const QString &message)
     runBox(text, ApplicationTitle(), MB_ICONERROR);
 }
 
-void MessageHook::Install()
+void MessageHook::Install(Unexpected unexpected)
 {
     hook() = HookState{};
     hook().installed = true;
+    hook().unexpected = std::move(unexpected);
 }
 
 void MessageHook::Remove()

@@ -2,13 +2,15 @@
 // The message layer: the application's message box with the Windows flag and
 // answer values, the plain message, the default error report, and the guard
 // that every event handler runs inside. One hook lets a test script answers
-// and read back what would have been shown, so no test waits on a modal box.
+// and read back what would have been shown, so no test waits on a modal box
+// and no question goes by unanswered.
 #include "platform/Exception.h"
 
 #include <QList>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 enum MessageBoxFlags : unsigned {
@@ -64,10 +66,14 @@ struct ShownMessage {
 };
 
 // The test seam. While installed, nothing is shown: each call is recorded and
-// answered from the queue, or with IDOK / IDYES when the queue is empty.
+// answered from the queue; with the queue empty, a box with one button gives
+// IDOK. A Yes/No question that no answer was queued for is never answered Yes:
+// it gives IDNO and goes to unexpected, which fails the test with the
+// question's text; without one, the program stops with that text.
 class MessageHook {
 public:
-    static void Install();
+    using Unexpected = std::function<void(const ShownMessage &question)>;
+    static void Install(Unexpected unexpected = {});
     static void Remove();
     static void QueueAnswer(int answer);
     static QList<ShownMessage> Shown();

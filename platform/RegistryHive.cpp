@@ -1,6 +1,7 @@
 // The hive file: registry export text parsed and written back.
 #include "platform/RegistryHive.h"
 
+#include <QLoggingCategory>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -9,7 +10,10 @@ const QString RegistryHive::Header = QStringLiteral("Windows Registry Editor Ver
 
 namespace {
 
-quint64 parseCount = 0;
+// A large hive is slow to parse: each parse is told under this category's
+// debug messages (QT_LOGGING_RULES="korvane.registry.hive.debug=true"), so
+// that a store or a restore can be seen to parse the hive once.
+Q_LOGGING_CATEGORY(hiveLog, "korvane.registry.hive", QtWarningMsg)
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -165,14 +169,9 @@ std::optional<QString> decode(const QByteArray &bytes)
 
 } // namespace
 
-quint64 RegistryHive::ParseCount()
-{
-    return parseCount;
-}
-
 RegistryHive RegistryHive::Parse(const QByteArray &bytes)
 {
-    ++parseCount;
+    qCDebug(hiveLog, "parsing %lld bytes", qint64(bytes.size()));
     RegistryHive hive;
     const std::optional<QString> text = decode(bytes);
     if (!text)

@@ -36,10 +36,6 @@ public:
 
     bool Parsed() const { return parsed_; }
 
-    // How many times Parse has run in this process: a large hive is slow to
-    // parse, and tests count that it is parsed once a store or restore.
-    static quint64 ParseCount();
-
     // Key paths are full paths, root included ("HKEY_LOCAL_MACHINE\SOFTWARE");
     // key and value names compare case-insensitively. A key exists when its
     // own section or one of a subkey is present.

@@ -87,21 +87,6 @@ void SaveGuard::remember(const SaveImage &image, const QString &writePath)
     remembered_ = !name_.isEmpty() && !writePath_.isEmpty();
 }
 
-void SaveGuard::Forget()
-{
-    remembered_ = false;
-    name_.clear();
-    writePath_.clear();
-    nameWasLink_ = false;
-    identity_ = FileIdentity();
-    hash_.clear();
-}
-
-bool SaveGuard::Remembers() const
-{
-    return remembered_;
-}
-
 bool SaveGuard::remembersFor(const SaveImage &image) const
 {
     return remembered_ && image.FileName() == name_;
@@ -115,11 +100,6 @@ QString SaveGuard::WritePath(const SaveImage &image) const
         && LinkLeadsTo(name_) == writePath_)
         return writePath_;
     return image.FileName();
-}
-
-bool SaveGuard::SameAsRemembered(const QByteArray &bytes) const
-{
-    return remembered_ && Fingerprint(bytes) == hash_;
 }
 
 SaveGuard::DiskState SaveGuard::stateWithoutReading(bool *contentTells) const

@@ -34,14 +34,10 @@ public:
     // replace that file and the link stays), its device and inode, size and
     // time, and a hash of image's bytes.
     void Remember(const SaveImage &image);
-    void Forget();
-    bool Remembers() const;
 
     // The file the next write replaces: the remembered file a link pointed
     // to, else the image's file name as it is.
     QString WritePath(const SaveImage &image) const;
-    // Whether bytes are the content the file held when it was remembered.
-    bool SameAsRemembered(const QByteArray &bytes) const;
 
     // Size and time decide only whether the file is read again: a file whose
     // content is the same (a plain touch) is Unchanged.

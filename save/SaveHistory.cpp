@@ -254,18 +254,6 @@ std::optional<QByteArray> SaveHistory::Read(const QString &versionName) const
     return ReadRegularFile(folder + u'/' + versionName);
 }
 
-bool SaveHistory::Keep(const QByteArray &bytes)
-{
-    const std::unique_ptr<VersionKeeper> keeper = StartKeeping(bytes.size());
-    if (!keeper || !keeper->Add(bytes.constData(), bytes.size()) || !keeper->Finish())
-        return false;
-    if (keeper->ReadBackEqual())
-        return true;
-    if (keeper->wrote_)
-        QFile::remove(keeper->keptPath_);
-    return false;
-}
-
 std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
 {
     const QString folder = Folder();

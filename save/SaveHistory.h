@@ -39,15 +39,11 @@ public:
     QList<SaveVersion> Versions() const;
     std::optional<QByteArray> Read(const QString &versionName) const;
 
-    // Keeps bytes as the newest version, unless they equal the newest kept
-    // one, then applies the bound: the first version and the newest always
-    // stay, and as many of the newest others as fit in 20 versions and
-    // 256 MiB together. True only when the bytes are on disk in the history
-    // (newly, or already as the newest) and read back equal.
-    bool Keep(const QByteArray &bytes);
-    // The same keep, of size bytes that come piece by piece (the save read
-    // once for its .BAK and its history copy); nothing where no history can
-    // be made.
+    // Starts keeping size bytes that come piece by piece (the save read once
+    // for its .BAK and its history copy) as the newest version, unless they
+    // equal the newest kept one; then the bound applies: the first version
+    // and the newest always stay, and as many of the newest others as fit in
+    // 20 versions and 256 MiB together. Nothing where no history can be made.
     std::unique_ptr<VersionKeeper> StartKeeping(qint64 size) const;
 
 private:

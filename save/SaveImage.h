@@ -46,22 +46,23 @@ public:
     // series of writes had made them.
     void SetBytes(const QByteArray &bytes) { image_ = bytes; }
 
-    // First group: signed values.
-    qint32 ReadInteger(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
+    // First group: signed values. An Integer of the old platform is a
+    // LongInt, a Cardinal a LongWord: 32 bits each.
+    qint32 ReadInteger(qint32 position) const { return ReadLongInt(position); }
     qint32 ReadLongInt(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
     qint16 ReadSmallInt(qint32 position) const { return static_cast<qint16>(readBits<2>(position)); }
     qint8 ReadShortInt(qint32 position) const { return static_cast<qint8>(readBits<1>(position)); }
-    void WriteInteger(qint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteInteger(qint32 value, qint32 position) { WriteLongInt(value, position); }
     void WriteLongInt(qint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
     void WriteSmallInt(qint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteShortInt(qint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
     // Second group: unsigned values.
-    quint32 ReadCardinal(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
+    quint32 ReadCardinal(qint32 position) const { return ReadLongWord(position); }
     quint32 ReadLongWord(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
     quint16 ReadWord(qint32 position) const { return static_cast<quint16>(readBits<2>(position)); }
     quint8 ReadByte(qint32 position) const { return static_cast<quint8>(readBits<1>(position)); }
-    void WriteCardinal(quint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
+    void WriteCardinal(quint32 value, qint32 position) { WriteLongWord(value, position); }
     void WriteLongWord(quint32 value, qint32 position) { writeBits<4>(quint32(value), position); }
     void WriteWord(quint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteByte(quint8 value, qint32 position) { writeBits<1>(quint8(value), position); }

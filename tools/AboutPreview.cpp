@@ -36,7 +36,6 @@ int main(int argc, char *argv[])
     }
 
     auto *box = new AboutBox;
-    openAboutBox = box;
     int last = 0;
     for (const Shot &shot : shots) {
         QTimer::singleShot(shot.ms, box, [box, shot] {
@@ -48,7 +47,6 @@ int main(int argc, char *argv[])
     if (!shots.isEmpty())
         QTimer::singleShot(last + 200, box, [box] { box->close(); });
     box->exec();
-    openAboutBox = nullptr;
     delete box;
     return 0;
 }

@@ -453,7 +453,6 @@ void TestAboutMan::okEndsTheModalShow()
 {
     ScopedMessageHook hook;
     auto *box = new AboutBox;
-    openAboutBox = box;
     // Lives for the whole test and clicks OK once the modal show runs.
     QTimer clicker;
     clicker.setInterval(10);
@@ -465,7 +464,6 @@ void TestAboutMan::okEndsTheModalShow()
     });
     clicker.start();
     const int result = box->exec();
-    openAboutBox = nullptr;
     delete box;
     QCOMPARE(result, int(QDialog::Rejected));
     Registry registry;

@@ -117,6 +117,8 @@ private slots:
         if (window == Window::Selection) {
             SelectionWindow form;
             form.show();
+            if (effect == QLatin1String("quit question"))
+                MessageHook::QueueAnswer(IDYES);
             press(form.findChild<QWidget *>(control), key, modifiers);
             if (effect == QLatin1String("warning"))
                 QCOMPARE(textsShown(), QStringList{QStringLiteral("どれかを選択してください！")});
@@ -150,6 +152,9 @@ private slots:
         QLineEdit *box = editor.boxes[window == Window::Mecha ? 1 : 0];
         box->setText(QStringLiteral("7"));
         OpenDialog::Hook::QueueName(save.path);
+        // 戻る over the typed 7: its edit may go.
+        if (effect == QLatin1String("closed"))
+            MessageHook::QueueAnswer(IDYES);
         press(form.findChild<QWidget *>(control), key, modifiers);
 
         if (effect == QLatin1String("loaded")) {

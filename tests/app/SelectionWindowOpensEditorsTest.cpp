@@ -17,21 +17,20 @@ namespace {
 
 // Presses "次へ" and runs `drive` once the editor it opened is visible.
 template <class Editor>
-bool runEditorFrom(SelectionWindow &selection, Editor *&reference,
-                   const std::function<void(Editor *)> &drive)
+bool runEditorFrom(SelectionWindow &selection, const std::function<void(Editor *)> &drive)
 {
     bool driven = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (reference != nullptr && reference->isVisible()
-            && QApplication::activeModalWidget() == reference) {
+        auto *editor = qobject_cast<Editor *>(QApplication::activeModalWidget());
+        if (editor != nullptr && editor->isVisible()) {
             poll.stop();
             driven = true;
-            drive(reference);
+            drive(editor);
             // The window ends whatever the drive did.
-            if (reference->isVisible())
-                reference->close();
+            if (editor->isVisible())
+                editor->close();
         }
     });
     poll.start();
@@ -58,27 +57,25 @@ private slots:
         bool noFileAtFirst = false;
         int shownTab = -1;
         bool closedByBack = false;
-        const bool driven =
-            runEditorFrom<CharacterEditor>(selection, openCharacterEditor, [&](CharacterEditor *editor) {
-                Ui::CharacterEditor *ui = editor->ui();
-                owner = editor->parentWidget();
-                noFileAtFirst = !ui->slotTabs->isVisible() && !ui->writeButton->isEnabled();
-                OpenDialog::Hook::QueueName(save.path);
-                ui->loadButton->click();
-                ui->levelBox->setText(QStringLiteral("77"));
-                editor->levelBoxLeft();
-                ui->slotTabs->SelectTab(5);
-                shownTab = editor->ShownTab();
-                ui->writeButton->click();
-                ui->backButton->click();
-                closedByBack = !editor->isVisible();
-            });
+        const bool driven = runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+            Ui::CharacterEditor *ui = editor->ui();
+            owner = editor->parentWidget();
+            noFileAtFirst = !ui->slotTabs->isVisible() && !ui->writeButton->isEnabled();
+            OpenDialog::Hook::QueueName(save.path);
+            ui->loadButton->click();
+            ui->levelBox->setText(QStringLiteral("77"));
+            editor->levelBoxLeft();
+            ui->slotTabs->SelectTab(5);
+            shownTab = editor->ShownTab();
+            ui->writeButton->click();
+            ui->backButton->click();
+            closedByBack = !editor->isVisible();
+        });
         QVERIFY(driven);
         QCOMPARE(owner, static_cast<QWidget *>(&selection));
         QVERIFY(noFileAtFirst);
         QCOMPARE(shownTab, 5);
         QVERIFY(closedByBack);
-        QVERIFY(openCharacterEditor == nullptr);
         QVERIFY(selection.findChildren<CharacterEditor *>().isEmpty());
         QCOMPARE(selection.ItemIndex(), 0);
 
@@ -98,14 +95,14 @@ private slots:
         selection.show();
         selection.SetItemIndex(1);
         bool onlyMecha = false;
-        const bool driven =
-            runEditorFrom<MechaEditor>(selection, openMechaEditor, [&](MechaEditor *editor) {
-                onlyMecha = openCharacterEditor == nullptr && editor->parentWidget() == &selection;
-                editor->ui()->backButton->click();
-            });
+        const bool driven = runEditorFrom<MechaEditor>(selection, [&](MechaEditor *editor) {
+            onlyMecha = selection.findChildren<CharacterEditor *>().isEmpty()
+                        && editor->parentWidget() == &selection;
+            editor->ui()->backButton->click();
+        });
         QVERIFY(driven);
         QVERIFY(onlyMecha);
-        QVERIFY(openMechaEditor == nullptr);
+        QVERIFY(selection.findChildren<MechaEditor *>().isEmpty());
     }
 
     void fileToOpenLoadsInTheFirstEditorOnly_data()
@@ -137,8 +134,8 @@ private slots:
                 OpenDialog::Hook::QueueName(name);
                 editor->loadClicked();
             };
-            QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, openMechaEditor, pick)
-                          : runEditorFrom<CharacterEditor>(selection, openCharacterEditor, pick));
+            QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, pick)
+                          : runEditorFrom<CharacterEditor>(selection, pick));
             for (const ShownMessage &m : MessageHook::Shown())
                 picked.append(m.text);
             MessageHook::Clear();
@@ -166,8 +163,8 @@ private slots:
                 told.append(m.text);
             dialogsShown = int(OpenDialog::Hook::FiltersShown().size());
         };
-        QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, openMechaEditor, look)
-                      : runEditorFrom<CharacterEditor>(selection, openCharacterEditor, look));
+        QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, look)
+                      : runEditorFrom<CharacterEditor>(selection, look));
         QCOMPARE(status, name);
         QCOMPARE(tabsShown, !missing);
         QCOMPARE(told, picked);
@@ -183,8 +180,8 @@ private slots:
             QTest::qWait(20);
             fresh = editor->StatusPanelText().isEmpty() && MessageHook::Shown().isEmpty();
         };
-        QVERIFY(mecha ? runEditorFrom<CharacterEditor>(selection, openCharacterEditor, second)
-                      : runEditorFrom<MechaEditor>(selection, openMechaEditor, second));
+        QVERIFY(mecha ? runEditorFrom<CharacterEditor>(selection, second)
+                      : runEditorFrom<MechaEditor>(selection, second));
         QVERIFY(fresh);
     }
 
@@ -195,18 +192,15 @@ private slots:
         SelectionWindow selection;
         selection.show();
         selection.SetItemIndex(0);
-        QVERIFY(runEditorFrom<CharacterEditor>(selection, openCharacterEditor,
-                                               [&](CharacterEditor *editor) {
-                                                   OpenDialog::Hook::QueueName(save.path);
-                                                   editor->ui()->loadButton->click();
-                                               }));
+        QVERIFY(runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+            OpenDialog::Hook::QueueName(save.path);
+            editor->ui()->loadButton->click();
+        }));
         bool fresh = false;
-        QVERIFY(runEditorFrom<CharacterEditor>(selection, openCharacterEditor,
-                                               [&](CharacterEditor *editor) {
-                                                   fresh = !editor->ui()->slotTabs->isVisible()
-                                                           && editor->StatusPanelText().isEmpty()
-                                                           && !editor->ui()->clearButton->isEnabled();
-                                               }));
+        QVERIFY(runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+            fresh = !editor->ui()->slotTabs->isVisible() && editor->StatusPanelText().isEmpty()
+                    && !editor->ui()->clearButton->isEnabled();
+        }));
         QVERIFY(fresh);
     }
 };

@@ -10,8 +10,23 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+// The selection window the program made, as a top-level window.
+SelectionWindow *selectionWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selection = qobject_cast<SelectionWindow *>(window))
+            return selection;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestSelectionWindow : public QObject {
     Q_OBJECT
@@ -120,7 +135,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::Plain);
         QCOMPARE(shown[0].text, QStringLiteral("すでに起動しています"));
-        QVERIFY(openSelectionWindow == nullptr);
+        QVERIFY(selectionWindow() == nullptr);
         QVERIFY(QApplication::topLevelWidgets().isEmpty()
                 || std::none_of(QApplication::topLevelWidgets().cbegin(),
                                 QApplication::topLevelWidgets().cend(),
@@ -131,19 +146,24 @@ private slots:
     {
         ScopedMessageHook hook;
         bool sawWindow = false;
+        QPointer<SelectionWindow> seen;
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (openSelectionWindow != nullptr && openSelectionWindow->isVisible()) {
+            SelectionWindow *selection = selectionWindow();
+            if (selection != nullptr && selection->isVisible()) {
                 sawWindow = true;
-                QCOMPARE(openSelectionWindow->ItemIndex(), -1);
-                openSelectionWindow->close();
+                seen = selection;
+                QCOMPARE(selection->ItemIndex(), -1);
+                selection->close();
             }
         });
         closer.start();
         QCOMPARE(RunKorvane(true), 0);
+        // Shown, and destroyed once it closed.
         QVERIFY(sawWindow);
-        QVERIFY(openSelectionWindow == nullptr);
+        QVERIFY(seen.isNull());
+        QVERIFY(selectionWindow() == nullptr);
         // Closing stored the placement under the selection window's key.
         QVERIFY(StoredPlacements()
                     .contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]")));

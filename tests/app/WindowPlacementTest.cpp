@@ -394,15 +394,15 @@ void TestWindowPlacement::restoreAndStoreParseTheHiveOnce()
     RenameCounter renames(hiveFolder());
     QVERIFY(renames.Watching());
 
-    quint64 before = RegistryHive::ParseCount();
+    HiveParses hiveParses;
     PlacedForm form;
-    QCOMPARE(RegistryHive::ParseCount() - before, quint64(1));
+    QCOMPARE(hiveParses.Taken(), 1);
     QCOMPARE(form.Position(), keyThere ? TPosition::poDesigned : TPosition::poScreenCenter);
     form.show();
     const QRect closedAt = form.PlacementRect();
-    before = RegistryHive::ParseCount();
+    hiveParses.Taken(); // the close alone counts
     QVERIFY(form.close());
-    QCOMPARE(RegistryHive::ParseCount() - before, quint64(1));
+    QCOMPARE(hiveParses.Taken(), 1);
     QCOMPARE(renames.RenamesTo(QFileInfo(hivePath()).fileName()), writes);
     QCOMPARE(ReadWholeFile(hivePath()), others + storedKey("UNIT1", closedAt));
 }

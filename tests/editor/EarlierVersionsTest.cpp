@@ -1,6 +1,7 @@
 // Earlier versions in the editor window: the status bar's menu entry, the
 // list of a save's kept versions, and a picked version as unwritten edits.
 #include "EditorDriver.h"
+#include "HistoryContents.h"
 
 #include "editor/VersionList.h"
 #include "platform/FontSubstitutions.h"
@@ -84,7 +85,7 @@ QString keepAs(const SaveHistory &history, const QString &name, const QByteArray
 // Makes the history's folder (Keep does) and leaves it without versions.
 void makeEmptyHistory(SaveHistory &history, const QByteArray &bytes)
 {
-    QVERIFY(history.Keep(bytes));
+    QVERIFY(KeepVersion(history, bytes));
     for (const SaveVersion &version : history.Versions())
         QVERIFY(QFile::remove(version.path));
     QVERIFY(history.Versions().isEmpty());
@@ -152,7 +153,7 @@ private slots:
         SaveFixture save(ValidImage());
         SaveHistory history(save.path);
         if (versions)
-            QVERIFY(history.Keep(FillerImage()));
+            QVERIFY(KeepVersion(history, FillerImage()));
         else
             makeEmptyHistory(history, FillerImage());
         EditorDriver editor(false);
@@ -180,7 +181,7 @@ private slots:
         SaveHistory history(save.path);
         QByteArray earlier = ValidImage();
         PutByte(earlier, CharacterBase(2), 61);
-        QVERIFY(history.Keep(earlier));
+        QVERIFY(KeepVersion(history, earlier));
         const QString name = history.Versions().value(0).name;
         EditorDriver editor(false);
         editor.form().show();
@@ -280,7 +281,7 @@ private slots:
         PutByte(earlier, base(20) + field, 18);
         PutByte(earlier, 3, 0x5A); // a byte outside every field
         SaveHistory history(save.path);
-        QVERIFY(history.Keep(earlier));
+        QVERIFY(KeepVersion(history, earlier));
         const QString name = history.Versions().value(0).name;
 
         EditorDriver editor(mecha);
@@ -326,7 +327,7 @@ private slots:
         QByteArray earlier = save.original;
         PutByte(earlier, CharacterBase(0) + 2, 3);
         SaveHistory history(save.path);
-        QVERIFY(history.Keep(earlier));
+        QVERIFY(KeepVersion(history, earlier));
         EditorDriver editor(false);
         editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("8"));

@@ -93,13 +93,3 @@ public:
 private:
     std::unique_ptr<EditorFrame> form_;
 };
-
-// Record bases and field positions as the save file lays them out.
-inline int CharacterBase(int slot)
-{
-    return 31 + 30 * slot;
-}
-inline int MechaBase(int slot)
-{
-    return 27023 + 36 * slot;
-}

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <memory>
+
 namespace {
 
 const QString kRange99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
@@ -48,14 +50,19 @@ private slots:
         RegisterFontSubstitutions();
         InstallEditorHelp();
     }
+    // Every test has the dialogs scripted; the window and the save it makes
+    // go before the hooks do.
+    void init() { hooks_ = std::make_unique<ScopedEditorHooks>(); }
+    void cleanup()
+    {
+        editor_.reset();
+        save_.reset();
+        hooks_.reset();
+    }
 
     void roadOfOneEditChangesLevelOfSlot0Only()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         QCOMPARE(editor.form().StatusPanelText(), save.path);
         QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
         QVERIFY(editor.buttons[1]->isEnabled());
@@ -81,10 +88,7 @@ private slots:
 
     void levelOfSlot5ChangesByte181Only()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         editor.pick(5);
         editor.boxes[0]->setText(QStringLiteral("12"));
         editor.write();
@@ -94,10 +98,7 @@ private slots:
 
     void mechaFieldsLandAtTheirPositions()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(true);
-        editor.load(save.path);
+        auto [save, editor] = loaded(true);
         editor.pick(31);
         editor.type->setCurrentIndex(7);
         editor.boxes[1]->setText(QStringLiteral("500"));
@@ -142,10 +143,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QString, after);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(mecha);
-        editor.load(save.path);
+        auto [save, editor] = loaded(mecha);
         editor.boxes[field]->setText(text);
         editor.leave(field);
 
@@ -182,10 +180,7 @@ private slots:
         QFETCH(bool, mecha);
         QFETCH(QString, text);
         QFETCH(QString, report);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(mecha);
-        editor.load(save.path);
+        auto [save, editor] = loaded(mecha);
         editor.boxes[1]->setText(text);
         editor.leave(1);
         QCOMPARE(shown().size(), 1);
@@ -210,10 +205,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         editor.boxes[1]->setText(text);
         editor.pick(1);
         QVERIFY(shown().isEmpty());
@@ -231,10 +223,7 @@ private slots:
     void unchangedRoundTripOfEverySlotGivesTheSameFile()
     {
         QFETCH(bool, mecha);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(mecha);
-        editor.load(save.path);
+        auto [save, editor] = loaded(mecha);
         for (int tab = 1; tab < 32; ++tab) {
             editor.pick(tab);
             QCOMPARE(editor.form().ShownTab(), tab);
@@ -248,14 +237,10 @@ private slots:
 
     void valuesAboveTheEntryRangeGoBackUntouched()
     {
-        ScopedEditorHooks hooks;
         QByteArray image = ValidImage();
         PutByte(image, CharacterBase(0), 200);
         PutWord(image, MechaBase(3) + 20, 10000); // bytes 10 27
-        SaveFixture save(image);
-
-        EditorDriver characters(false);
-        characters.load(save.path);
+        auto [save, characters] = loaded(false, image);
         QCOMPARE(characters.boxes[0]->text(), QStringLiteral("200"));
         characters.pick(1);
         characters.pick(0);
@@ -289,14 +274,11 @@ private slots:
         QFETCH(int, typeByte);
         QFETCH(int, index);
         QFETCH(QString, shownText);
-        ScopedEditorHooks hooks;
         QByteArray image = ValidImage();
         PutByte(image, MechaBase(6), typeByte);
         PutWord(image, MechaBase(6) + 20, 512);
         PutByte(image, MechaBase(6) + 22, 33);
-        SaveFixture save(image);
-        EditorDriver editor(true);
-        editor.load(save.path);
+        auto [save, editor] = loaded(true, image);
         editor.pick(6);
         QCOMPARE(editor.type->currentIndex(), index);
         QCOMPARE(editor.type->currentText(), shownText);
@@ -311,10 +293,7 @@ private slots:
 
     void clearShowsTheImageAgain()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         const QString level = editor.boxes[0]->text();
         editor.boxes[0]->setText(QStringLiteral("50"));
         editor.clear();
@@ -331,10 +310,7 @@ private slots:
 
     void twoWritesInARowLeaveTheFirstResultInTheBackup()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("10"));
         editor.write();
         const QByteArray first = save.onDisk();
@@ -348,8 +324,7 @@ private slots:
 
     void cancelledDialogOnTheFirstLoadKeepsTheNoFileState()
     {
-        ScopedEditorHooks hooks;
-        EditorDriver editor(false);
+        EditorDriver &editor = window(false);
         editor.showAndLoad(QString());
         QCOMPARE(editor.form().StatusPanelText(), QString());
         QCOMPARE(plainTexts(), QStringList{QStringLiteral("ﾌｧｲﾙ  は開けません")});
@@ -369,12 +344,10 @@ private slots:
     void failedLoadAfterASuccessNeverWrites()
     {
         QFETCH(bool, cancel);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
+        auto [save, editor] = loaded(false);
         const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
-        EditorDriver editor(false);
-        editor.load(save.path);
         editor.boxes[0]->setText(QStringLiteral("77"));
+        MessageHook::QueueAnswer(IDYES); // the typed 77 may go
         editor.load(cancel ? QString() : missing);
         MessageHook::Clear();
 
@@ -396,10 +369,7 @@ private slots:
 
     void failedTabStoreGoesBackToTheShownTab()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("11"));
         editor.boxes[1]->setText(QStringLiteral("abc"));
         editor.pick(7);
@@ -435,10 +405,7 @@ private slots:
         QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(mecha);
-        editor.load(save.path);
+        auto [save, editor] = loaded(mecha);
         editor.pick(2);
         editor.boxes[field]->setText(text);
 
@@ -480,10 +447,7 @@ private slots:
         QFETCH(bool, mecha);
         QFETCH(int, size);
         QFETCH(bool, notice);
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage(size));
-        EditorDriver editor(mecha);
-        editor.load(save.path);
+        auto [save, editor] = loaded(mecha, ValidImage(size));
         QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
         if (notice) {
             QCOMPARE(plainTexts().size(), 1);
@@ -503,7 +467,6 @@ private slots:
 
     void nameEndingInABlankNeverBacksUpAnotherFile()
     {
-        ScopedEditorHooks hooks;
         SaveFixture neighbour(ValidImage());
         const QByteArray neighbourBackup("the neighbour's own backup");
         WriteWholeFile(neighbour.backup(), neighbourBackup);
@@ -512,7 +475,7 @@ private slots:
         PutByte(other, CharacterBase(0), 7);
         WriteWholeFile(blankEnded, other);
 
-        EditorDriver editor(false);
+        EditorDriver &editor = window(false);
         editor.load(blankEnded);
         editor.boxes[0]->setText(QStringLiteral("9"));
         editor.write();
@@ -524,12 +487,9 @@ private slots:
 
     void wheelOverTheTypeListWithoutFocusChangesNoType()
     {
-        ScopedEditorHooks hooks;
         QByteArray image = ValidImage();
         PutByte(image, MechaBase(0), 29);
-        SaveFixture save(image);
-        EditorDriver editor(true);
-        editor.load(save.path);
+        auto [save, editor] = loaded(true, image);
         QCOMPARE(editor.type->currentIndex(), -1);
         QVERIFY(!editor.type->hasFocus());
         QWheelEvent wheel(QPointF(5, 5), editor.type->mapToGlobal(QPointF(5, 5)), QPoint(),
@@ -542,14 +502,12 @@ private slots:
 
     void saveFailureShowsTheImageErrorAndKeepsTheEdits()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("66"));
         QVERIFY(QFile::remove(save.path));
         QVERIFY(QDir().mkdir(save.path)); // the file's place is now a folder
         MessageHook::Clear();
+        MessageHook::QueueAnswer(IDYES); // over what stands there now
         editor.write();
         QCOMPARE(plainTexts().size(), 1);
         QCOMPARE(plainTexts()[0], editor.form().saveImage->ErrMsg());
@@ -557,6 +515,7 @@ private slots:
 
         QVERIFY(QDir().rmdir(save.path));
         MessageHook::Clear();
+        MessageHook::QueueAnswer(IDYES); // the file is gone since the load
         editor.write();
         QCOMPARE(plainTexts(), QStringList{kWritten});
         QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
@@ -564,12 +523,11 @@ private slots:
 
     void laterLoadShowsTheSelectedTab()
     {
-        ScopedEditorHooks hooks;
         SaveFixture first(ValidImage());
         QByteArray other = ValidImage();
         PutByte(other, CharacterBase(4), 88);
         SaveFixture second(other, QStringLiteral("save2.fts"));
-        EditorDriver editor(false);
+        EditorDriver &editor = window(false);
         editor.load(first.path);
         editor.pick(4);
         editor.load(second.path);
@@ -580,8 +538,7 @@ private slots:
 
     void helpAsksContext1OfTheFileBesideTheProgram()
     {
-        ScopedEditorHooks hooks;
-        EditorDriver editor(true);
+        EditorDriver &editor = window(true);
         editor.buttons[3]->click();
         const QList<HelpRequest> requests = HelpLayer::Hook::Requests();
         QCOMPARE(requests.size(), 1);
@@ -615,11 +572,9 @@ private slots:
 
     void aboutOpensTheAboutBoxOwnedByTheEditor()
     {
-        ScopedEditorHooks hooks;
-        EditorDriver editor(false);
+        EditorDriver &editor = window(false);
         editor.form().show();
         QWidget *seenOwner = nullptr;
-        bool referenceSet = false;
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
@@ -627,15 +582,12 @@ private slots:
             if (about == nullptr)
                 return;
             seenOwner = about->parentWidget();
-            referenceSet = openAboutBox == about;
             about->close();
         });
         closer.start();
         editor.buttons[4]->click();
         closer.stop();
         QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.form()));
-        QVERIFY(referenceSet);
-        QVERIFY(openAboutBox == nullptr);
         QVERIFY(editor.form().findChildren<AboutBox *>().isEmpty());
     }
 
@@ -650,8 +602,7 @@ private slots:
     {
         QFETCH(bool, mecha);
         QFETCH(QByteArray, key);
-        ScopedEditorHooks hooks;
-        EditorDriver editor(mecha);
+        EditorDriver &editor = window(mecha);
         editor.form().show();
         editor.buttons[5]->click();
         QVERIFY(!editor.form().isVisible());
@@ -661,10 +612,7 @@ private slots:
 
     void leavingABoxForAnotherControlRunsTheCheck()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         QVERIFY(editor.boxes[0]->hasFocus());
@@ -683,10 +631,7 @@ private slots:
 
     void clickingATabLeavesTheBoxBeforeTheSlotIsStored()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
@@ -712,10 +657,7 @@ private slots:
 
     void clickThatLeavesABoxWithAMessageIsDropped()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture save(ValidImage());
-        EditorDriver editor(false);
-        editor.load(save.path);
+        auto [save, editor] = loaded(false);
         QVERIFY(editor.showActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
@@ -742,12 +684,9 @@ private slots:
 
     void boxLeftByKeyDropsNoLaterClick()
     {
-        ScopedEditorHooks hooks;
         QByteArray image = ValidImage();
         PutByte(image, MechaBase(0) + 22, 40); // a mobility the next exit accepts
-        SaveFixture save(image);
-        EditorDriver editor(true);
-        editor.load(save.path);
+        auto [save, editor] = loaded(true, image);
         QVERIFY(editor.showActive());
         editor.boxes[1]->setFocus();
         editor.boxes[1]->setText(QStringLiteral("1000"));
@@ -761,6 +700,32 @@ private slots:
         QCOMPARE(plainTexts(), QStringList{kWritten});
         QCOMPARE(int(quint8(save.onDisk()[MechaBase(0) + 20])), 0);
     }
+
+private:
+    // The save of a test, in a folder of its own, and the window it was
+    // loaded into.
+    struct Loaded {
+        SaveFixture &save;
+        EditorDriver &editor;
+    };
+
+    // A window of the kind (characters or mecha), not shown, nothing loaded.
+    EditorDriver &window(bool mecha)
+    {
+        editor_ = std::make_unique<EditorDriver>(mecha);
+        return *editor_;
+    }
+    // The same, with a save holding image loaded as ファイル読み込み loads it.
+    Loaded loaded(bool mecha, const QByteArray &image = ValidImage())
+    {
+        save_ = std::make_unique<SaveFixture>(image);
+        window(mecha).load(save_->path);
+        return {*save_, *editor_};
+    }
+
+    std::unique_ptr<ScopedEditorHooks> hooks_;
+    std::unique_ptr<SaveFixture> save_;
+    std::unique_ptr<EditorDriver> editor_;
 };
 
 QTEST_MAIN(TestEditorWorkflow)

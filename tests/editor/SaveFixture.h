@@ -34,6 +34,16 @@ inline QByteArray ValidImage(int size = kFixtureSize)
     return image;
 }
 
+// Record bases and field positions as the save file lays them out.
+inline int CharacterBase(int slot)
+{
+    return 31 + 30 * slot;
+}
+inline int MechaBase(int slot)
+{
+    return 27023 + 36 * slot;
+}
+
 inline void PutByte(QByteArray &image, int position, int value)
 {
     image[position] = char(value & 0xFF);
@@ -81,7 +91,7 @@ class ScopedEditorHooks {
 public:
     ScopedEditorHooks()
     {
-        MessageHook::Install();
+        MessageHook::Install(FailOnUnexpectedQuestion);
         OpenDialog::Hook::Install();
         HelpLayer::Hook::Install();
     }

@@ -317,6 +317,7 @@ private slots:
         EditorDriver editor(false);
         editor.showAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
+        MessageHook::QueueAnswer(IDYES);
         editor.load(save.dir.filePath(QStringLiteral("missing.fts")));
         QCOMPARE(discardQuestions().size(), 1);
         // Nothing of the window can be written any more, so nothing is lost.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
@@ -362,4 +363,54 @@ bool LoadImages(SaveImage (&loaded)[2], const QByteArray (&images)[2], const QSt
         loaded[i].SetFileName(save);
     }
     return QFile::remove(source);
+}
+
+KillRoundsOfWrites::KillRoundsOfWrites(std::function<bool()> setUp, std::function<bool(int image)> write)
+    : setUp_(std::move(setUp)), write_(std::move(write))
+{}
+
+std::optional<qint64> KillRoundsOfWrites::MeasureWrite(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    KilledWriter writer(setUp_, [this](int round) { return write_((first_ + round) % 2); });
+    if (!writer.Started() || !writer.WaitFor(4, timeoutMs))
+        return std::nullopt;
+    writeMicros_ = clock.nsecsElapsed() / 1000 / 4;
+    return writeMicros_;
+}
+
+QString KillRoundsOfWrites::Run(int rounds, qint64 budgetMs, quint32 seed, int onDisk, const Look &look,
+                                const QString &folder, const QStringList &keep)
+{
+    QRandomGenerator random(seed);
+    QElapsedTimer budget;
+    budget.start();
+    int last = onDisk;
+    for (rounds_ = 0; rounds_ < rounds && (rounds_ < 20 || budget.elapsed() < budgetMs); ++rounds_) {
+        // A kill inside the child's first write finds old and new at stake.
+        first_ = 1 - last;
+        KilledWriter writer(setUp_, [this](int round) { return write_((first_ + round) % 2); });
+        if (!writer.Started())
+            return QStringLiteral("round %1: the writer did not start").arg(rounds_);
+        ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros_ + 1))));
+        writer.Kill();
+        if (!writer.KilledBySignal())
+            return QStringLiteral("round %1: the writer ended before it was killed").arg(rounds_);
+        writes_ += writer.Writes();
+        if (writer.Writes() == 0)
+            ++killedInFirstWrite_;
+
+        QString why;
+        const int now = look(first_, writer.Writes(), why);
+        if (now < 0)
+            return QStringLiteral("round %1: %2").arg(rounds_).arg(why);
+        if (now != last)
+            ++changes_;
+        last = now;
+        // A killed write may leave its temporary file behind; never under a
+        // name that is kept.
+        leftovers_ += RemoveLeftovers(folder, keep);
+    }
+    return QString();
 }

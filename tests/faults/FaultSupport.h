@@ -138,6 +138,48 @@ private:
 // How many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
 int KillRounds(int fallback);
 
+// The rounds of a kill test. A writer child writes two images in turn
+// (setUp once, then write(image) again and again), first the image the save
+// does not hold, and is killed at a random moment within its first two
+// writes; after each kill the files on disk are looked at.
+class KillRoundsOfWrites {
+public:
+    KillRoundsOfWrites(std::function<bool()> setUp, std::function<bool(int image)> write);
+
+    // How long one write takes here, from a child's first four; nothing when
+    // it did not write four times within timeoutMs.
+    std::optional<qint64> MeasureWrite(int timeoutMs);
+
+    // After a kill: the image the save now holds whole (0 or 1), given the
+    // image the child wrote first and how many writes it finished; -1 with
+    // why set fails the run.
+    using Look = std::function<int(int first, int writes, QString &why)>;
+    // Kills until `rounds` are done, or after 20 once budgetMs have passed,
+    // starting from the image onDisk; the temporary files a kill left in
+    // folder (all but keep) are removed. The failure; empty when every
+    // round held.
+    QString Run(int rounds, qint64 budgetMs, quint32 seed, int onDisk, const Look &look,
+                const QString &folder, const QStringList &keep);
+
+    int Rounds() const { return rounds_; }
+    int KilledInFirstWrite() const { return killedInFirstWrite_; }
+    int WritesBeforeKills() const { return writes_; }
+    int Changes() const { return changes_; }
+    int Leftovers() const { return leftovers_; }
+    qint64 WriteMicros() const { return writeMicros_; }
+
+private:
+    std::function<bool()> setUp_;
+    std::function<bool(int)> write_;
+    int first_ = 0; // read by the child as it was at the fork
+    qint64 writeMicros_ = 0;
+    int rounds_ = 0;
+    int killedInFirstWrite_ = 0;
+    int writes_ = 0;
+    int changes_ = 0;
+    int leftovers_ = 0;
+};
+
 // Removes the files in folder other than keep, which a killed write may
 // have left; returns how many there were.
 int RemoveLeftovers(const QString &folder, const QStringList &keep);

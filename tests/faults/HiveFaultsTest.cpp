@@ -89,18 +89,18 @@ int CycleWindows()
         window = nullptr;
     };
 
-    openSelectionWindow = new SelectionWindow;
-    shown(openSelectionWindow);
-    openCharacterEditor = new CharacterEditor(openSelectionWindow);
-    shown(openCharacterEditor);
-    openAboutBox = new AboutBox(openCharacterEditor);
-    shown(openAboutBox);
-    gone(openAboutBox);
-    gone(openCharacterEditor);
-    openMechaEditor = new MechaEditor(openSelectionWindow);
-    shown(openMechaEditor);
-    gone(openMechaEditor);
-    gone(openSelectionWindow);
+    auto *selection = new SelectionWindow;
+    shown(selection);
+    auto *characters = new CharacterEditor(selection);
+    shown(characters);
+    auto *about = new AboutBox(characters);
+    shown(about);
+    gone(about);
+    gone(characters);
+    auto *mecha = new MechaEditor(selection);
+    shown(mecha);
+    gone(mecha);
+    gone(selection);
     for (const ShownMessage &message : MessageHook::Shown())
         Report(QStringLiteral("message %1 %2").arg(int(message.kind)).arg(message.text));
     return 0;
@@ -191,7 +191,7 @@ private slots:
     {
         QTest::addColumn<Setting>("setting");
         QTest::addColumn<QByteArray>("hive"); // what the hive holds first; null: no file
-        QTest::addColumn<bool>("checkForm1"); // whether openSelectionWindow's placement is foreseeable
+        QTest::addColumn<bool>("checkForm1"); // whether the selection window's placement is foreseeable
         QTest::addColumn<QRect>("form1");     // its rectangle, with a null position when centred
 
         const QRect designed(0, 0, 162, 201);

@@ -8,13 +8,10 @@
 #include "save/SaveImage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 constexpr qint64 kImageSize = 32 * 1024 * 1024;
@@ -69,79 +66,39 @@ private slots:
         QVERIFY(WriteWholeFile(save, images[1]));
         QVERIFY(WriteWholeFile(backUp, images[0]));
 
-        // A child writes the images in turn, starting with image `first`, as
-        // "ファイル書き込み" does (backup, then save). The copier is the
-        // child's own copy after the fork.
-        int first = 0;
+        // A child writes the images in turn, as "ファイル書き込み" does
+        // (backup, then save). The copier is the child's own copy after the fork.
         BackupCopier copier;
-        const auto setUp = [] { return true; };
-        const auto write = [&](int round) {
-            copier.SetOrgFileName(save);
-            copier.SetBackUpFileName(QString());
-            copier.BackUp();
-            return loaded[(first + round) % 2].Save();
-        };
+        KillRoundsOfWrites kills([] { return true; },
+                                 [&](int image) {
+                                     copier.SetOrgFileName(save);
+                                     copier.SetBackUpFileName(QString());
+                                     copier.BackUp();
+                                     return loaded[image].Save();
+                                 });
+        QVERIFY2(kills.MeasureWrite(20000), "the writer did not write four times");
+        QCOMPARE(WhichImage(save, images), 1);
 
-        // How long one write (backup and save) takes here: the kills fall
-        // anywhere in the first two writes of a child.
-        qint64 writeMicros = 0;
-        {
-            QElapsedTimer clock;
-            clock.start();
-            KilledWriter writer(setUp, write);
-            QVERIFY(writer.Started());
-            QVERIFY2(writer.WaitFor(4, 20000), "the writer did not write four times");
-            writeMicros = clock.nsecsElapsed() / 1000 / 4;
-        }
-
-        QRandomGenerator random(20470101);
-        // The count is bounded, and so is the time on a slow machine.
-        const int rounds = KillRounds(200);
-        QElapsedTimer budget;
-        budget.start();
-        int round = 0;
-        int leftovers = 0;
-        int writes = 0;
-        int killedInFirstWrite = 0;
-        int changes = 0;
-        int last = WhichImage(save, images);
-        QCOMPARE(last, 1);
-        for (; round < rounds && (round < 20 || budget.elapsed() < 40000); ++round) {
-            // Each child first writes the image that is not on disk, so a
-            // kill inside its first write finds old and new at stake.
-            first = 1 - last;
-            KilledWriter writer(setUp, write);
-            QVERIFY(writer.Started());
-            ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
-            writer.Kill();
-            QVERIFY2(writer.KilledBySignal(), "the writer ended before it was killed");
-            writes += writer.Writes();
-            if (writer.Writes() == 0)
-                ++killedInFirstWrite;
-
-            const int now = WhichImage(save, images);
-            QVERIFY2(now >= 0, qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole")
-                                              .arg(round)));
-            QVERIFY2(WhichImage(backUp, images) >= 0,
-                     qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole")
-                                    .arg(round)));
-            if (now != last)
-                ++changes;
-            last = now;
-
-            // A write killed half-way may leave its temporary file behind;
-            // it never stands under the save's or the backup's name.
-            leftovers +=
-                RemoveLeftovers(game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
-        }
+        const QString failure =
+            kills.Run(KillRounds(200), 40000, 20470101, 1,
+                      [&](int, int, QString &why) {
+                          const int now = WhichImage(save, images);
+                          if (now < 0)
+                              why = QStringLiteral("save1.fts holds neither image whole");
+                          else if (WhichImage(backUp, images) < 0)
+                              why = QStringLiteral("save1.BAK holds neither image whole");
+                          return why.isEmpty() ? now : -1;
+                      },
+                      game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         qInfo("%d kills, %d of them inside the first write, %d whole writes done before them, "
               "the save changed %d times, %d temporary files left by killed writes; "
               "one write took about %lld us on %s",
-              round, killedInFirstWrite, writes, changes, leftovers, writeMicros,
-              inMemory ? "a tmpfs" : "the disk");
+              kills.Rounds(), kills.KilledInFirstWrite(), kills.WritesBeforeKills(), kills.Changes(),
+              kills.Leftovers(), kills.WriteMicros(), inMemory ? "a tmpfs" : "the disk");
         // The kills must have fallen both inside a write and after one.
-        QVERIFY(killedInFirstWrite > 0);
-        QVERIFY(changes > 0);
+        QVERIFY(kills.KilledInFirstWrite() > 0);
+        QVERIFY(kills.Changes() > 0);
     }
 };
 

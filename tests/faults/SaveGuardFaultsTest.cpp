@@ -14,9 +14,7 @@
 #include "save/SaveImage.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,77 +186,49 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         const auto setUp = [&] { return !refusesNewFiles || DropToNobody(); };
 
-        int first = 0;
-        const auto write = [&](int round) {
+        KillRoundsOfWrites kills(setUp, [&](int image) {
             BackupCopier copier;
             SaveGuard guard;
             Answers yes;
-            return guard.Write(loaded[(first + round) % 2], copier, yes.Make())
-                   == SaveGuard::Outcome::Written;
-        };
-
-        qint64 writeMicros = 0;
-        {
-            QElapsedTimer clock;
-            clock.start();
-            KilledWriter writer(setUp, write);
-            QVERIFY(writer.Started());
-            QVERIFY2(writer.WaitFor(4, 30000), "the writer did not write four times");
-            writeMicros = clock.nsecsElapsed() / 1000 / 4;
-        }
+            return guard.Write(loaded[image], copier, yes.Make()) == SaveGuard::Outcome::Written;
+        });
+        QVERIFY2(kills.MeasureWrite(30000), "the writer did not write four times");
         QCOMPARE(WhichImage(save, images), 1);
 
-        QRandomGenerator random(20470202);
-        const int rounds = KillRounds(150);
-        QElapsedTimer budget;
-        budget.start();
-        int round = 0;
-        int killedInFirstWrite = 0;
-        int changes = 0;
         int mixed = 0;
-        int leftovers = 0;
-        int last = 1;
-        for (; round < rounds && (round < 20 || budget.elapsed() < 30000); ++round) {
-            first = 1 - last;
-            KilledWriter writer(setUp, write);
-            QVERIFY(writer.Started());
-            ::usleep(useconds_t(random.bounded(qint64(2 * writeMicros + 1))));
-            writer.Kill();
-            QVERIFY2(writer.KilledBySignal(), "the writer ended before it was killed");
-            if (writer.Writes() == 0)
-                ++killedInFirstWrite;
-
-            int now = WhichImage(save, images);
-            if (now < 0) {
-                // Only a write in place may leave mixed bytes, and then the
-                // content it replaced is the newest in the history.
-                QVERIFY2(refusesNewFiles,
-                         qPrintable(QStringLiteral("round %1: save1.fts holds neither image whole")
-                                        .arg(round)));
-                const int old = (first + writer.Writes() + 1) % 2;
-                QVERIFY2(
-                    NewestInHistory(save) == images[old],
-                    qPrintable(QStringLiteral("round %1: a mixed save, and its old content is not the "
-                                              "newest version in the history")
-                                   .arg(round)));
-                ++mixed;
-                // Put back by hand, as README says: the version over the save.
-                QVERIFY(WriteWholeFile(save, NewestInHistory(save)));
-                now = old;
-            }
-            if (!refusesNewFiles)
-                QVERIFY2(WhichImage(backUp, images) >= 0,
-                         qPrintable(QStringLiteral("round %1: save1.BAK holds neither image whole")
-                                        .arg(round)));
-            if (now != last)
-                ++changes;
-            last = now;
-
-            // A killed write may leave a temporary file; never under the
-            // save's, the backup's or a version's name.
-            leftovers +=
-                RemoveLeftovers(game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
-        }
+        const QString failure = kills.Run(
+            KillRounds(150), 30000, 20470202, 1,
+            [&](int first, int writes, QString &why) {
+                int now = WhichImage(save, images);
+                if (now < 0) {
+                    // Only a write in place may leave mixed bytes, and then
+                    // the content it replaced is the newest in the history.
+                    const int old = (first + writes + 1) % 2;
+                    if (!refusesNewFiles) {
+                        why = QStringLiteral("save1.fts holds neither image whole");
+                        return -1;
+                    }
+                    if (NewestInHistory(save) != images[old]) {
+                        why = QStringLiteral("a mixed save, and its old content is not the newest "
+                                             "version in the history");
+                        return -1;
+                    }
+                    ++mixed;
+                    // Put back by hand, as README says: the version over the save.
+                    if (!WriteWholeFile(save, NewestInHistory(save))) {
+                        why = QStringLiteral("the save could not be put back");
+                        return -1;
+                    }
+                    now = old;
+                }
+                if (!refusesNewFiles && WhichImage(backUp, images) < 0) {
+                    why = QStringLiteral("save1.BAK holds neither image whole");
+                    return -1;
+                }
+                return now;
+            },
+            game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         // Every version the history holds is one image whole, no more than 20.
         const SaveHistory history(save);
         const QList<SaveVersion> versions = history.Versions();
@@ -273,10 +243,10 @@ private slots:
         qInfo(
             "%d kills, %d inside the first write, the save changed %d times, %d times written in place "
             "half-way, %d temporary files left; one write took about %lld us on %s",
-            round, killedInFirstWrite, changes, mixed, leftovers, writeMicros,
-            inMemory ? "a tmpfs" : "the disk");
-        QVERIFY(killedInFirstWrite > 0);
-        QVERIFY(changes > 0);
+            kills.Rounds(), kills.KilledInFirstWrite(), kills.Changes(), mixed, kills.Leftovers(),
+            kills.WriteMicros(), inMemory ? "a tmpfs" : "the disk");
+        QVERIFY(kills.KilledInFirstWrite() > 0);
+        QVERIFY(kills.Changes() > 0);
     }
 
     // One write under a fault, as nobody. Where the folder takes new files

@@ -29,10 +29,45 @@ private slots:
         QCOMPARE(shown[1].flags, 0x30u);
     }
 
-    void unansweredYesNoBoxSaysYes()
+    // A question no answer was queued for is the test's fault: never a
+    // silent Yes, but No, and the question named to the test.
+    void unansweredQuestionIsNoAndGoesToTheTest_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("Yes/No, No the default") << 0x124u << true;
+        QTest::newRow("Yes/No, Yes the default") << 0x24u << true;
+        QTest::newRow("OK, warning") << 0x30u << false;
+        QTest::newRow("OK, information") << 0x40u << false;
+    }
+    void unansweredQuestionIsNoAndGoesToTheTest()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(bool, question);
+        QList<ShownMessage> unexpected;
+        MessageHook::Install([&](const ShownMessage &m) { unexpected.append(m); });
+        QCOMPARE(MessageBox("上書きしますか？", "c", flags), question ? int(IDNO) : int(IDOK));
+        ShowMessage("p");
+        ShowException("e");
+        // A queued answer is no surprise.
+        MessageHook::QueueAnswer(IDYES);
+        QCOMPARE(MessageBox("破棄しますか？", "c", flags), int(IDYES));
+        MessageHook::Remove();
+        QCOMPARE(unexpected.size(), question ? 1 : 0);
+        if (question) {
+            QCOMPARE(unexpected[0].text, QStringLiteral("上書きしますか？"));
+            QCOMPARE(unexpected[0].caption, QStringLiteral("c"));
+            QCOMPARE(unexpected[0].flags, flags);
+        }
+    }
+
+    // The tests' own hook turns such a question into a failure of the test.
+    void unansweredQuestionFailsTheTest()
     {
         ScopedMessageHook hook;
-        QCOMPARE(MessageBox("q", "c", MB_YESNO | MB_ICONQUESTION), int(IDYES));
+        QEXPECT_FAIL("", "a question no test expected fails the test", Continue);
+        QCOMPARE(MessageBox("上書きしますか？", "c", MB_YESNO | MB_ICONWARNING), int(IDNO));
+        QCOMPARE(MessageHook::Shown().size(), 1);
     }
 
     void realBoxHasTheDefaultButtonTheFlagsName_data()

@@ -379,7 +379,7 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
     QDir().mkpath(hiveFolder());
     WriteWholeFile(hivePath(), Unit1Hive + foreign);
 
-    const quint64 before = RegistryHive::ParseCount();
+    HiveParses hiveParses;
     Registry registry;
     if (access == Access::Restore) {
         QVERIFY(registry.OpenKey(key, false));
@@ -403,7 +403,7 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
         }
     }
     registry.CloseKey();
-    QCOMPARE(RegistryHive::ParseCount() - before, quint64(parses));
+    QCOMPARE(hiveParses.Taken(), parses);
 
     if (access == Access::Restore) {
         QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive + foreign);

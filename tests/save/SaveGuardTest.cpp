@@ -91,10 +91,7 @@ private slots:
         SaveImage image;
         BackupCopier copier;
         SaveGuard guard;
-        QVERIFY(!guard.Remembers());
         load(image, guard);
-        QVERIFY(guard.Remembers());
-        QVERIFY(guard.SameAsRemembered(original_));
         if (touch) {
             QFile file(save_);
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -115,8 +112,15 @@ private slots:
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
         QCOMPARE(ReadWholeFile(backUp_), original_);
         QCOMPARE(HistoryOf(save_), QList<QByteArray>{original_});
-        QVERIFY(!guard.SameAsRemembered(original_));
-        QVERIFY(guard.SameAsRemembered(image.Bytes()));
+        // Remembered now: the written content, no longer the loaded one. A
+        // touch makes the next check read the file again and find it.
+        {
+            QFile file(save_);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(7200),
+                                     QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
 
         // The written file is remembered: the next write asks nothing either,
         // and the history now also holds the first write's result.
@@ -447,9 +451,8 @@ private slots:
         SaveImage image;
         BackupCopier copier;
         SaveGuard guard;
-        load(image, guard);
-        guard.Forget();
-        QVERIFY(!guard.Remembers());
+        image.SetFileName(save_);
+        QVERIFY(image.Load());
         QVERIFY(WriteWholeFile(save_, Content(4096, 3)));
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
         ScriptedAnswers script;
@@ -478,7 +481,13 @@ private slots:
         script.overwrite = true;
         QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Failed);
         QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(save_));
-        QVERIFY(guard.SameAsRemembered(original_));
+        // Still the loaded file's memory: the folder there is a change, and
+        // the next write asks again before it goes over it.
+        QCOMPARE(guard.Check(), SaveGuard::DiskState::Changed);
+        script.overwrite = false;
+        script.changedAsked.clear();
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Declined);
+        QCOMPARE(script.changedAsked, QStringList{save_});
     }
 
 private:

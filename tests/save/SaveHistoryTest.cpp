@@ -100,7 +100,7 @@ private slots:
         QVERIFY(history.Versions().isEmpty());
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
         const QByteArray bytes = Content(5000, 1);
-        QVERIFY(history.Keep(bytes));
+        QVERIFY(KeepVersion(history, bytes));
         const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
 
         const QList<SaveVersion> versions = history.Versions();
@@ -134,17 +134,17 @@ private slots:
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray a = Content(3000, 1);
         const QByteArray b = Content(3000, 2);
-        QVERIFY(history.Keep(a));
-        QVERIFY(history.Keep(a));
+        QVERIFY(KeepVersion(history, a));
+        QVERIFY(KeepVersion(history, a));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{a});
-        QVERIFY(history.Keep(b));
-        QVERIFY(history.Keep(b));
+        QVERIFY(KeepVersion(history, b));
+        QVERIFY(KeepVersion(history, b));
         // Equal to an older one, not the newest: kept again.
-        QVERIFY(history.Keep(a));
+        QVERIFY(KeepVersion(history, a));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a}));
         // An empty file is a version too.
-        QVERIFY(history.Keep(QByteArray()));
-        QVERIFY(history.Keep(QByteArray()));
+        QVERIFY(KeepVersion(history, QByteArray()));
+        QVERIFY(KeepVersion(history, QByteArray()));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{a, b, a, QByteArray()}));
     }
 
@@ -153,12 +153,12 @@ private slots:
     void versionsInOneMillisecondAreNumbered()
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(history.Keep(Content(100, 1)));
+        QVERIFY(KeepVersion(history, Content(100, 1)));
         const QString folder = history.Folder();
         const QString late = QStringLiteral("20991231T235959.999Z");
         QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Content(100, 9)));
         for (int i = 10; i <= 11; ++i)
-            QVERIFY(history.Keep(Content(100, i)));
+            QVERIFY(KeepVersion(history, Content(100, i)));
         QStringList names;
         for (const SaveVersion &version : history.Versions())
             names << version.name;
@@ -177,7 +177,7 @@ private slots:
         QList<QByteArray> kept;
         for (int i = 0; i < 30; ++i) {
             kept << Content(200 + i, i);
-            QVERIFY(history.Keep(kept.last()));
+            QVERIFY(KeepVersion(history, kept.last()));
         }
         QCOMPARE(history.Versions().size(), 20);
         QCOMPARE(ContentsOf(history), QList<QByteArray>{kept.first()} + kept.mid(11));
@@ -189,12 +189,12 @@ private slots:
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(1024, 1);
-        QVERIFY(history.Keep(first));
+        QVERIFY(KeepVersion(history, first));
         constexpr int kBig = 100 * 1024 * 1024;
         QList<qint64> sizes;
         for (int i = 2; i <= 4; ++i) {
             QByteArray big(kBig, char(i));
-            QVERIFY(history.Keep(big));
+            QVERIFY(KeepVersion(history, big));
         }
         for (const SaveVersion &version : history.Versions())
             sizes << version.size;
@@ -212,11 +212,11 @@ private slots:
         QList<QByteArray> kept;
         for (int i = 0; i < 5; ++i) {
             kept << Content(1000, i);
-            QVERIFY(history.Keep(kept.last()));
+            QVERIFY(KeepVersion(history, kept.last()));
         }
         const int code = RunInChild([&] {
             LimitFileSize(64 * 1024);
-            return history.Keep(Content(1024 * 1024, 9)) ? 1 : 0;
+            return KeepVersion(history, Content(1024 * 1024, 9)) ? 1 : 0;
         });
         QCOMPARE(code, 0);
         QCOMPARE(ContentsOf(history), kept);
@@ -232,8 +232,8 @@ private slots:
         SaveHistory one(At(QStringLiteral("game/save1.fts")));
         SaveHistory two(At(QStringLiteral("other/save1.fts")));
         QVERIFY(one.Folder() != two.Folder());
-        QVERIFY(one.Keep(Content(10, 1)));
-        QVERIFY(two.Keep(Content(10, 2)));
+        QVERIFY(KeepVersion(one, Content(10, 1)));
+        QVERIFY(KeepVersion(two, Content(10, 2)));
         QCOMPARE(ContentsOf(one), QList<QByteArray>{Content(10, 1)});
         QCOMPARE(ContentsOf(two), QList<QByteArray>{Content(10, 2)});
         // A relative name is the same save as its absolute path.
@@ -248,12 +248,12 @@ private slots:
         const QString name = QString(251, u'n') + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(name).size(), 255);
         SaveHistory history(At(QStringLiteral("game/") + name));
-        QVERIFY(history.Keep(Content(10, 1)));
+        QVERIFY(KeepVersion(history, Content(10, 1)));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(10, 1)});
         // Characters beyond ASCII are never cut in half.
         const QString wide = QString(84, QChar(0x30BB)) + QStringLiteral(".fts");
         SaveHistory japanese(At(QStringLiteral("game/") + wide));
-        QVERIFY(japanese.Keep(Content(10, 2)));
+        QVERIFY(KeepVersion(japanese, Content(10, 2)));
         QVERIFY(QFileInfo(japanese.Folder()).fileName().startsWith(QString(40, QChar(0x30BB))));
     }
 
@@ -269,7 +269,7 @@ private slots:
     {
         QFETCH(QString, name);
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(history.Keep(Content(10, 1)));
+        QVERIFY(KeepVersion(history, Content(10, 1)));
         QVERIFY(!history.Read(name).has_value());
         // A file of another name in the folder is no version.
         QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/notes.txt"), "x"));
@@ -281,7 +281,7 @@ private slots:
         // The data folder's place is taken by a file.
         QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "not a folder"));
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
-        QVERIFY(!history.Keep(Content(10, 1)));
+        QVERIFY(!KeepVersion(history, Content(10, 1)));
         QVERIFY(history.Versions().isEmpty());
         QCOMPARE(ReadWholeFile(At(QStringLiteral("data"))), QByteArray("not a folder"));
     }
@@ -311,7 +311,7 @@ private slots:
         if (record)
             QVERIFY(record->startsWith("korvane1"));
         QVERIFY(keepInPieces(bytes));
-        QVERIFY(history.Keep(bytes));
+        QVERIFY(KeepVersion(history, bytes));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
         QVERIFY(keepInPieces(Content(3 * 1024 * 1024 + 11, 5)));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{bytes, Content(3 * 1024 * 1024 + 11, 5)}));
@@ -324,7 +324,7 @@ private slots:
     {
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(5000, 1);
-        QVERIFY(history.Keep(first));
+        QVERIFY(KeepVersion(history, first));
         {
             const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
             QVERIFY(keeper);
@@ -364,8 +364,8 @@ private slots:
         SaveHistory history(At(QStringLiteral("game/save1.fts")));
         const QByteArray kept = Content(40000, 1);
         const QByteArray other = Content(40000, 2);
-        QVERIFY(history.Keep(Content(100, 9)));
-        QVERIFY(history.Keep(kept));
+        QVERIFY(KeepVersion(history, Content(100, 9)));
+        QVERIFY(KeepVersion(history, kept));
         const QString newest = history.Versions().last().path;
         const std::optional<QByteArray> original = RecordOf(newest);
         if (!original)
@@ -383,7 +383,7 @@ private slots:
                 QByteArray damaged = *original;
                 damaged[at] = char(damaged.at(at) ^ 0x40);
                 QVERIFY(SetRecord(newest, damaged));
-                QVERIFY(history.Keep(kept));
+                QVERIFY(KeepVersion(history, kept));
                 QCOMPARE(ContentsOf(history).mid(1), QList<QByteArray>{kept});
             }
             break;
@@ -413,19 +413,19 @@ private slots:
         const int count = int(history.Versions().size());
         // What the newest holds is not kept again; what its record tells of
         // it is kept when the file holds something else.
-        QVERIFY(history.Keep(holds));
+        QVERIFY(KeepVersion(history, holds));
         QCOMPARE(int(history.Versions().size()), count);
         if (holds != kept) {
-            QVERIFY(history.Keep(kept));
+            QVERIFY(KeepVersion(history, kept));
             QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{holds, kept}));
         } else {
-            QVERIFY(history.Keep(other));
+            QVERIFY(KeepVersion(history, other));
             QCOMPARE(ContentsOf(history).mid(1), (QList<QByteArray>{kept, other}));
         }
         // The version kept last has a record that holds: the same bytes again
         // are told from it.
         QVERIFY(RecordOf(history.Versions().last().path).has_value());
-        QVERIFY(history.Keep(ContentsOf(history).last()));
+        QVERIFY(KeepVersion(history, ContentsOf(history).last()));
         QCOMPARE(int(history.Versions().size()), count + 1);
     }
 

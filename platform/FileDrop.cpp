@@ -1,0 +1,47 @@
+// A file dropped on a window, taken only to be read.
+#include "platform/FileDrop.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
+namespace FileDrop {
+
+QString LocalFile(const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QString();
+    const QString name = urls.first().toLocalFile();
+    if (name.isEmpty() || QFileInfo(name).isDir())
+        return QString();
+    return name;
+}
+
+Qt::DropAction ReadingAction(Qt::DropActions possible)
+{
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (possible & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+QString Take(QDropEvent *event)
+{
+    const QString name = LocalFile(event->mimeData());
+    const Qt::DropAction action = ReadingAction(event->possibleActions());
+    if (name.isEmpty() || action == Qt::IgnoreAction) {
+        event->ignore();
+        return QString();
+    }
+    event->setDropAction(action);
+    event->accept();
+    return name;
+}
+
+} // namespace FileDrop
