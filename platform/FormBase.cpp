@@ -177,8 +177,10 @@ void FormBase::setVisible(bool visible)
             resize(outer.size() - extra);
         // Moving before the first show also keeps QDialog from centring the
         // window over its owner: the placement mode alone decides.
+        // Centred as it now is: a window of fixed size keeps its client and
+        // grows by the frame instead.
         const QPoint topLeft =
-            position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft();
+            position_ == TPosition::poScreenCenter ? ScreenCentre(size() + extra) : outer.topLeft();
         move(topLeft);
         if (extra == QSize(0, 0))
             awaitedOuter_ = QRect(topLeft, outer.size()); // a window manager may frame it later

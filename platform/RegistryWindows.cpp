@@ -22,7 +22,7 @@ struct Place {
     REGSAM view;
 };
 
-constexpr std::array<Place, 3> kReadPlaces{{
+const std::array<Place, 3> kReadPlaces{{
     {HKEY_CURRENT_USER, L"", 0},
     {HKEY_CURRENT_USER, L"Software\\Classes\\VirtualStore\\MACHINE\\", 0},
     {HKEY_LOCAL_MACHINE, L"", KEY_WOW64_32KEY},

@@ -1,6 +1,7 @@
 // The about box: its window, the scroller driven tick by tick, one composed
 // frame read pixel by pixel, the pictures, and its placement.
 #include "about/AboutBox.h"
+#include "PlacementStore.h"
 #include "TestSupport.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Registry.h"
@@ -94,7 +95,7 @@ void TestAboutMan::initTestCase()
 
 void TestAboutMan::init()
 {
-    QFile::remove(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+    ForgetPlacements();
 }
 
 void TestAboutMan::windowDefinition()

@@ -213,7 +213,13 @@ private slots:
         QVERIFY(!dialog.Execute(nullptr));
         QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
                                      QStringLiteral("タイプ"), QStringLiteral("更新日")}));
-        QVERIFY2(places.contains(QStringLiteral("コンピュータ")), qPrintable(places.join(", ")));
+        // Qt names the top of the file system "マイコンピュータ" on Windows.
+#ifdef Q_OS_WIN
+        const QString computer = QStringLiteral("マイコンピュータ");
+#else
+        const QString computer = QStringLiteral("コンピュータ");
+#endif
+        QVERIFY2(places.contains(computer), qPrintable(places.join(", ")));
     }
 
     void openDialogColumnsFollowTheDefaultLocale()

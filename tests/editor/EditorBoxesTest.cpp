@@ -42,6 +42,8 @@ private slots:
 
         const QString pasted(length, character);
         QApplication::clipboard()->setText(pasted);
+        if (QApplication::clipboard()->text() != pasted)
+            QSKIP("the clipboard takes no text here (Wine with the offscreen platform)");
         box->setFocus();
         box->selectAll();
         QTest::keySequence(box, QKeySequence::Paste);

@@ -1,6 +1,7 @@
 // The road of one edit and every handler of the two editor windows, driven
 // through their buttons, boxes and tabs with the dialogs scripted.
 #include "EditorDriver.h"
+#include "PlacementStore.h"
 
 #include "about/AboutBox.h"
 #include "editor/HelpGuide.h"
@@ -571,8 +572,12 @@ private slots:
         const QList<HelpRequest> requests = HelpLayer::Hook::Requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].context, 1);
-        // The test binary has no extension: its own path with ".HLP".
-        QCOMPARE(requests[0].helpFile, QCoreApplication::applicationFilePath() + QStringLiteral(".HLP"));
+        // The program's path with ".HLP" for its extension; the Linux test
+        // binary has none.
+        QString program = QCoreApplication::applicationFilePath();
+        if (program.endsWith(QLatin1String(".exe")))
+            program.chop(4);
+        QCOMPARE(requests[0].helpFile, program + QStringLiteral(".HLP"));
         QVERIFY(HelpLayer::GuideText().contains(QStringLiteral("ファイル読み込み")));
     }
 
@@ -631,8 +636,7 @@ private slots:
         editor.buttons[5]->click();
         QVERIFY(!editor.form().isVisible());
         QVERIFY(shown().isEmpty());
-        const QString hive = qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg";
-        QVERIFY(ReadWholeFile(hive).contains(key));
+        QVERIFY(StoredPlacements().toUtf8().contains(key));
     }
 
     void leavingABoxForAnotherControlRunsTheCheck()

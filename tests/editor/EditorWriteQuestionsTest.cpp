@@ -185,6 +185,9 @@ private slots:
     // the load is written, and the .BAK stands beside the link.
     void aLinkPickedAtTheLoadStays()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         const QString link = save.dir.filePath(QStringLiteral("save2.fts"));

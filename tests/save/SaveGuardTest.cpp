@@ -201,6 +201,9 @@ private slots:
         }
         case OtherProgram::Deleted: QVERIFY(QFile::remove(save_)); break;
         case OtherProgram::LinkAppeared:
+#ifdef Q_OS_WIN
+            QSKIP("a link there is a shortcut file on Windows, no link the system follows");
+#endif
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::link(secret, save_));
             break;
@@ -255,6 +258,9 @@ private slots:
 
     void aLinkPickedAtLoadStays()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         QVERIFY(QDir().mkpath(At(QStringLiteral("real"))));
         const QString target = At(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
@@ -301,6 +307,9 @@ private slots:
 
     void aLinkAtTheBackUpNameIsReplaced()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         const QString victim = At(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
@@ -488,7 +497,10 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString At(const QString &name) const
+    {
+        return dir_->filePath(name);
+    }
     std::unique_ptr<QTemporaryDir> dir_;
     QString save_;
     QString backUp_;
