@@ -3,6 +3,7 @@
 
 #include "ui_AboutBox.h"
 
+#include "platform/AccessibleNames.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/MessageLayer.h"
 #include "platform/WindowPlacement.h"
@@ -67,6 +68,14 @@ AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::A
         if (!image->pixmap().isNull())
             image->resize(image->pixmap().size());
     }
+    // The rising text is a picture: a screen reader gets its lines as text.
+    NameByVisibleTexts(this);
+    QStringList spoken;
+    for (const QString &line : MemoLines()) {
+        if (!line.trimmed().isEmpty())
+            spoken.append(SpokenName(line.trimmed()));
+    }
+    ui_->scrollView->setAccessibleName(spoken.join(u'\n'));
     // A dialog frame: the user cannot resize it, so a restored outer size
     // never changes the client area either.
     setFixedSize(344, 302);

@@ -27,6 +27,7 @@ public:
     // A file the first editor opened loads as it first shows (the file the
     // program was started with); empty: none.
     void SetFileToOpen(const QString &name) { fileToOpen_ = name; }
+    QString PendingFile() const { return fileToOpen_; }
 
 public slots:
     void nextClicked();

@@ -2,11 +2,15 @@
 #include "app/Startup.h"
 
 #include "about/AboutBox.h"
+#include "app/OpenRequests.h"
+#include "app/ProgramEnd.h"
 #include "app/SelectionWindow.h"
 #include "editor/HelpGuide.h"
 #include "platform/FontSubstitutions.h"
+#include "platform/InstanceHandOver.h"
 #include "platform/MessageLayer.h"
 #include "platform/QtTranslation.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -18,8 +22,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QUrl>
+#include <QSessionManager>
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -113,21 +118,28 @@ void preloadStylePictures()
 
 QString FileToOpen(int argc, char *argv[])
 {
-    if (argc < 2 || argv[1] == nullptr)
-        return QString();
-    QString name = QFile::decodeName(argv[1]);
-    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        QUrl url(name);
-        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-            url.setHost(QString()); // file://localhost/path is file:///path
-        if (url.isLocalFile())
-            name = url.toLocalFile();
+    return CommandLine::Read(argc, argv).file;
+}
+
+std::optional<int> EndsBeforeWindows(const CommandLine &line, bool firstInstance, char *programName)
+{
+    switch (line.request) {
+    case CommandLine::Request::Help: std::fputs(CommandLine::HelpText().toLocal8Bit(), stdout); return 0;
+    case CommandLine::Request::Version:
+        std::fputs(CommandLine::VersionText().toLocal8Bit(), stdout);
+        return 0;
+    case CommandLine::Request::Run: break;
     }
-    if (name.isEmpty())
-        return QString();
-    // Only joined to the folder, never cleaned: "a/link/../b" must name the
-    // file the system would open.
-    return QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    if (firstInstance || line.file.isEmpty())
+        return std::nullopt;
+    // Sockets need an application object; no display needed for this part.
+    int programNameOnly = 1;
+    char fallbackName[] = "korvane";
+    char *arguments[] = {programName != nullptr ? programName : fallbackName, nullptr};
+    QCoreApplication core(programNameOnly, arguments);
+    if (InstanceHandOver::Send(line.file))
+        return 0;
+    return std::nullopt;
 }
 
 void SetUpApplication()
@@ -142,10 +154,16 @@ void SetUpApplication()
     preloadStylePictures();
 }
 
-int RunKorvane(bool firstInstance, const QString &fileToOpen, const QString &lockProblem)
+int RunKorvane(bool firstInstance, const CommandLine &line, const QString &lockProblem)
 {
     SetUpApplication();
 
+    // An address elsewhere: told, and nothing to hand over or open.
+    if (!line.refusal.isEmpty()) {
+        ShowMessage(line.refusal);
+        if (!firstInstance)
+            return 0;
+    }
     if (!firstInstance) {
         ShowMessage(QStringLiteral("すでに起動しています"));
         return 0;
@@ -156,10 +174,27 @@ int RunKorvane(bool firstInstance, const QString &fileToOpen, const QString &loc
     if (!lockProblem.isEmpty())
         ShowMessage(lockProblem);
 
+    // Caught before the first window: an end asked from now on is answered.
+    TerminationSignals signalsToEnd;
+    ProgramEnd end;
+    QObject::connect(&signalsToEnd, &TerminationSignals::Received, &end, &ProgramEnd::Request);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &end, [&end](QSessionManager &session) {
+        if (!end.SessionEnding(session.allowsInteraction()))
+            session.cancel();
+        session.release();
+    });
+
     std::unique_ptr<SelectionWindow> selection;
+    std::unique_ptr<OpenRequests> requests;
+    InstanceHandOver handOver;
     try {
         selection = std::make_unique<SelectionWindow>();
-        selection->SetFileToOpen(fileToOpen);
+        selection->SetFileToOpen(line.file);
+        requests = std::make_unique<OpenRequests>(selection.get());
+        end.SetOpenRequests(requests.get());
+        QObject::connect(&handOver, &InstanceHandOver::FileHandedOver, requests.get(),
+                         &OpenRequests::Take);
+        handOver.Listen();
         selection->show();
         QApplication::exec();
     } catch (const Exception &e) {
@@ -167,6 +202,10 @@ int RunKorvane(bool firstInstance, const QString &fileToOpen, const QString &loc
     } catch (const std::exception &e) {
         ShowException(QString::fromUtf8(e.what()));
     }
+    if (requests)
+        requests->Stop();
+    end.SetOpenRequests(nullptr);
+    requests.reset();
     selection.reset();
     return 0;
 }

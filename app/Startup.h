@@ -1,13 +1,24 @@
 #pragma once
 // The start-up of the program once the application object exists.
+#include "app/CommandLine.h"
+
 #include <QString>
+
+#include <optional>
 
 // The file a start names (korvane FILE, as a file manager's "open with"
 // starts it): the first argument, made absolute against the current folder;
-// a file: URL stands for its local path. Further arguments are ignored.
-// Empty when the start names no file. Reads argv itself, so Qt never sees
-// an argument and takes none of its own options from the command line.
+// a file: URL of this computer stands for its local path. Further arguments
+// are ignored. Empty when the start names no file here. Reads argv itself,
+// so Qt never sees an argument and takes none of its own options from the
+// command line.
 QString FileToOpen(int argc, char *argv[]);
+
+// What the entry does before any window: --help and --version print their
+// text and give the exit code (0); a second start with a file hands it to
+// the running instance and, taken, ends quietly with 0. Nothing: go on.
+// Needs no display; runs before the application object exists.
+std::optional<int> EndsBeforeWindows(const CommandLine &line, bool firstInstance, char *programName);
 
 // What the start-up sets up before its first window: the application's
 // names, fonts, Qt's own texts in Japanese, help, pictures and icon.
@@ -15,7 +26,10 @@ void SetUpApplication();
 
 // The program's run after the application object exists: the refusal of a
 // second instance, or the selection window as the main window until it
-// closes. fileToOpen goes to the first editor the selection window opens.
-// Returns the exit code, which is 0 on every path.
-int RunKorvane(bool firstInstance, const QString &fileToOpen = QString(),
+// closes or the program is told to end (a signal, the session's end).
+// line.file goes to the first editor the selection window opens; a refused
+// argument is told first. Files later starts hand over reach the running
+// windows. Returns the exit code, which is 0 on every path.
+// lockProblem, when there is one, is told first (see InstanceGuard::Problem).
+int RunKorvane(bool firstInstance, const CommandLine &line = CommandLine(),
                const QString &lockProblem = QString());

@@ -1,5 +1,7 @@
-// The entry: takes the single-instance guard before anything else, then runs
-// the program. The exit code is 0 on every path.
+// The entry: the help and the version, which need no display; then the
+// single-instance guard before anything else, then the program. The exit
+// code is 0 on every path.
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "platform/InstanceGuard.h"
 
@@ -9,12 +11,14 @@
 
 int main(int argc, char *argv[])
 {
+    // The one argument read is the file to open; Qt's own options are not taken.
+    const CommandLine line = CommandLine::Read(argc, argv);
     // The kernel holds the guard until this process ends, however it ends.
     InstanceGuard guard;
-    const bool firstInstance = guard.TryAcquire();
-    // The one argument read is the file to open; Qt's own options are not taken.
-    const QString fileToOpen = FileToOpen(argc, argv);
+    const bool firstInstance = line.request == CommandLine::Request::Run && guard.TryAcquire();
+    if (const std::optional<int> code = EndsBeforeWindows(line, firstInstance, argv[0]))
+        return *code;
     int programNameOnly = std::min(argc, 1);
     QApplication app(programNameOnly, argv);
-    return RunKorvane(firstInstance, fileToOpen, guard.Problem());
+    return RunKorvane(firstInstance, line, guard.Problem());
 }

@@ -3,6 +3,8 @@
 
 #include "ui_CharacterEditor.h"
 
+#include "platform/AccessibleNames.h"
+
 CharacterEditor::CharacterEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),
       ui_(std::make_unique<Ui::CharacterEditor>())
@@ -18,6 +20,11 @@ CharacterEditor::CharacterEditor(QWidget *owner)
                        {&fields[1], ui_->expBox, nullptr, [this] { expBoxLeft(); }},
                        {&fields[2], ui_->commandBox, nullptr, [this] { commandBoxLeft(); }},
                    });
+    // A screen reader names each box by its label, and the tabs by what they hold.
+    NameByLabel(ui_->levelLabel, ui_->levelBox);
+    NameByLabel(ui_->expLabel, ui_->expBox);
+    NameByLabel(ui_->commandLabel, ui_->commandBox);
+    ui_->slotTabs->setAccessibleName(QStringLiteral("人物"));
     Create();
 }
 

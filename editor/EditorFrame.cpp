@@ -4,6 +4,7 @@
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
 #include "editor/WriteQuestions.h"
+#include "platform/AccessibleNames.h"
 #include "platform/ClickDropper.h"
 #include "platform/FileDrop.h"
 #include "platform/FontSubstitutions.h"
@@ -21,12 +22,16 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -53,6 +58,8 @@ EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QSt
     saveImage = new SaveImage(this);
     openDialog = new OpenDialog(this);
     openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    // The dialog starts in the folder of the save last opened in a window of this kind.
+    openDialog->SetFolderKey(placementKey_);
     clickDropper_ = new ClickDropper(this);
 }
 
@@ -73,6 +80,11 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         SetFontPixelHeight(button, 15);
 
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
+    // Full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
+    NameByVisibleTexts(this);
+    // The empty raised panel is the frame of a picture the window never had.
+    if (auto *picture = findChild<QWidget *>(QStringLiteral("pictureFrame")))
+        picture->setAccessibleName(QStringLiteral("絵の枠"));
 
     // One panel, wider than the bar, as the window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);
@@ -118,15 +130,32 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     handle(frame_.backButton, &EditorFrame::backClicked);
     connect(frame_.slotTabs, &TabControl::currentChanged, this,
             [this] { Guarded([this] { tabChanged(); }); });
+    // The earlier versions: from the status bar's menu (a right click on the
+    // bar, Shift+F10 or the menu key elsewhere in the window, or a screen
+    // reader's ShowMenu on the bar's panel), and by the entry's shortcut.
+    statusBarMenu_ = new QMenu(statusPanel_);
+    statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
+    statusBarMenu_->setAccessibleName(SpokenName(kOpenEarlier));
+    earlierEntry_ = statusBarMenu_->addAction(kOpenEarlier);
+    earlierEntry_->setShortcut(EarlierVersionsShortcut());
+    earlierEntry_->setShortcutContext(Qt::WindowShortcut);
+    addAction(earlierEntry_);
+    connect(earlierEntry_, &QAction::triggered, this,
+            [this] { Guarded([this] { earlierEntryTriggered(); }); });
+    statusPanel_->SetMenu(statusBarMenu_);
+    connect(statusPanel_, &StatusPanel::MenuRequested, this,
+            [this] { Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); }); });
+    updateEarlierEntry();
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &where) { Guarded([this, where] { showStatusBarMenu(where); }); });
+    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
+        Guarded([this, where] { showStatusBarMenu(frame_.statusBar->mapToGlobal(where)); });
+    });
     statusPanel_->PlaceBar();
 }
 
 QString EditorFrame::StatusPanelText() const
 {
-    return statusPanel_ != nullptr ? statusPanel_->text() : QString();
+    return statusPanel_ != nullptr ? statusPanel_->FullText() : QString();
 }
 
 void EditorFrame::FormCreate()
@@ -185,8 +214,14 @@ void EditorFrame::loadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
+    // The dialog starts empty; a cancelled one changes nothing and tells
+    // nothing: the loaded file, its edits and the status bar stay.
+    const QString loaded = openDialog->FileName();
     openDialog->SetFileName(QString());
-    openDialog->Execute(this);
+    if (!openDialog->Execute(this)) {
+        openDialog->SetFileName(loaded);
+        return;
+    }
     LoadSave(openDialog->FileName());
 }
 
@@ -194,16 +229,19 @@ void EditorFrame::LoadSave(const QString &name)
 {
     // The dialog's name stays the save's name that later writes use.
     openDialog->SetFileName(name);
-    statusPanel_->setText(name);
+    statusPanel_->SetFullText(name);
     saveImage->SetFileName(name);
     if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         takeBaseline(false);
+        updateEarlierEntry();
         ShowMessage(saveImage->ErrMsg());
         return;
     }
+    openDialog->RememberFolderOf(name);
     guard_.Remember(*saveImage);
     takeBaseline(true);
+    updateEarlierEntry();
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
@@ -212,6 +250,12 @@ void EditorFrame::LoadSave(const QString &name)
     // Told only where a write of this window's fields would make the file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
+}
+
+void EditorFrame::OpenSave(const QString &name)
+{
+    if (ConfirmDiscardingEdits())
+        LoadSave(name);
 }
 
 void EditorFrame::tabChanged()
@@ -258,6 +302,7 @@ void EditorFrame::writeClicked()
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
+        updateEarlierEntry();
         ShowMessage(WriteQuestions::WrittenReport(guard_));
     } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(saveImage->ErrMsg());
@@ -383,6 +428,11 @@ void EditorFrame::closeEvent(QCloseEvent *event)
     FormBase::closeEvent(event);
 }
 
+QKeySequence EditorFrame::EarlierVersionsShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_H);
+}
+
 QColor EditorFrame::ChangedColor()
 {
     // A pale yellow behind black text: the gothic strokes stay as readable
@@ -455,22 +505,73 @@ void EditorFrame::updateMarks()
 
 QMenu *EditorFrame::StatusBarMenu()
 {
-    if (statusBarMenu_ == nullptr) {
-        statusBarMenu_ = new QMenu(this);
-        statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
-        statusBarMenu_->addAction(kOpenEarlier);
-    }
-    QAction *openEarlier = statusBarMenu_->actions().constFirst();
-    openEarlier->setEnabled(edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
+    updateEarlierEntry();
     return statusBarMenu_;
 }
 
-void EditorFrame::showStatusBarMenu(const QPoint &where)
+void EditorFrame::updateEarlierEntry()
+{
+    earlierEntry_->setEnabled(edits_.Taken()
+                              && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
+}
+
+void EditorFrame::showStatusBarMenu(const QPoint &where, bool byKeyboard)
 {
     QMenu *menu = StatusBarMenu();
+    // Opened by a key, the menu starts on its entry, so that Enter takes it.
+    if (byKeyboard && earlierEntry_->isEnabled())
+        QTimer::singleShot(0, menu, [this, menu] {
+            if (menu->isVisible() && menu->activeAction() == nullptr)
+                menu->setActiveAction(earlierEntry_);
+        });
     // The entry runs once the menu has closed, never from inside it.
-    if (menu->exec(frame_.statusBar->mapToGlobal(where)) == menu->actions().constFirst())
+    entryChosen_ = false;
+    menuShowing_ = true;
+    QAction *chosen = menu->exec(where);
+    menuShowing_ = false;
+    if (chosen == earlierEntry_ || std::exchange(entryChosen_, false))
         OpenEarlierVersion();
+}
+
+void EditorFrame::earlierEntryTriggered()
+{
+    // From the menu (a screen reader's press included): it closes first.
+    if (menuShowing_) {
+        entryChosen_ = true;
+        statusBarMenu_->close();
+        return;
+    }
+    // Its shortcut, anywhere in the window.
+    OpenEarlierVersion();
+}
+
+void EditorFrame::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 asks for the menu of what has the focus: a box keeps its
+    // own edit menu, anything else gets the window's.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        if (auto *box = qobject_cast<QLineEdit *>(focusWidget());
+            box != nullptr && fieldOf(box) != nullptr) {
+            const QPoint at = box->rect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
+            QCoreApplication::sendEvent(box, &request);
+        } else {
+            Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
+        }
+        return;
+    }
+    FormBase::keyPressEvent(event);
+}
+
+void EditorFrame::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu key where nothing took it (the boxes do): the window's menu.
+    // A right click outside the status bar shows nothing, as before.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
 }
 
 void EditorFrame::OpenEarlierVersion()

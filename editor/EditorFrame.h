@@ -9,11 +9,13 @@
 #include "save/SaveLayout.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
 #include <functional>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -33,12 +35,15 @@ public:
 
     // The number of the slot whose values the field controls hold.
     qint32 ShownTab() const { return edits_.ShownSlot(); }
-    // The text of the status bar's one panel.
+    // The text of the status bar's one panel, whole (it is shown elided).
     QString StatusPanelText() const;
 
     // The file this window loads, as ファイル読み込み would, once it first
     // shows: the file the program was started with.
     void LoadSaveWhenShown(const QString &name) { loadWhenShown_ = name; }
+    // A save from outside the window (a later start's file): asks about
+    // unwritten edits, then loads it as a picked one.
+    void OpenSave(const QString &name);
 
     // True when a write now would put other bytes into the file than it
     // held when this window loaded or last wrote it.
@@ -50,6 +55,8 @@ public:
     static QColor ChangedColor();
     // The status bar's context menu, its entries enabled as they apply now.
     QMenu *StatusBarMenu();
+    // The shortcut of "以前の版を開く…", shown in the menu and the help guide.
+    static QKeySequence EarlierVersionsShortcut();
 
     SaveImage *saveImage = nullptr;
     BackupCopier *backupCopier = nullptr;
@@ -111,6 +118,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // A save dropped on the window or its boxes loads as a picked one.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -125,7 +134,10 @@ private:
     // What a control, and every control of the shown slot, holds for a store.
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
-    void showStatusBarMenu(const QPoint &where);
+    // The menu at where, in global coordinates; byKeyboard: on its entry.
+    void showStatusBarMenu(const QPoint &where, bool byKeyboard = false);
+    void updateEarlierEntry();
+    void earlierEntryTriggered();
     void leaveBox(const FieldControl &control);
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
@@ -149,4 +161,8 @@ private:
     bool showing_ = false;
     QList<bool> coloured_;
     QMenu *statusBarMenu_ = nullptr;
+    QAction *earlierEntry_ = nullptr;
+    // While the menu is shown, and whether its entry was chosen there.
+    bool menuShowing_ = false;
+    bool entryChosen_ = false;
 };

@@ -1,6 +1,8 @@
 // The editors' help: the help file's name and the own guide's text.
 #include "editor/HelpGuide.h"
 
+#include "editor/EditorFrame.h"
+
 #include "platform/HelpLayer.h"
 #include "platform/PathSplitter.h"
 #include "save/SaveHistory.h"
@@ -53,11 +55,14 @@ QString HelpGuideText()
                "7. 書き込む前のファイルは、そのたびに履歴フォルダー %3 に、セーブデータごとに"
                "以前の版として残ります。最初の版と最新の版はいつも残り、ほかの版は新しいものから、"
                "合わせて 20 版・256 MiB に収まるだけ残ります。"
-               "画面の下のファイル名を右クリックして「以前の版を開く…」を選ぶと、残っている版が"
+               "画面の下のファイル名を右クリックして「以前の版を開く…」を選ぶと（キーボードでは、"
+               "入力欄の外で Shift+F10 かアプリケーションキーを押して出るメニューから選ぶか、"
+               "どこでも %4 を押します）、残っている版が"
                "日時・大きさ・今のファイルとの違いとともに一覧になります。選んだ版は書き込んでいない"
                "変更として読み込まれ、「ファイル書き込み」でその版に戻ります。\n")
         .arg(GuideFields(SaveLayout::CharacterTable()), GuideFields(SaveLayout::MechaTable()),
-             SaveHistory::RootFolder());
+             SaveHistory::RootFolder(),
+             EditorFrame::EarlierVersionsShortcut().toString(QKeySequence::NativeText));
 }
 
 QString HelpFileFor(const QString &programPath)

@@ -3,6 +3,8 @@
 
 #include "ui_MechaEditor.h"
 
+#include "platform/AccessibleNames.h"
+
 MechaEditor::MechaEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),
       ui_(std::make_unique<Ui::MechaEditor>())
@@ -18,6 +20,12 @@ MechaEditor::MechaEditor(QWidget *owner)
                        {&fields[1], ui_->durabilityBox, nullptr, [this] { durabilityBoxLeft(); }},
                        {&fields[2], ui_->mobilityBox, nullptr, [this] { mobilityBoxLeft(); }},
                    });
+    // A screen reader names each box and the type list by its label (the list
+    // by its value no more), and the tabs by what they hold.
+    NameByLabel(ui_->typeLabel, ui_->typeList);
+    NameByLabel(ui_->durabilityLabel, ui_->durabilityBox);
+    NameByLabel(ui_->mobilityLabel, ui_->mobilityBox);
+    ui_->slotTabs->setAccessibleName(QStringLiteral("機体"));
     Create();
 }
 

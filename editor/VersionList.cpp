@@ -85,6 +85,8 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
 
     table_ = new QTreeWidget(this);
     table_->setObjectName(QStringLiteral("VersionTable"));
+    // Named for a screen reader as the window is.
+    table_->setAccessibleName(kTitle);
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->setAllColumnsShowFocus(true);

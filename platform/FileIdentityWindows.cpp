@@ -114,8 +114,15 @@ FileIdentity IdentityAt(const QString &path)
     if (path.isEmpty())
         return {};
     const HANDLE handle = OpenItself(path, FILE_READ_ATTRIBUTES);
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A reparse point that cannot be opened itself is still one.
+        const DWORD attributes = ::GetFileAttributesW(LongPath(path).c_str());
+        FileIdentity identity;
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            identity.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? FileIdentity::Kind::Link
+                                                                        : FileIdentity::Kind::Other;
+        return identity;
+    }
     const FileIdentity identity = IdentityOf(handle);
     ::CloseHandle(handle);
     return identity;

@@ -196,18 +196,24 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
         return Failure::Create;
     }
     // Room for the whole new content first: a disk too full for it fails
-    // here, before a single old byte is overwritten.
+    // here, before a single old byte is overwritten. Where the allocation
+    // cannot be asked for, the file is made its new length (NTFS allocates
+    // that room); the old bytes stay as they are either way.
     const qint64 size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes.size();
     if (bytes.size() > size) {
         FILE_ALLOCATION_INFO room{};
         room.AllocationSize.QuadPart = bytes.size();
-        if (!::SetFileInformationByHandle(handle, FileAllocationInfo, &room, sizeof room)) {
+        const bool reserved =
+            ::SetFileInformationByHandle(handle, FileAllocationInfo, &room, sizeof room)
+            || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle));
+        LARGE_INTEGER start{};
+        if (!reserved || !::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
             ::CloseHandle(handle);
             return Failure::NoRoom;
         }
     }
-    LARGE_INTEGER end{};
-    end.QuadPart = bytes.size();
     const bool written = WriteAll(handle, bytes.constData(), bytes.size())
                          && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)
                          && ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);

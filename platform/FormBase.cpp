@@ -21,6 +21,15 @@ void FormBase::Create()
     Guarded([this] { FormCreate(); });
 }
 
+void FormBase::StoreAtEnd()
+{
+    try {
+        FormClose();
+    } catch (...) {
+        // Nobody is left to be told: the program is ending.
+    }
+}
+
 QSize FormBase::frameExtra() const
 {
     return frameGeometry().size() - geometry().size();
@@ -87,7 +96,43 @@ void FormBase::SetHeight(int height)
 
 void FormBase::SetDesignedOuterSize(QSize outerSize)
 {
+    designedOuter_ = outerSize;
     resize(outerSize - frameExtra());
+}
+
+bool FormBase::Reachable(const QRect &outer)
+{
+    // The strip the user takes the window by: 40 x 20 px along its outer top
+    // edge (all of the edge when narrower), wholly on one screen's usable area.
+    const int stripWidth = std::min(kGripWidth, outer.width());
+    if (stripWidth < 1)
+        return false;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
+        const QRect area = screen->availableGeometry();
+        const int from = std::max(outer.left(), area.left());
+        const int to = std::min(outer.left() + outer.width(), area.left() + area.width());
+        return to - from >= stripWidth && outer.top() >= area.top()
+               && outer.top() + kGripHeight <= area.top() + area.height();
+    });
+}
+
+QRect FormBase::ReachablePlacement(const QRect &outer, QSize designed)
+{
+    if (Reachable(outer))
+        return outer;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return outer;
+    const QRect area = screen->availableGeometry();
+    QSize size = outer.size();
+    if (size.width() < 1 || size.width() > area.width())
+        size.setWidth(designed.width());
+    if (size.height() < 1 || size.height() > area.height())
+        size.setHeight(designed.height());
+    const int left = std::max(0, (area.width() - size.width()) / 2);
+    const int top = std::max(0, (area.height() - size.height()) / 2);
+    return QRect(area.topLeft() + QPoint(left, top), size);
 }
 
 QRect FormBase::PlacementRect() const
@@ -120,15 +165,22 @@ void FormBase::setVisible(bool visible)
         // Until the native window exists its frame is unknown, so sizes given
         // so far counted the frame as nothing. Keep the outer rectangle they
         // meant now that the frame is known.
-        const QRect outer = frameGeometry();
+        QRect outer = frameGeometry();
+        // A stored place where the window could not be reached is not used.
+        if (position_ == TPosition::poDesigned) {
+            outer = ReachablePlacement(outer, designedOuter_.isValid() ? designedOuter_ : outer.size());
+            resize(outer.size());
+        }
         create();
         const QSize extra = frameExtra();
         if (extra != QSize(0, 0))
             resize(outer.size() - extra);
         // Moving before the first show also keeps QDialog from centring the
         // window over its owner: the placement mode alone decides.
+        // Centred as it now is: a window of fixed size keeps its client and
+        // grows by the frame instead.
         const QPoint topLeft =
-            position_ == TPosition::poScreenCenter ? ScreenCentre(outer.size()) : outer.topLeft();
+            position_ == TPosition::poScreenCenter ? ScreenCentre(size() + extra) : outer.topLeft();
         move(topLeft);
         if (extra == QSize(0, 0))
             awaitedOuter_ = QRect(topLeft, outer.size()); // a window manager may frame it later

@@ -31,9 +31,23 @@ public:
     // maximised one while maximised, the restored one while minimised.
     QRect PlacementRect() const;
 
+    // The close handler's work (the placement store) for a program that ends
+    // without closing its windows; a failure is not reported then.
+    void StoreAtEnd();
+
     // Where poScreenCenter puts a window of this outer size on the primary
     // screen: (screen - window) / 2 in whole pixels, never below 0.
     static QPoint ScreenCentre(QSize outerSize);
+
+    // Whether the user can take a window of this outer rectangle by its top
+    // edge: a strip of 40 x 20 px there lies on the usable area of a screen.
+    static bool Reachable(const QRect &outer);
+    // Where a restored window opens: where it was stored when reachable;
+    // otherwise centred on the primary screen's usable area, where a size
+    // below 1 px or beyond that area becomes the designed one.
+    static QRect ReachablePlacement(const QRect &outer, QSize designed);
+    static constexpr int kGripWidth = 40;
+    static constexpr int kGripHeight = 20;
 
 protected:
     // The designed outer size, given once by the window's constructor.
@@ -56,6 +70,7 @@ private:
     QSize frameExtra() const;
 
     TPosition position_ = TPosition::poScreenCenter;
+    QSize designedOuter_;
     bool shownOnce_ = false;
     QRect awaitedOuter_; // valid until the window manager's frame is known
 };

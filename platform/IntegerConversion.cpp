@@ -66,9 +66,23 @@ std::optional<qint32> TryStrToInt(const QString &text)
     return ParseDecimal(view);
 }
 
+QString ShownPartOf(const QString &text)
+{
+    if (text.size() <= kLongestShown)
+        return text;
+    // Never a cut between the two halves of a character outside the BMP.
+    qsizetype head = kShownHead;
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = kLongestShown - kShownHead - 1;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 qint32 StrToInt(const QString &text)
 {
     if (const std::optional<qint32> value = TryStrToInt(text))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' は整数ではありません").arg(Trim(text)));
+    throw EConvertError(QStringLiteral("'%1' は整数ではありません").arg(ShownPartOf(Trim(text))));
 }

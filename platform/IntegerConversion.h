@@ -12,5 +12,13 @@
 std::optional<qint32> TryStrToInt(const QString &text);
 
 // As TryStrToInt; a text that is no integer raises EConvertError with
-// "'%s' は整数ではありません", the trimmed text in place of %s.
+// "'%s' は整数ではありません", the trimmed text in place of %s: all of it
+// up to kLongestShown characters, else ShownPartOf it, so that a pasted
+// megabyte makes a message of a line.
 qint32 StrToInt(const QString &text);
+
+// A long text as a message quotes it: its start and its end around "…",
+// kLongestShown UTF-16 units in all; a shorter text as it is.
+QString ShownPartOf(const QString &text);
+constexpr qsizetype kLongestShown = 40;
+constexpr qsizetype kShownHead = 24;

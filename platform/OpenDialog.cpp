@@ -1,8 +1,13 @@
 // The editors' open-file dialog, on QFileDialog.
 #include "platform/OpenDialog.h"
 
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -17,7 +22,10 @@ struct HookState {
     bool installed = false;
     QStringList names;
     QStringList filtersShown;
+    QStringList foldersShown;
 };
+
+const QString kLastFolder = QStringLiteral("LastFolder");
 
 HookState &hook()
 {
@@ -70,11 +78,46 @@ public:
 
 OpenDialog::OpenDialog(QObject *owner) : QObject(owner) {}
 
+QString OpenDialog::StartFolder() const
+{
+    if (!folderKey_.isEmpty()) {
+        Registry registry;
+        registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+        if (registry.OpenKey(folderKey_, false)) {
+            try {
+                const QString folder = registry.ReadString(kLastFolder);
+                if (QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+                    return folder;
+            } catch (const Exception &) {
+                // None kept yet, or not a text: the current folder, as the first time.
+            }
+        }
+    }
+    return QDir::currentPath();
+}
+
+void OpenDialog::RememberFolderOf(const QString &fileName) const
+{
+    if (folderKey_.isEmpty() || fileName.isEmpty())
+        return;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    Registry registry;
+    registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKey(folderKey_, true))
+        return;
+    try {
+        registry.WriteString(kLastFolder, folder);
+    } catch (const Exception &) {
+        // The next dialog starts in the current folder, as the first one did.
+    }
+}
+
 bool OpenDialog::Execute(QWidget *parent)
 {
     HookState &state = hook();
     if (state.installed) {
         state.filtersShown.append(filter_);
+        state.foldersShown.append(StartFolder());
         const QString name = state.names.isEmpty() ? QString() : state.names.takeFirst();
         if (name.isEmpty())
             return false;
@@ -100,6 +143,7 @@ bool OpenDialog::Execute(QWidget *parent)
     const QStringList filters = nameFilters(filter_);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+    dialog.setDirectory(StartFolder());
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
     // Room for the Japanese size, type and date texts, which Qt's default
@@ -138,4 +182,9 @@ void OpenDialog::Hook::QueueName(const QString &name)
 QStringList OpenDialog::Hook::FiltersShown()
 {
     return hook().filtersShown;
+}
+
+QStringList OpenDialog::Hook::FoldersShown()
+{
+    return hook().foldersShown;
 }

@@ -17,6 +17,17 @@ public:
     QString FileName() const { return fileName_; }
     void SetFileName(const QString &name) { fileName_ = name; }
 
+    // The registry key whose string value LastFolder holds the folder of the
+    // save last opened; the dialog starts there (while it exists), else in
+    // the current folder. Empty: always the current folder.
+    QString FolderKey() const { return folderKey_; }
+    void SetFolderKey(const QString &key) { folderKey_ = key; }
+    // The folder the dialog starts in now.
+    QString StartFolder() const;
+    // Keeps the folder of the named file as LastFolder; a store the registry
+    // refuses is no failure of the open.
+    void RememberFolderOf(const QString &fileName) const;
+
     // Shows the dialog over parent. True when a name was chosen; a cancelled
     // dialog leaves FileName as it was. A typed name of a file that does not
     // exist is returned as well.
@@ -30,9 +41,12 @@ public:
         static void Remove();
         static void QueueName(const QString &name); // empty: cancel
         static QStringList FiltersShown();
+        // The folder each request would have started in.
+        static QStringList FoldersShown();
     };
 
 private:
     QString filter_;
     QString fileName_;
+    QString folderKey_;
 };

@@ -14,8 +14,12 @@ bool UseJapaneseQtTexts()
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     // Owned by the application, so it lives exactly as long as the texts it gives.
     translator = new QTranslator(QCoreApplication::instance());
-    const bool loaded = translator->load(QStringLiteral("qtbase_ja"),
-                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Qt's own folder, else translations/ beside the program, where a
+    // program shipped with its Qt (as on Windows) carries them.
+    const bool loaded =
+        translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || translator->load(QStringLiteral("qtbase_ja"),
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
     if (loaded)
         QCoreApplication::installTranslator(translator);
     return loaded;

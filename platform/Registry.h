@@ -9,8 +9,10 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,14 @@ public:
     // or when refused none, raising the failure of the first one named.
     void WriteIntegers(const QList<QPair<QString, qint32>> &values);
 
+    // Succeeds only for an existing string: value ("Name"="text"); otherwise
+    // raises ERegistryException, as ReadInteger does.
+    QString ReadString(const QString &name) const;
+    // Writes a string: value and stores the hive; raises the failure of
+    // WriteInteger when refused, and for a text with a line break or another
+    // control character, which the hive cannot hold.
+    void WriteString(const QString &name, const QString &text);
+
     void CloseKey();
 
     // Where the hive of a root is kept; empty on Windows, which has none.
@@ -59,6 +69,9 @@ public:
     };
 
 private:
+    // One store of the hive with the values set has put in; names are the
+    // values' names, the first one's failure raised when refused (Linux).
+    void store(const QStringList &names, const std::function<void(RegistryHive &)> &set);
     // Shared by both systems' parts.
     static QString RootName(RootKey root);
     static bool HasControlCharacter(const QString &text);

@@ -237,6 +237,8 @@ QString RegistryHive::render(const Value &value)
 {
     // Only values this program sets are rendered; every other line is kept.
     const QString name = value.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(value.name) + u'"';
+    if (value.kind == Kind::Sz)
+        return name + QStringLiteral("=\"") + Escape(value.text) + u'"';
     return name + QStringLiteral("=dword:%1").arg(value.dword, 8, 16, QLatin1Char('0'));
 }
 
@@ -308,7 +310,7 @@ std::optional<RegistryHive::Value> RegistryHive::Find(const QString &path, const
     return found;
 }
 
-void RegistryHive::SetDword(const QString &path, const QString &name, quint32 value)
+RegistryHive::Value &RegistryHive::valueToSet(const QString &path, const QString &name)
 {
     Line *last = nullptr;
     for (Section &section : sections_) {
@@ -331,8 +333,23 @@ void RegistryHive::SetDword(const QString &path, const QString &name, quint32 va
     }
     // Like the registry, a value keeps the spelling of its name.
     last->raw.clear();
-    last->value.kind = Kind::Dword;
-    last->value.dword = value;
+    last->value.kind = Kind::Other;
+    last->value.dword = 0;
     last->value.text.clear();
     last->value.bytes.clear();
+    return last->value;
+}
+
+void RegistryHive::SetDword(const QString &path, const QString &name, quint32 value)
+{
+    Value &set = valueToSet(path, name);
+    set.kind = Kind::Dword;
+    set.dword = value;
+}
+
+void RegistryHive::SetSz(const QString &path, const QString &name, const QString &text)
+{
+    Value &set = valueToSet(path, name);
+    set.kind = Kind::Sz;
+    set.text = text;
 }

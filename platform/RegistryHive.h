@@ -49,13 +49,16 @@ public:
     std::optional<Value> Find(const QString &path, const QString &name) const;
     // Replaces the value in place, or adds it to the key (created if need be).
     void SetDword(const QString &path, const QString &name, quint32 value);
+    // The same for a string: value. The text must hold no line break or other
+    // control character, which the file's lines cannot carry.
+    void SetSz(const QString &path, const QString &name, const QString &text);
 
     // Texts of names and strings as they stand between quotes in the file.
     static QString Escape(const QString &text);
 
 private:
     struct Line {
-        QStringList raw; // the file's lines, or empty for a dword this program set
+        QStringList raw; // the file's lines, or empty for a value this program set
         bool isValue = false;
         Value value;
     };
@@ -65,6 +68,8 @@ private:
     };
 
     int lastSectionOf(const QString &path) const;
+    // The value of that name, emptied and made this program's own, for a setter to fill.
+    Value &valueToSet(const QString &path, const QString &name);
     static QString render(const Value &value);
 
     bool parsed_ = false;

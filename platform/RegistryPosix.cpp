@@ -133,11 +133,42 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 {
     if (values.isEmpty())
         return;
-    const QString &first = values.first().first;
+    QStringList names;
+    for (const auto &[name, value] : values)
+        names.append(name);
+    store(names, [this, &values](RegistryHive &hive) {
+        for (const auto &[name, value] : values)
+            hive.SetDword(currentKey_, name, quint32(value));
+    });
+}
+
+QString Registry::ReadString(const QString &name) const
+{
+    if (!keyOpen_)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    const std::optional<RegistryHive::Value> value = hive_->Find(currentKey_, name);
+    if (!value)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    if (value->kind != RegistryHive::Kind::Sz)
+        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+    return value->text;
+}
+
+void Registry::WriteString(const QString &name, const QString &text)
+{
+    // The hive's lines cannot carry a line break or another control character.
+    if (HasControlCharacter(text))
+        RaiseSetFailed(name);
+    store({name}, [this, &name, &text](RegistryHive &hive) { hive.SetSz(currentKey_, name, text); });
+}
+
+void Registry::store(const QStringList &names, const std::function<void(RegistryHive &)> &set)
+{
+    const QString &first = names.first();
     if (!keyOpen_)
         RaiseSetFailed(first);
     // A name that would break the hive's lines is refused like any failed write.
-    for (const auto &[name, value] : values) {
+    for (const QString &name : names) {
         if (HasControlCharacter(name))
             RaiseSetFailed(name);
     }
@@ -154,8 +185,7 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     }
     if (!current.replaceable)
         RaiseSetFailed(first);
-    for (const auto &[name, value] : values)
-        current.hive.SetDword(currentKey_, name, quint32(value));
+    set(current.hive);
     std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
     if (!stored)
         RaiseSetFailed(first);

@@ -22,7 +22,7 @@ struct Place {
     REGSAM view;
 };
 
-constexpr std::array<Place, 3> kReadPlaces{{
+const std::array<Place, 3> kReadPlaces{{
     {HKEY_CURRENT_USER, L"", 0},
     {HKEY_CURRENT_USER, L"Software\\Classes\\VirtualStore\\MACHINE\\", 0},
     {HKEY_LOCAL_MACHINE, L"", KEY_WOW64_32KEY},
@@ -170,6 +170,56 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     ::RegCloseKey(key);
     if (refused)
         RaiseSetFailed(first);
+}
+
+QString Registry::ReadString(const QString &name) const
+{
+    if (!keyOpen_)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    HKEY key = OpenForReading(BelowRoot(currentKey_));
+    if (key == nullptr)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    const std::wstring valueName = name.toStdWString();
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    LONG status = ::RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size);
+    QByteArray data;
+    if (status == ERROR_SUCCESS && type == REG_SZ) {
+        data.resize(qsizetype(size));
+        status = ::RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                                    reinterpret_cast<BYTE *>(data.data()), &size);
+        data.resize(qsizetype(size));
+    }
+    ::RegCloseKey(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    if (status == ERROR_SUCCESS && type != REG_SZ)
+        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+    if (status != ERROR_SUCCESS)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    // UTF-16 units, the closing NUL (when stored with one) dropped.
+    QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t *>(data.constData()),
+                                           data.size() / qsizetype(sizeof(wchar_t)));
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+void Registry::WriteString(const QString &name, const QString &text)
+{
+    if (!keyOpen_ || HasControlCharacter(name) || HasControlCharacter(text))
+        RaiseSetFailed(name);
+    HKEY key = CreateForWriting(BelowRoot(currentKey_));
+    if (key == nullptr)
+        RaiseSetFailed(name);
+    const std::wstring valueName = name.toStdWString();
+    const std::wstring data = text.toStdWString();
+    const LONG status =
+        ::RegSetValueExW(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
+                         DWORD((data.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS)
+        RaiseSetFailed(name);
 }
 
 void Registry::CloseKey()

@@ -1,16 +1,77 @@
 // The status bar's one panel.
 #include "platform/StatusPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QMenu>
 #include <QSizeGrip>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace {
+
 constexpr int kBarHeight = 19;
+
+// The panel as a screen reader sees it: a label of the shown text, the whole
+// path as its description, and its menu as its child while it is shown
+// (Qt lists no popup as anybody's child, so a reader could not find it).
+class AccessibleStatusPanel : public QAccessibleWidget {
+public:
+    explicit AccessibleStatusPanel(StatusPanel *panel)
+        : QAccessibleWidget(panel, QAccessible::StaticText)
+    {}
+
+    StatusPanel *panel() const { return static_cast<StatusPanel *>(widget()); }
+    QMenu *shownMenu() const
+    {
+        QMenu *menu = panel()->Menu();
+        return menu != nullptr && menu->isVisible() ? menu : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
+            return panel()->text();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return shownMenu() != nullptr ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 && shownMenu() != nullptr ? QAccessible::queryAccessibleInterface(shownMenu())
+                                                    : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child != nullptr && shownMenu() != nullptr && child->object() == shownMenu() ? 0 : -1;
+    }
+    QStringList actionNames() const override
+    {
+        return panel()->Menu() != nullptr ? QStringList{showMenuAction()} : QStringList();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() && panel()->Menu() != nullptr)
+            QMetaObject::invokeMethod(panel(), &StatusPanel::MenuRequested, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("StatusPanel"))
+        return new AccessibleStatusPanel(static_cast<StatusPanel *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 StatusPanel::StatusPanel(QStatusBar *bar, int width) : QLabel(bar), bar_(bar)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    (void)factoryInstalled;
     setObjectName(QStringLiteral("StatusPanel0"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setGeometry(0, 2, width, kBarHeight - 2);
@@ -26,4 +87,55 @@ void StatusPanel::PlaceBar()
     const QWidget *window = bar_->parentWidget();
     if (window != nullptr)
         bar_->setGeometry(0, window->height() - kBarHeight, window->width(), kBarHeight);
+    elide();
+}
+
+void StatusPanel::SetFullText(const QString &text)
+{
+    fullText_ = text;
+    setToolTip(text);
+    setAccessibleDescription(text);
+    elide();
+}
+
+int StatusPanel::VisibleTextWidth() const
+{
+    // The bar cuts the panel at its right end, and the size grip covers
+    // the bar's corner.
+    int right = std::min(x() + width(), bar_->width());
+    // (Its place is laid out later than the bar's size changes.)
+    if (const auto *grip = bar_->findChild<QSizeGrip *>(); grip != nullptr && grip->isVisibleTo(bar_))
+        right = std::min(right, bar_->width() - std::max(grip->width(), grip->sizeHint().width()));
+    const int margins = 2 * frameWidth() + 2 * indent();
+    return std::max(0, right - x() - margins);
+}
+
+void StatusPanel::elide()
+{
+    const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideMiddle, VisibleTextWidth());
+    if (shown != text())
+        setText(shown);
+}
+
+void StatusPanel::SetMenu(QMenu *menu)
+{
+    menu_ = menu;
+    if (menu == nullptr)
+        return;
+    // A screen reader hears the menu come and go as the panel's child.
+    menu->installEventFilter(this);
+}
+
+QPoint StatusPanel::MenuPosition() const
+{
+    return mapToGlobal(QPoint(indent(), 0));
+}
+
+bool StatusPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == menu_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return QLabel::eventFilter(watched, event);
 }

@@ -1,6 +1,8 @@
 // The old framework's tab control with tabs in several rows.
 #include "platform/TabControl.h"
 
+#include "platform/AccessibleNames.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -87,7 +89,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return tab_->control()->tabText(tab_->index());
+            return SpokenName(tab_->control()->tabText(tab_->index()));
         // A mark is more than a colour: a screen reader tells it too.
         if (t == QAccessible::Description)
             return tab_->control()->TabMarked(tab_->index()) ? tab_->control()->MarkDescription()

@@ -4,6 +4,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/FileReader.h"
 #include "platform/FileWriter.h"
+#include "platform/UserFolders.h"
 #include "save/ContentHash.h"
 
 #include <QCryptographicHash>
@@ -214,7 +215,7 @@ QString SaveHistory::DataFolder()
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     // A relative setting is to be ignored, as the XDG rules say.
     if (data.isEmpty() || QDir::isRelativePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
+        data = DefaultUserDataFolder();
     return QDir::cleanPath(data);
 }
 

@@ -15,7 +15,7 @@ report() {
   fi
 }
 
-system_headers='#include <(unistd|fcntl|signal|csignal|pwd|grp|dirent|poll|termios|sys/[a-z_]+)\.h?>'
+system_headers='#include <(unistd|fcntl|signal|csignal|pwd|grp|dirent|poll|termios|sys/[a-z_]+|windows|io|aclapi|sddl|shlobj|winreg|winbase)\.h?>'
 report "System headers outside platform/:" "$(git ls-files '*.cpp' '*.h' |
   grep -Ev '^(platform|tests|bench|tools)/' | xargs -r grep -EHn "$system_headers" || true)"
 

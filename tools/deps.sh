@@ -20,3 +20,19 @@ ensure_debian_packages() {
 # name the installed gothic directly, which keeps start-up quick.
 KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
+
+# What the Windows build and its tests under Wine need (tools/windows/):
+# the MinGW-w64 cross compiler with POSIX threads, Ninja, dpkg-source for
+# Qt's Debian source package, the installed Qt's host tools, Wine in Xvfb,
+# and IPA Gothic, which the tests register under the MS gothic faces' names.
+KORVANE_WINDOWS_BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev xz-utils ca-certificates qt6-base-dev
+  qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n wine wine64 xvfb xauth fonts-ipafont-gothic)
+
+# What packing the Windows programs needs: NSIS for the installer, zip, the
+# MinGW binutils (objdump follows the DLLs, strip), the MinGW compiler (it
+# knows where its run-time DLLs are) and Qt's Japanese texts.
+KORVANE_WINDOWS_PACK_PACKAGES=(nsis zip binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
+  qt6-translations-l10n)
+# The Windows build packs what it built.
+KORVANE_WINDOWS_BUILD_PACKAGES+=("${KORVANE_WINDOWS_PACK_PACKAGES[@]}")

@@ -1,11 +1,13 @@
 // The about box: its window, the scroller driven tick by tick, one composed
 // frame read pixel by pixel, the pictures, and its placement.
 #include "about/AboutBox.h"
+#include "PlacementStore.h"
 #include "TestSupport.h"
 #include "platform/FontSubstitutions.h"
 #include "platform/Registry.h"
 #include "ui_AboutBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
@@ -82,6 +84,7 @@ private slots:
     void noPlacementOpensCentredAndStoresOnClose();
     void storedPlacementIsRestored();
     void okEndsTheModalShow();
+    void screenReaderGetsTheText();
 };
 
 void TestAboutMan::initTestCase()
@@ -92,7 +95,7 @@ void TestAboutMan::initTestCase()
 
 void TestAboutMan::init()
 {
-    QFile::remove(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+    ForgetPlacements();
 }
 
 void TestAboutMan::windowDefinition()
@@ -469,6 +472,21 @@ void TestAboutMan::okEndsTheModalShow()
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
     QVERIFY(registry.OpenKey(AboutKey, false));
     QVERIFY(MessageHook::Shown().isEmpty());
+}
+
+// The rising text is drawn as a picture; a screen reader gets its lines.
+void TestAboutMan::screenReaderGetsTheText()
+{
+    ScopedMessageHook hook;
+    AboutBox box;
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.ui()->scrollView);
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->text(QAccessible::Name),
+             QStringLiteral("KORVANE\n~since 2047~\n改造プログラム\nVersion 1.00\n"
+                            "Copyright (C) 2047 ZEM\nAll rights reserved."));
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(box.ui()->headingLabel);
+    QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("About 情報"));
+    QCOMPARE(box.ui()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
 }
 
 QTEST_MAIN(TestAboutMan)

@@ -1,5 +1,6 @@
 // The selection window: its definition, its three answers, and start-up.
 #include "app/SelectionWindow.h"
+#include "PlacementStore.h"
 #include "app/Startup.h"
 #include "ui_SelectionWindow.h"
 
@@ -34,7 +35,7 @@ private slots:
     {
         RegisterFontSubstitutions();
         // Each test starts from an empty hive: no stored placement.
-        QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+        ForgetPlacements();
     }
 
     void windowIsAsDefined()
@@ -164,9 +165,8 @@ private slots:
         QVERIFY(seen.isNull());
         QVERIFY(selectionWindow() == nullptr);
         // Closing stored the placement under the selection window's key.
-        QFile hive(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
-        QVERIFY(hive.open(QIODevice::ReadOnly));
-        QVERIFY(hive.readAll().contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]"));
+        QVERIFY(StoredPlacements()
+                    .contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]")));
     }
 };
 

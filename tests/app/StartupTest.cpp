@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 
 #include "TestSupport.h"
+#include "app/SelectionWindow.h"
 #include "platform/OpenDialog.h"
 
 #include <QAbstractItemModel>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPixmap>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -78,6 +80,101 @@ private slots:
             << QStringList{"/saves/save1.fts", "/saves/save2.fts", "-style"} << "/saves/save1.fts";
         QTest::newRow("a Qt option is a file name too") << QStringList{"-style"} << here + "/-style";
         QTest::newRow("an empty argument names no file") << QStringList{""} << QString();
+        QTest::newRow("an http address is no file here")
+            << QStringList{"http://example.com/save1.fts"} << QString();
+        QTest::newRow("nor an sftp one") << QStringList{"sftp://host/saves/save1.fts"} << QString();
+        QTest::newRow("nor a file URL of another host")
+            << QStringList{"file://saves/x/save1.fts"} << QString();
+        QTest::newRow("a file URL of this computer's name")
+            << QStringList{"file://" + QSysInfo::machineHostName() + "/saves/save1.fts"}
+            << "/saves/save1.fts";
+        QTest::newRow("a colon without a slash names a file")
+            << QStringList{"a:b.fts"} << here + "/a:b.fts";
+        QTest::newRow("--help after a file is ignored")
+            << QStringList{"save1.fts", "--help"} << here + "/save1.fts";
+    }
+
+    void requestsAndRefusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("refusal");
+        const auto run = int(CommandLine::Request::Run);
+        const QString notHere =
+            QStringLiteral("%1 はこのコンピューター上のファイルではないため、開けません。");
+        QTest::newRow("nothing") << QStringList() << run << QString();
+        QTest::newRow("--help") << QStringList{"--help"} << int(CommandLine::Request::Help) << QString();
+        QTest::newRow("-h") << QStringList{"-h", "save1.fts"} << int(CommandLine::Request::Help)
+                            << QString();
+        QTest::newRow("--version") << QStringList{"--version"} << int(CommandLine::Request::Version)
+                                   << QString();
+        QTest::newRow("another option is a file") << QStringList{"--helpme"} << run << QString();
+        QTest::newRow("http") << QStringList{"http://example.com/save1.fts"} << run
+                              << notHere.arg("http://example.com/save1.fts");
+        QTest::newRow("https, upper case")
+            << QStringList{"HTTPS://example.com/a"} << run << notHere.arg("HTTPS://example.com/a");
+        QTest::newRow("a file URL of another host")
+            << QStringList{"file://saves/x"} << run << notHere.arg("file://saves/x");
+        QTest::newRow("a malformed URL")
+            << QStringList{"http://[::1"} << run << notHere.arg("http://[::1");
+    }
+    void requestsAndRefusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        QFETCH(QString, refusal);
+        std::vector<QByteArray> texts{QByteArray("korvane")};
+        for (const QString &argument : arguments)
+            texts.push_back(QFile::encodeName(argument));
+        std::vector<char *> argv;
+        for (QByteArray &text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        const CommandLine line = CommandLine::Read(int(texts.size()), argv.data());
+        QCOMPARE(int(line.request), request);
+        QCOMPARE(line.refusal, refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(line.file, QString());
+    }
+
+    // An address elsewhere is told, and the program runs without a file.
+    void refusedAddressIsToldBeforeTheWindows()
+    {
+        ScopedMessageHook hook;
+        CommandLine line;
+        line.refusal = QStringLiteral(
+            "http://example.com/save1.fts はこのコンピューター上のファイルではないため、開けません。");
+        // A second start says only that.
+        QCOMPARE(RunKorvane(false, line), 0);
+        QCOMPARE(MessageHook::Shown().size(), 1);
+        QCOMPARE(MessageHook::Shown()[0].kind, ShownMessage::Plain);
+        QCOMPARE(MessageHook::Shown()[0].text, line.refusal);
+        MessageHook::Clear();
+        // A first one goes on to the selection window, with no file for the editor.
+        QString pending = QStringLiteral("unset");
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *selection = qobject_cast<SelectionWindow *>(window);
+                if (selection != nullptr && selection->isVisible()) {
+                    pending = selection->PendingFile();
+                    selection->close();
+                }
+            }
+        });
+        closer.start();
+        QCOMPARE(RunKorvane(true, line), 0);
+        QCOMPARE(MessageHook::Shown().size(), 1);
+        QCOMPARE(MessageHook::Shown()[0].text, line.refusal);
+        QCOMPARE(pending, QString());
+    }
+
+    void helpAndVersionTexts()
+    {
+        QVERIFY(CommandLine::HelpText().contains(QStringLiteral("--version")));
+        QVERIFY(CommandLine::HelpText().contains(QStringLiteral("--help")));
+        QCOMPARE(CommandLine::VersionText(), QStringLiteral("korvane " KORVANE_VERSION "\n"));
     }
     void theFirstArgumentIsTheFile()
     {
@@ -116,7 +213,13 @@ private slots:
         QVERIFY(!dialog.Execute(nullptr));
         QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
                                      QStringLiteral("タイプ"), QStringLiteral("更新日")}));
-        QVERIFY2(places.contains(QStringLiteral("コンピュータ")), qPrintable(places.join(", ")));
+        // Qt names the top of the file system "マイコンピュータ" on Windows.
+#ifdef Q_OS_WIN
+        const QString computer = QStringLiteral("マイコンピュータ");
+#else
+        const QString computer = QStringLiteral("コンピュータ");
+#endif
+        QVERIFY2(places.contains(computer), qPrintable(places.join(", ")));
     }
 
     void openDialogColumnsFollowTheDefaultLocale()

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <sys/inotify.h>
@@ -159,7 +161,7 @@ void TestWindowPlacement::init()
 void TestWindowPlacement::restore_data()
 {
     QTest::addColumn<QByteArray>("hive"); // empty: no hive file at all
-    QTest::addColumn<int>("applied");     // how many of Top, Left, Width, Height
+    QTest::addColumn<int>("applied");     // how many of Top, Left, Width, Height; 5: all, off-screen
     QTest::addColumn<QRect>("stored");    // left, top, width, height as stored
 
     const QByteArray unit1 = "SOFTWARE\\ZEM\\KORVAN_E\\UNIT1";
@@ -183,9 +185,13 @@ void TestWindowPlacement::restore_data()
         << hiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3 << stored;
     QTest::newRow("Height beyond 32 bits")
         << hiveOf(unit1, top + left + width + "\"Height\"=dword:100000190\n") << 3 << stored;
-    QTest::newRow("negative and off-screen")
-        << hiveOf(unit1, dword("Top", -300) + dword("Left", 5000) + width + height) << 4
-        << QRect(5000, -300, 300, 400);
+    QTest::newRow("negative, the top edge still on the screen")
+        << hiveOf(unit1, dword("Top", 10) + dword("Left", -200) + width + height) << 4
+        << QRect(-200, 10, 300, 400);
+    // 5: all four applied, but the window could not be reached there.
+    QTest::newRow("off-screen") << hiveOf(unit1,
+                                          dword("Top", -300) + dword("Left", 5000) + width + height)
+                                << 5 << QRect(5000, -300, 300, 400);
     QTest::newRow("garbage hive") << QByteArray("\x7f"
                                                 "ELF\x02\x01\x01\0\0\0garbage\n[HKEY",
                                                 20)
@@ -209,11 +215,18 @@ void TestWindowPlacement::restore()
     const int now[] = {form.Top(), form.Left(), form.Width(), form.Height()};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(now[i], i < applied ? values[i] : before[i]);
-    QCOMPARE(form.Position(), applied == 4 ? TPosition::poDesigned : TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), applied >= 4 ? TPosition::poDesigned : TPosition::poScreenCenter);
 
     form.show();
     if (applied == 4) {
         QCOMPARE(form.frameGeometry(), stored);
+    } else if (applied == 5) {
+        // Off every screen: centred on the usable area, at the stored size.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint centre =
+            area.topLeft()
+            + QPoint((area.width() - stored.width()) / 2, (area.height() - stored.height()) / 2);
+        QCOMPARE(form.frameGeometry(), QRect(centre, stored.size()));
     } else {
         // Still centred, at whatever size was read.
         const QSize size(applied >= 3 ? stored.width() : Designed.width(), Designed.height());

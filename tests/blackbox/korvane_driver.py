@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 import traceback
+import unicodedata
 
 import gi
 
@@ -75,8 +76,9 @@ def wait_until(what, predicate, timeout=TIMEOUT):
 
 def plain(text):
     """A visible text as the accessibility layer names it: Qt drops the
-    mnemonic marker of buttons but keeps it in labels."""
-    return (text or "").replace("&", "")
+    mnemonic marker of buttons but keeps it in labels, and the program names
+    every control by its text in NFKC form (Ｈｅｌｐ is Help)."""
+    return unicodedata.normalize("NFKC", (text or "").replace("&", ""))
 
 
 # --- the program --------------------------------------------------------
@@ -204,6 +206,22 @@ def children_of(acc):
     return _children[acc]
 
 
+def live_children(acc):
+    """The children as they are now: for the few objects whose children come
+    and go (the status bar panel's menu)."""
+    found = [acc.get_child_at_index(i) for i in range(acc.get_child_count())]
+    return [child for child in found if child is not None]
+
+
+def panel_menu(window):
+    """The menu shown as the status bar panel's child, or None."""
+    panel = next((acc for acc in find_all(window, "LABEL") if acc.get_description()), None)
+    if panel is None:
+        return None
+    return next((child for child in live_children(panel)
+                 if child.get_role() in (Atspi.Role.POPUP_MENU, Atspi.Role.MENU)), None)
+
+
 def descendants(acc):
     for child in children_of(acc):
         yield child
@@ -275,7 +293,9 @@ def labels_of(window):
 def boxes_beside(window, labels):
     """The texts of the boxes that stand right of the labels with these
     texts, one a label, in the order given."""
-    captions = {acc.get_name(): acc for acc in find_all(window, "LABEL") if acc.get_name() in labels}
+    wanted = {plain(label): label for label in labels}
+    captions = {wanted[plain(acc.get_name())]: acc for acc in find_all(window, "LABEL")
+                if plain(acc.get_name()) in wanted}
     check(len(captions) == len(labels), "labels %s not all found" % labels)
     boxes = [(box, box.get_extents(Atspi.CoordType.SCREEN)) for box in find_all(window, "TEXT")]
     result = []
@@ -291,6 +311,18 @@ def boxes_beside(window, labels):
 def box_beside(window, label):
     """The text box that stands right of the label with this text."""
     return boxes_beside(window, [label])[0]
+
+
+def has_label(window, text):
+    """Whether a label of the window shows this text."""
+    return any(plain(name) == plain(text) for name in labels_of(window))
+
+
+def status_path(window):
+    """The whole path the status bar names (its panel's description; the
+    panel itself may show it cut in the middle)."""
+    return next((acc.get_description() for acc in find_all(window, "LABEL")
+                 if acc.get_description()), "")
 
 
 def message_of(alert):

@@ -1,5 +1,6 @@
 """The about box from either editor: "Ａｂｏｕｔ．．．" opens "About..." over
-the editor with its heading and its rising text, "OK" closes it and the
+the editor with its heading and its rising text (which a screen reader
+reads as text), "OK" closes it and the
 editor is there again; its placement is kept under Aboutman."""
 
 from korvane_driver import *
@@ -19,8 +20,14 @@ def scenario():
         editor = open_editor(program, choice)
         press(editor, "Ａｂｏｕｔ．．．")
         about = program.window(ABOUT_CAPTION)
-        check("Ａｂｏｕｔ 情報" in labels_of(about), "the about box shows %s" % labels_of(about))
+        check(has_label(about, "Ａｂｏｕｔ 情報"), "the about box shows %s" % labels_of(about))
         find(about, "PUSH_BUTTON", "OK")
+        # The rising text is a picture; a screen reader gets it as text.
+        text = wait_until("the about text on the bus",
+                          lambda: next((acc.get_name() for acc in descendants(about)
+                                        if "KORVANE" in (acc.get_name() or "")), None))
+        check("~since 2047~" in text and "Version 1.00" in text and "Copyright (C) 2047 ZEM" in text,
+              "the about text on the bus reads %r" % text)
         check(program.window(EDITOR_CAPTION) is not None, "the editor went away under the about box")
         # The text rises: the picture changes while the box stands open.
         first = picture(program)

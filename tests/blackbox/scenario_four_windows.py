@@ -16,7 +16,8 @@ def editor_with_save(program, choice, labels, save, dialog_shot=None):
     for caption in EDITOR_BUTTONS:
         find(editor, "PUSH_BUTTON", caption)
     tabs = [tab.get_name() for tab in find_all(editor, "PAGE_TAB")]
-    check(tabs == TABS, "the tabs read %s" % tabs)
+    # Named as a screen reader says them: "１" is 1.
+    check(tabs == [plain(tab) for tab in TABS], "the tabs read %s" % tabs)
     for label in labels:
         find(editor, "LABEL", label)
     return editor

@@ -31,7 +31,7 @@ def scenario():
     open_file(program, editor, save)
     find(editor, "PAGE_TAB_LIST")
     wait_until("the status bar to name the file",
-               lambda: save in labels_of(editor))
+               lambda: status_path(editor) == save)
     wait_until("slot 0 in the boxes", lambda: shown(editor) == fields(original, 0))
 
     level = int(fields(original, 0)[0])

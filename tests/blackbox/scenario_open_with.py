@@ -1,7 +1,7 @@
 """Open with: `korvane save1.fts` started in the save's folder shows the
 selection window as always; "人物" and "次へ" then bring up the character
 editor with that file loaded, named by its whole path in the status bar.
-A second start with the file meanwhile is refused as always. Started again
+A second start with the file meanwhile hands it over and ends quietly. Started again
 with the file as a file: URL, the mecha editor shows it. The editor opened
 after the first starts with no file."""
 
@@ -24,7 +24,7 @@ def mecha_fields(data):
 def loaded_editor(program, choice, labels, expected, save):
     editor = open_editor(program, choice)
     find(editor, "PAGE_TAB_LIST")
-    wait_until("the status bar to name %s" % save, lambda: save in labels_of(editor))
+    wait_until("the status bar to name %s" % save, lambda: status_path(editor) == save)
     wait_until("the file's values in the boxes",
                lambda: [text_of(box) for box in boxes_beside(editor, labels)] == expected)
     check(not any(role_of(w) == Atspi.Role.ALERT for w in program.windows()),
@@ -51,13 +51,11 @@ def scenario():
     check(not find(selection, "RADIO_BUTTON", "人物").get_state_set().contains(
         Atspi.StateType.CHECKED), "a choice is made at start")
 
-    # A second start with a file while this one runs is refused as always.
+    # A second start with a file while this one runs hands it over.
     second = Program(cwd=game, args=["save1.fts"])
-    refusal = second.alert(APP_TITLE)
-    check(message_of(refusal) == "すでに起動しています",
-          "the second start says '%s'" % message_of(refusal))
-    press(refusal, "OK")
     check(second.wait_exit() == 0, "the second start did not end with exit code 0")
+    check(not any(role_of(w) == Atspi.Role.ALERT for w in program.windows()),
+          "the hand-over brought up a message")
     editor = loaded_editor(program, "人物", ["Ｌｅｖｅｌ", "Ｅｘｐ", "指揮力"],
                            character_fields(data), save)
     back_then_fresh(program, editor, "人物")

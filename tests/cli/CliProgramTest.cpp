@@ -43,6 +43,11 @@ ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &loc
     run.code = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
+#ifdef Q_OS_WIN
+    // The same text; Windows' C run-time ends lines with CR LF.
+    run.out.replace("\r\n", "\n");
+    run.err.replace("\r\n", "\n");
+#endif
     return run;
 }
 
@@ -152,6 +157,11 @@ private slots:
     {
         QFETCH(QStringList, locale);
         QFETCH(bool, japanese);
+#ifdef Q_OS_WIN
+        // Windows has its own locale setting; Wine sets it from LANG alone.
+        if (locale.join(u' ').contains(QLatin1String("LC_")))
+            QSKIP("LC_ALL and LC_MESSAGES are Linux's");
+#endif
         QMap<QString, QString> variables;
         for (const QString &setting : std::as_const(locale))
             variables.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));

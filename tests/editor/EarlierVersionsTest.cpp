@@ -8,6 +8,7 @@
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -141,6 +143,9 @@ private slots:
     // list and cannot be picked; the others are listed as ever.
     void aDamagedVersionIsMarked()
     {
+#ifdef Q_OS_WIN
+        QSKIP("no records of versions on Windows: a version is read and compared, never marked");
+#endif
         SaveFixture save(ValidImage());
         SaveHistory history(save.path);
         QByteArray older = save.original;
@@ -382,6 +387,203 @@ private slots:
             QCOMPARE(editor.form().saveImage->Bytes(), save.original);
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("8"));
         }
+    }
+
+    // Shift+F10 and the menu key open the window's menu wherever the focus
+    // is outside the boxes; in a box they open its own edit menu.
+    void keyboardOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("focus"); // "button", "tabs", "type list", "box"
+        QTest::addColumn<bool>("menuKey");  // else Shift+F10
+        QTest::addColumn<bool>("windowMenu");
+        for (const bool menuKey : {false, true}) {
+            const char *key = menuKey ? "menu key" : "Shift+F10";
+            QTest::addRow("%s on a button", key) << "button" << menuKey << true;
+            QTest::addRow("%s on the tabs", key) << "tabs" << menuKey << true;
+            QTest::addRow("%s on the type list", key) << "type list" << menuKey << true;
+            QTest::addRow("%s in a box", key) << "box" << menuKey << false;
+        }
+    }
+    void keyboardOpensTheMenu()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, menuKey);
+        QFETCH(bool, windowMenu);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        SaveHistory history(save.path);
+        QVERIFY(KeepVersion(history, FillerImage()));
+        const QString name = history.Versions().value(0).name;
+        const bool mecha = focus == QStringLiteral("type list");
+        EditorDriver editor(mecha);
+        QVERIFY(editor.showActive());
+        editor.load(save.path);
+        QWidget *target = focus == QStringLiteral("button") ? static_cast<QWidget *>(editor.buttons[3])
+                          : focus == QStringLiteral("tabs") ? static_cast<QWidget *>(editor.tabs)
+                          : mecha                           ? static_cast<QWidget *>(editor.type)
+                                                            : static_cast<QWidget *>(editor.boxes[1]);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+
+        QStringList entries;
+        bool listOpened = false;
+        QTimer menuAnswer;
+        menuAnswer.setInterval(5);
+        connect(&menuAnswer, &QTimer::timeout, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            menuAnswer.stop();
+            for (QAction *action : menu->actions()) {
+                if (!action->isSeparator())
+                    entries.append(action->text());
+            }
+            if (windowMenu) {
+                menu->setActiveAction(menu->actions()[0]);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        menuAnswer.start();
+        ListAnswer list{QString()};
+        if (menuKey) {
+            // What the window system sends for the menu key.
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                      target->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(target, &request);
+        } else {
+            QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(!entries.isEmpty());
+        listOpened = list.seen;
+        if (windowMenu) {
+            QCOMPARE(entries, QStringList{kOpenEarlier});
+            QVERIFY(listOpened);
+        } else {
+            // The box's own menu: cut, copy, paste …
+            const std::unique_ptr<QMenu> own(editor.boxes[1]->createStandardContextMenu());
+            QStringList ownEntries;
+            for (QAction *action : own->actions()) {
+                if (!action->isSeparator())
+                    ownEntries.append(action->text());
+            }
+            QCOMPARE(entries, ownEntries);
+            QVERIFY(!entries.contains(kOpenEarlier));
+            QVERIFY(!listOpened);
+        }
+    }
+
+    // The entry's shortcut, shown in the menu, opens the list from anywhere
+    // in the window, a box included.
+    void shortcutOpensTheList_data()
+    {
+        QTest::addColumn<bool>("inBox");
+        QTest::newRow("on a button") << false;
+        QTest::newRow("in a box") << true;
+    }
+    void shortcutOpensTheList()
+    {
+        QFETCH(bool, inBox);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        SaveHistory history(save.path);
+        QByteArray earlier = ValidImage();
+        PutByte(earlier, CharacterBase(4), 44);
+        QVERIFY(KeepVersion(history, earlier));
+        const QString name = history.Versions().value(0).name;
+        EditorDriver editor(false);
+        QVERIFY(editor.showActive());
+        editor.load(save.path);
+        QAction *entry = editor.form().StatusBarMenu()->actions().value(0);
+        QVERIFY(entry != nullptr);
+        QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        QCOMPARE(entry->shortcut(), EditorFrame::EarlierVersionsShortcut());
+        QWidget *target = inBox ? static_cast<QWidget *>(editor.boxes[0]) : editor.buttons[0];
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        const QString before = editor.boxes[0]->text();
+        ListAnswer list(name);
+        QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
+        QTRY_VERIFY(list.seen);
+        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QCOMPARE(editor.markedTabs(), QList<int>{4});
+        // Nothing typed into the box.
+        QCOMPARE(editor.boxes[0]->text(), before);
+    }
+
+    // Without a kept version the entry is off, and so is its shortcut.
+    void shortcutWithoutVersionsDoesNothing()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(false);
+        QVERIFY(editor.showActive());
+        editor.load(save.path);
+        ListAnswer list{QString()};
+        QTest::keyClick(editor.buttons[0], Qt::Key_H, Qt::ControlModifier);
+        QTest::qWait(50);
+        QVERIFY(!list.seen);
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+
+    // A screen reader finds the menu as the status bar panel's child while
+    // it is shown, can open it there, and presses its entry.
+    void screenReaderFindsAndUsesTheMenu()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        SaveHistory history(save.path);
+        QByteArray earlier = ValidImage();
+        PutByte(earlier, CharacterBase(6), 66);
+        QVERIFY(KeepVersion(history, earlier));
+        const QString name = history.Versions().value(0).name;
+        EditorDriver editor(false);
+        QVERIFY(editor.showActive());
+        editor.load(save.path);
+        auto *panel = editor.form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->childCount(), 0);
+        QCOMPARE(bar->text(QAccessible::Description), save.path);
+        QAccessibleActionInterface *actions = bar->actionInterface();
+        QVERIFY(actions != nullptr);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+
+        QString menuName;
+        QStringList items;
+        int menuChildren = -1;
+        QTimer reader;
+        reader.setInterval(5);
+        connect(&reader, &QTimer::timeout, this, [&] {
+            if (qobject_cast<QMenu *>(QApplication::activePopupWidget()) == nullptr)
+                return;
+            reader.stop();
+            menuChildren = bar->childCount();
+            QAccessibleInterface *menu = bar->child(0);
+            if (menu == nullptr)
+                return;
+            menuName = menu->text(QAccessible::Name);
+            QAccessibleInterface *entry = nullptr;
+            for (int i = 0; i < menu->childCount(); ++i) {
+                if (menu->child(i)->role() == QAccessible::MenuItem) {
+                    items.append(menu->child(i)->text(QAccessible::Name));
+                    entry = menu->child(i);
+                }
+            }
+            if (entry != nullptr && entry->actionInterface() != nullptr)
+                entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        });
+        reader.start();
+        ListAnswer list(name);
+        // As a reader's call arrives: the menu comes from the event loop.
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(list.seen);
+        QCOMPARE(menuChildren, 1);
+        QCOMPARE(menuName, QStringLiteral("以前の版を開く..."));
+        QCOMPARE(items, QStringList{kOpenEarlier});
+        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QTRY_COMPARE(bar->childCount(), 0);
     }
 
 private:

@@ -21,15 +21,18 @@ private slots:
         QTest::addColumn<bool>("mecha");
         QTest::addColumn<int>("field");
         QTest::addColumn<QChar>("character");
-        QTest::newRow("Level, 40 000 digits") << false << 0 << QChar(u'9');
-        QTest::newRow("指揮力, 40 000 letters") << false << 2 << QChar(u'x');
-        QTest::newRow("耐久力, 40 000 digits") << true << 1 << QChar(u'1');
+        QTest::addColumn<int>("length");
+        QTest::newRow("Level, 40 000 digits") << false << 0 << QChar(u'9') << 40000;
+        QTest::newRow("指揮力, 40 000 letters") << false << 2 << QChar(u'x') << 40000;
+        QTest::newRow("耐久力, 40 000 digits") << true << 1 << QChar(u'1') << 40000;
+        QTest::newRow("Exp, 1 MiB of letters") << false << 1 << QChar(u'y') << (1 << 20);
     }
     void longPasteGetsTheConversionReport()
     {
         QFETCH(bool, mecha);
         QFETCH(int, field);
         QFETCH(QChar, character);
+        QFETCH(int, length);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
@@ -37,8 +40,10 @@ private slots:
         QLineEdit *box = editor.boxes[field];
         QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
 
-        const QString pasted(40000, character);
+        const QString pasted(length, character);
         QApplication::clipboard()->setText(pasted);
+        if (QApplication::clipboard()->text() != pasted)
+            QSKIP("the clipboard takes no text here (Wine with the offscreen platform)");
         box->setFocus();
         box->selectAll();
         QTest::keySequence(box, QKeySequence::Paste);
@@ -49,7 +54,10 @@ private slots:
         const QList<ShownMessage> shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::ErrorReport);
-        QCOMPARE(shown[0].text, QStringLiteral("'%1' は整数ではありません.").arg(pasted));
+        // The report quotes the start and the end of the text, never all of it.
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("'%1…%2' は整数ではありません.").arg(pasted.left(24), pasted.right(15)));
+        QCOMPARE(shown[0].text.size(), 40 + QStringLiteral("'' は整数ではありません.").size());
         QCOMPARE(shown[0].caption, ApplicationTitle());
         QCOMPARE(box->text(), pasted);
     }

@@ -3,11 +3,16 @@
 #include "EditorDriver.h"
 
 #include "platform/FontSubstitutions.h"
+#include "platform/StatusPanel.h"
 
+#include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -201,6 +206,101 @@ private slots:
         QCOMPARE(statusBar->geometry(), QRect(0, form.height() - 19, form.width(), 19));
         for (int i = 0; i < fixed.size(); ++i)
             QCOMPARE(fixed[i]->geometry(), before[i]);
+    }
+
+    // A long path is cut in its middle to the part of the bar that can be
+    // seen, so the file's name stays in sight; the whole is the tooltip and
+    // the accessible description, and the cut follows the window's width.
+    void longPathIsElidedInTheMiddle_data() { kinds_data(); }
+    void longPathIsElidedInTheMiddle()
+    {
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        QTemporaryDir dir;
+        const QString folder =
+            dir.filePath(QStringLiteral("とても長いフォルダーの名前/%1/ゲーム").arg(QString(60, u'x')));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/save1.fts");
+        WriteWholeFile(path, ValidImage());
+        EditorDriver editor(mecha);
+        editor.showAndLoad(path);
+        EditorFrame &form = editor.form();
+        QCOMPARE(form.StatusPanelText(), path);
+        auto *panel = form.findChild<StatusPanel *>(QStringLiteral("StatusPanel0"));
+        QVERIFY(panel != nullptr);
+        // What is wrong with the panel now; empty when it is as it should be.
+        const auto wrongWithShown = [&]() -> QString {
+            const QString shown = panel->text();
+            if (!shown.contains(u'…') || !shown.endsWith(QStringLiteral("save1.fts"))
+                || !shown.startsWith(path.left(4)))
+                return QStringLiteral("shown: ") + shown;
+            if (panel->fontMetrics().horizontalAdvance(shown) > panel->VisibleTextWidth()
+                || panel->VisibleTextWidth() >= form.width())
+                return QStringLiteral("wider than the bar: ") + shown;
+            if (panel->toolTip() != path || panel->accessibleDescription() != path)
+                return QStringLiteral("no whole path as tooltip and description");
+            return {};
+        };
+        QCOMPARE(wrongWithShown(), QString());
+        const qsizetype narrow = panel->text().size();
+        form.resize(form.width() + 150, form.height());
+        QTRY_VERIFY(panel->text().size() > narrow);
+        QCOMPARE(wrongWithShown(), QString());
+        // A short path is shown whole.
+        SaveFixture save(ValidImage());
+        QVERIFY(QFileInfo(save.path).absolutePath().size() < 40);
+        editor.load(save.path);
+        QCOMPARE(panel->text(), save.path);
+        QCOMPARE(panel->toolTip(), save.path);
+    }
+
+    // A screen reader hears every control by the name it is shown with, in
+    // NFKC form, and every box, the type list included, by its label.
+    void screenReaderNames_data() { kinds_data(); }
+    void screenReaderNames()
+    {
+        QFETCH(bool, mecha);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        EditorDriver editor(mecha);
+        editor.showAndLoad(save.path);
+        EditorFrame &form = editor.form();
+        const auto nameOf = [](QWidget *widget) {
+            QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
+            return control != nullptr ? control->text(QAccessible::Name) : QStringLiteral("(none)");
+        };
+        const QStringList labels =
+            mecha ? QStringList{"機体種類", "耐久力", "機動力"} : QStringList{"Level", "Exp", "指揮力"};
+        QList<QWidget *> fields;
+        if (mecha)
+            fields = {editor.type, editor.boxes[1], editor.boxes[2]};
+        else
+            fields = {editor.boxes[0], editor.boxes[1], editor.boxes[2]};
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(nameOf(fields[i]), labels[i]);
+        if (mecha) {
+            editor.type->setCurrentIndex(12);
+            QCOMPARE(nameOf(editor.type), QStringLiteral("機体種類"));
+        }
+        const QStringList buttons{"ファイル読み込み", "クリアー", "ファイル書き込み", "Help",
+                                  "About...",         "戻る"};
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(nameOf(editor.buttons[i]), buttons[i]);
+        QCOMPARE(nameOf(editor.tabs), mecha ? QStringLiteral("機体") : QStringLiteral("人物"));
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(editor.tabs);
+        QStringList tabNames;
+        for (int i = 0; i < tabs->childCount(); ++i) {
+            if (tabs->child(i)->role() == QAccessible::PageTab)
+                tabNames.append(tabs->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(tabNames.size(), 32);
+        QCOMPARE(tabNames.first(), QStringLiteral("主人公"));
+        QCOMPARE(tabNames[5], QStringLiteral("5"));
+        QCOMPARE(tabNames.last(), QStringLiteral("31"));
+        QCOMPARE(nameOf(child(&form, "pictureFrame")), QStringLiteral("絵の枠"));
+        // The shown texts stay full-width.
+        QCOMPARE(editor.buttons[3]->text(), QStringLiteral("Ｈｅｌｐ"));
+        QCOMPARE(editor.tabs->tabText(5), QStringLiteral("５"));
     }
 
     void tabsLieInRowsAboveTheFields()

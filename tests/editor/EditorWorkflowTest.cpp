@@ -1,6 +1,7 @@
 // The road of one edit and every handler of the two editor windows, driven
 // through their buttons, boxes and tabs with the dialogs scripted.
 #include "EditorDriver.h"
+#include "PlacementStore.h"
 
 #include "about/AboutBox.h"
 #include "editor/HelpGuide.h"
@@ -321,12 +322,13 @@ private slots:
         QCOMPARE(int(quint8(save.onDisk()[31])), 20);
     }
 
+    // A cancelled dialog changes nothing and tells nothing.
     void cancelledDialogOnTheFirstLoadKeepsTheNoFileState()
     {
         EditorDriver &editor = window(false);
         editor.showAndLoad(QString());
         QCOMPARE(editor.form().StatusPanelText(), QString());
-        QCOMPARE(plainTexts(), QStringList{QStringLiteral("ﾌｧｲﾙ  は開けません")});
+        QCOMPARE(shown().size(), 0);
         QVERIFY(!editor.tabs->isVisible());
         QVERIFY(!editor.buttons[1]->isEnabled());
         QVERIFY(!editor.buttons[2]->isEnabled());
@@ -334,20 +336,48 @@ private slots:
                  QStringList{QStringLiteral("セーブデータ（Save*.fts）|save*.fts")});
     }
 
-    void failedLoadAfterASuccessNeverWrites_data()
+    void cancelledDialogAfterALoadKeepsTheFileAndItsEdits_data()
     {
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("missing file") << false;
-        QTest::newRow("cancelled dialog") << true;
+        QTest::addColumn<bool>("mecha");
+        QTest::newRow("characters") << false;
+        QTest::newRow("mecha") << true;
     }
+    void cancelledDialogAfterALoadKeepsTheFileAndItsEdits()
+    {
+        QFETCH(bool, mecha);
+        auto [save, editor] = loaded(mecha);
+        editor.form().show();
+        const int field = mecha ? 2 : 0; // Level; mobility
+        editor.pick(3);
+        editor.boxes[field]->setText(QStringLiteral("42"));
+        MessageHook::QueueAnswer(IDYES); // the edits may go, then the dialog is cancelled
+        editor.load(QString());
+        QCOMPARE(plainTexts(), QStringList());
+        QCOMPARE(editor.form().StatusPanelText(), save.path);
+        QVERIFY(editor.tabs->isVisible());
+        QCOMPARE(editor.tabs->currentIndex(), 3);
+        QCOMPARE(editor.boxes[field]->text(), QStringLiteral("42"));
+        QVERIFY(editor.form().HasUnwrittenEdits());
+        // The loaded file is still the one a write goes to.
+        MessageHook::Clear();
+        editor.write();
+        QCOMPARE(plainTexts(), QStringList{kWritten});
+        const int at = mecha ? MechaBase(3) + 22 : CharacterBase(3);
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{at});
+        QCOMPARE(int(quint8(save.onDisk()[at])), 42);
+        // A second cancel in a row: the same.
+        editor.load(QString());
+        editor.write();
+        QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
+    }
+
     void failedLoadAfterASuccessNeverWrites()
     {
-        QFETCH(bool, cancel);
         auto [save, editor] = loaded(false);
         const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
         editor.boxes[0]->setText(QStringLiteral("77"));
         MessageHook::QueueAnswer(IDYES); // the typed 77 may go
-        editor.load(cancel ? QString() : missing);
+        editor.load(missing);
         MessageHook::Clear();
 
         QVERIFY(editor.buttons[2]->isEnabled());
@@ -545,8 +575,12 @@ private slots:
         const QList<HelpRequest> requests = HelpLayer::Hook::Requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].context, 1);
-        // The test binary has no extension: its own path with ".HLP".
-        QCOMPARE(requests[0].helpFile, QCoreApplication::applicationFilePath() + QStringLiteral(".HLP"));
+        // The program's path with ".HLP" for its extension; the Linux test
+        // binary has none.
+        QString program = QCoreApplication::applicationFilePath();
+        if (program.endsWith(QLatin1String(".exe")))
+            program.chop(4);
+        QCOMPARE(requests[0].helpFile, program + QStringLiteral(".HLP"));
         QVERIFY(HelpLayer::GuideText().contains(QStringLiteral("ファイル読み込み")));
     }
 
@@ -605,8 +639,7 @@ private slots:
         editor.buttons[5]->click();
         QVERIFY(!editor.form().isVisible());
         QVERIFY(shown().isEmpty());
-        const QString hive = qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg";
-        QVERIFY(ReadWholeFile(hive).contains(key));
+        QVERIFY(StoredPlacements().toUtf8().contains(key));
     }
 
     void leavingABoxForAnotherControlRunsTheCheck()

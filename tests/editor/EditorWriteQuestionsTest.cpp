@@ -201,6 +201,10 @@ private slots:
     {
         QFETCH(bool, unsafe);
         QFETCH(bool, yes);
+#ifdef Q_OS_WIN
+        if (unsafe)
+            QSKIP("the profile's folders are the user's by their access lists on Windows");
+#endif
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         const QString data = data_->filePath(QStringLiteral("taken"));
@@ -260,6 +264,9 @@ private slots:
     // the load is written, and the .BAK stands beside the link.
     void aLinkPickedAtTheLoadStays()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         const QString link = save.dir.filePath(QStringLiteral("save2.fts"));

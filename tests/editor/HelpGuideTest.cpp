@@ -21,6 +21,8 @@ private slots:
         QTest::newRow("the marked tabs") << "タブも薄い黄色";
         QTest::newRow("the menu entry") << "「以前の版を開く…」";
         QTest::newRow("where it is") << "ファイル名を右クリック";
+        QTest::newRow("the keys to its menu") << "入力欄の外で Shift+F10 かアプリケーションキー";
+        QTest::newRow("its shortcut") << "どこでも Ctrl+H を押します";
         QTest::newRow("the history folder") << SaveHistory::RootFolder();
         QTest::newRow("what is kept") << "合わせて 20 版・256 MiB";
     }

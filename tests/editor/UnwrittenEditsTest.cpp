@@ -1,6 +1,7 @@
 // Edits not yet written: what counts as one, the question before they go
 // (back, the close box, another load), and the colours that show them.
 #include "EditorDriver.h"
+#include "PlacementStore.h"
 
 #include "platform/FontSubstitutions.h"
 #include "save/SaveImage.h"
@@ -33,13 +34,12 @@ QList<ShownMessage> discardQuestions()
 
 QString hiveText()
 {
-    return QString::fromUtf8(ReadWholeFile(qEnvironmentVariable("XDG_CONFIG_HOME")
-                                           + "/korvane/HKEY_LOCAL_MACHINE.reg"));
+    return StoredPlacements();
 }
 
 void removeHive()
 {
-    QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+    ForgetPlacements();
 }
 
 // The window system's close box.
@@ -192,8 +192,9 @@ private slots:
             QCOMPARE(form.HasUnwrittenEdits(), !goesOn);
         } else {
             QCOMPARE(form.isVisible(), !goesOn);
-            // Closing stores the placement; a window that stays stores nothing.
-            QCOMPARE(hiveText().contains(QStringLiteral("\\KORVAN_E\\UNIT")), goesOn);
+            // Closing stores the placement; a window that stays stores
+            // nothing (the load kept only the save's folder there).
+            QCOMPARE(hiveText().contains(QStringLiteral("\"Top\"=dword:")), goesOn);
             QCOMPARE(editor.boxes[box]->text(), typed);
         }
         QCOMPARE(save.onDisk(), save.original);

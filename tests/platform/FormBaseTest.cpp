@@ -71,15 +71,77 @@ private slots:
         QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
     }
 
-    void designedFormKeepsItsPosition()
+    // A restored place is kept while the 40 x 20 px strip at the window's
+    // top edge lies on the screen's usable area; otherwise the window opens
+    // centred there, a size below 1 px or beyond the area the designed one.
+    void designedFormOpensWhereItCanBeReached_data()
     {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QSize>("centredSize");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize designed(162, 201);
+        const int right = area.left() + area.width();
+        const int bottom = area.top() + area.height();
+        QTest::newRow("on the screen") << QRect(10, 20, 300, 222) << true << QSize();
+        QTest::newRow("40 px of the top edge left on the left")
+            << QRect(area.left() + 40 - 300, 100, 300, 222) << true << QSize();
+        QTest::newRow("39 px left on the left")
+            << QRect(area.left() + 39 - 300, 100, 300, 222) << false << QSize(300, 222);
+        QTest::newRow("40 px left on the right") << QRect(right - 40, 100, 300, 222) << true << QSize();
+        QTest::newRow("39 px left on the right")
+            << QRect(right - 39, 100, 300, 222) << false << QSize(300, 222);
+        QTest::newRow("the strip just above the bottom")
+            << QRect(100, bottom - 20, 300, 222) << true << QSize();
+        QTest::newRow("a pixel lower") << QRect(100, bottom - 19, 300, 222) << false << QSize(300, 222);
+        QTest::newRow("the top edge above the screen")
+            << QRect(100, area.top() - 1, 300, 222) << false << QSize(300, 222);
+        QTest::newRow("another resolution's place")
+            << QRect(-40, 3000, 300, 222) << false << QSize(300, 222);
+        QTest::newRow("extreme, with no height")
+            << QRect(32767, -32767, 300, 0) << false << QSize(300, designed.height());
+        // Wider is bounded by the screens together already (see below).
+        QTest::newRow("off, as wide as the screen")
+            << QRect(32767, 0, area.width(), 222) << false << QSize(area.width(), 222);
+        QTest::newRow("off, with no size at all") << QRect(-32767, -32767, 0, 0) << false << designed;
+    }
+    void designedFormOpensWhereItCanBeReached()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(bool, kept);
+        QFETCH(QSize, centredSize);
         ProbeForm form;
-        form.SetLeft(-40);
-        form.SetTop(3000);
+        form.SetTop(stored.top());
+        form.SetLeft(stored.left());
+        form.SetWidth(stored.width());
+        form.SetHeight(stored.height());
         form.SetPosition(TPosition::poDesigned);
+        QCOMPARE(FormBase::Reachable(stored), kept);
         form.show();
-        QCOMPARE(form.Left(), -40);
-        QCOMPARE(form.Top(), 3000);
+        if (kept) {
+            QCOMPARE(form.frameGeometry(), stored);
+        } else {
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            const QPoint centre = area.topLeft()
+                                  + QPoint((area.width() - centredSize.width()) / 2,
+                                           (area.height() - centredSize.height()) / 2);
+            QCOMPARE(form.frameGeometry(), QRect(centre, centredSize));
+        }
+    }
+
+    void unreachableSizeBeyondTheAreaBecomesTheDesignedOne()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize designed(162, 201);
+        const QRect placed =
+            FormBase::ReachablePlacement(QRect(-32767, 0, area.width() + 1, area.height() + 1),
+                                         designed);
+        QCOMPARE(placed.size(), designed);
+        QCOMPARE(placed.topLeft(),
+                 area.topLeft() + QPoint((area.width() - 162) / 2, (area.height() - 201) / 2));
+        // Reachable, nothing is changed, however large.
+        const QRect large(0, 0, area.width() + 500, area.height() + 500);
+        QCOMPARE(FormBase::ReachablePlacement(large, designed), large);
     }
 
     void eachSetterChangesOneCoordinate()

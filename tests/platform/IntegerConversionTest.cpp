@@ -11,6 +11,8 @@ private slots:
     void converts();
     void rejects_data();
     void rejects();
+    void longTextIsQuotedShort_data();
+    void longTextIsQuotedShort();
 };
 
 void TestIntegerConversion::converts_data()
@@ -95,6 +97,38 @@ void TestIntegerConversion::rejects()
         QFAIL("no EConvertError raised");
     } catch (const EConvertError &e) {
         QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(trimmed));
+    }
+}
+
+void TestIntegerConversion::longTextIsQuotedShort_data()
+{
+    QTest::addColumn<QString>("text"); // as typed
+    QTest::addColumn<QString>("quoted");
+    const QString forty = QString(24, u'a') + QString(16, u'b');
+    QTest::newRow("40 characters, whole") << forty << forty;
+    QTest::newRow("41 characters, cut")
+        << QString(24, u'a') + QString(17, u'b') << QString(24, u'a') + u'…' + QString(15, u'b');
+    QTest::newRow("blanks trimmed before the count") << "   " + forty + "\t\n" << forty;
+    QTest::newRow("1 MiB of digits")
+        << QString(1 << 20, u'7') << QString(24, u'7') + u'…' + QString(15, u'7');
+    // A character outside the BMP on either cut stays whole or goes whole.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("a pair across the head's cut")
+        << QString(23, u'a') + emoji + QString(30, u'c') << QString(23, u'a') + u'…' + QString(15, u'c');
+    QTest::newRow("a pair across the tail's cut")
+        << QString(30, u'a') + emoji + QString(14, u'c') << QString(24, u'a') + u'…' + QString(14, u'c');
+}
+
+void TestIntegerConversion::longTextIsQuotedShort()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QVERIFY(quoted.size() <= kLongestShown);
+    try {
+        StrToInt(text);
+        QFAIL("no EConvertError raised");
+    } catch (const EConvertError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(quoted));
     }
 }
 

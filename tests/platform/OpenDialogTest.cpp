@@ -1,8 +1,10 @@
 // The open-file dialog: its test seam, and Qt's own dialog taking a typed
 // name of a file that does not exist.
 #include "platform/OpenDialog.h"
+#include "platform/Registry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -28,6 +30,12 @@ bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &ans
     });
     poll.start();
     return dialog.Execute(nullptr);
+}
+
+QByteArray ReadHive()
+{
+    QFile hive(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+    return hive.open(QIODevice::ReadOnly) ? hive.readAll() : QByteArray();
 }
 
 } // namespace
@@ -86,6 +94,51 @@ private slots:
         dialog.SetFileName(QString());
         QVERIFY(!runDialog(dialog, [](QFileDialog *box) { box->reject(); }));
         QCOMPARE(dialog.FileName(), QString());
+    }
+
+    // The first dialog starts in the current folder; once a save has been
+    // opened, the dialog of that kind of window starts in its folder, while
+    // that folder exists. Another key keeps its own folder.
+    void startsInTheFolderOfTheSaveLastOpened()
+    {
+        QFile::remove(Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("game/セーブ")));
+        const QString game = dir.filePath(QStringLiteral("game/セーブ"));
+        const QString characters = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
+        const QString mecha = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3");
+
+        OpenDialog dialog;
+        QCOMPARE(dialog.StartFolder(), QDir::currentPath()); // no key
+        dialog.SetFolderKey(characters);
+        QCOMPARE(dialog.StartFolder(), QDir::currentPath()); // nothing kept yet
+        dialog.RememberFolderOf(game + QStringLiteral("/save1.fts"));
+        QCOMPARE(dialog.StartFolder(), game);
+        OpenDialog other;
+        other.SetFolderKey(mecha);
+        QCOMPARE(other.StartFolder(), QDir::currentPath());
+
+        // The real dialog shows that folder.
+        QString shown;
+        QVERIFY(!runDialog(dialog, [&](QFileDialog *box) {
+            shown = box->directory().absolutePath();
+            box->reject();
+        }));
+        QCOMPARE(shown, game);
+        // So does the hook's record.
+        OpenDialog::Hook::Install();
+        QVERIFY(!dialog.Execute(nullptr));
+        QVERIFY(!other.Execute(nullptr));
+        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, QDir::currentPath()}));
+        OpenDialog::Hook::Remove();
+
+        // A folder that is gone: the current folder again.
+        QVERIFY(QDir(game).removeRecursively());
+        QCOMPARE(dialog.StartFolder(), QDir::currentPath());
+        // A relative name keeps its absolute folder.
+        dialog.RememberFolderOf(QStringLiteral("save1.fts"));
+        QCOMPARE(dialog.StartFolder(), QDir::currentPath());
+        QVERIFY(ReadHive().contains("\"LastFolder\"=\"" + QDir::currentPath().toUtf8() + '"'));
     }
 };
 

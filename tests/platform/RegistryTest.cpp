@@ -83,6 +83,11 @@ private slots:
     void aStoreOrRestoreParsesTheHiveOnce();
     void storePastTheSizeLimitIsRefused_data();
     void storePastTheSizeLimitIsRefused();
+    void stringsAreWrittenAndReadBack_data();
+    void stringsAreWrittenAndReadBack();
+    void readString_data();
+    void readString();
+    void stringWithALineBreakIsRefused();
 };
 
 void TestRegistry::initTestCase()
@@ -493,6 +498,85 @@ void TestRegistry::storePastTheSizeLimitIsRefused()
     Registry reread;
     QVERIFY(reread.OpenKey(Unit1, false));
     QCOMPARE(reread.ReadInteger(QStringLiteral("Left")), 1);
+}
+
+void TestRegistry::stringsAreWrittenAndReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("line"); // as the hive holds it
+    QTest::newRow("a folder") << "/home/user/game" << QByteArray("\"LastFolder\"=\"/home/user/game\"");
+    QTest::newRow("quotes and backslashes")
+        << "C:\\Games\\\"KORVANE\"" << QByteArray("\"LastFolder\"=\"C:\\\\Games\\\\\\\"KORVANE\\\"\"");
+    QTest::newRow("Japanese") << "/home/ユーザー/セーブ"
+                              << QByteArray("\"LastFolder\"=\"/home/ユーザー/セーブ\"");
+    QTest::newRow("empty") << "" << QByteArray("\"LastFolder\"=\"\"");
+}
+
+void TestRegistry::stringsAreWrittenAndReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, line);
+    {
+        Registry registry;
+        QVERIFY(registry.OpenKey(Unit2, true));
+        registry.WriteInteger(QStringLiteral("Top"), 5);
+        registry.WriteString(QStringLiteral("LastFolder"), text);
+        QCOMPARE(registry.ReadString(QStringLiteral("LastFolder")), text);
+        // A string is no integer, and an integer no string.
+        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("LastFolder")); }),
+                 QStringLiteral("'LastFolder' のデータ型が不正です"));
+        QCOMPARE(failureOf([&] { registry.ReadString(QStringLiteral("Top")); }),
+                 QStringLiteral("'Top' のデータ型が不正です"));
+    }
+    const QByteArray hive = ReadWholeFile(hivePath());
+    QVERIFY2(hive.contains("\"Top\"=dword:00000005\n" + line + "\n"), hive.constData());
+    Registry reread;
+    QVERIFY(reread.OpenKey(Unit2, false));
+    QCOMPARE(reread.ReadString(QStringLiteral("LastFolder")), text);
+    // Written again, the one line is replaced.
+    reread.WriteString(QStringLiteral("lastfolder"), QStringLiteral("/other"));
+    QCOMPARE(ReadWholeFile(hivePath()).count("LastFolder"), 1);
+    QCOMPARE(reread.ReadString(QStringLiteral("LastFolder")), QStringLiteral("/other"));
+}
+
+void TestRegistry::readString_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("failure"); // empty: read as "/saves"
+    QTest::newRow("string") << QByteArray("\"LastFolder\"=\"/saves\"") << QString();
+    QTest::newRow("missing") << QByteArray("\"Other\"=\"/saves\"")
+                             << QStringLiteral("'LastFolder' の取得に失敗しました");
+    QTest::newRow("dword") << QByteArray("\"LastFolder\"=dword:00000001")
+                           << QStringLiteral("'LastFolder' のデータ型が不正です");
+    QTest::newRow("unclosed quote") << QByteArray("\"LastFolder\"=\"/saves")
+                                    << QStringLiteral("'LastFolder' のデータ型が不正です");
+}
+
+void TestRegistry::readString()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, failure);
+    QDir().mkpath(hiveFolder());
+    WriteWholeFile(hivePath(),
+                   Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line + "\n\n");
+    Registry registry;
+    QVERIFY(registry.OpenKey(Unit1, false));
+    QString read;
+    QCOMPARE(failureOf([&] { read = registry.ReadString(QStringLiteral("LastFolder")); }), failure);
+    if (failure.isEmpty())
+        QCOMPARE(read, QStringLiteral("/saves"));
+}
+
+void TestRegistry::stringWithALineBreakIsRefused()
+{
+    Registry registry;
+    QVERIFY(registry.OpenKey(Unit1, true));
+    const QByteArray before = ReadWholeFile(hivePath());
+    QCOMPARE(failureOf([&] {
+                 registry.WriteString(QStringLiteral("LastFolder"), QStringLiteral("/a\n[HKEY_X]"));
+             }),
+             QStringLiteral("'LastFolder' の設定に失敗しました"));
+    QCOMPARE(ReadWholeFile(hivePath()), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)

@@ -207,6 +207,9 @@ private slots:
         }
         case OtherProgram::Deleted: QVERIFY(QFile::remove(save_)); break;
         case OtherProgram::LinkAppeared:
+#ifdef Q_OS_WIN
+            QSKIP("a link there is a shortcut file on Windows, no link the system follows");
+#endif
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::link(secret, save_));
             break;
@@ -261,6 +264,9 @@ private slots:
 
     void aLinkPickedAtLoadStays()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         QVERIFY(QDir().mkpath(At(QStringLiteral("real"))));
         const QString target = At(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
@@ -307,6 +313,9 @@ private slots:
 
     void aLinkAtTheBackUpNameIsReplaced()
     {
+#ifdef Q_OS_WIN
+        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
+#endif
         const QString victim = At(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
@@ -510,6 +519,11 @@ private slots:
     {
         QFETCH(bool, link);
         QFETCH(bool, answer);
+#ifdef Q_OS_WIN
+        // The save stays open for its copies, and Windows keeps a name whose
+        // file is open: nothing can be put there until the write is over.
+        QSKIP("Windows keeps the name of an open file until it is closed");
+#endif
         const QString victim = At(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
@@ -552,6 +566,9 @@ private slots:
     // load: not the file that was loaded, whatever stands there.
     void aFolderSwappedForALinkIsAChange()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a link there is a shortcut file on Windows, no link the system follows");
+#endif
         SaveImage image;
         BackupCopier copier;
         SaveGuard guard;
@@ -597,7 +614,10 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString At(const QString &name) const
+    {
+        return dir_->filePath(name);
+    }
     std::unique_ptr<QTemporaryDir> dir_;
     QString save_;
     QString backUp_;

@@ -1,0 +1,113 @@
+// The command line of the window program.
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace {
+
+const QString kNotLocal =
+    QStringLiteral("%1 はこのコンピューター上のファイルではないため、開けません。");
+
+bool japanese()
+{
+    return QLocale::system().language() == QLocale::Japanese;
+}
+
+// "scheme:/..." as an address gives it; a drive letter ("C:/") has a scheme
+// of one letter and stays a file name, as does a name with a colon and no
+// slash after it ("a:b.fts").
+bool looksLikeUrl(const QString &argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:/"));
+    return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+           || scheme.match(argument).hasMatch();
+}
+
+// A file: URL names a file here when it names no host, or this computer.
+bool isOwnHost(const QString &host)
+{
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CommandLine CommandLine::Read(int argc, char *argv[])
+{
+    CommandLine line;
+    if (argc < 2 || argv[1] == nullptr)
+        return line;
+    const QString argument = QFile::decodeName(argv[1]);
+
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    // Only the options themselves: anything else the parser would refuse is
+    // a file name, as it always was.
+    if (argument.startsWith(u'-') && parser.parse({QStringLiteral("korvane"), argument})
+        && parser.positionalArguments().isEmpty()) {
+        if (parser.isSet(help)) {
+            line.request = Request::Help;
+            return line;
+        }
+        if (parser.isSet(version)) {
+            line.request = Request::Version;
+            return line;
+        }
+    }
+
+    QString name = argument;
+    if (looksLikeUrl(argument)) {
+        QUrl url(argument);
+        if (!url.isValid() || !url.isLocalFile() || !isOwnHost(url.host())) {
+            line.refusal = kNotLocal.arg(argument);
+            return line;
+        }
+        url.setHost(QString());
+        name = url.toLocalFile();
+    }
+    if (name.isEmpty())
+        return line;
+    // Only joined to the folder, never cleaned: "a/link/../b" must name the
+    // file the system would open.
+    line.file = QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    return line;
+}
+
+QString CommandLine::HelpText()
+{
+    if (japanese())
+        return QStringLiteral(
+            "使い方: korvane [ファイル]\n"
+            "「KORVANE ～since 2047～」のセーブデータの人物と機体を書き換えます。\n"
+            "\n"
+            "ファイル（セーブデータ、または file: で始まる URL）は、最初に開いた画面に読み込みます。\n"
+            "すでに起動しているときは、起動している画面に渡します。\n"
+            "\n"
+            "オプション:\n"
+            "  -h, --help   この説明を表示して終了します。\n"
+            "  --version    版を表示して終了します。\n");
+    return QStringLiteral("Usage: korvane [FILE]\n"
+                          "Edits the characters and mecha in KORVANE ~since 2047~ save files.\n"
+                          "\n"
+                          "FILE (a save file, or a file: URL) loads into the first editor opened.\n"
+                          "While the program runs already, the file goes to its window instead.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help   Shows this help and ends.\n"
+                          "  --version    Shows the version and ends.\n");
+}
+
+QString CommandLine::VersionText()
+{
+    return QStringLiteral("korvane " KORVANE_VERSION "\n");
+}

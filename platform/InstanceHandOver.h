@@ -1,0 +1,48 @@
+#pragma once
+// The hand-over of a file from a second start to the running instance, over a
+// local socket that only the same user can reach: on Linux in the private
+// folder of the single-instance lock.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+class InstanceHandOver : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceHandOver(QObject *parent = nullptr);
+    ~InstanceHandOver() override;
+
+    // Starts taking files from later starts; false when no private place for
+    // the socket could be used (the program then runs without it). Only the
+    // instance that holds the single-instance guard listens.
+    bool Listen();
+    bool Listening() const;
+    // Where this instance listens.
+    QString ServerName() const;
+
+    // The second start's side: hands the absolute path of a file to the
+    // running instance and waits at most timeoutMs, in all, for its answer.
+    // True when the running instance has taken the file.
+    static bool Send(const QString &path, int timeoutMs = 5000);
+
+    // Every name a running instance may listen under, in the order a
+    // second start tries them.
+    static QStringList ServerNames();
+
+    // The bytes of one request, as a second start sends them.
+    static QByteArray Request(const QString &path);
+
+signals:
+    // A file handed over, an absolute path; the sender has been answered.
+    void FileHandedOver(const QString &path);
+
+private:
+    void takeConnection();
+    void readRequest(QLocalSocket *socket);
+
+    QLocalServer *server_ = nullptr;
+};

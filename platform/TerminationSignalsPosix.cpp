@@ -1,0 +1,83 @@
+// SIGTERM and SIGHUP to the GUI thread through a pipe: the handler only
+// writes the signal's number into it, and a socket notifier reads it there.
+#include "platform/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+constexpr int kCaught[] = {SIGTERM, SIGHUP};
+
+void onSignal(int number)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // A full pipe holds enough of them already.
+    (void)!::write(pipeEnds[1], &byte, 1);
+    errno = saved;
+}
+
+struct sigaction before[std::size(kCaught)];
+
+// A signal ignored when the program started (nohup) stays ignored.
+void catchSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kCaught); ++i) {
+        ::sigaction(kCaught[i], nullptr, &before[i]);
+        if (before[i].sa_handler != SIG_IGN)
+            ::sigaction(kCaught[i], &action, nullptr);
+    }
+}
+
+void restoreSignals()
+{
+    for (size_t i = 0; i < std::size(kCaught); ++i)
+        ::sigaction(kCaught[i], &before[i], nullptr);
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+{
+    if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (pipeEnds[0] < 0)
+            pipeEnds[0] = pipeEnds[1] = -1;
+        return;
+    }
+    notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
+    catchSignals();
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (notifier_ == nullptr)
+        return;
+    restoreSignals();
+    delete notifier_;
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void TerminationSignals::readSignals()
+{
+    unsigned char bytes[16];
+    ssize_t got;
+    while ((got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < got; ++i)
+            emit Received(bytes[i]);
+    }
+}

@@ -1,0 +1,264 @@
+// Files later starts hand over: to the open editor after its question, to
+// the first editor opened when none is, and only once no box, dialog or
+// menu is open.
+#include "app/OpenRequests.h"
+
+#include "app/SelectionWindow.h"
+#include "app/Startup.h"
+#include "platform/FontSubstitutions.h"
+#include "platform/InstanceHandOver.h"
+#include "tests/editor/EditorDriver.h"
+#include "ui_SelectionWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
+
+// The selection window the program made, as a top-level window.
+SelectionWindow *selectionWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selection = qobject_cast<SelectionWindow *>(window))
+            return selection;
+    }
+    return nullptr;
+}
+
+// The character editor when it is the modal window, nothing over it.
+CharacterEditor *modalCharacterEditor()
+{
+    return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
+}
+
+// The selection window as the program's main window for one test.
+class MainSelection {
+public:
+    MainSelection() { window.show(); }
+    SelectionWindow window;
+};
+
+// Presses "次へ" and runs drive once the character editor is up and modal.
+bool driveCharacterEditor(SelectionWindow &selection,
+                          const std::function<void(CharacterEditor *)> &drive)
+{
+    bool driven = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CharacterEditor *editor = modalCharacterEditor();
+        if (editor != nullptr && editor->isVisible()) {
+            poll.stop();
+            driven = true;
+            drive(editor);
+            if (editor->isVisible()) {
+                MessageHook::QueueAnswer(IDYES);
+                editor->close();
+            }
+        }
+    });
+    poll.start();
+    selection.SetItemIndex(0);
+    selection.ui()->nextButton->click();
+    return driven;
+}
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const ShownMessage &message : MessageHook::Shown())
+        texts.append(message.text);
+    return texts;
+}
+
+} // namespace
+
+class TestOpenRequests : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterFontSubstitutions(); }
+
+    void withNoEditorTheFileWaitsForTheFirstOne()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        MainSelection main;
+        OpenRequests requests(&main.window);
+        requests.Take(save.path);
+        QVERIFY(requests.Waiting().isEmpty());
+        QCOMPARE(main.window.PendingFile(), save.path);
+        // A later one replaces it: the newest wish counts.
+        SaveFixture other(ValidImage(), QStringLiteral("save2.fts"));
+        requests.Take(other.path);
+        QCOMPARE(main.window.PendingFile(), other.path);
+
+        QString status;
+        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+            QTRY_VERIFY(!editor->StatusPanelText().isEmpty());
+            status = editor->StatusPanelText();
+        }));
+        QCOMPARE(status, other.path);
+        QVERIFY(OpenDialog::Hook::FiltersShown().isEmpty());
+        QCOMPARE(main.window.PendingFile(), QString());
+    }
+
+    // A file handed over brings the program's window to the front.
+    void theWindowComesToTheFront()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        MainSelection main;
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        elsewhere.activateWindow();
+        if (!QTest::qWaitForWindowActive(&elsewhere))
+            QSKIP("the window system activates no window");
+        OpenRequests requests(&main.window);
+        requests.Take(save.path);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&main.window));
+    }
+
+    void theOpenEditorAsksThenLoads_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("no edits: no question") << false << 0 << true;
+        QTest::newRow("edits, answered Yes") << true << int(IDYES) << true;
+        QTest::newRow("edits, answered No") << true << int(IDNO) << false;
+    }
+    void theOpenEditorAsksThenLoads()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, loads);
+        ScopedEditorHooks hooks;
+        SaveFixture first(ValidImage());
+        SaveFixture second(ValidImage(), QStringLiteral("save2.fts"));
+        MainSelection main;
+        OpenRequests requests(&main.window);
+        QString status;
+        QStringList told;
+        QString level;
+        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+            OpenDialog::Hook::QueueName(first.path);
+            editor->loadClicked();
+            if (edited)
+                editor->ui()->levelBox->setText(QStringLiteral("77"));
+            MessageHook::Clear();
+            if (answer != 0)
+                MessageHook::QueueAnswer(answer);
+            requests.Take(second.path);
+            status = editor->StatusPanelText();
+            told = shownTexts();
+            level = editor->ui()->levelBox->text();
+        }));
+        QCOMPARE(told, edited ? QStringList{kDiscard} : QStringList());
+        QCOMPARE(status, loads ? second.path : first.path);
+        if (!loads)
+            QCOMPARE(level, QStringLiteral("77"));
+        QVERIFY(requests.Waiting().isEmpty());
+        QCOMPARE(main.window.PendingFile(), QString());
+        QCOMPARE(first.onDisk(), first.original);
+    }
+
+    // While a box or dialog is open over the editor, or a menu, files wait,
+    // in their order; once it has closed they are acted on.
+    void filesWaitWhileSomethingIsOpen()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture first(ValidImage());
+        SaveFixture third(ValidImage(), QStringLiteral("save3.fts"));
+        const QString missing = first.dir.filePath(QStringLiteral("gone.fts"));
+        MainSelection main;
+        OpenRequests requests(&main.window);
+        QStringList waitingInBox;
+        QString statusInBox;
+        bool mayActInBox = true;
+        QStringList waitingInMenu;
+        QString status;
+        QStringList told;
+        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+            OpenDialog::Hook::QueueName(first.path);
+            editor->loadClicked();
+            MessageHook::Clear();
+
+            QDialog box(editor);
+            box.setWindowModality(Qt::ApplicationModal);
+            QTimer::singleShot(0, &box, [&] {
+                mayActInBox = requests.MayActNow();
+                requests.Take(missing);
+                requests.Take(third.path);
+                waitingInBox = requests.Waiting();
+                statusInBox = editor->StatusPanelText();
+                box.accept();
+            });
+            box.exec();
+            QTRY_VERIFY(requests.Waiting().isEmpty());
+            told = shownTexts();
+
+            // A menu open over the window: the same.
+            QMenu menu(editor);
+            menu.addAction(QStringLiteral("x"));
+            menu.popup(editor->mapToGlobal(QPoint(10, 10)));
+            QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+            requests.Take(first.path);
+            waitingInMenu = requests.Waiting();
+            menu.close();
+            QTRY_VERIFY(requests.Waiting().isEmpty());
+            status = editor->StatusPanelText();
+        }));
+        QVERIFY(!mayActInBox);
+        QCOMPARE(waitingInBox, (QStringList{missing, third.path}));
+        QCOMPARE(statusInBox, first.path);
+        // The missing file was tried first and told, then the third loaded.
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("gone.fts")), qPrintable(told[0]));
+        QCOMPARE(waitingInMenu, QStringList{first.path});
+        QCOMPARE(status, first.path);
+    }
+
+    // The whole way: a second start's Send reaches the running program.
+    void aSecondStartReachesTheRunningProgram()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        QString pending;
+        bool taken = false;
+        std::unique_ptr<QThread> sender;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            SelectionWindow *selection = selectionWindow();
+            if (selection == nullptr || !selection->isVisible())
+                return;
+            if (!sender) {
+                sender.reset(QThread::create([&] { taken = InstanceHandOver::Send(save.path, 5000); }));
+                sender->start();
+            } else if (sender->isFinished()) {
+                pending = selection->PendingFile();
+                selection->close();
+            }
+        });
+        poll.start();
+        QCOMPARE(RunKorvane(true), 0);
+        QVERIFY(sender);
+        sender->wait();
+        QVERIFY(taken);
+        QCOMPARE(pending, save.path);
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOpenRequests)
+#include "OpenRequestsTest.moc"

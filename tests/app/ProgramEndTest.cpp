@@ -1,0 +1,281 @@
+// The end asked from outside the windows: SIGTERM and SIGHUP to the real
+// run, and the session's end. With unwritten edits the editor asks first;
+// Yes, or a second signal while it asks, ends the program; every open
+// window's placement is stored as its close would store it.
+#include "app/ProgramEnd.h"
+
+#include "app/OpenRequests.h"
+#include "app/SelectionWindow.h"
+#include "app/Startup.h"
+#include "platform/FontSubstitutions.h"
+#include "tests/editor/EditorDriver.h"
+#include "ui_SelectionWindow.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
+
+QByteArray hive()
+{
+    return ReadWholeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+}
+
+void removeHive()
+{
+    QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
+}
+
+// Whether the hive holds a placement (its "Top") under the key of unit.
+bool placementStored(const QByteArray &unit)
+{
+    const QByteArray text = hive();
+    const qsizetype key = text.indexOf("\\KORVAN_E\\" + unit + "]\n");
+    if (key < 0)
+        return false;
+    const qsizetype next = text.indexOf("\n[", key);
+    return text.mid(key, next < 0 ? -1 : next - key).contains("\"Top\"=dword:");
+}
+
+// One step of a run: done once when its condition first holds. An action
+// that opens a window of its own is queued, so that the steps go on in it.
+struct Step {
+    std::function<bool()> when;
+    std::function<void()> then;
+};
+
+// Polls the steps in order while the program's loops run.
+class Steps {
+public:
+    explicit Steps(QList<Step> steps) : steps_(std::move(steps))
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (next_ < steps_.size() && steps_[next_].when()) {
+                const auto then = steps_[next_++].then;
+                QTimer::singleShot(0, then);
+            }
+        });
+        poll_.start();
+    }
+    qsizetype Done() const { return next_; }
+
+private:
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+    QTimer poll_;
+};
+
+// The selection window the program made, as a top-level window.
+SelectionWindow *selectionWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *selection = qobject_cast<SelectionWindow *>(window))
+            return selection;
+    }
+    return nullptr;
+}
+
+QMessageBox *questionBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box != nullptr && box->text() == kDiscard ? box : nullptr;
+}
+
+void press(QMessageBox *box, const QString &caption)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == caption)
+            button->click();
+    }
+}
+
+CharacterEditor *modalCharacterEditor()
+{
+    return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
+}
+
+bool selectionUp()
+{
+    return selectionWindow() != nullptr && selectionWindow()->isVisible()
+           && QApplication::activeModalWidget() == nullptr;
+}
+
+bool editorUpWithFile()
+{
+    return modalCharacterEditor() != nullptr && !modalCharacterEditor()->StatusPanelText().isEmpty();
+}
+
+} // namespace
+
+class TestProgramEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterFontSubstitutions(); }
+    void init() { removeHive(); }
+
+    void aSignalWithNothingToLoseEndsAtOnce_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<bool>("withEditor");
+        QTest::newRow("SIGTERM, selection window") << int(SIGTERM) << false;
+        QTest::newRow("SIGHUP, selection window") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, editor with no edits") << int(SIGTERM) << true;
+    }
+    void aSignalWithNothingToLoseEndsAtOnce()
+    {
+        QFETCH(int, signalNumber);
+        QFETCH(bool, withEditor);
+        ScopedMessageHook hook;
+        SaveFixture save(ValidImage());
+        CommandLine line;
+        line.file = save.path;
+        QList<Step> steps;
+        if (withEditor) {
+            steps.append({selectionUp, [] {
+                              selectionWindow()->SetItemIndex(0);
+                              selectionWindow()->ui()->nextButton->click();
+                          }});
+            steps.append({editorUpWithFile, [signalNumber] { ::raise(signalNumber); }});
+        } else {
+            steps.append({selectionUp, [signalNumber] { ::raise(signalNumber); }});
+        }
+        Steps run(steps);
+        QCOMPARE(RunKorvane(true, line), 0);
+        QCOMPARE(run.Done(), steps.size());
+        QVERIFY(MessageHook::Shown().isEmpty());
+        QVERIFY(placementStored("UNIT1"));
+        QCOMPARE(placementStored("UNIT2"), withEditor);
+        QVERIFY(selectionWindow() == nullptr);
+        QVERIFY(OpenRequests::OpenEditor() == nullptr);
+    }
+
+    // With unwritten edits the real question comes up over the editor.
+    void aSignalWithEditsAsksFirst_data()
+    {
+        QTest::addColumn<QString>("reply"); // a button's text, or "signal"
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("はい ends") << QStringLiteral("はい(&Y)") << true;
+        QTest::newRow("いいえ keeps it running") << QStringLiteral("いいえ(&N)") << false;
+        QTest::newRow("a second signal ends") << QStringLiteral("signal") << true;
+    }
+    void aSignalWithEditsAsksFirst()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, ends);
+        SaveFixture save(ValidImage());
+        CommandLine line;
+        line.file = save.path;
+        bool stillRunning = false;
+        QList<Step> steps{
+            {selectionUp,
+             [] {
+                 selectionWindow()->SetItemIndex(0);
+                 selectionWindow()->ui()->nextButton->click();
+             }},
+            {editorUpWithFile,
+             [] {
+                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
+                 ::raise(SIGTERM);
+             }},
+            {[] { return questionBox() != nullptr; },
+             [reply] {
+                 if (reply == QStringLiteral("signal"))
+                     ::raise(SIGTERM);
+                 else
+                     press(questionBox(), reply);
+             }},
+        };
+        if (!ends) {
+            // Still there with the edit; then closed as a user would.
+            steps.append({[] { return modalCharacterEditor() != nullptr; },
+                          [&stillRunning] {
+                              stillRunning =
+                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
+                              modalCharacterEditor()->close();
+                          }});
+            steps.append({[] { return questionBox() != nullptr; },
+                          [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
+            steps.append({selectionUp, [] { selectionWindow()->close(); }});
+        }
+        Steps run(steps);
+        QCOMPARE(RunKorvane(true, line), 0);
+        QCOMPARE(run.Done(), steps.size());
+        QCOMPARE(stillRunning, !ends);
+        QVERIFY(placementStored("UNIT1"));
+        QVERIFY(placementStored("UNIT2"));
+        QCOMPARE(save.onDisk(), save.original);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // The session's end: asked when the session lets us, else ended at once.
+    void theSessionsEnd_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("interaction");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("no edits") << false << true << 0 << true;
+        QTest::newRow("edits, answered Yes") << true << true << int(IDYES) << true;
+        QTest::newRow("edits, answered No: the session is stopped")
+            << true << true << int(IDNO) << false;
+        QTest::newRow("edits, no asking allowed") << true << false << 0 << true;
+    }
+    void theSessionsEnd()
+    {
+        QFETCH(bool, edited);
+        QFETCH(bool, interaction);
+        QFETCH(int, answer);
+        QFETCH(bool, ends);
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        SelectionWindow selection;
+        selection.show();
+        ProgramEnd end;
+        bool goesOn = !ends;
+        QStringList told;
+        QList<Step> steps{
+            {selectionUp,
+             [&selection] {
+                 selection.SetItemIndex(0);
+                 selection.ui()->nextButton->click();
+             }},
+            {[] { return modalCharacterEditor() != nullptr; },
+             [&] {
+                 OpenDialog::Hook::QueueName(save.path);
+                 modalCharacterEditor()->loadClicked();
+                 if (edited)
+                     modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
+                 MessageHook::Clear();
+                 if (answer != 0)
+                     MessageHook::QueueAnswer(answer);
+                 goesOn = end.SessionEnding(interaction);
+                 for (const ShownMessage &shown : MessageHook::Shown())
+                     told.append(shown.text);
+                 if (!goesOn) {
+                     MessageHook::QueueAnswer(IDYES);
+                     modalCharacterEditor()->close();
+                     QCoreApplication::exit(0);
+                 }
+             }},
+        };
+        Steps run(steps);
+        QApplication::exec();
+        QCOMPARE(run.Done(), steps.size());
+        QCOMPARE(goesOn, ends);
+        QCOMPARE(end.Ended(), ends);
+        QCOMPARE(told, edited && interaction ? QStringList{kDiscard} : QStringList());
+        QCOMPARE(placementStored("UNIT1"), ends);
+        QVERIFY(placementStored("UNIT2"));
+    }
+};
+
+QTEST_MAIN(TestProgramEnd)
+#include "ProgramEndTest.moc"

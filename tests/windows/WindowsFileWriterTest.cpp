@@ -1,0 +1,245 @@
+// The one writer on Windows: a temporary file in the destination's folder,
+// flushed and renamed over it in one step. A read-only save is refused as on
+// Linux, a hidden one stays hidden, a read-only .BAK is replaced, a reparse
+// point at the destination is replaced and never written through, paths
+// over 260 characters work, and a writer killed at any moment leaves the
+// old content or the new one, never a mix.
+#include "platform/ExclusiveFile.h"
+#include "platform/FileCopy.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileWriter.h"
+#include "save/SaveImage.h"
+
+#include "FixtureFiles.h"
+#include "WindowsSupport.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <windows.h>
+
+namespace {
+
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+DWORD attributes(const QString &path)
+{
+    return ::GetFileAttributesW(native(path).c_str());
+}
+
+void addAttributes(const QString &path, DWORD more)
+{
+    QVERIFY(::SetFileAttributesW(native(path).c_str(), attributes(path) | more));
+}
+
+// What the folder holds besides the named files: a temporary file left over.
+QStringList leftOver(const QString &folder, const QStringList &expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : expected)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+class TestWindowsFileWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void aReadOnlySaveIsRefusedWithTheCreateText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "old content"));
+        addAttributes(path, FILE_ATTRIBUTE_READONLY);
+        QVERIFY(!UserMayWrite(path));
+        SaveImage image;
+        image.SetFileName(path);
+        QVERIFY(image.Load());
+        QVERIFY(!image.Save());
+        QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path));
+        QCOMPARE(ReadWholeFile(path), QByteArray("old content"));
+        QVERIFY(attributes(path) & FILE_ATTRIBUTE_READONLY);
+        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
+    }
+
+    void aHiddenFileStaysHidden()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "old"));
+        addAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+        const FileIdentity before = IdentityAt(path);
+        QCOMPARE(FileWriter::Replace(path, "new content"), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(path), QByteArray("new content"));
+        QVERIFY(attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+        QVERIFY(!(attributes(path) & FILE_ATTRIBUTE_READONLY));
+        // A new file took its place: another file index on the same volume.
+        const FileIdentity after = IdentityAt(path);
+        QCOMPARE(after.kind, FileIdentity::Kind::Regular);
+        QCOMPARE(after.device, before.device);
+        QVERIFY(!after.SameFileAs(before));
+        QCOMPARE(after.size, qint64(11));
+        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
+    }
+
+    void aReadOnlyBackupIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString save = dir.filePath(QStringLiteral("save1.fts"));
+        const QString backup = dir.filePath(QStringLiteral("save1.BAK"));
+        QVERIFY(WriteWholeFile(save, "the save"));
+        QVERIFY(WriteWholeFile(backup, "an old backup"));
+        addAttributes(backup, FILE_ATTRIBUTE_READONLY);
+        QVERIFY(CopyFileReplacing(save, backup));
+        QCOMPARE(ReadWholeFile(backup), QByteArray("the save"));
+        // It takes the save's attributes, as on Linux it takes its bits.
+        QVERIFY(!(attributes(backup) & FILE_ATTRIBUTE_READONLY));
+        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")}),
+                 QStringList());
+    }
+
+    void theIdentityTellsFilesApart()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.fts"));
+        const QString b = dir.filePath(QStringLiteral("b.fts"));
+        QVERIFY(WriteWholeFile(a, "same"));
+        QVERIFY(WriteWholeFile(b, "same"));
+        QVERIFY(IdentityAt(a).SameFileAs(IdentityAt(a)));
+        QVERIFY(!IdentityAt(a).SameFileAs(IdentityAt(b)));
+        QCOMPARE(IdentityAt(dir.path()).kind, FileIdentity::Kind::Folder);
+        QCOMPARE(IdentityAt(dir.filePath(QStringLiteral("none"))).kind, FileIdentity::Kind::Missing);
+        FileIdentity read;
+        QCOMPARE(ReadRegularFile(a, &read), std::optional<QByteArray>("same"));
+        QVERIFY(read.LooksUnchangedFrom(IdentityAt(a)));
+        QVERIFY(WriteWholeFile(a, "changed"));
+        QVERIFY(!IdentityAt(a).LooksUnchangedFrom(read));
+    }
+
+    void aReparsePointIsReplacedNotFollowed()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("elsewhere.fts"));
+        const QString link = dir.filePath(QStringLiteral("save1.BAK"));
+        QVERIFY(WriteWholeFile(target, "not to be touched"));
+        if (!::CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(),
+                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+            || IdentityAt(link).kind == FileIdentity::Kind::Missing)
+            QSKIP("no symbolic links can be made here (Wine 8 reports one made and makes none)");
+        QCOMPARE(IdentityAt(link).kind, FileIdentity::Kind::Link);
+        QCOMPARE(ReadRegularFile(link), std::optional<QByteArray>());
+        QCOMPARE(FileWriter::Replace(link, "the backup"), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(target), QByteArray("not to be touched"));
+        QCOMPARE(IdentityAt(link).kind, FileIdentity::Kind::Regular);
+        QCOMPARE(ReadWholeFile(link), QByteArray("the backup"));
+    }
+
+    void pathsLongerThan260CharactersWork()
+    {
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        while (folder.size() < 300)
+            folder += QStringLiteral("/セーブデータの長いフォルダ名_0123456789");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/save1.fts");
+        QVERIFY(path.size() > 260);
+        QCOMPARE(FileWriter::Replace(path, "first"), FileWriter::Failure::None);
+        QCOMPARE(FileWriter::Replace(path, "second"), FileWriter::Failure::None);
+        QCOMPARE(ReadRegularFile(path), std::optional<QByteArray>("second"));
+        QCOMPARE(IdentityAt(path).kind, FileIdentity::Kind::Regular);
+        ExclusiveFile file(path);
+        QVERIFY(file.OpenForReading());
+        QCOMPARE(file.File().readAll(), QByteArray("second"));
+        file.Close();
+        QVERIFY(CopyFileReplacing(path, folder + QStringLiteral("/save1.BAK")));
+        QCOMPARE(FileWriter::OverwriteInPlace(path, "3rd"), FileWriter::Failure::None);
+        QCOMPARE(ReadRegularFile(path), std::optional<QByteArray>("3rd"));
+        QVERIFY(MakePrivateFolder(folder + QStringLiteral("/history")));
+    }
+
+    void aMissingFolderIsACreateFailure()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(FileWriter::Replace(dir.filePath(QStringLiteral("no/such/save1.fts")), "x"),
+                 FileWriter::Failure::Create);
+        QCOMPARE(FileWriter::Replace(dir.path(), "x"), FileWriter::Failure::Create);
+    }
+
+    void writingInPlaceCutsToLength()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, "a longer old content"));
+        QCOMPARE(FileWriter::OverwriteInPlace(path, "short"), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(path), QByteArray("short"));
+        QCOMPARE(FileWriter::OverwriteInPlace(path, QByteArray(100000, 'g')), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(path), QByteArray(100000, 'g'));
+        QCOMPARE(FileWriter::OverwriteInPlace(dir.filePath(QStringLiteral("none")), "x"),
+                 FileWriter::Failure::Create);
+    }
+
+    void aFileHeldWithoutWriteSharingGivesTheOpenText_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("held sharing nothing") << "none" << false;
+        QTest::newRow("held for writing") << "write" << false;
+        QTest::newRow("held for reading, reading shared") << "read" << true;
+    }
+    void aFileHeldWithoutWriteSharingGivesTheOpenText()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(path, QByteArray(1024, 'x')));
+        Helper holder = StartHelper({QStringLiteral("hold"), path, mode});
+        QCOMPARE(holder.firstLine, QByteArray("open"));
+        SaveImage image;
+        image.SetFileName(path);
+        QCOMPARE(image.Load(), opens);
+        if (!opens)
+            QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg(path));
+        holder.finish();
+        QVERIFY(image.Load());
+        // While this program reads it, no other program may write it.
+        ExclusiveFile reading(path);
+        QVERIFY(reading.OpenForReading());
+        const HANDLE writer =
+            ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+        QCOMPARE(writer, INVALID_HANDLE_VALUE);
+        QCOMPARE(::GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    }
+
+    void killedWritersNeverLeaveATornFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("save1.fts"));
+        constexpr qint64 kSize = qint64(4) << 20;
+        QVERIFY(WriteWholeFile(path, QByteArray(kSize, 'a')));
+        for (int round = 0; round < 12; ++round) {
+            Helper writer = StartHelper({QStringLiteral("rewrite"), path, QString::number(kSize)});
+            QCOMPARE(writer.firstLine, QByteArray("writing"));
+            QThread::msleep(50 + QRandomGenerator::global()->bounded(400));
+            writer.process->kill();
+            QVERIFY(writer.process->waitForFinished(30000));
+            const QByteArray bytes = ReadWholeFile(path);
+            QCOMPARE(bytes.size(), kSize);
+            QCOMPARE(bytes.count(bytes.at(0)), kSize);
+        }
+        // What a kill left is at most the hidden temporary file.
+        for (const QString &name : leftOver(dir.path(), {QStringLiteral("save1.fts")}))
+            QVERIFY2(name.startsWith(QLatin1String(".korvane-")), qPrintable(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsFileWriter)
+#include "WindowsFileWriterTest.moc"

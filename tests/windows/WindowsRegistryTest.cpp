@@ -1,0 +1,176 @@
+// The registry accessor on the real registry: written under
+// HKEY_CURRENT_USER as REG_DWORD, read from there, else from the user's
+// VirtualStore, else from HKEY_LOCAL_MACHINE's 32-bit view, each key whole
+// from the first place that has it.
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+
+#include <QTest>
+
+#include <windows.h>
+
+namespace {
+
+constexpr wchar_t kKey[] = L"SOFTWARE\\ZEM\\KORVAN_E\\UNIT2";
+constexpr wchar_t kVirtualStore[] =
+    L"Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2";
+
+struct Place {
+    HKEY root;
+    const wchar_t *path;
+    REGSAM view;
+};
+
+const Place kUser{HKEY_CURRENT_USER, kKey, 0};
+const Place kStore{HKEY_CURRENT_USER, kVirtualStore, 0};
+const Place kMachine32{HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY};
+
+void removeKey(const Place &place)
+{
+    ::RegDeleteKeyExW(place.root, place.path, place.view, 0);
+}
+
+void setDword(const Place &place, const wchar_t *name, DWORD value)
+{
+    HKEY key = nullptr;
+    QCOMPARE(::RegCreateKeyExW(place.root, place.path, 0, nullptr, 0, KEY_SET_VALUE | place.view,
+                               nullptr, &key, nullptr),
+             ERROR_SUCCESS);
+    QCOMPARE(::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&value),
+                              sizeof value),
+             ERROR_SUCCESS);
+    ::RegCloseKey(key);
+}
+
+void setText(const Place &place, const wchar_t *name, const wchar_t *text)
+{
+    HKEY key = nullptr;
+    QCOMPARE(::RegCreateKeyExW(place.root, place.path, 0, nullptr, 0, KEY_SET_VALUE | place.view,
+                               nullptr, &key, nullptr),
+             ERROR_SUCCESS);
+    QCOMPARE(::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                              DWORD((wcslen(text) + 1) * sizeof(wchar_t))),
+             ERROR_SUCCESS);
+    ::RegCloseKey(key);
+}
+
+// A value as the registry holds it: its type and, for a dword, its value.
+QPair<DWORD, DWORD> valueAt(const Place &place, const wchar_t *name)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(place.root, place.path, 0, KEY_QUERY_VALUE | place.view, &key) != ERROR_SUCCESS)
+        return {REG_NONE, 0};
+    DWORD type = REG_NONE;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG status =
+        ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE *>(&value), &size);
+    ::RegCloseKey(key);
+    return status == ERROR_SUCCESS ? qMakePair(type, value) : qMakePair(DWORD(REG_NONE), DWORD(0));
+}
+
+// The four values of a placement at a place.
+void storePlacement(const Place &place, DWORD top, DWORD left, DWORD width, DWORD height)
+{
+    setDword(place, L"Top", top);
+    setDword(place, L"Left", left);
+    setDword(place, L"Width", width);
+    setDword(place, L"Height", height);
+}
+
+QString failureOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestWindowsRegistry : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        for (const Place &place : {kUser, kStore, kMachine32})
+            removeKey(place);
+    }
+
+    void aStoreLandsUnderTheCurrentUserAsDwords()
+    {
+        Registry registry;
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
+        registry.WriteIntegers({{QStringLiteral("Top"), 120},
+                                {QStringLiteral("Left"), -8},
+                                {QStringLiteral("Width"), 632},
+                                {QStringLiteral("Height"), 453}});
+        registry.CloseKey();
+        QCOMPARE(valueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(120)));
+        QCOMPARE(valueAt(kUser, L"Left"), qMakePair(DWORD(REG_DWORD), DWORD(-8)));
+        QCOMPARE(valueAt(kUser, L"Height"), qMakePair(DWORD(REG_DWORD), DWORD(453)));
+        QCOMPARE(valueAt(kMachine32, L"Top").first, DWORD(REG_NONE));
+
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), -8);
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), 632);
+    }
+
+    void aKeyFoundOnlyElsewhereIsRead_data()
+    {
+        QTest::addColumn<int>("where");
+        QTest::newRow("the user's VirtualStore") << 1;
+        QTest::newRow("HKEY_LOCAL_MACHINE's 32-bit view") << 2;
+    }
+    void aKeyFoundOnlyElsewhereIsRead()
+    {
+        QFETCH(int, where);
+        const Place &place = where == 1 ? kStore : kMachine32;
+        storePlacement(place, 10, 20, 300, 400);
+        Registry registry;
+        QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"), false));
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 10);
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Height")), 400);
+        // Opening it to write makes nothing under the user yet; the store does.
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
+        QCOMPARE(valueAt(kUser, L"Top").first, DWORD(REG_NONE));
+        registry.WriteInteger(QStringLiteral("Top"), 77);
+        QCOMPARE(valueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(77)));
+        QCOMPARE(valueAt(place, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(10)));
+    }
+
+    void eachKeyIsReadWholeFromTheFirstPlace()
+    {
+        storePlacement(kMachine32, 1, 2, 3, 4);
+        storePlacement(kStore, 5, 6, 7, 8);
+        Registry registry;
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), 7);
+        // A key under the user with one value hides the others' values.
+        setDword(kUser, L"Top", 99);
+        QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 99);
+        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Width")); }),
+                 QStringLiteral("'Width' の取得に失敗しました"));
+    }
+
+    void readFailuresAreTheOldTexts()
+    {
+        setText(kUser, L"Top", L"300");
+        Registry registry;
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
+        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }),
+                 QStringLiteral("'Top' のデータ型が不正です"));
+        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }),
+                 QStringLiteral("'Left' の取得に失敗しました"));
+        registry.CloseKey();
+        QCOMPARE(failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
+                 QStringLiteral("'Top' の設定に失敗しました"));
+        QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\\\ZEM"), true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsRegistry)
+#include "WindowsRegistryTest.moc"
