@@ -51,3 +51,48 @@ QString TextTable::Render() const
     }
     return text;
 }
+
+QString Wrapped(const QString &text, int width, int indent, int firstColumn)
+{
+    QString result;
+    int column = firstColumn;
+    bool lineEmpty = true;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const int cells = DisplayWidth(word);
+        if (!lineEmpty && column + 1 + cells > width) {
+            result += u'\n' + QString(indent, u' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            result += u' ';
+            ++column;
+        }
+        result += word;
+        column += cells;
+        lineEmpty = false;
+    }
+    return result;
+}
+
+QString DefinitionList(const QList<std::pair<QString, QString>> &rows, int width)
+{
+    int termWidth = 0;
+    for (const auto &[term, description] : rows)
+        termWidth = std::max(termWidth, DisplayWidth(term));
+    // A narrow terminal still gets a column of some words for the descriptions.
+    const int indent = std::min(2 + termWidth + 2, std::max(width - 30, 8));
+    QString text;
+    for (const auto &[term, description] : rows) {
+        QString line = QStringLiteral("  ") + term;
+        const int used = 2 + DisplayWidth(term);
+        if (used + 2 > indent) {
+            text += line + u'\n' + QString(indent, u' ') + Wrapped(description, width, indent, indent)
+                    + u'\n';
+            continue;
+        }
+        text +=
+            line + QString(indent - used, u' ') + Wrapped(description, width, indent, indent) + u'\n';
+    }
+    return text;
+}

@@ -1,5 +1,5 @@
 // A write of korvane-cli that fails: under a file size limit (in a forked
-// child) no copy and no save can be written. The tool exits 2 with the
+// child) no copy and no save can be written. The tool exits 3 with the
 // components' texts, and the save, its .BAK and its history stay exactly as
 // they were, with no file left over.
 #include "CliTestSupport.h"
@@ -19,16 +19,15 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("stderrHas");
 
-        const QString backUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
         const QString declined =
             QStringLiteral("Neither the .BAK nor the copy in the history could be made");
-        const QString writeFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+        const QString writeFailed = QStringLiteral("save1.fts could not be written");
         QTest::newRow("set: no copy can be made, so nothing is written")
             << false << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
-            << QStringList{backUpFailed, declined};
+            << QStringList{declined};
         QTest::newRow("set --no-backup: the save itself fails")
             << false << QStringList{"set", "%save", "character", "5", "level=42", "--no-backup"}
-            << QByteArray() << QStringList{backUpFailed, writeFailed};
+            << QByteArray() << QStringList{writeFailed};
         QTest::newRow("import --no-backup")
             << false << QStringList{"import", "%save", "-", "--no-backup"}
             << QByteArray(R"({"characters": [{"slot": 5, "level": 42}]})") << QStringList{writeFailed};
@@ -61,7 +60,7 @@ private slots:
         });
         QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
         QVERIFY(!outcome.report.isEmpty());
-        QCOMPARE(outcome.report.first(), QStringLiteral("2"));
+        QCOMPARE(outcome.report.first(), QStringLiteral("3"));
         const QString messages = outcome.report.mid(1).join(u'\n');
         for (const QString &text : std::as_const(stderrHas))
             QVERIFY2(messages.contains(text), qPrintable(messages));
