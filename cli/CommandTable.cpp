@@ -3,6 +3,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/CliText.h"
+#include "cli/Completion.h"
 #include "cli/ReadCommands.h"
 #include "cli/SlotNames.h"
 #include "cli/TextTable.h"
@@ -167,12 +168,28 @@ int ShowHelp(CliSession &session, const QCommandLineParser &, const QStringList 
     return Commands::Exit::Done;
 }
 
-// Every command's help after the top help, for the manual page.
+// One command for the manual page: its usage as a heading (help2man makes a
+// subsection of a line that ends in a colon), then its description, its
+// arguments and options, and its example, all indented.
+QString ManualSection(const CliCommand &command)
+{
+    const int width = 80;
+    QString text = QStringLiteral("%1 %2 [options] %3:\n").arg(kProgram, command.name, command.syntax);
+    text += QStringLiteral("  ") + Wrapped(command.description, width, 2, 2) + QStringLiteral("\n\n");
+    QList<std::pair<QString, QString>> rows = command.arguments;
+    for (const QCommandLineOption &option : command.options)
+        rows.append({QStringLiteral("--") + option.names().first(), option.description()});
+    if (!rows.isEmpty())
+        text += DefinitionList(rows, width) + u'\n';
+    return text + QStringLiteral("  ") + CliText::tr("Example: %1").arg(command.example) + u'\n';
+}
+
+// Every command's part after the top help, for the manual page.
 QString WholeHelp()
 {
-    QString text = CommandTable::TopHelp(80) + QStringLiteral("\n*Commands*\n");
+    QString text = CommandTable::TopHelp(80);
     for (const CliCommand &command : CommandTable::All())
-        text += u'\n' + CommandTable::CommandHelp(command, 80);
+        text += u'\n' + ManualSection(command);
     return text;
 }
 
@@ -271,10 +288,20 @@ int CommandTable::Run(CliSession &session, const QStringList &arguments)
     QCommandLineOption helpAll(QStringLiteral("help-all"));
     helpAll.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(helpAll);
+    // The candidates for the next word after those given, for the bash
+    // completion: korvane-cli --complete -- WORD...
+    QCommandLineOption complete(QStringLiteral("complete"));
+    complete.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(complete);
     if (!parser.parse(MarkValues(arguments))) {
         const QStringList unknown = parser.unknownOptionNames();
         return session.UsageError(unknown.isEmpty() ? parser.errorText()
                                                     : UnknownOption(unknown.first(), options));
+    }
+    if (parser.isSet(complete)) {
+        const QStringList candidates = Completion::Candidates(Unmarked(parser.positionalArguments()));
+        session.Out(candidates.isEmpty() ? QString() : candidates.join(u'\n') + u'\n');
+        return Commands::Exit::Done;
     }
     if (parser.isSet(helpAll)) {
         session.Out(WholeHelp());
