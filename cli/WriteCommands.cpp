@@ -286,8 +286,8 @@ QList<CliCommand> List()
              {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
              {QStringLiteral("SLOT"),
               CliText::tr("The slot number, 0 (the protagonist) to %1.").arg(SaveLayout::SlotCount - 1)},
-             {QStringLiteral("FIELD=VALUE"), CliText::tr("A field and its new value; the fields and "
-                                                         "their ranges are listed below.")}},
+             {QStringLiteral("FIELD=VALUE"),
+              CliText::tr("A field and its new value, in the ranges under Fields.")}},
             4,
             -1,
             Set},

@@ -508,12 +508,16 @@
         <translation>スロット番号、0（主人公）～%1。</translation>
     </message>
     <message>
-        <source>A field and its new value; the fields and their ranges are listed below.</source>
-        <translation>項目と新しい値。項目と範囲は下にあります。</translation>
+        <source>A field and its new value, in the ranges under Fields.</source>
+        <translation>項目と新しい値。範囲は「項目:」にあります。</translation>
     </message>
     <message>
         <source>Writes the fields of a JSON document in the shape export prints that differ from the file&apos;s; null writes nothing. Only those fields are checked against the ranges, all of them before anything is written. A document over %1 KiB or with a key twice in one object is refused.</source>
         <translation>export が出力する形の JSON 文書の項目のうち、ファイルと異なるものを書き込みます。null は何も書き込みません。範囲を確かめるのはそれらの項目だけで、すべて書き込む前に確かめます。%1 KiB を超える文書、一つのオブジェクトに同じキーが二度ある文書は受け付けません。</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation>例: %1</translation>
     </message>
 </context>
 </TS>
