@@ -1,15 +1,18 @@
 #pragma once
-// The registry accessor. Its root is kept in one hive file per user,
-// $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format of
-// registry export files. Every store rewrites the hive in one step. The hive
-// is parsed when a key opens and kept: a write parses it again only when
-// another program has changed the file since.
+// The registry accessor. On Linux its root is kept in one hive file per
+// user, $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format
+// of registry export files. Every store rewrites the hive in one step. The
+// hive is parsed when a key opens and kept: a write parses it again only
+// when another program has changed the file since. On Windows it is the real
+// registry: written under HKEY_CURRENT_USER, read from there, the user's
+// VirtualStore or HKEY_LOCAL_MACHINE's 32-bit view (RegistryWindows.cpp).
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 enum class RootKey { HKEY_LOCAL_MACHINE };
 
@@ -44,7 +47,7 @@ public:
 
     void CloseKey();
 
-    // Where the hive of a root is kept.
+    // Where the hive of a root is kept; empty on Windows, which has none.
     static QString HiveFilePath(RootKey root);
 
     // What the hive file held when this accessor last read or stored it.
@@ -56,6 +59,14 @@ public:
     };
 
 private:
+    // Shared by both systems' parts.
+    static QString RootName(RootKey root);
+    static bool HasControlCharacter(const QString &text);
+    // The full path of a key given relative to the root, or nothing for a
+    // name that no key can have.
+    static std::optional<QString> FullPath(RootKey root, QString key);
+    [[noreturn]] static void RaiseSetFailed(const QString &name);
+
     RootKey root_ = RootKey::HKEY_LOCAL_MACHINE;
     QString currentKey_;
     bool keyOpen_ = false;

@@ -1,0 +1,48 @@
+// A file opened for reading without sharing: flock(2) while it is open.
+#include "platform/ExclusiveFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool ExclusiveFile::OpenForReading()
+{
+    Close();
+    const QByteArray name = QFile::encodeName(file_.fileName());
+    if (name.isEmpty())
+        return false;
+    // Non-blocking, so that a FIFO under the name cannot hang the open; only
+    // a regular file is accepted.
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    locked_ = true;
+    return true;
+}
+
+void ExclusiveFile::Close()
+{
+    if (!file_.isOpen())
+        return;
+    if (locked_)
+        ::flock(file_.handle(), LOCK_UN);
+    locked_ = false;
+    file_.close();
+}

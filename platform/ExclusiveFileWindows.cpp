@@ -1,0 +1,50 @@
+// A file opened for reading without sharing on Windows: a share mode that
+// lets other readers in but no writer, for as long as it is open.
+#include "platform/ExclusiveFile.h"
+
+#include "platform/LongPath.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+bool ExclusiveFile::OpenForReading()
+{
+    Close();
+    if (file_.fileName().isEmpty())
+        return false;
+    // FILE_SHARE_READ only: fails while another process has the file open
+    // for writing, and keeps every writer out while it is read.
+    const HANDLE handle =
+        ::CreateFileW(LongPath(file_.fileName()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return false;
+    }
+    if (!file_.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::_close(fd);
+        return false;
+    }
+    locked_ = true;
+    return true;
+}
+
+void ExclusiveFile::Close()
+{
+    if (!file_.isOpen())
+        return;
+    // The share mode ends with the handle.
+    locked_ = false;
+    file_.close();
+}

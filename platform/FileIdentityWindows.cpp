@@ -1,0 +1,248 @@
+// What stands at a path on Windows, never through a reparse point: handles
+// opened with FILE_FLAG_OPEN_REPARSE_POINT and GetFileInformationByHandle.
+#include "platform/FileIdentity.h"
+
+#include "platform/LongPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <windows.h>
+
+#include <io.h>
+#include <sddl.h>
+
+#include <aclapi.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// File times count 100 ns from 1601; only differences and equality matter.
+qint64 Nanoseconds(const LARGE_INTEGER &time)
+{
+    return qint64(time.QuadPart) * 100;
+}
+
+qint64 Nanoseconds(const FILETIME &time)
+{
+    return ((qint64(time.dwHighDateTime) << 32) | time.dwLowDateTime) * 100;
+}
+
+FileIdentity IdentityOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info))
+        return {};
+    FileIdentity identity;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        identity.kind = FileIdentity::Kind::Link;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        identity.kind = FileIdentity::Kind::Folder;
+    else if (::GetFileType(handle) == FILE_TYPE_DISK)
+        identity.kind = FileIdentity::Kind::Regular;
+    else
+        identity.kind = FileIdentity::Kind::Other;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modifiedNs = Nanoseconds(info.ftLastWriteTime);
+    // The change time moves with attributes and renames too, as ctime does.
+    FILE_BASIC_INFO basic{};
+    identity.changedNs = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
+                             ? Nanoseconds(basic.ChangeTime)
+                             : identity.modifiedNs;
+    return identity;
+}
+
+// The thing at path itself, opened only to be looked at.
+HANDLE OpenItself(const QString &path, DWORD access)
+{
+    return ::CreateFileW(LongPath(path).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The SID of the user this process runs as, as text for a security descriptor.
+QString UserSid()
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<char> buffer(size > 0 ? size : 1);
+    QString text;
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        LPWSTR sid = nullptr;
+        if (::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &sid)) {
+            text = QString::fromWCharArray(sid);
+            ::LocalFree(sid);
+        }
+    }
+    ::CloseHandle(token);
+    return text;
+}
+
+struct LocalFreeDeleter {
+    void operator()(void *p) const { ::LocalFree(p); }
+};
+
+// A descriptor that lets this user alone (and the system itself) at a
+// folder and all that is made in it, inherited by nothing above: the
+// counterpart of a 0700 folder.
+std::unique_ptr<void, LocalFreeDeleter> PrivateDescriptor()
+{
+    const QString sid = UserSid();
+    if (sid.isEmpty())
+        return nullptr;
+    const std::wstring sddl = (QStringLiteral("O:") + sid + QStringLiteral("D:P(A;OICI;FA;;;") + sid
+                               + QStringLiteral(")(A;OICI;FA;;;SY)"))
+                                  .toStdWString();
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr))
+        return nullptr;
+    return std::unique_ptr<void, LocalFreeDeleter>(descriptor);
+}
+
+} // namespace
+
+FileIdentity IdentityAt(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const HANDLE handle = OpenItself(path, FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const FileIdentity identity = IdentityOf(handle);
+    ::CloseHandle(handle);
+    return identity;
+}
+
+FileIdentity IdentityOfHandle(int handle)
+{
+    if (handle < 0)
+        return {};
+    return IdentityOf(reinterpret_cast<HANDLE>(::_get_osfhandle(handle)));
+}
+
+std::optional<QByteArray> ExtendedAttributeAt(const QString &, const char *)
+{
+    // No records are kept on Windows: the history reads a version to compare.
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString &path, FileIdentity *identity)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const HANDLE handle = ::CreateFileW(LongPath(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    const FileIdentity opened = IdentityOf(handle);
+    if (opened.kind == FileIdentity::Kind::Regular) {
+        try {
+            QByteArray bytes(qsizetype(opened.size), Qt::Uninitialized);
+            qint64 got = 0;
+            bool failed = false;
+            while (got < bytes.size()) {
+                DWORD n = 0;
+                const DWORD want = DWORD(std::min<qint64>(bytes.size() - got, qint64(1) << 30));
+                if (!::ReadFile(handle, bytes.data() + got, want, &n, nullptr)) {
+                    failed = true;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            // A file that grew or shrank while it was read is not read whole.
+            char more = 0;
+            DWORD extra = 0;
+            if (!failed && got == bytes.size() && ::ReadFile(handle, &more, 1, &extra, nullptr)
+                && extra == 0) {
+                result = std::move(bytes);
+                if (identity != nullptr)
+                    *identity = opened;
+            }
+        } catch (const std::bad_alloc &) {
+            result.reset();
+        }
+    }
+    ::CloseHandle(handle);
+    return result;
+}
+
+bool UserMayWrite(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(LongPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    // What the file's security lets this user do, tried rather than worked out.
+    const HANDLE handle = ::CreateFileW(LongPath(path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return true;
+}
+
+bool UserMayCreateIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // A trial file, gone again when its handle closes.
+    const QString trial = folder + QStringLiteral("/.korvane-trial-")
+                          + QString::number(::GetCurrentProcessId()) + u'-'
+                          + QString::number(::GetTickCount64());
+    const HANDLE handle = ::CreateFileW(LongPath(trial).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(handle);
+    return true;
+}
+
+bool MakePrivateFolder(const QString &folder)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (absolute.isEmpty())
+        return false;
+    const auto descriptor = PrivateDescriptor();
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
+    // Every missing folder on the way, from the top down; only those made
+    // here get the private descriptor, as mkdir gives 0700 only to new ones.
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString &part : parts) {
+        path += path.isEmpty() && part.endsWith(u':') ? part : u'/' + part;
+        if (path.endsWith(u':'))
+            continue; // a drive
+        if (!::CreateDirectoryW(LongPath(path).c_str(), descriptor ? &security : nullptr)
+            && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    // The folder itself: a real folder (no reparse point), then made private
+    // whoever made it, as fchmod(0700) does.
+    const FileIdentity identity = IdentityAt(absolute);
+    if (identity.kind != FileIdentity::Kind::Folder || !descriptor)
+        return false;
+    PACL dacl = nullptr;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    if (!::GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) || !present)
+        return false;
+    std::wstring name = LongPath(absolute);
+    return ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, dacl, nullptr)
+           == ERROR_SUCCESS;
+}

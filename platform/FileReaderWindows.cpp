@@ -1,0 +1,62 @@
+// A regular file read piece by piece on Windows, never through a reparse point.
+#include "platform/FileReader.h"
+
+#include "platform/LongPath.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+
+FileReader::FileReader(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const HANDLE handle =
+        ::CreateFileW(LongPath(path).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return;
+    }
+    identity_ = IdentityOfHandle(fd);
+    if (identity_.kind != FileIdentity::Kind::Regular) {
+        ::_close(fd);
+        identity_ = FileIdentity();
+        return;
+    }
+    fd_ = fd;
+}
+
+FileReader::~FileReader()
+{
+    if (fd_ >= 0)
+        ::_close(fd_);
+}
+
+qint64 FileReader::Read(char *data, qint64 size)
+{
+    if (fd_ < 0)
+        return -1;
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    qint64 got = 0;
+    while (got < size) {
+        DWORD n = 0;
+        if (!::ReadFile(handle, data + got, DWORD(std::min<qint64>(size - got, qint64(1) << 30)), &n,
+                        nullptr))
+            return -1;
+        if (n == 0) {
+            atEnd_ = got == 0;
+            break;
+        }
+        got += n;
+    }
+    done_ += got;
+    return got;
+}

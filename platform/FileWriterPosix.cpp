@@ -1,0 +1,214 @@
+// The one writer: a temporary file, fsync, rename, fsync of the folder.
+#include "platform/FileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+// A write past the file size limit must fail like any other write, not end
+// the program: set for the whole process before every write, so that
+// nothing that reset it meanwhile can bring the signal back.
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Short, so that a destination name of 255 bytes still leaves room; hidden,
+// so that a file manager does not show it while it exists.
+QByteArray TemporaryNameIn(const QByteArray &folder)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = folder + "/.korvane-";
+    for (int i = 0; i < 8; ++i)
+        name.append(letters[QRandomGenerator::global()->bounded(36)]);
+    return name;
+}
+
+bool WriteAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void FlushFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void FileWriter::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporaryPath_.isEmpty())
+        ::unlink(temporaryPath_.constData());
+    temporaryPath_.clear();
+}
+
+bool FileWriter::Open()
+{
+    IgnoreFileSizeSignal();
+    discard();
+    failure_ = Failure::None;
+    written_ = 0;
+    startedTo_ = 0;
+    if (destination_.isEmpty())
+        return fail(Failure::Create);
+    const QByteArray target = QFile::encodeName(destination_);
+    const QByteArray folder = QFile::encodeName(QFileInfo(destination_).absolutePath());
+
+    struct stat existing {};
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return fail(Failure::Create);
+
+    // Bits, owner and group: from the named file, else from a regular file
+    // being replaced, else those of a new file.
+    struct stat reference {};
+    bool haveReference = false;
+    if (fixedMode_ >= 0)
+        haveReference = false;
+    else if (!modeFrom_.isEmpty())
+        haveReference = ::stat(QFile::encodeName(modeFrom_).constData(), &reference) == 0;
+    else if (exists && S_ISREG(existing.st_mode)) {
+        reference = existing;
+        haveReference = true;
+    }
+    const mode_t mode = fixedMode_ >= 0 ? mode_t(fixedMode_)
+                        : haveReference ? (reference.st_mode & 0777)
+                                        : (0666 & ~CurrentUmask());
+
+    // An unnamed file leaves nothing behind if the program is killed before
+    // the rename; where the file system cannot make one, a named one.
+    anonymous_ = ::access("/proc/self/fd", X_OK) == 0;
+    fd_ = anonymous_ ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (fd_ < 0) {
+        anonymous_ = false;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            const QByteArray name = TemporaryNameIn(folder);
+            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ >= 0)
+                temporaryPath_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    if (fd_ < 0)
+        return fail(errno == EACCES || errno == EPERM ? Failure::FolderRefused : Failure::Create);
+
+    if (haveReference && ::fchown(fd_, reference.st_uid, reference.st_gid) != 0)
+        (void)!::fchown(fd_, uid_t(-1), reference.st_gid);
+    if (::fchmod(fd_, mode) != 0)
+        return fail(Failure::Create);
+    return true;
+}
+
+bool FileWriter::Write(const char *data, qint64 size)
+{
+    if (fd_ < 0)
+        return false;
+    // The disk starts on each stretch as soon as it is written, so that the
+    // flush at the commit waits only for the last one, not for all of it.
+    constexpr qint64 kStretch = qint64(8) << 20;
+    while (size > 0) {
+        const qint64 piece = std::min(size, kStretch - (written_ - startedTo_));
+        if (!WriteAll(fd_, data, piece))
+            return fail(Failure::Write);
+        data += piece;
+        size -= piece;
+        written_ += piece;
+        if (written_ - startedTo_ >= kStretch) {
+            ::sync_file_range(fd_, startedTo_, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
+            startedTo_ = written_;
+        }
+    }
+    return true;
+}
+
+FileIdentity FileWriter::Identity() const
+{
+    return IdentityOfHandle(fd_);
+}
+
+bool FileWriter::SetExtendedAttribute(const char *name, const QByteArray &value)
+{
+    return fd_ >= 0 && ::fsetxattr(fd_, name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+bool FileWriter::Commit()
+{
+    if (fd_ < 0)
+        return false;
+    if (::fsync(fd_) != 0)
+        return fail(Failure::Write);
+    const QByteArray folder = QFile::encodeName(QFileInfo(destination_).absolutePath());
+    if (anonymous_) {
+        const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; attempt < 100 && temporaryPath_.isEmpty(); ++attempt) {
+            const QByteArray name = TemporaryNameIn(folder);
+            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+                == 0)
+                temporaryPath_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temporaryPath_.isEmpty())
+            return fail(Failure::Write);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return fail(Failure::Write);
+    if (::rename(temporaryPath_.constData(), QFile::encodeName(destination_).constData()) != 0)
+        return fail(Failure::Write);
+    temporaryPath_.clear();
+    FlushFolder(folder);
+    return true;
+}
+
+FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)
+{
+    IgnoreFileSizeSignal();
+    const int fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Failure::Create;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Failure::Create;
+    }
+    const bool written = WriteAll(fd, bytes.constData(), bytes.size())
+                         && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written ? Failure::None : Failure::Write;
+}

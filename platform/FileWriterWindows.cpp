@@ -1,0 +1,205 @@
+// The one writer on Windows: a temporary file in the destination's folder,
+// FlushFileBuffers, then MoveFileExW over the destination in one rename.
+#include "platform/FileWriter.h"
+
+#include "platform/LongPath.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+
+namespace {
+
+// The attributes a file keeps across a replacement, as permission bits do
+// on Linux: a hidden save stays hidden.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                                  | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Short, so that a long destination name still leaves room; hidden, so that
+// Explorer does not show it while it exists.
+QString TemporaryNameIn(const QString &folder)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QStringLiteral("/.korvane-");
+    for (int i = 0; i < 8; ++i)
+        name.append(QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]));
+    return name;
+}
+
+HANDLE HandleOf(int fd)
+{
+    return fd >= 0 ? reinterpret_cast<HANDLE>(::_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(HANDLE handle, const char *data, qint64 size)
+{
+    while (size > 0) {
+        DWORD n = 0;
+        if (!::WriteFile(handle, data, DWORD(std::min<qint64>(size, qint64(1) << 30)), &n, nullptr)
+            || n == 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Attributes at a path itself, or nothing when nothing is there.
+DWORD AttributesAt(const QString &path)
+{
+    return ::GetFileAttributesW(LongPath(path).c_str());
+}
+
+} // namespace
+
+void FileWriter::discard()
+{
+    if (fd_ >= 0)
+        ::_close(fd_);
+    fd_ = -1;
+    if (!temporaryPath_.isEmpty()) {
+        const std::wstring name = LongPath(QString::fromUtf8(temporaryPath_));
+        ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(name.c_str());
+    }
+    temporaryPath_.clear();
+}
+
+bool FileWriter::Open()
+{
+    discard();
+    failure_ = Failure::None;
+    written_ = 0;
+    startedTo_ = 0;
+    if (destination_.isEmpty())
+        return fail(Failure::Create);
+    const FileIdentity existing = IdentityAt(destination_);
+    if (existing.kind == FileIdentity::Kind::Folder)
+        return fail(Failure::Create);
+    const QString folder = QFileInfo(destination_).absolutePath();
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const QString name = TemporaryNameIn(folder);
+        // No sharing: nobody else writes or renames it while it is being made.
+        handle = ::CreateFileW(LongPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        error = ::GetLastError();
+        if (handle != INVALID_HANDLE_VALUE)
+            temporaryPath_ = name.toUtf8();
+        else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return fail(error == ERROR_ACCESS_DENIED ? Failure::FolderRefused : Failure::Create);
+    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd_ < 0) {
+        ::CloseHandle(handle);
+        return fail(Failure::Create);
+    }
+    anonymous_ = false;
+    return true;
+}
+
+bool FileWriter::Write(const char *data, qint64 size)
+{
+    if (fd_ < 0)
+        return false;
+    if (!WriteAll(HandleOf(fd_), data, size))
+        return fail(Failure::Write);
+    written_ += size;
+    return true;
+}
+
+FileIdentity FileWriter::Identity() const
+{
+    return IdentityOfHandle(fd_);
+}
+
+bool FileWriter::SetExtendedAttribute(const char *, const QByteArray &)
+{
+    // No records on Windows (see ExtendedAttributeAt).
+    return false;
+}
+
+bool FileWriter::Commit()
+{
+    if (fd_ < 0)
+        return false;
+    if (!::FlushFileBuffers(HandleOf(fd_)))
+        return fail(Failure::Write);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::_close(fd) != 0)
+        return fail(Failure::Write);
+
+    // The attributes the new file takes: those of the named file, else of
+    // the file being replaced; read-only never, as a file the program
+    // writes must stay writable to it.
+    const QString reference = fixedMode_ >= 0        ? QString()
+                              : !modeFrom_.isEmpty() ? modeFrom_
+                                                     : destination_;
+    DWORD kept = reference.isEmpty() ? INVALID_FILE_ATTRIBUTES : AttributesAt(reference);
+    kept = kept == INVALID_FILE_ATTRIBUTES ? 0 : (kept & kKeptAttributes);
+    const std::wstring temporary = LongPath(QString::fromUtf8(temporaryPath_));
+    if (!::SetFileAttributesW(temporary.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL))
+        return fail(Failure::Write);
+
+    // A read-only file at the destination is replaced as a rename replaces
+    // it on Linux: the flag is taken off first and put back on failure.
+    const std::wstring target = LongPath(destination_);
+    const DWORD before = AttributesAt(destination_);
+    const bool readOnly = before != INVALID_FILE_ATTRIBUTES && (before & FILE_ATTRIBUTE_READONLY)
+                          && !(before & FILE_ATTRIBUTE_DIRECTORY);
+    if (readOnly && !::SetFileAttributesW(target.c_str(), before & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+        return fail(Failure::Write);
+    // One rename: a reparse point at the destination is replaced itself,
+    // never written through; the new file keeps the folder's security.
+    if (!::MoveFileExW(temporary.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (readOnly)
+            ::SetFileAttributesW(target.c_str(), before);
+        return fail(Failure::Write);
+    }
+    temporaryPath_.clear();
+    return true;
+}
+
+FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)
+{
+    const HANDLE handle = ::CreateFileW(LongPath(destination).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Failure::Create;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+        || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        return Failure::Create;
+    }
+    // Room for the whole new content first: a disk too full for it fails
+    // here, before a single old byte is overwritten.
+    const qint64 size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (bytes.size() > size) {
+        FILE_ALLOCATION_INFO room{};
+        room.AllocationSize.QuadPart = bytes.size();
+        if (!::SetFileInformationByHandle(handle, FileAllocationInfo, &room, sizeof room)) {
+            ::CloseHandle(handle);
+            return Failure::Write;
+        }
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes.size();
+    const bool written = WriteAll(handle, bytes.constData(), bytes.size())
+                         && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)
+                         && ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);
+    return ::CloseHandle(handle) && written ? Failure::None : Failure::Write;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Windows only: a path as the system's wide-character calls take it, in the
+// form that has no length limit (\\?\C:\… or \\?\UNC\server\share\…), so
+// that a save deeper than 260 characters opens and writes like any other.
+#include <QString>
+
+#include <string>
+
+std::wstring LongPath(const QString &path);
+
+// The folder a path lies in, the same way.
+std::wstring LongFolderPath(const QString &path);

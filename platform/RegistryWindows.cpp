@@ -1,0 +1,181 @@
+// The registry accessor on the real registry. A program without elevation
+// cannot write HKEY_LOCAL_MACHINE, so keys are written under
+// HKEY_CURRENT_USER at the same path; they are read from the first of three
+// places that has the key: HKEY_CURRENT_USER, then where the system
+// redirected the machine-wide writes of the old 32-bit program (the user's
+// VirtualStore), then HKEY_LOCAL_MACHINE's 32-bit view. A key is always read
+// whole from one place, never value by value from several.
+#include "platform/Registry.h"
+
+#include "platform/Exception.h"
+#include "platform/RegistryHive.h"
+
+#include <windows.h>
+
+#include <array>
+
+namespace {
+
+struct Place {
+    HKEY root;
+    const wchar_t *prefix; // put before the key's path below the root
+    REGSAM view;
+};
+
+constexpr std::array<Place, 3> kReadPlaces{{
+    {HKEY_CURRENT_USER, L"", 0},
+    {HKEY_CURRENT_USER, L"Software\\Classes\\VirtualStore\\MACHINE\\", 0},
+    {HKEY_LOCAL_MACHINE, L"", KEY_WOW64_32KEY},
+}};
+
+// The key's path below the root: what follows "HKEY_LOCAL_MACHINE\".
+std::wstring BelowRoot(const QString &fullPath)
+{
+    const qsizetype slash = fullPath.indexOf(u'\\');
+    return slash < 0 ? std::wstring() : fullPath.mid(slash + 1).toStdWString();
+}
+
+// The key opened for reading at the first place that has it, or nullptr.
+HKEY OpenForReading(const std::wstring &path)
+{
+    for (const Place &place : kReadPlaces) {
+        const std::wstring name = place.prefix + path;
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(place.root, name.c_str(), 0, KEY_QUERY_VALUE | place.view, &key)
+            == ERROR_SUCCESS)
+            return key;
+    }
+    return nullptr;
+}
+
+HKEY CreateForWriting(const std::wstring &path)
+{
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+} // namespace
+
+QString Registry::HiveFilePath(RootKey)
+{
+    // The real registry: no hive file.
+    return {};
+}
+
+bool Registry::OpenKey(const QString &key, bool canCreate)
+{
+    CloseKey();
+    const std::optional<QString> path = FullPath(root_, key);
+    if (!path)
+        return false;
+    const std::wstring below = BelowRoot(*path);
+    if (HKEY found = OpenForReading(below)) {
+        ::RegCloseKey(found);
+    } else {
+        // Like the registry, a created key is there at once, values or not.
+        HKEY created = canCreate ? CreateForWriting(below) : nullptr;
+        if (created == nullptr)
+            return false;
+        ::RegCloseKey(created);
+    }
+    currentKey_ = *path;
+    keyOpen_ = true;
+    return true;
+}
+
+qint32 Registry::ReadInteger(const QString &name) const
+{
+    if (!keyOpen_)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    HKEY key = OpenForReading(BelowRoot(currentKey_));
+    if (key == nullptr)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    DWORD type = REG_NONE;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const std::wstring valueName = name.toStdWString();
+    const LONG status = ::RegQueryValueExW(key, valueName.c_str(), nullptr, &type,
+                                           reinterpret_cast<BYTE *>(&value), &size);
+    ::RegCloseKey(key);
+    if (status == ERROR_FILE_NOT_FOUND)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    // A value of another type, longer ones included (ERROR_MORE_DATA).
+    if ((status == ERROR_SUCCESS || status == ERROR_MORE_DATA)
+        && (type != REG_DWORD || size != sizeof value))
+        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+    if (status != ERROR_SUCCESS)
+        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    return qint32(value);
+}
+
+void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
+{
+    if (values.isEmpty())
+        return;
+    const QString &first = values.first().first;
+    if (!keyOpen_)
+        RaiseSetFailed(first);
+    for (const auto &[name, value] : values) {
+        if (HasControlCharacter(name))
+            RaiseSetFailed(name);
+    }
+    HKEY key = CreateForWriting(BelowRoot(currentKey_));
+    if (key == nullptr)
+        RaiseSetFailed(first);
+    // All of them or none: what a refused value would leave half done is
+    // put back as it was.
+    struct Earlier {
+        std::wstring name;
+        bool existed;
+        DWORD type;
+        QByteArray data;
+    };
+    QList<Earlier> earlier;
+    bool refused = false;
+    for (const auto &[name, value] : values) {
+        Earlier before{name.toStdWString(), false, REG_NONE, QByteArray(64, '\0')};
+        DWORD size = DWORD(before.data.size());
+        LONG status = ::RegQueryValueExW(key, before.name.c_str(), nullptr, &before.type,
+                                         reinterpret_cast<BYTE *>(before.data.data()), &size);
+        if (status == ERROR_MORE_DATA) {
+            before.data.resize(qsizetype(size));
+            status = ::RegQueryValueExW(key, before.name.c_str(), nullptr, &before.type,
+                                        reinterpret_cast<BYTE *>(before.data.data()), &size);
+        }
+        before.existed = status == ERROR_SUCCESS;
+        before.data.resize(before.existed ? qsizetype(size) : 0);
+        const DWORD dword = DWORD(quint32(value));
+        if (::RegSetValueExW(key, before.name.c_str(), 0, REG_DWORD,
+                             reinterpret_cast<const BYTE *>(&dword), sizeof dword)
+            != ERROR_SUCCESS) {
+            refused = true;
+            break;
+        }
+        earlier.append(std::move(before));
+    }
+    if (refused) {
+        for (const Earlier &before : earlier) {
+            if (before.existed)
+                ::RegSetValueExW(key, before.name.c_str(), 0, before.type,
+                                 reinterpret_cast<const BYTE *>(before.data.constData()),
+                                 DWORD(before.data.size()));
+            else
+                ::RegDeleteValueW(key, before.name.c_str());
+        }
+    }
+    ::RegCloseKey(key);
+    if (refused)
+        RaiseSetFailed(first);
+}
+
+void Registry::CloseKey()
+{
+    keyOpen_ = false;
+    currentKey_.clear();
+    hive_.reset();
+    file_ = {};
+}
