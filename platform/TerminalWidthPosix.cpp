@@ -1,4 +1,4 @@
-// The terminal's width, as the terminal itself tells it.
+// The terminal's width on Linux, as the terminal itself tells it.
 #include "platform/TerminalWidth.h"
 
 #include <sys/ioctl.h>
