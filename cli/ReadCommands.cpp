@@ -50,7 +50,7 @@ QString SlotsText(const QByteArray &image)
             QStringList row{QString::number(slot), SaveLayout::TabCaptions().at(slot)};
             for (const SaveLayout::Field &field : table.table->fields) {
                 const std::optional<int> value =
-                    SaveLayout::FieldValue(image, *table.table, slot, field);
+                    SaveLayout::ReadField(image, *table.table, slot, field).WholeValue();
                 row << DiffText::Cell(value);
                 if (field.kind != SaveLayout::FieldKind::TypeList)
                     continue;

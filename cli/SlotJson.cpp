@@ -164,7 +164,7 @@ QJsonObject Slots(const QByteArray &image)
             for (int i = 0; i < table.table->fields.size(); ++i) {
                 const SaveLayout::Field &field = table.FieldAt(i);
                 const std::optional<int> value =
-                    SaveLayout::FieldValue(image, *table.table, slot, field);
+                    SaveLayout::ReadField(image, *table.table, slot, field).WholeValue();
                 record.insert(field.name, JsonValue(value));
                 if (IsTypeList(field) && value && *value < SaveLayout::MechaTypeNames().size())
                     record.insert(kTypeEntry, SaveLayout::MechaTypeNames().at(*value));

@@ -123,7 +123,7 @@ int Set(CliSession &session, const QCommandLineParser &parser, const QStringList
     qint64 needed = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const SaveLayout::Field &field = table->FieldAt(it.key());
-        if (SaveLayout::FieldValue(before, *table->table, *slot, field)
+        if (SaveLayout::ReadField(before, *table->table, *slot, field).WholeValue()
             == std::optional<int>(it.value()))
             continue;
         needed = std::max(needed, EndOf(*table->table, *slot, field));
@@ -187,7 +187,7 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
             continue;
         const SaveLayout::Field &field = value.table->FieldAt(value.field);
         const std::optional<int> now =
-            SaveLayout::FieldValue(before, *value.table->table, value.slot, field);
+            SaveLayout::ReadField(before, *value.table->table, value.slot, field).WholeValue();
         if (now && qint64(*now) == *value.value)
             continue;
         if (*value.value < 0 || *value.value > field.entryMaximum) {

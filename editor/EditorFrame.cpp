@@ -61,20 +61,6 @@ constexpr int kStatusBarHeight = 19;
 
 constexpr int kStatusPanelWidth = 500;
 
-// A field's value in bytes as a store would leave it: bytes past the end
-// read as 0, as the save image reads them.
-int FieldIn(const QByteArray &bytes, const SaveLayout::SlotTable &table, int slot,
-            const SaveLayout::Field &field)
-{
-    const qint64 at = qint64(table.RecordBase(slot).value_or(0)) + field.position;
-    int value = 0;
-    for (int i = 0; i < field.width; ++i) {
-        if (at + i >= 0 && at + i < bytes.size())
-            value |= int(uchar(bytes.at(at + i))) << (8 * i);
-    }
-    return value;
-}
-
 } // namespace
 
 EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey)
@@ -190,7 +176,7 @@ void EditorFrame::ShowSlot(int slot)
         return;
     showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field);
+        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field).value;
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -551,10 +537,12 @@ bool EditorFrame::HasUnwrittenEdits() const
 bool EditorFrame::controlChanged(const FieldControl &control) const
 {
     const SaveLayout::Field &field = *control.field;
-    const int before = FieldIn(baseline_, table_, shownTab_, field);
+    const int before = SaveLayout::ReadField(baseline_, table_, shownTab_, field).value;
     if (control.list != nullptr) {
         const int index = control.list->currentIndex();
-        const int after = index >= 0 ? index : FieldIn(saveImage->Bytes(), table_, shownTab_, field);
+        const int after =
+            index >= 0 ? index
+                       : SaveLayout::ReadField(saveImage->Bytes(), table_, shownTab_, field).value;
         return after != before;
     }
     const std::optional<qint32> value = TryStrToInt(control.box->text());
@@ -563,9 +551,8 @@ bool EditorFrame::controlChanged(const FieldControl &control) const
 
 bool EditorFrame::holds(int slot, const SaveLayout::Field &field, int value) const
 {
-    const qint64 at = qint64(table_.RecordBase(slot).value_or(-1)) + field.position;
-    return at >= 0 && at + field.width <= saveImage->Bytes().size()
-           && FieldIn(saveImage->Bytes(), table_, slot, field) == value;
+    const SaveLayout::FieldRead now = SaveLayout::ReadField(saveImage->Bytes(), table_, slot, field);
+    return now.inFile && now.value == value;
 }
 
 // Every byte but the shown slot's fields (which the boxes decide), against
@@ -642,7 +629,8 @@ void EditorFrame::updateMarks()
             marked = shownChanged;
         } else if (loaded_) {
             for (const SaveLayout::Field &field : table_.fields) {
-                if (FieldIn(now, table_, slot, field) != FieldIn(baseline_, table_, slot, field))
+                if (SaveLayout::ReadField(now, table_, slot, field).value
+                    != SaveLayout::ReadField(baseline_, table_, slot, field).value)
                     marked = true;
             }
         }

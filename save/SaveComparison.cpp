@@ -7,21 +7,6 @@
 
 namespace SaveLayout {
 
-std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot,
-                              const Field &field)
-{
-    const std::optional<qint32> base = table.RecordBase(slot);
-    if (!base)
-        return std::nullopt;
-    const qint64 at = qint64(*base) + field.position;
-    if (at < 0 || at + field.width > image.size())
-        return std::nullopt;
-    int value = uchar(image.at(at));
-    if (field.width == 2)
-        value |= int(uchar(image.at(at + 1))) << 8;
-    return value;
-}
-
 QList<int> SaveDifferences::SlotsOf(const SlotTable &table) const
 {
     QList<int> numbers;
@@ -45,8 +30,8 @@ SaveDifferences CompareSaves(const QByteArray &before, const QByteArray &after)
                     if (at + i < length)
                         inField.setBit(at + i);
                 }
-                const std::optional<int> a = FieldValue(before, *table, slot, field);
-                const std::optional<int> b = FieldValue(after, *table, slot, field);
+                const std::optional<int> a = ReadField(before, *table, slot, field).WholeValue();
+                const std::optional<int> b = ReadField(after, *table, slot, field).WholeValue();
                 if (a != b)
                     differences.fields.append({table, slot, &field, a, b});
             }

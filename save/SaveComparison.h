@@ -11,11 +11,6 @@
 
 namespace SaveLayout {
 
-// The field's value read from image; nothing when some byte of the field
-// lies past the image's end.
-std::optional<int> FieldValue(const QByteArray &image, const SlotTable &table, int slot,
-                              const Field &field);
-
 struct FieldDifference {
     const SlotTable *table = nullptr;
     int slot = 0;

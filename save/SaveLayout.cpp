@@ -90,13 +90,26 @@ const QStringList &MechaTypeNames()
     return names;
 }
 
-int ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field)
+FieldRead ReadField(const QByteArray &image, const SlotTable &table, int slot, const Field &field)
 {
+    FieldRead read;
     const std::optional<qint32> base = table.RecordBase(slot);
     if (!base)
-        return 0;
-    image.SetOffset(*base);
-    return field.width == 2 ? image.ReadWord(field.position) : image.ReadByte(field.position);
+        return read;
+    const qint64 at = qint64(*base) + field.position;
+    for (int i = 0; i < field.width; ++i) {
+        if (at + i >= 0 && at + i < image.size())
+            read.value |= int(uchar(image.at(at + i))) << (8 * i);
+    }
+    read.inFile = at >= 0 && at + field.width <= image.size();
+    return read;
+}
+
+FieldRead ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field)
+{
+    if (const std::optional<qint32> base = table.RecordBase(slot))
+        image.SetOffset(*base);
+    return ReadField(image.Bytes(), table, slot, field);
 }
 
 void WriteField(SaveImage &image, const SlotTable &table, int slot, const Field &field, int value)

@@ -52,11 +52,27 @@ const QStringList &TabCaptions();
 // The 29 entries of the type list: "×" for 0, then "1" to "28".
 const QStringList &MechaTypeNames();
 
-// One field of one slot in the save image, read or written with the field's
-// own width (one byte, or two little-endian). Both move the image's record
-// base to the slot; a slot outside 0 to 31 reads 0 and writes nothing. A
-// written value is cut to the field's width: callers check the range first.
-int ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field);
+// One field of one slot as the save image reads it: a byte past the end of
+// the file reads as 0, and so does a whole field of a slot outside 0 to 31.
+struct FieldRead {
+    int value = 0;
+    // True when every byte of the field lies inside the file.
+    bool inFile = false;
+
+    // The value where the field lies wholly inside the file, else nothing:
+    // how the listings and comparisons tell a field the file is too short for.
+    std::optional<int> WholeValue() const { return inFile ? std::optional<int>(value) : std::nullopt; }
+};
+
+// The one decoder of a field: every reader of a field's value goes through it.
+FieldRead ReadField(const QByteArray &image, const SlotTable &table, int slot, const Field &field);
+// The same in the save image, after its record base was moved to the slot, as
+// a window does before it shows one.
+FieldRead ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field);
+
+// Writes one field with its own width (one byte, or two little-endian) after
+// moving the image's record base to the slot; a slot outside 0 to 31 writes
+// nothing. The value is cut to the field's width: callers check the range first.
 void WriteField(SaveImage &image, const SlotTable &table, int slot, const Field &field, int value);
 
 } // namespace SaveLayout

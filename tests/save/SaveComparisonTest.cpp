@@ -74,7 +74,8 @@ private slots:
         // and so do the bytes the longer file has beyond it.
         const int cut = At(MechaTable(), 31, 1);
         const SaveDifferences differences = CompareSaves(Filler(cut), Filler());
-        QCOMPARE(FieldValue(Filler(cut), MechaTable(), 31, MechaTable().fields[1]), std::nullopt);
+        QCOMPARE(ReadField(Filler(cut), MechaTable(), 31, MechaTable().fields[1]).WholeValue(),
+                 std::nullopt);
         QCOMPARE(differences.SlotsOf(MechaTable()), QList<int>{31});
         QCOMPARE(differences.fields.size(), 2); // durability and mobility
         QCOMPARE(differences.fields[0].before, std::nullopt);

@@ -1,5 +1,8 @@
-// The save layout as data: record bases, field lists, captions, type list.
+// The save layout as data: record bases, field lists, captions, type list;
+// the one decoder of a field against the save image's own readers.
 #include "save/SaveLayout.h"
+
+#include "save/SaveImage.h"
 
 #include <QTest>
 
@@ -106,6 +109,76 @@ private slots:
     {
         QCOMPARE(CharacterTable().EndOfLastField(), 961 + 3);
         QCOMPARE(MechaTable().EndOfLastField(), 28139 + 22 + 1);
+    }
+
+    // A file cut at, inside and just past a field: the value is what the
+    // save image's own reader gives, bytes past the end reading as 0, and only
+    // a field wholly inside counts as in the file.
+    void aFieldReadsAsTheSaveImageDoes_data()
+    {
+        QTest::addColumn<bool>("mecha");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("cut"); // the file's size, relative to the field's first byte
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("inFile");
+        // Byte i of the file holds (i * 7 + 3) & 0xFF.
+        const int durability = 28139 + 20;
+        const int low = (durability * 7 + 3) & 0xFF;
+        const int high = ((durability + 1) * 7 + 3) & 0xFF;
+        QTest::newRow("word inside") << true << 31 << 1 << 2 << (low | high << 8) << true;
+        QTest::newRow("word, high byte past the end") << true << 31 << 1 << 1 << low << false;
+        QTest::newRow("word wholly past the end") << true << 31 << 1 << 0 << 0 << false;
+        const int level = 961;
+        QTest::newRow("byte, the file's last")
+            << false << 31 << 0 << 1 << ((level * 7 + 3) & 0xFF) << true;
+        QTest::newRow("byte past the end") << false << 31 << 0 << 0 << 0 << false;
+        QTest::newRow("byte of the first slot") << false << 0 << 2 << 5 << ((33 * 7 + 3) & 0xFF) << true;
+    }
+    void aFieldReadsAsTheSaveImageDoes()
+    {
+        QFETCH(bool, mecha);
+        QFETCH(int, slot);
+        QFETCH(int, field);
+        QFETCH(int, cut);
+        QFETCH(int, value);
+        QFETCH(bool, inFile);
+        const SlotTable &table = mecha ? MechaTable() : CharacterTable();
+        const Field &definition = table.fields[field];
+        const int at = *table.RecordBase(slot) + definition.position;
+        QByteArray bytes(at + cut, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + 3) & 0xFF);
+
+        const FieldRead read = ReadField(bytes, table, slot, definition);
+        QCOMPARE(read.value, value);
+        QCOMPARE(read.inFile, inFile);
+        QCOMPARE(read.WholeValue(), inFile ? std::optional<int>(value) : std::nullopt);
+
+        SaveImage image;
+        image.SetBytes(bytes);
+        const FieldRead inImage = ReadField(image, table, slot, definition);
+        QCOMPARE(image.Offset(), *table.RecordBase(slot));
+        QCOMPARE(inImage.value, value);
+        QCOMPARE(inImage.inFile, inFile);
+        const int imageReads = definition.width == 2 ? image.ReadWord(definition.position)
+                                                     : image.ReadByte(definition.position);
+        QCOMPARE(read.value, imageReads);
+    }
+
+    void aSlotOutsideTheTableReadsZeroAndNothingInTheFile()
+    {
+        const QByteArray bytes(30000, char(0x5A));
+        SaveImage image;
+        image.SetBytes(bytes);
+        image.SetOffset(7);
+        for (const int slot : {-1, 32}) {
+            const FieldRead read = ReadField(bytes, MechaTable(), slot, MechaTable().fields[1]);
+            QCOMPARE(read.value, 0);
+            QVERIFY(!read.inFile);
+            QCOMPARE(ReadField(image, MechaTable(), slot, MechaTable().fields[1]).value, 0);
+            QCOMPARE(image.Offset(), 7);
+        }
     }
 
     void tabCaptionsAndTypeList()
