@@ -63,6 +63,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     BackupCopier copier;
     bool changed = false;
     bool backupMissing = false;
+    bool versionMissing = false;
     SaveGuard::Answers answers;
     answers.overwriteChanged = [&](const QString &) {
         changed = true;
@@ -70,6 +71,10 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     };
     answers.writeWithoutBackup = [&] {
         backupMissing = true;
+        return options.noBackup;
+    };
+    answers.writeWithoutVersion = [&] {
+        versionMissing = true;
         return options.noBackup;
     };
     errno = 0;
@@ -90,6 +95,13 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
             session.Message(
                 CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was "
                             "written. --no-backup writes all the same."));
+        else if (versionMissing) {
+            if (!guard.HistoryProblem().isEmpty())
+                session.Message(guard.HistoryProblem());
+            session.Message(CliText::tr("The file before could not be kept as a version in the "
+                                        "history: nothing was written. --no-backup writes all the "
+                                        "same."));
+        }
         return Commands::Exit::File;
     case SaveGuard::Outcome::Failed: break;
     }

@@ -124,7 +124,9 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
 {
     const QString path = arguments.first();
     const SaveHistory kept(path);
-    const QList<SaveVersion> versions = kept.Versions();
+    // Each version is read for the differences anyway: its content is
+    // checked against its record on the way.
+    const QList<SaveVersion> versions = kept.Versions(true);
     SaveImage image;
     std::optional<QByteArray> now;
     image.SetFileName(path);
@@ -139,14 +141,15 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
     table.AddRow({CliText::tr("version"), CliText::tr("time"), CliText::tr("size"),
                   CliText::tr("differs from the file now in")});
     for (const SaveVersion &version : versions) {
-        const std::optional<QByteArray> bytes = kept.Read(version.name);
+        const std::optional<QByteArray> bytes = kept.Read(version.name, true);
         std::optional<SaveLayout::SaveDifferences> differences;
         if (bytes && now)
             differences = SaveLayout::CompareSaves(*bytes, *now);
         if (json) {
             QJsonObject entry{{QStringLiteral("version"), version.name},
                               {QStringLiteral("time"), version.time.toUTC().toString(Qt::ISODateWithMs)},
-                              {QStringLiteral("size"), QJsonValue(version.size)}};
+                              {QStringLiteral("size"), QJsonValue(version.size)},
+                              {QStringLiteral("damaged"), version.damaged}};
             entry.insert(QStringLiteral("differences"),
                          differences
                              ? QJsonValue(SlotJson::Differences(*differences, QStringLiteral("version"),
@@ -155,9 +158,11 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
             entries.append(entry);
             continue;
         }
-        const QString summary = differences ? DiffText::Summary(*differences)
-                                : bytes     ? CliText::tr("(the file cannot be read)")
-                                            : CliText::tr("(this version cannot be read)");
+        QString summary = differences ? DiffText::Summary(*differences)
+                          : bytes     ? CliText::tr("(the file cannot be read)")
+                                      : CliText::tr("(this version cannot be read)");
+        if (version.damaged)
+            summary = CliText::tr("DAMAGED: content no longer matches its record; %1").arg(summary);
         table.AddRow({version.name,
                       version.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                       QString::number(version.size), summary});

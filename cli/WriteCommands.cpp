@@ -237,7 +237,14 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
                                 .arg(asked, path, kProgram),
                             QStringLiteral("restore"));
     }
-    const std::optional<QByteArray> bytes = kept.Read(chosen.name);
+    if (kept.IsDamaged(chosen.name) && !Forced(parser)) {
+        session.Message(CliText::tr("The kept version %1 is damaged: its content no longer matches "
+                                    "its record. Nothing was written; --force restores it all the "
+                                    "same.")
+                            .arg(chosen.name));
+        return File;
+    }
+    const std::optional<QByteArray> bytes = kept.Read(chosen.name, Forced(parser));
     if (!bytes) {
         session.Message(CliText::tr("The kept version %1 cannot be read.").arg(chosen.name));
         return File;
@@ -261,6 +268,8 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
     }
     image.SetFileName(path);
     image.SetBytes(*bytes);
+    // The version put back stays in the history whatever the write does.
+    guard.SetRestoredVersion(chosen.name);
     return GuardedWrite::Write(session, image, guard, before, existed, WriteOptions(parser));
 }
 

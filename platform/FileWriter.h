@@ -22,6 +22,10 @@ public:
         FolderRefused,
         // The content could not be written, flushed or put in place.
         Write,
+        // In place only: the room for the new length could not be reserved
+        // (a full disk, or a file system that cannot reserve room for a
+        // file that grows). Nothing was written.
+        NoRoom,
     };
 
     explicit FileWriter(QString destination);
@@ -57,8 +61,10 @@ public:
 
     // For a folder that refuses new files: writes bytes over the existing
     // regular file at destination (never through a link), cuts it to their
-    // length and flushes it. Not atomic; callers keep the old content safe
-    // first.
+    // length and flushes it. The room for the whole new length is reserved
+    // before the first byte is overwritten, so a full disk fails with
+    // nothing touched (NoRoom). Not atomic otherwise: a kill midway leaves
+    // mixed bytes, so callers keep the old content safe first.
     static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes);
 
 private:

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -207,6 +208,22 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return Failure::Create;
+    }
+    // Every block of the new length reserved first, the size unchanged; a
+    // file system that cannot reserve may still take a write that does not
+    // grow the file into blocks it has.
+    if (!bytes.isEmpty()) {
+        int reserved = -1;
+        do
+            reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
+        while (reserved != 0 && errno == EINTR);
+        const bool cannotReserve = reserved != 0 && (errno == EOPNOTSUPP || errno == ENOSYS);
+        if (reserved != 0
+            && (!cannotReserve || bytes.size() > info.st_size
+                || qint64(info.st_blocks) * 512 < info.st_size)) {
+            ::close(fd);
+            return Failure::NoRoom;
+        }
     }
     const bool written = WriteAll(fd, bytes.constData(), bytes.size())
                          && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;

@@ -190,8 +190,11 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, BackupCopie
         }
     }
     std::unique_ptr<VersionKeeper> version;
-    if (source.IsOpen())
-        version = SaveHistory(saveName).StartKeeping(source.Identity().size);
+    if (source.IsOpen()) {
+        const SaveHistory history(saveName);
+        version = history.StartKeeping(source.Identity().size, restoredVersion_);
+        historyProblem_ = history.Problem();
+    }
 
     // One read of the file feeds both copies and the check.
     ContentHash hash(FingerprintKey());
@@ -233,6 +236,7 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
 {
     backedUp_ = false;
     kept_ = false;
+    historyProblem_.clear();
     const QString saveName = image.FileName();
     const bool remembered = remembersFor(image);
     const QString target = WritePath(image);
@@ -266,6 +270,10 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
 
     if (plainFile && !backedUp_ && !kept_ && UserMayCreateIn(QFileInfo(target).absolutePath())
         && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
+        return Outcome::Declined;
+    // A state that would be kept nowhere once the .BAK is replaced again.
+    if (plainFile && backedUp_ && !kept_
+        && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))
         return Outcome::Declined;
 
     // Written in place (where the folder takes no new file) only over an old

@@ -55,6 +55,11 @@ public:
         // Neither the .BAK nor the history copy could be made, in a folder
         // that takes new files. false: nothing is written.
         std::function<bool()> writeWithoutBackup;
+        // The .BAK was made but the history copy was not (a full disk, a
+        // quota, an unwritable or unsafe history folder). false: nothing
+        // is written. Where the history copy was kept but not the .BAK the
+        // write goes on without asking; Copies() tells it afterwards.
+        std::function<bool()> writeWithoutVersion;
     };
 
     enum class Outcome { Written, Declined, Failed };
@@ -78,6 +83,15 @@ public:
     // What the last Write made before it saved: the .BAK, the history copy.
     bool BackedUp() const { return backedUp_; }
     bool KeptInHistory() const { return kept_; }
+    // Why the last Write kept no history copy, naming the folder, when the
+    // history's place itself is at fault (not the user's own, or refusing
+    // writes); "" otherwise. For a message before writeWithoutVersion.
+    QString HistoryProblem() const { return historyProblem_; }
+
+    // The kept version (its name, as SaveVersion::name) that the next
+    // writes put back: the history's bound never removes it to make room,
+    // so that a restore that fails leaves it where it was. "" for none.
+    void SetRestoredVersion(const QString &versionName) { restoredVersion_ = versionName; }
 
 private:
     bool remembersFor(const SaveImage &image) const;
@@ -106,4 +120,6 @@ private:
     QByteArray hash_;
     bool backedUp_ = false;
     bool kept_ = false;
+    QString historyProblem_;
+    QString restoredVersion_;
 };

@@ -56,9 +56,10 @@ QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &fi
     return record + RecordCheck(record);
 }
 
-// The record of the version file at path, when there is one and it is
-// still the record of that file as it is.
-std::optional<VersionRecord> RecordOf(const QString &path)
+// The record of the version file at path, when there is one; with
+// unchanged, only while it is still the record of that file as it is (its
+// identity, size and last write), so that it can be believed unread.
+std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true)
 {
     const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
     if (!record || record->size() != kRecordSize || !record->startsWith(kRecordMark)
@@ -71,6 +72,8 @@ std::optional<VersionRecord> RecordOf(const QString &path)
     std::memcpy(&size, parsed.hash.constData() + 8, 8);
     quint64 identity[3] = {};
     std::memcpy(identity, record->constData() + 32, sizeof identity);
+    if (!unchanged)
+        return parsed;
     const FileIdentity file = IdentityAt(path);
     if (file.kind != FileIdentity::Kind::Regular || file.device != identity[0]
         || file.inode != identity[1] || quint64(file.modifiedNs) != identity[2] || file.size != size)
@@ -93,6 +96,14 @@ std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
     if (got < 0 || !file.ReadWhole())
         return std::nullopt;
     return hash.Result();
+}
+
+// Whether the version at path has a record that its content no longer
+// matches (the record's own check holds, so the content changed).
+bool IsDamagedAt(const QString &path)
+{
+    const std::optional<VersionRecord> record = RecordOf(path, false);
+    return record && HashOfFile(path, record->key) != std::optional<QByteArray>(record->hash);
 }
 
 QString Absolute(const QString &path)
@@ -141,94 +152,166 @@ std::optional<ParsedName> Parse(const QString &name)
     return parsed;
 }
 
-// Whether the file at path holds exactly bytes; read in pieces, so a large
-// save is not held twice.
-bool FileHolds(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
-        return false;
-    QByteArray chunk(qsizetype(std::min<qint64>(bytes.size(), 1 << 20)) + 1, Qt::Uninitialized);
-    qint64 at = 0;
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return at == bytes.size();
-        if (at + got > bytes.size()
-            || std::memcmp(chunk.constData(), bytes.constData() + at, size_t(got)) != 0)
-            return false;
-        at += got;
-    }
-}
-
 // Applies the bound to versions (oldest first), with a version of
 // pendingSize bytes about to be kept as the newest (none for -1): the first
-// and the newest always stay, then the newest others while both the count
-// and the size allow.
-void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize)
+// and those named in kept always stay, then the newest others while both the
+// count and the size allow.
+void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QStringList &kept)
 {
-    const bool pending = pendingSize >= 0;
-    // The versions that stay whatever the bound: the first, and the newest
-    // when no other is about to be kept.
-    const int last = int(versions.size()) - (pending ? 0 : 1);
-    if (last <= 1)
+    const int n = int(versions.size());
+    if (n <= 1)
         return;
-    qint64 total = versions.first().size + (pending ? pendingSize : versions.last().size);
-    int count = 2;
-    int keepFrom = last; // the others from this index on stay
-    for (int i = last - 1; i >= 1; --i) {
+    QList<bool> stays(n, false);
+    stays[0] = true;
+    int count = 1 + (pendingSize >= 0 ? 1 : 0);
+    qint64 total = versions.first().size + std::max<qint64>(pendingSize, 0);
+    for (int i = 1; i < n; ++i) {
+        if (kept.contains(versions[i].name)) {
+            stays[i] = true;
+            ++count;
+            total += versions[i].size;
+        }
+    }
+    for (int i = n - 1; i >= 1; --i) {
+        if (stays[i])
+            continue;
         if (count + 1 > kMaxVersions || total + versions[i].size > kMaxBytes)
             break;
+        stays[i] = true;
         ++count;
         total += versions[i].size;
-        keepFrom = i;
     }
-    for (int i = 1; i < keepFrom; ++i)
-        QFile::remove(versions[i].path);
+    for (int i = 1; i < n; ++i) {
+        if (!stays[i])
+            QFile::remove(versions[i].path);
+    }
 }
 
 } // namespace
 
-SaveHistory::SaveHistory(const QString &savePath) : savePath_(Absolute(savePath)) {}
+SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
+{
+    // Keyed by what the save is: "a/link/../save1.fts" and the file it
+    // leads to share one history, and no other save's.
+    savePath_ = ResolvedPath(savePath);
+    if (savePath_.isEmpty())
+        savePath_ = lexicalPath_;
+}
 
 QString SaveHistory::RootFolder()
+{
+    return DataFolder() + QStringLiteral("/korvane/history");
+}
+
+QString SaveHistory::DataFolder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     // A relative setting is to be ignored, as the XDG rules say.
     if (data.isEmpty() || QDir::isRelativePath(data))
         data = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(data) + QStringLiteral("/korvane/history");
+    return QDir::cleanPath(data);
+}
+
+QString SaveHistory::folderFor(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    return RootFolder() + u'/' + ShortBaseName(path) + u'-' + QString::fromLatin1(hash.toHex().left(16));
 }
 
 QString SaveHistory::Folder() const
 {
-    if (savePath_.isEmpty())
-        return QString();
-    const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(savePath_), QCryptographicHash::Sha256);
-    return RootFolder() + u'/' + ShortBaseName(savePath_) + u'-'
-           + QString::fromLatin1(hash.toHex().left(16));
+    return folderFor(savePath_);
 }
 
-QList<SaveVersion> SaveHistory::Versions() const
+QString SaveHistory::UnsafeText(const QString &folder)
+{
+    return QStringLiteral("以前の版を残すフォルダ %1 は、ほかのユーザーが変更できるため使えません。"
+                          "このフォルダとその上のフォルダを自分だけが書き込めるようにしてください。")
+        .arg(folder);
+}
+
+bool SaveHistory::placeIsUsable(bool forWriting) const
+{
+    problem_.clear();
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        return false;
+    // The data folder and all above it as ssh checks a home: a folder that
+    // another user can change lets that user plant versions or take them.
+    const QString data = DataFolder();
+    const QString unsafe = FolderOthersCanChange(data);
+    if (!unsafe.isEmpty()) {
+        problem_ = UnsafeText(unsafe);
+        return false;
+    }
+    // Below it, every folder is the user's own and private.
+    const auto own = [&](const QString &path) {
+        const bool exists = IdentityAt(path).kind != FileIdentity::Kind::Missing;
+        if (exists ? IsOwnFolder(path) && (!forWriting || MakePrivateFolder(path))
+                   : forWriting && MakePrivateFolder(path))
+            return true;
+        if (IdentityAt(path).kind != FileIdentity::Kind::Missing && !IsOwnFolder(path))
+            problem_ = UnsafeText(path);
+        return false;
+    };
+    if (!own(data + QStringLiteral("/korvane")) || !own(RootFolder()))
+        return false;
+    takeOver();
+    if (!own(folder))
+        return false;
+    // The folder is this save's only while it records this save's path.
+    const QString pathFile = folder + u'/' + kPathFile;
+    const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
+    FileIdentity identity;
+    const std::optional<QByteArray> found = ReadRegularFile(pathFile, &identity);
+    if (found && OwnAndPrivate(identity))
+        return *found == recorded;
+    if (IdentityAt(pathFile).kind != FileIdentity::Kind::Missing || !forWriting)
+        return false;
+    FileWriter writer(pathFile);
+    writer.SetMode(0600);
+    return writer.Open() && writer.Write(recorded) && writer.Commit();
+}
+
+void SaveHistory::takeOver() const
+{
+    // A folder made under the old key (the path as written, links and ".."
+    // not resolved) whose recorded save is this one becomes this save's, once.
+    if (lexicalPath_ == savePath_)
+        return;
+    const QString old = folderFor(lexicalPath_);
+    const QString folder = Folder();
+    if (!IsOwnFolder(old) || IdentityAt(folder).kind != FileIdentity::Kind::Missing)
+        return;
+    FileIdentity identity;
+    const std::optional<QByteArray> recorded = ReadRegularFile(old + u'/' + kPathFile, &identity);
+    if (!recorded || !OwnAndPrivate(identity) || !recorded->endsWith('\n')
+        || ResolvedPath(QFile::decodeName(recorded->chopped(1))) != savePath_)
+        return;
+    if (!QDir().rename(old, folder))
+        return;
+    FileWriter writer(folder + u'/' + kPathFile);
+    writer.SetMode(0600);
+    if (!(writer.Open() && writer.Write(QFile::encodeName(savePath_) + '\n') && writer.Commit()))
+        QDir().rename(folder, old);
+}
+
+QList<SaveVersion> SaveHistory::ListVersions(const QString &folder, const QList<FolderEntry> &files)
 {
     struct Entry {
         SaveVersion version;
         int number;
     };
     QList<Entry> entries;
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        return {};
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &info : files) {
-        const std::optional<ParsedName> parsed = Parse(info.fileName());
+    for (const FolderEntry &file : files) {
+        const std::optional<ParsedName> parsed = Parse(file.name);
         if (!parsed)
             continue;
-        entries.append({SaveVersion{info.fileName(), info.absoluteFilePath(), parsed->time, info.size()},
+        entries.append({SaveVersion{file.name, folder + u'/' + file.name, parsed->time,
+                                    file.identity.size},
                         parsed->number});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
@@ -243,14 +326,40 @@ QList<SaveVersion> SaveHistory::Versions() const
     return versions;
 }
 
-std::optional<QByteArray> SaveHistory::Read(const QString &versionName) const
+QList<SaveVersion> SaveHistory::Versions(bool checkContent) const
 {
-    if (!Parse(versionName))
-        return std::nullopt;
+    if (!placeIsUsable(false))
+        return {};
     const QString folder = Folder();
-    if (folder.isEmpty())
+    QList<SaveVersion> versions = ListVersions(folder, OwnPrivateFilesIn(folder));
+    if (checkContent) {
+        for (SaveVersion &version : versions)
+            version.damaged = IsDamagedAt(version.path);
+    }
+    return versions;
+}
+
+bool SaveHistory::IsDamaged(const QString &versionName) const
+{
+    return Parse(versionName) && placeIsUsable(false) && IsDamagedAt(Folder() + u'/' + versionName);
+}
+
+std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool evenDamaged) const
+{
+    if (!Parse(versionName) || !placeIsUsable(false))
         return std::nullopt;
-    return ReadRegularFile(folder + u'/' + versionName);
+    FileIdentity identity;
+    const QString path = Folder() + u'/' + versionName;
+    std::optional<QByteArray> bytes = ReadRegularFile(path, &identity);
+    // Another user's file is never taken for a version of the user's own.
+    if (!bytes || !OwnAndPrivate(identity))
+        return std::nullopt;
+    if (!evenDamaged) {
+        const std::optional<VersionRecord> record = RecordOf(path, false);
+        if (record && ContentHash::Of(*bytes, record->key) != record->hash)
+            return std::nullopt;
+    }
+    return bytes;
 }
 
 bool SaveHistory::Keep(const QByteArray &bytes)
@@ -265,22 +374,15 @@ bool SaveHistory::Keep(const QByteArray &bytes)
     return false;
 }
 
-std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
+std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored) const
 {
-    const QString folder = Folder();
-    if (folder.isEmpty() || !MakePrivateFolder(RootFolder()) || !MakePrivateFolder(folder))
+    if (!placeIsUsable(true))
         return nullptr;
-    const QString pathFile = folder + u'/' + kPathFile;
-    const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
-    if (!FileHolds(pathFile, recorded)) {
-        FileWriter writer(pathFile);
-        writer.SetMode(0600);
-        if (!(writer.Open() && writer.Write(recorded) && writer.Commit()))
-            return nullptr;
-    }
+    const QString folder = Folder();
 
     std::unique_ptr<VersionKeeper> keeper(new VersionKeeper(*this));
     keeper->versions_ = Versions();
+    keeper->restored_ = restored;
     const QList<SaveVersion> &versions = keeper->versions_;
     if (!versions.isEmpty()) {
         const SaveVersion &newest = versions.last();
@@ -364,7 +466,7 @@ bool VersionKeeper::Finish()
     }
     if (equal) {
         writer_.reset();
-        ApplyBound(versions_, -1);
+        ApplyBound(versions_, -1, {versions_.last().name, restored_});
         keptPath_ = versions_.last().path;
         return true;
     }
@@ -373,8 +475,11 @@ bool VersionKeeper::Finish()
     // Room for one more first, so that no kill at any moment leaves more
     // than 20; what goes here would go once the new version is kept anyway.
     // Its size counts only once it is kept: a failed keep of a large file
-    // must not take the others with it.
-    ApplyBound(versions_, 0);
+    // must not take the others with it. Nor may it take the newest or the
+    // one being restored: should this keep or the write after it fail, they
+    // are the states the user still has.
+    if (!versions_.isEmpty())
+        ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
     writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
@@ -382,7 +487,7 @@ bool VersionKeeper::Finish()
         return false;
     wrote_ = true;
     keptPath_ = path_;
-    ApplyBound(history_.Versions(), -1);
+    ApplyBound(history_.Versions(), -1, {QFileInfo(path_).fileName(), restored_});
     return true;
 }
 

@@ -18,6 +18,10 @@ const QString kOutOfMemory = QStringLiteral("ﾒﾓﾘｽﾄﾘｰﾑの拡大�
 const QString kReadFailed = QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
 const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
 const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+const QString kNoRoom =
+    QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
+const QString kTooLarge = QStringLiteral(
+    "ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB（2147483647 バイト）までのファイルです。");
 
 constexpr qint64 kMaxImage = std::numeric_limits<qint32>::max();
 
@@ -71,7 +75,8 @@ bool SaveImage::Load()
         const qint64 length = file.File().size();
         image_ = QByteArray();
         if (length > kMaxImage) {
-            errMsg_ = kOutOfMemory;
+            // A limit of the program, not of the machine's memory.
+            errMsg_ = WithName(kTooLarge, fileName_);
             return false;
         }
         try {
@@ -131,6 +136,10 @@ bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &
         }
         if (failure == FileWriter::Failure::None)
             return true;
+        if (failure == FileWriter::Failure::NoRoom) {
+            errMsg_ = WithName(kNoRoom, fileName_);
+            return false;
+        }
         const bool created = failure == FileWriter::Failure::Write && !image_.isEmpty();
         errMsg_ = created ? kWriteFailed : WithName(kCreateFailed, fileName_);
         return false;

@@ -77,7 +77,10 @@ private:
 // A version kept under a name of the test's choosing.
 QString keepAs(const SaveHistory &history, const QString &name, const QByteArray &bytes)
 {
-    WriteWholeFile(history.Folder() + QLatin1Char('/') + name, bytes);
+    const QString path = history.Folder() + QLatin1Char('/') + name;
+    WriteWholeFile(path, bytes);
+    // As the program keeps them: a version others may read is not listed.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return name;
 }
 

@@ -30,8 +30,10 @@ QByteArray Content(int size, int seed)
 struct ScriptedAnswers {
     bool overwrite = false;
     bool withoutBackup = false;
+    bool withoutVersion = false;
     QStringList changedAsked;
     int backupAsked = 0;
+    int versionAsked = 0;
 
     SaveGuard::Answers Answers()
     {
@@ -43,6 +45,10 @@ struct ScriptedAnswers {
         answers.writeWithoutBackup = [this] {
             ++backupAsked;
             return withoutBackup;
+        };
+        answers.writeWithoutVersion = [this] {
+            ++versionAsked;
+            return withoutVersion;
         };
         return answers;
     }
@@ -346,14 +352,42 @@ private slots:
         QCOMPARE(copier.ErrMsg(), QStringLiteral("バックアップ処理でエラーが発生しました。"));
     }
 
-    // Either copy alone is enough; a name that trimmed would name another
-    // file gets no .BAK at all, and its history is still kept.
+    // The .BAK alone is not enough: once it is replaced by the next write,
+    // the state it held would be kept nowhere, so the user is asked.
+    void aVersionNotKeptAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void aVersionNotKeptAsks()
+    {
+        QFETCH(bool, answer);
+        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        ScriptedAnswers script;
+        script.withoutVersion = answer;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        QCOMPARE(script.versionAsked, 1);
+        QCOMPARE(script.backupAsked, 0);
+        QVERIFY(guard.BackedUp());
+        QVERIFY(!guard.KeptInHistory());
+        QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
+        QCOMPARE(ReadWholeFile(save_), answer ? image.Bytes() : original_);
+        QCOMPARE(ReadWholeFile(backUp_), original_);
+    }
+
+    // The history copy alone is enough; a name that trimmed would name
+    // another file gets no .BAK at all, and its history is still kept.
     void oneCopyIsEnough_data()
     {
         QTest::addColumn<bool>("historyRefused");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("backUp");
-        QTest::newRow("no history") << true << QStringLiteral("save1.fts") << true;
         QTest::newRow("no .BAK for a name ending in a blank")
             << false << QStringLiteral("save1.fts ") << false;
     }
