@@ -224,6 +224,40 @@ ImportRequest ParseImport(const QByteArray &json)
     return request;
 }
 
+ImportPlan PlanImport(const ImportRequest &request, const QByteArray &image, const QString &place)
+{
+    ImportPlan plan;
+    for (const ImportedValue &value : request.values) {
+        if (!value.value)
+            continue;
+        const SaveLayout::Field &field = value.table->FieldAt(value.field);
+        const SaveLayout::FieldRead now =
+            SaveLayout::ReadField(image, *value.table->table, value.slot, field);
+        if (now.inFile && qint64(now.value) == *value.value)
+            continue;
+        if (*value.value < 0 || *value.value > field.entryMaximum) {
+            plan.problems << CliText::tr("%1: %2 (%3 slot %4, %5) is outside %6.")
+                                 .arg(place + QStringLiteral(": ") + value.place, value.shown,
+                                      value.table->name)
+                                 .arg(value.slot)
+                                 .arg(field.name,
+                                      CliText::tr("%1 to %2").arg(0).arg(field.entryMaximum));
+            continue;
+        }
+        plan.needed = std::max(plan.needed, qint64(*value.table->table->RecordBase(value.slot))
+                                                + field.position + field.width);
+        plan.changes.append(value);
+    }
+    return plan;
+}
+
+void ApplyImport(const ImportPlan &plan, SaveImage &image)
+{
+    for (const ImportedValue &change : plan.changes)
+        SaveLayout::WriteField(image, *change.table->table, change.slot,
+                               change.table->FieldAt(change.field), int(*change.value));
+}
+
 QJsonObject Differences(const SaveLayout::SaveDifferences &differences, const QString &first,
                         const QString &second)
 {

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class SaveImage;
+
 namespace SlotJson {
 
 // A save's JSON is a few dozen KiB; an import reads no more than this.
@@ -41,6 +43,19 @@ struct ImportRequest {
 // number, a text in the editors' integer rules, or null. A document over
 // MaximumSize, or with a key twice in one object, is refused.
 ImportRequest ParseImport(const QByteArray &json);
+
+// What an import of request does to image: the values that differ from
+// the image's (a field past its end always does), each checked against
+// its entry range. place names the source in the problems
+// ("standard input: .characters[1].exp: 100 ... is outside 0 to 99.").
+struct ImportPlan {
+    QList<ImportedValue> changes;
+    QStringList problems; // when any, nothing may be written
+    qint64 needed = 0;    // one past the last byte the changes write
+};
+ImportPlan PlanImport(const ImportRequest &request, const QByteArray &image, const QString &place);
+// Writes the plan's changes into image.
+void ApplyImport(const ImportPlan &plan, SaveImage &image);
 
 // The differing fields, slot by slot, with the two values under the keys
 // first and second (null where a field lies past an image's end), and

@@ -179,37 +179,14 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
     guard.Remember(image);
     const QByteArray before = image.Bytes();
 
-    QList<SlotJson::ImportedValue> changes;
-    QStringList problems;
-    qint64 needed = 0;
-    for (const SlotJson::ImportedValue &value : request.values) {
-        if (!value.value)
-            continue;
-        const SaveLayout::Field &field = value.table->FieldAt(value.field);
-        const std::optional<int> now =
-            SaveLayout::ReadField(before, *value.table->table, value.slot, field).WholeValue();
-        if (now && qint64(*now) == *value.value)
-            continue;
-        if (*value.value < 0 || *value.value > field.entryMaximum) {
-            problems << CliText::tr("%1: %2 (%3 slot %4, %5) is outside %6.")
-                            .arg(sourceName + QStringLiteral(": ") + value.place, value.shown,
-                                 value.table->name)
-                            .arg(value.slot)
-                            .arg(field.name, RangeText(field));
-            continue;
-        }
-        needed = std::max(needed, EndOf(*value.table->table, value.slot, field));
-        changes.append(value);
-    }
-    if (!problems.isEmpty())
-        return session.Refuse(problems);
-    if (changes.isEmpty())
+    const SlotJson::ImportPlan plan = SlotJson::PlanImport(request, before, sourceName);
+    if (!plan.problems.isEmpty())
+        return session.Refuse(plan.problems);
+    if (plan.changes.isEmpty())
         return Done;
-    if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
+    if (!session.HoldsFields(path, before.size(), plan.needed, Forced(parser)))
         return File;
-    for (const SlotJson::ImportedValue &change : std::as_const(changes))
-        SaveLayout::WriteField(image, *change.table->table, change.slot,
-                               change.table->FieldAt(change.field), int(*change.value));
+    SlotJson::ApplyImport(plan, image);
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 

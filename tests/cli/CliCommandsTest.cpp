@@ -477,6 +477,122 @@ private slots:
         QVERIFY(written != Save());
     }
 
+    // A copy that cannot be made: a history folder another user could
+    // change keeps no version, so the write is refused unless --no-backup;
+    // a .BAK that cannot be replaced (a folder stands at its name) while the
+    // version is kept lets the write go on, and the report says so.
+    void aCopyThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("unsafeHistory");
+        QTest::addColumn<bool>("backUpBlocked");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no version: refused")
+            << true << false << QStringList() << 3
+            << QStringLiteral("The file before could not be kept as a version in the history: "
+                              "nothing was written. --no-backup writes all the same.");
+        QTest::newRow("no version, --no-backup")
+            << true << false << QStringList{"--no-backup"} << 0
+            << QStringLiteral("The file before is kept as %bak; no version of it could be kept");
+        QTest::newRow("no .BAK, the version kept")
+            << false << true << QStringList() << 0
+            << QStringLiteral("The .BAK could not be updated; the file before is kept as version ");
+        QTest::newRow("neither, --no-backup")
+            << true << true << QStringList{"--no-backup"} << 0
+            << QStringLiteral("Neither a .BAK nor a version of the file before could be kept.");
+        QTest::newRow("neither: refused")
+            << true << true << QStringList() << 3
+            << QStringLiteral("Neither the .BAK nor the copy in the history could be made");
+    }
+
+    void aCopyThatCannotBeMade()
+    {
+        QFETCH(bool, unsafeHistory);
+        QFETCH(bool, backUpBlocked);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, stderrHas);
+        SaveFolder folder;
+        const QByteArray before = folder.Bytes();
+        const QString data = folder.File(QStringLiteral("data"));
+        if (unsafeHistory) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions(0x7777)));
+        }
+        if (backUpBlocked)
+            QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+
+        const Run run = RunCommand(Args("set %save character 5 level=42") + options, folder.Path());
+        QCOMPARE(run.code, code);
+        stderrHas.replace(QStringLiteral("%bak"), folder.Backup());
+        QVERIFY2(run.err.contains(stderrHas.toUtf8()), run.err.constData());
+        QCOMPARE(folder.Bytes() != before, code == 0);
+        // The .BAK, where it can be made, holds the file before (a refused
+        // write made it before it asked, as the window does).
+        if (!backUpBlocked)
+            QCOMPARE(ReadWholeFile(folder.Backup()), before);
+        else
+            QVERIFY(QFileInfo(folder.Backup()).isDir());
+        QCOMPARE(folder.Versions().size(), unsafeHistory || code != 0 ? 0 : 1);
+    }
+
+    // A kept version whose content no longer matches its record is marked
+    // in history and put back only with --force; --dry-run tells what a
+    // restore would change and writes nothing.
+    void aDamagedVersionAndADryRun()
+    {
+        SaveFolder folder;
+        const QByteArray original = folder.Bytes();
+        QCOMPARE(RunCommand(Args("set %save character 5 level=42 --quiet"), folder.Path()).code, 0);
+        const QByteArray written = folder.Bytes();
+
+        const Run dry = RunCommand(Args("restore %save --dry-run"), folder.Path());
+        QCOMPARE(dry.code, 0);
+        QCOMPARE(dry.err, QByteArray());
+        QVERIFY2(dry.out.contains("character     5  ５   level   42     16\n"
+                                  "Nothing was written (--dry-run).\n"),
+                 dry.out.constData());
+        QCOMPARE(folder.Bytes(), written);
+        QCOMPARE(folder.Versions().size(), 1);
+
+        // One byte of the kept version changed in place, its record left.
+        const SaveVersion version = folder.Versions().first();
+        QFile file(version.path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(100));
+        const char flipped = char(original.at(100) ^ 0x40);
+        QCOMPARE(file.write(&flipped, 1), qint64(1));
+        file.close();
+
+        const Run listed = RunCommand(Args("history %save"), folder.Path());
+        QCOMPARE(listed.code, 0);
+        QVERIFY2(listed.out.contains("DAMAGED: content no longer matches its record"),
+                 listed.out.constData());
+        const Run json = RunCommand(Args("history %save --json"), folder.Path());
+        QCOMPARE(QJsonDocument::fromJson(json.out)
+                     .object()
+                     .value("versions")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("damaged"),
+                 QJsonValue(true));
+
+        const Run refused = RunCommand(Args("restore %save"), folder.Path());
+        QCOMPARE(refused.code, 3);
+        QVERIFY2(refused.err.contains("is damaged: its content no longer matches its record. Nothing "
+                                      "was written; --force restores it all the same."),
+                 refused.err.constData());
+        QCOMPARE(folder.Bytes(), written);
+
+        const Run forced = RunCommand(Args("restore %save --force"), folder.Path());
+        QCOMPARE(forced.code, 0);
+        QByteArray expected = original;
+        expected[100] = flipped;
+        QCOMPARE(folder.Bytes(), expected);
+    }
+
     // Another program writes the file between the tool's read and its
     // write: nothing is written, the other program's content stays.
     void aChangeMeanwhileStopsTheWrite_data()
