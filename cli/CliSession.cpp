@@ -81,24 +81,18 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
     if (Japanese())
         return image.ErrMsg();
     const FileIdentity identity = IdentityAt(path);
-    int error = 0;
-    switch (identity.kind) {
-    case FileIdentity::Kind::Missing: error = ENOENT; break;
-    case FileIdentity::Kind::Folder: error = EISDIR; break;
-    case FileIdentity::Kind::Regular:
-    case FileIdentity::Kind::Link: {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return CliText::tr("%1 cannot be read: %2").arg(path, file.errorString());
-        if (identity.size > std::numeric_limits<qint32>::max())
-            return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.")
-                .arg(path);
-        return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
-    }
-    case FileIdentity::Kind::Other:
+    if (identity.kind == FileIdentity::Kind::Folder)
+        return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EISDIR));
+    if (identity.kind == FileIdentity::Kind::Other)
         return CliText::tr("%1 cannot be read: it is not a regular file.").arg(path);
-    }
-    return CliText::tr("%1 cannot be read: %2").arg(path, Reason(error));
+    // Opened once more for the system's reason (a missing file, a folder on
+    // the way this user may not enter, a file this user may not read).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return CliText::tr("%1 cannot be read: %2").arg(path, file.errorString());
+    if (file.size() > std::numeric_limits<qint32>::max())
+        return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.").arg(path);
+    return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
 }
 
 QString CliSession::WriteFailure(const SaveImage &image, int systemError) const

@@ -241,7 +241,8 @@ const CliCommand *CommandTable::Named(const QString &name)
 
 QString CommandTable::TopHelp(int width)
 {
-    QString text = CliText::tr("Usage: %1 COMMAND [options] [arguments]").arg(kProgram) + u'\n';
+    QString text =
+        Wrapped(CliText::tr("Usage: %1 COMMAND [options] [arguments]").arg(kProgram), width, 4) + u'\n';
     text += Wrapped(CliText::tr("Reads and changes the save files of KORVANE ~since 2047~ with the "
                                 "checks of the editor's windows: the same field ranges, the same .BAK "
                                 "and history before every write."),
@@ -263,10 +264,11 @@ QString CommandTable::TopHelp(int width)
 
 QString CommandTable::CommandHelp(const CliCommand &command, int width)
 {
-    QString text =
-        CliText::tr("Usage: %1")
-            .arg(kProgram + u' ' + command.name + QStringLiteral(" [options] ") + command.syntax)
-        + u'\n';
+    QString text = Wrapped(CliText::tr("Usage: %1")
+                               .arg(kProgram + u' ' + command.name + QStringLiteral(" [options] ")
+                                    + command.syntax),
+                           width, 4)
+                   + u'\n';
     text += Wrapped(command.description, width) + QStringLiteral("\n\n");
     if (!command.arguments.isEmpty())
         text += CliText::tr("Arguments:") + u'\n' + DefinitionList(command.arguments, width) + u'\n';

@@ -21,14 +21,9 @@ using Commands::Exit::File;
 
 const QString kFile = QStringLiteral("FILE");
 
-// The columns of the tables are the fields' names, translated.
-[[maybe_unused]] const char *const kColumns[] = {
-    QT_TRANSLATE_NOOP("CliText", "level"),      QT_TRANSLATE_NOOP("CliText", "exp"),
-    QT_TRANSLATE_NOOP("CliText", "command"),    QT_TRANSLATE_NOOP("CliText", "type"),
-    QT_TRANSLATE_NOOP("CliText", "durability"), QT_TRANSLATE_NOOP("CliText", "mobility"),
-};
-
-QString SlotsText(const QByteArray &image)
+// The tables' columns are named by the fields: by their command-line names,
+// or in Japanese by their labels in the editors.
+QString SlotsText(const QByteArray &image, bool japanese)
 {
     QString text;
     for (const SlotNames::Table &table : SlotNames::Tables()) {
@@ -37,7 +32,7 @@ QString SlotsText(const QByteArray &image)
         QList<bool> right{true, false};
         QStringList header{CliText::tr("slot"), CliText::tr("tab")};
         for (const SaveLayout::Field &field : table.table->fields) {
-            header << CliText::tr(field.name.toUtf8().constData());
+            header << (japanese ? field.label : field.name);
             right << true;
             if (field.kind == SaveLayout::FieldKind::TypeList) {
                 header << CliText::tr("entry");
@@ -75,7 +70,7 @@ int Show(CliSession &session, const QCommandLineParser &parser, const QStringLis
         return Done;
     }
     session.Out(CliText::tr("%1: %2 bytes").arg(path).arg(image.GetSize()) + u'\n'
-                + SlotsText(image.Bytes()));
+                + SlotsText(image.Bytes(), session.Japanese()));
     return Done;
 }
 
@@ -190,9 +185,11 @@ QList<CliCommand> List()
         CliCommand{QStringLiteral("show"),
                    QStringLiteral("FILE"),
                    CliText::tr("Shows both slot tables and the file's size."),
-                   CliText::tr("Shows the 32 character slots (tab caption, Level, Exp, 指揮力) and the "
-                               "32 mecha slots (tab caption, type with its list entry, 耐久力, 機動力) "
-                               "of a save, and its size. A field past the file's end is shown as -."),
+                   CliText::tr("Shows the %1 character slots and the %1 mecha slots of a save, each "
+                               "with its tab caption and its fields (a type with its entry in the "
+                               "type list), and the file's size. A field past the file's end is "
+                               "shown as -.")
+                       .arg(SaveLayout::SlotCount),
                    QStringLiteral("korvane-cli show save1.fts"),
                    {CliCommand::Json()},
                    {file},

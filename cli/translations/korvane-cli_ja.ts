@@ -32,36 +32,12 @@
         <translation>タブ</translation>
     </message>
     <message>
-        <source>level</source>
-        <translation>Ｌｅｖｅｌ</translation>
-    </message>
-    <message>
-        <source>exp</source>
-        <translation>Ｅｘｐ</translation>
-    </message>
-    <message>
-        <source>command</source>
-        <translation>指揮力</translation>
-    </message>
-    <message>
         <source>Mecha</source>
         <translation>機体</translation>
     </message>
     <message>
-        <source>type</source>
-        <translation>機体種類</translation>
-    </message>
-    <message>
         <source>entry</source>
         <translation>一覧の表示</translation>
-    </message>
-    <message>
-        <source>durability</source>
-        <translation>耐久力</translation>
-    </message>
-    <message>
-        <source>mobility</source>
-        <translation>機動力</translation>
     </message>
     <message>
         <source>nothing</source>
@@ -480,10 +456,6 @@
         <translation>何も書き込んでいません（--dry-run）。</translation>
     </message>
     <message>
-        <source>Shows the 32 character slots (tab caption, Level, Exp, 指揮力) and the 32 mecha slots (tab caption, type with its list entry, 耐久力, 機動力) of a save, and its size. A field past the file&apos;s end is shown as -.</source>
-        <translation>セーブデータの人物 32 スロット（タブ、Ｌｅｖｅｌ、Ｅｘｐ、指揮力）と機体 32 スロット（タブ、機体種類と一覧の表示、耐久力、機動力）、ファイルの大きさを表示します。ファイルの末尾より後の項目は - と表示します。</translation>
-    </message>
-    <message>
         <source>Prints the slot tables of a save as one JSON document, the one show --json prints and import reads; a field past the file&apos;s end is null.</source>
         <translation>セーブデータのスロット表を一つの JSON 文書で出力します。show --json が出力し import が読み込む文書です。ファイルの末尾より後の項目は null です。</translation>
     </message>
@@ -518,6 +490,22 @@
     <message>
         <source>Example: %1</source>
         <translation>例: %1</translation>
+    </message>
+    <message>
+        <source>The file before could not be kept as a version in the history: nothing was written. --no-backup writes all the same.</source>
+        <translation>以前の版を残せませんでした。何も書き込んでいません。--no-backup を付けると、それでも書き込みます。</translation>
+    </message>
+    <message>
+        <source>DAMAGED: content no longer matches its record; %1</source>
+        <translation>損傷: 内容が記録と一致しません。%1</translation>
+    </message>
+    <message>
+        <source>Shows the %1 character slots and the %1 mecha slots of a save, each with its tab caption and its fields (a type with its entry in the type list), and the file&apos;s size. A field past the file&apos;s end is shown as -.</source>
+        <translation>セーブデータの人物 %1 スロットと機体 %1 スロットを、タブと項目（機体種類は一覧の表示とともに）で、ファイルの大きさとともに表示します。ファイルの末尾より後の項目は - と表示します。</translation>
+    </message>
+    <message>
+        <source>The kept version %1 is damaged: its content no longer matches its record. Nothing was written; --force restores it all the same.</source>
+        <translation>保存されている版 %1 は損傷しています（内容が記録と一致しません）。何も書き込んでいません。--force を付けると、それでも書き戻します。</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 // result alone on standard output, every message on standard error, and
 // the messages' language from the locale.
 #include "CliTestSupport.h"
+#include "cli/TextTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -184,6 +185,8 @@ private slots:
         row("help of set", {"help", "set"}, c, none, false, 0,
             "Example:\n  korvane-cli set save1.fts mecha 12 type=5 durability=999\n", none, false);
         row("--help of restore", {"restore", "--help"}, c, none, false, 0, "  --force ", none, false);
+        row("show, Japanese", {"show", "%save"}, ja, none, false, 0,
+            "スロット  タブ    Ｌｅｖｅｌ  Ｅｘｐ  指揮力", none, false);
         row("help of no command", {"help", "open"}, c, none, false, 2, none,
             "korvane-cli: Unknown command 'open'.", false);
     }
@@ -222,6 +225,51 @@ private slots:
         const bool changed = folder.Bytes() != before || ReadWholeFile(shortFile) != "ab";
         QCOMPARE(changed, written);
         QCOMPARE(QFile::exists(folder.Backup()) || QFile::exists(folder.File("n.BAK")), written);
+    }
+
+    // Each command's help, and the top help, wrapped to the terminal's width
+    // (COLUMNS, standard output being no terminal here), the example whole.
+    void helpIsWrappedToTheWidth_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("columns");
+        for (const char *command :
+             {"", "show", "set", "export", "import", "diff", "history", "restore", "help"}) {
+            for (const int columns : {40, 72, 120})
+                QTest::addRow("%s %d", *command ? command : "top", columns) << command << columns;
+        }
+    }
+
+    void helpIsWrappedToTheWidth()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, columns);
+        QStringList arguments{QStringLiteral("help")};
+        if (!command.isEmpty())
+            arguments << command;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("COLUMNS"), QString::number(columns));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KORVANE_CLI), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        int examples = 0;
+        int widest = 0;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("  korvane-cli ")) {
+                ++examples;
+                continue;
+            }
+            widest = std::max(widest, DisplayWidth(QString::fromUtf8(line)));
+        }
+        QVERIFY2(widest <= columns, qPrintable(QStringLiteral("a line of %1 cells").arg(widest)));
+        // The wide terminal gets longer lines than the narrow one.
+        if (columns == 120 && (command.isEmpty() || command == u"import"))
+            QVERIFY(widest > 72);
+        QCOMPARE(examples, command.isEmpty() ? 0 : 1);
     }
 
     // diff exits 1 for files that differ, and --json is one document alone.
