@@ -3,6 +3,7 @@
 
 #include "cli/CliText.h"
 #include "platform/FileIdentity.h"
+#include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
 
@@ -112,6 +113,20 @@ QString CliSession::WriteFailure(const SaveImage &image, int systemError) const
     if (error == 0)
         return CliText::tr("%1 could not be written.").arg(path);
     return CliText::tr("%1 could not be written: %2").arg(path, Reason(error));
+}
+
+QString CliSession::HistoryProblem(const QString &problem) const
+{
+    if (Japanese() || problem.isEmpty())
+        return problem;
+    const QString unsafe = FolderOthersCanChange(SaveHistory::DataFolder());
+    if (!unsafe.isEmpty())
+        return CliText::tr("Other users can change %1, so no earlier version is kept or read there. "
+                           "Make it and every folder above it writable by you alone.")
+            .arg(unsafe);
+    return CliText::tr("The folder of earlier versions under %1 is not yours alone, so no earlier "
+                       "version is kept or read there. Make every folder in it yours, mode 0700.")
+        .arg(SaveHistory::DataFolder());
 }
 
 bool CliSession::LoadForReading(SaveImage &image, const QString &path)

@@ -48,6 +48,9 @@ public:
     QString ReadFailure(const SaveImage &image, const QString &path) const;
     // The text of a failed write of image: the same two ways.
     QString WriteFailure(const SaveImage &image, int systemError) const;
+    // The history's own text of why its place cannot be used (the
+    // program's Japanese one), in English outside a Japanese locale.
+    QString HistoryProblem(const QString &problem) const;
     // The system's reason for an error number ("Permission denied").
     static QString Reason(int systemError);
 

@@ -97,7 +97,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
                             "written. --no-backup writes all the same."));
         else if (versionMissing) {
             if (!guard.HistoryProblem().isEmpty())
-                session.Message(guard.HistoryProblem());
+                session.Message(session.HistoryProblem(guard.HistoryProblem()));
             session.Message(CliText::tr("The file before could not be kept as a version in the "
                                         "history: nothing was written. --no-backup writes all the "
                                         "same."));

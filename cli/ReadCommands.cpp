@@ -167,6 +167,8 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
         return Done;
     }
     if (versions.isEmpty()) {
+        if (!kept.Problem().isEmpty())
+            session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept.").arg(path));
         return Done;
     }

@@ -196,6 +196,8 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
     const SaveHistory kept(path);
     const QList<SaveVersion> versions = kept.Versions();
     if (versions.isEmpty()) {
+        if (!kept.Problem().isEmpty())
+            session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept: there is nothing to restore.")
                             .arg(path));
         return Commands::Exit::Usage;

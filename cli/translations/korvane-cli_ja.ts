@@ -507,5 +507,13 @@
         <source>The kept version %1 is damaged: its content no longer matches its record. Nothing was written; --force restores it all the same.</source>
         <translation>保存されている版 %1 は損傷しています（内容が記録と一致しません）。何も書き込んでいません。--force を付けると、それでも書き戻します。</translation>
     </message>
+    <message>
+        <source>Other users can change %1, so no earlier version is kept or read there. Make it and every folder above it writable by you alone.</source>
+        <translation>以前の版を残すフォルダ %1 は、ほかのユーザーが変更できるため使えません。このフォルダとその上のフォルダを自分だけが書き込めるようにしてください。</translation>
+    </message>
+    <message>
+        <source>The folder of earlier versions under %1 is not yours alone, so no earlier version is kept or read there. Make every folder in it yours, mode 0700.</source>
+        <translation>%1 の中の以前の版を残すフォルダは自分だけのものではないため使えません。その中のフォルダをすべて自分のもの（モード 0700）にしてください。</translation>
+    </message>
 </context>
 </TS>

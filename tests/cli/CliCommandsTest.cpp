@@ -527,6 +527,13 @@ private slots:
         QCOMPARE(run.code, code);
         stderrHas.replace(QStringLiteral("%bak"), folder.Backup());
         QVERIFY2(run.err.contains(stderrHas.toUtf8()), run.err.constData());
+        // The unsafe folder is named, with what to do about it.
+        if (unsafeHistory && !backUpBlocked && code != 0)
+            QVERIFY2(run.err.contains(QStringLiteral("korvane-cli: Other users can change %1, so no "
+                                                     "earlier version is kept or read there.")
+                                          .arg(data)
+                                          .toUtf8()),
+                     run.err.constData());
         QCOMPARE(folder.Bytes() != before, code == 0);
         // The .BAK, where it can be made, holds the file before (a refused
         // write made it before it asked, as the window does).
