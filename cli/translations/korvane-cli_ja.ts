@@ -425,23 +425,23 @@
     </message>
     <message>
         <source>%1 written anew: %2.</source>
-        <translation>%1: データを書き換えました。（%2）</translation>
+        <translation>%1: データを書き換えました。変更: %2。</translation>
     </message>
     <message>
         <source>%1 written: %2. The file before is kept as %3 and as version %4.</source>
-        <translation>%1: データを書き換えました。（%2。以前のファイルは %3 と版 %4 に残しました）</translation>
+        <translation>%1: データを書き換えました。変更: %2。以前のファイルは %3 と以前の版 %4 に残しました。</translation>
     </message>
     <message>
         <source>%1 written: %2. The .BAK could not be updated; the file before is kept as version %3.</source>
-        <translation>%1: データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）%2。版 %3</translation>
+        <translation>%1: データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）変更: %2。以前の版: %3</translation>
     </message>
     <message>
         <source>%1 written: %2. The file before is kept as %3; no version of it could be kept in the history.</source>
-        <translation>%1: データを書き換えました。（%2。以前のファイルは %3 に残しました。以前の版は残せませんでした）</translation>
+        <translation>%1: データを書き換えました。（以前の版は残せませんでした）変更: %2。以前のファイルは %3 に残しました。</translation>
     </message>
     <message>
         <source>%1 written: %2. Neither a .BAK nor a version of the file before could be kept.</source>
-        <translation>%1: データを書き換えました。（%2。.BAK も以前の版も残せませんでした）</translation>
+        <translation>%1: データを書き換えました。（.BAK も以前の版も残せませんでした）変更: %2。</translation>
     </message>
     <message>
         <source>now</source>

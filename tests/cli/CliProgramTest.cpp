@@ -233,10 +233,14 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("lang"); // Japanese breaks between any two wide characters
         for (const char *command :
              {"", "show", "set", "export", "import", "diff", "history", "restore", "help"}) {
             for (const int columns : {40, 72, 120})
-                QTest::addRow("%s %d", *command ? command : "top", columns) << command << columns;
+                QTest::addRow("%s %d", *command ? command : "top", columns)
+                    << command << columns << QStringLiteral("C");
+            QTest::addRow("%s 40, Japanese", *command ? command : "top")
+                << command << 40 << QStringLiteral("ja_JP.UTF-8");
         }
     }
 
@@ -244,12 +248,15 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(int, columns);
+        QFETCH(QString, lang);
         QStringList arguments{QStringLiteral("help")};
         if (!command.isEmpty())
             arguments << command;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("COLUMNS"), QString::number(columns));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), lang);
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(KORVANE_CLI), arguments);
@@ -270,6 +277,40 @@ private slots:
         if (columns == 120 && (command.isEmpty() || command == u"import"))
             QVERIFY(widest > 72);
         QCOMPARE(examples, command.isEmpty() ? 0 : 1);
+    }
+
+    // A .BAK that cannot be replaced (a folder stands at its name) while the
+    // version is kept: the write goes on and its report says so, in the
+    // locale's language.
+    void aBackUpThatCannotBeReplaced_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("stderrHas");
+        QTest::newRow("C") << "C"
+                           << QByteArray(" written: character 5: level. The .BAK could not be updated; "
+                                         "the file before is kept as version ");
+        QTest::newRow("Japanese")
+            << "ja_JP.UTF-8"
+            << QByteArray("save1.fts: データを書き換えました。（.BAK は更新できませんでした。"
+                          "以前の版は残しました）変更: character 5: level。以前の版: ");
+    }
+
+    void aBackUpThatCannotBeReplaced()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, stderrHas);
+        SaveFolder folder;
+        const QByteArray before = folder.Bytes();
+        QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+        const ProgramRun run =
+            Start(Expand({"set", "%save", "character", "5", "level=42"}, folder), {{"LANG", lang}});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.contains(stderrHas), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(folder.Bytes() != before);
+        QCOMPARE(folder.Versions().size(), 1);
+        QCOMPARE(SaveHistory(folder.Path()).Read(folder.Versions().first().name),
+                 std::optional<QByteArray>(before));
     }
 
     // diff exits 1 for files that differ, and --json is one document alone.
