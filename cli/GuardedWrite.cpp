@@ -55,8 +55,6 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         session.Out(text + CliText::tr("Nothing was written (--dry-run).") + u'\n');
         return Commands::Exit::Done;
     }
-    if (!grows.isEmpty())
-        session.Message(grows);
     if (session.Streams().beforeWrite)
         session.Streams().beforeWrite();
 
@@ -82,9 +80,16 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     const int systemError = errno;
     switch (outcome) {
     case SaveGuard::Outcome::Written:
-        if (!options.quiet)
-            session.Message(Report(image, DiffText::Summary(differences), existed, guard.BackedUp(),
-                                   guard.KeptInHistory()));
+        if (!options.quiet) {
+            QString line = Report(image, DiffText::Summary(differences), existed, guard.BackedUp(),
+                                  guard.KeptInHistory());
+            if (!grows.isEmpty())
+                line += u' '
+                        + CliText::tr("It grew from %1 to %2 bytes.")
+                              .arg(before.size())
+                              .arg(image.GetSize());
+            session.Message(line);
+        }
         return Commands::Exit::Done;
     case SaveGuard::Outcome::Declined:
         if (changed)

@@ -515,5 +515,9 @@
         <source>The folder of earlier versions under %1 is not yours alone, so no earlier version is kept or read there. Make every folder in it yours, mode 0700.</source>
         <translation>%1 の中の以前の版を残すフォルダは自分だけのものではないため使えません。その中のフォルダをすべて自分のもの（モード 0700）にしてください。</translation>
     </message>
+    <message>
+        <source>It grew from %1 to %2 bytes.</source>
+        <translation>ファイルは %1 バイトから %2 バイトに長くなりました。</translation>
+    </message>
 </context>
 </TS>

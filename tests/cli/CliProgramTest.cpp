@@ -158,7 +158,7 @@ private slots:
         row("set of a short file", {"set", "%short", "character", "0", "level=5"}, c, none, false, 3,
             none, "is 2 bytes, too short to hold the fields this would write (32 bytes)", false);
         row("set --force of a short file", {"set", "%short", "character", "0", "level=5", "--force"}, c,
-            none, false, 0, none, "The file grows from 2 to 32 bytes.", true);
+            none, false, 0, none, "It grew from 2 to 32 bytes.", true);
         row("import of a short file", {"import", "%short", "-"}, c, level42, false, 3, none,
             "too short to hold the fields", false);
         row("set of no regular file", {"set", "/dev/null", "character", "0", "level=5"}, c, none, false,
