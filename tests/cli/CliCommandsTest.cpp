@@ -311,8 +311,7 @@ private slots:
                                    QString(), json);
         QCOMPARE(run.code, 0);
         const int at = At(MechaTable(), 0, 2);
-        QVERIFY2(run.err.contains(QByteArray("It grew from 1000 to ")
-                                  + QByteArray::number(at + 1)),
+        QVERIFY2(run.err.contains(QByteArray("It grew from 1000 to ") + QByteArray::number(at + 1)),
                  run.err.constData());
         QByteArray expected = bytes + QByteArray(at + 1 - bytes.size(), '\0');
         expected[at] = 7;
