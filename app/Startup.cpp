@@ -141,7 +141,7 @@ void SetUpApplication()
     preloadStylePictures();
 }
 
-int RunKorvane(bool firstInstance, const QString &fileToOpen)
+int RunKorvane(bool firstInstance, const QString &fileToOpen, const QString &lockProblem)
 {
     SetUpApplication();
 
@@ -149,6 +149,11 @@ int RunKorvane(bool firstInstance, const QString &fileToOpen)
         ShowMessage(QStringLiteral("すでに起動しています"));
         return 0;
     }
+    // No private place for the lock: told once, then the program runs, as
+    // it did where the mutex could not be made; the change check before
+    // every write still asks before another copy's write is overwritten.
+    if (!lockProblem.isEmpty())
+        ShowMessage(lockProblem);
 
     try {
         openSelectionWindow = new SelectionWindow;

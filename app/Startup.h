@@ -17,4 +17,5 @@ void SetUpApplication();
 // second instance, or the selection window as the main window until it
 // closes. fileToOpen goes to the first editor the selection window opens.
 // Returns the exit code, which is 0 on every path.
-int RunKorvane(bool firstInstance, const QString &fileToOpen = QString());
+int RunKorvane(bool firstInstance, const QString &fileToOpen = QString(),
+               const QString &lockProblem = QString());

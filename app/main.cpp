@@ -16,5 +16,5 @@ int main(int argc, char *argv[])
     const QString fileToOpen = FileToOpen(argc, argv);
     int programNameOnly = std::min(argc, 1);
     QApplication app(programNameOnly, argv);
-    return RunKorvane(firstInstance, fileToOpen);
+    return RunKorvane(firstInstance, fileToOpen, guard.Problem());
 }

@@ -43,6 +43,9 @@ FileIdentity IdentityAt(const QString &path);
 // What the open file handle is.
 FileIdentity IdentityOfHandle(int handle);
 
+// What stands at name in the open folder handle itself, never through a link.
+FileIdentity IdentityAtIn(int folderHandle, const QString &name);
+
 // The extended attribute name of the file at path itself, never through a
 // link; nothing where it has none, or the file system keeps none.
 std::optional<QByteArray> ExtendedAttributeAt(const QString &path, const char *name);

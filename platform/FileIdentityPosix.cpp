@@ -60,6 +60,15 @@ FileIdentity IdentityOfHandle(int handle)
     return IdentityOf(info);
 }
 
+FileIdentity IdentityAtIn(int folderHandle, const QString &name)
+{
+    struct stat info {};
+    if (folderHandle < 0 || name.isEmpty()
+        || ::fstatat(folderHandle, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return IdentityOf(info);
+}
+
 std::optional<QByteArray> ExtendedAttributeAt(const QString &path, const char *name)
 {
     if (path.isEmpty())

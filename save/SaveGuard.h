@@ -99,14 +99,14 @@ private:
     // What the file system tells without reading: *contentTells when only
     // the file's content can tell whether it is Unchanged.
     DiskState stateWithoutReading(bool *contentTells) const;
-    // Whether file, read to its end (last: its last Read), was the
+    // Whether file, read to its end (whole: read whole, as FileReader::ReadPieces tells), was the
     // remembered content; then its identity is remembered with it.
-    bool foundRemembered(const FileReader &file, qint64 last, const ContentHash &hash) const;
+    bool foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const;
     // The .BAK and the history copy of the file at target, read once. With
     // checkContent, also whether it is the remembered content: when not,
     // neither copy is made and the result is false.
-    bool copy(const QString &saveName, const QString &target, BackupCopier &copier, bool checkContent,
-              std::unique_ptr<VersionKeeper> &keeper);
+    bool copy(const QString &saveName, const QString &target, FileReader &source, BackupCopier &copier,
+              bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;
     QString name_;      // the image's file name when remembered
@@ -115,6 +115,7 @@ private:
     // As last seen with the remembered content; a Check that reads the file
     // and finds that content again updates it, so it reads once.
     mutable FileIdentity identity_;
+    FileIdentity folder_; // the folder of writePath_, as opened
     // Whether its times were too recent to tell a later change.
     mutable bool racy_ = false;
     QByteArray hash_;

@@ -25,8 +25,6 @@ const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 // Room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
-// Versions are read and written in pieces of this size.
-constexpr qint64 kPiece = qint64(1) << 20;
 
 // Each version's record, an extended attribute: a mark, the key and the hash
 // of its content, the file it was taken for (device, inode, time of its last
@@ -36,24 +34,11 @@ const char kRecordAttribute[] = "user.korvane.version";
 const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
 constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
 
-struct VersionRecord {
-    quint64 key = 0;
-    QByteArray hash;
-};
+using VersionRecord = SaveHistory::Record;
 
 QByteArray RecordCheck(const QByteArray &fields)
 {
     return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
-}
-
-QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
-{
-    QByteArray record = kRecordMark;
-    record.append(reinterpret_cast<const char *>(&key), 8);
-    record.append(hash);
-    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
-    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
-    return record + RecordCheck(record);
 }
 
 // The record of the version file at path, when there is one; with
@@ -62,23 +47,12 @@ QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &fi
 std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true)
 {
     const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
-    if (!record || record->size() != kRecordSize || !record->startsWith(kRecordMark)
-        || RecordCheck(record->left(kRecordSize - 8)) != record->right(8))
+    if (!record)
         return std::nullopt;
-    VersionRecord parsed;
-    std::memcpy(&parsed.key, record->constData() + 8, 8);
-    parsed.hash = record->mid(16, 16);
-    qint64 size = 0;
-    std::memcpy(&size, parsed.hash.constData() + 8, 8);
-    quint64 identity[3] = {};
-    std::memcpy(identity, record->constData() + 32, sizeof identity);
     if (!unchanged)
-        return parsed;
+        return SaveHistory::ParseRecord(*record, nullptr);
     const FileIdentity file = IdentityAt(path);
-    if (file.kind != FileIdentity::Kind::Regular || file.device != identity[0]
-        || file.inode != identity[1] || quint64(file.modifiedNs) != identity[2] || file.size != size)
-        return std::nullopt;
-    return parsed;
+    return SaveHistory::ParseRecord(*record, &file);
 }
 
 // Of the file at path, under key, read in pieces; nothing when it cannot be
@@ -86,14 +60,11 @@ std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true
 std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
 {
     FileReader file(path);
-    if (!file.IsOpen())
-        return std::nullopt;
-    QByteArray piece(qsizetype(std::min<qint64>(file.Identity().size, kPiece)) + 1, Qt::Uninitialized);
     ContentHash hash(key);
-    qint64 got = 0;
-    while ((got = file.Read(piece.data(), piece.size())) > 0)
-        hash.Add(piece.constData(), got);
-    if (got < 0 || !file.ReadWhole())
+    if (!file.ReadPieces([&](const char *data, qint64 size) {
+            hash.Add(data, size);
+            return true;
+        }))
         return std::nullopt;
     return hash.Result();
 }
@@ -188,6 +159,41 @@ void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QS
 }
 
 } // namespace
+
+QByteArray SaveHistory::RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
+{
+    QByteArray record = kRecordMark;
+    record.append(reinterpret_cast<const char *>(&key), 8);
+    record.append(hash.left(16).leftJustified(16, '\0'));
+    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
+    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
+    return record + RecordCheck(record);
+}
+
+std::optional<SaveHistory::Record> SaveHistory::ParseRecord(const QByteArray &attribute,
+                                                            const FileIdentity *file)
+{
+    if (attribute.size() != kRecordSize || !attribute.startsWith(kRecordMark)
+        || RecordCheck(attribute.left(kRecordSize - 8)) != attribute.right(8))
+        return std::nullopt;
+    Record parsed;
+    std::memcpy(&parsed.key, attribute.constData() + 8, 8);
+    parsed.hash = attribute.mid(16, 16);
+    qint64 size = 0;
+    std::memcpy(&size, parsed.hash.constData() + 8, 8);
+    quint64 identity[3] = {};
+    std::memcpy(identity, attribute.constData() + 32, sizeof identity);
+    parsed.device = identity[0];
+    parsed.inode = identity[1];
+    parsed.modifiedNs = qint64(identity[2]);
+    parsed.size = size;
+    if (file != nullptr
+        && (file->kind != FileIdentity::Kind::Regular || file->device != parsed.device
+            || file->inode != parsed.inode || file->modifiedNs != parsed.modifiedNs
+            || file->size != size))
+        return std::nullopt;
+    return parsed;
+}
 
 SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
 {
@@ -441,7 +447,8 @@ bool VersionKeeper::Add(const char *data, qint64 size)
     // The bytes so far against the newest version's, as long as they match.
     for (qint64 at = 0; newest_ && at < size;) {
         if (newestPiece_.isEmpty())
-            newestPiece_ = QByteArray(qsizetype(std::min<qint64>(size, kPiece)), Qt::Uninitialized);
+            newestPiece_ =
+                QByteArray(qsizetype(std::min<qint64>(size, FileReader::kPiece)), Qt::Uninitialized);
         const qint64 length = std::min<qint64>(size - at, newestPiece_.size());
         if (newest_->Read(newestPiece_.data(), length) != length
             || std::memcmp(newestPiece_.constData(), data + at, size_t(length)) != 0)
@@ -481,7 +488,7 @@ bool VersionKeeper::Finish()
     if (!versions_.isEmpty())
         ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
+    writer_->SetExtendedAttribute(kRecordAttribute, SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit())
         return false;

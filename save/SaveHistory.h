@@ -13,6 +13,7 @@
 #include <optional>
 
 class ContentHash;
+struct FileIdentity;
 struct FolderEntry;
 class FileReader;
 class FileWriter;
@@ -70,6 +71,22 @@ public:
     // Why the last StartKeeping found no usable place, naming the folder;
     // "" when the place was fine (the disk may still be full).
     QString Problem() const { return problem_; }
+
+    // A version's record, kept in its extended attribute: the key and the
+    // hash of its content (16 bytes, the last 8 its size) and the file it was
+    // written as (device, inode, time of its last write).
+    struct Record {
+        quint64 key = 0;
+        QByteArray hash;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+    };
+    static QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file);
+    // The record an attribute holds, when it is one whose own check holds;
+    // with file, only while it is that file's as the file is now.
+    static std::optional<Record> ParseRecord(const QByteArray &attribute, const FileIdentity *file);
 
     // The message for a history place that another user can change.
     static QString UnsafeText(const QString &folder);

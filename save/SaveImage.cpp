@@ -5,7 +5,10 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileWriter.h"
+#include "platform/FolderHandle.h"
 #include "platform/MemoryHints.h"
+
+#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -116,26 +119,60 @@ bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 
 bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
+    const QFileInfo where(destination);
+    const FolderHandle folder(where.absolutePath());
+    return saveIn(folder, where.fileName(), nullptr, inPlaceAllowed, nullptr);
+}
+
+bool SaveImage::SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
+                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+{
+    return saveIn(folder, name, &expected, inPlaceAllowed, changed);
+}
+
+bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
+                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+{
+    if (changed != nullptr)
+        *changed = false;
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
-        if (IdentityAt(destination).kind == FileIdentity::Kind::Regular && !UserMayWrite(destination)) {
+        const bool regular = folder.IdentityOf(name).kind == FileIdentity::Kind::Regular;
+        if (regular && !UserMayWrite(folder.Path() + u'/' + name)) {
             errMsg_ = WithName(kCreateFailed, fileName_);
             return false;
         }
         // The new content replaces the file in one step, so a failed save
         // leaves the old file whole.
-        FileWriter::Failure failure = FileWriter::Replace(destination, image_);
-        if (failure == FileWriter::Failure::FolderRefused
-            && IdentityAt(destination).kind == FileIdentity::Kind::Regular) {
+        FileWriter::Failure failure = FileWriter::Failure::Create;
+        {
+            FileWriter writer(folder, name);
+            if (expected != nullptr)
+                writer.ReplaceOnlyIf(*expected);
+            if (writer.Open() && writer.Write(image_))
+                writer.Commit();
+            failure = writer.LastFailure();
+        }
+        if (failure == FileWriter::Failure::FolderRefused && regular) {
             if (!inPlaceAllowed || !inPlaceAllowed()) {
                 errMsg_ = kWriteFailed;
                 return false;
             }
-            failure = FileWriter::OverwriteInPlace(destination, image_);
+            failure =
+                FileWriter::OverwriteInPlace(folder, name,
+                                             expected != nullptr ? std::optional<FileIdentity>(*expected)
+                                                                 : std::nullopt,
+                                             image_);
         }
         if (failure == FileWriter::Failure::None)
             return true;
+        if (failure == FileWriter::Failure::Changed) {
+            if (changed != nullptr)
+                *changed = true;
+            errMsg_ = kWriteFailed;
+            return false;
+        }
         if (failure == FileWriter::Failure::NoRoom) {
             errMsg_ = WithName(kNoRoom, fileName_);
             return false;

@@ -490,6 +490,81 @@ private slots:
         QCOMPARE(ReadWholeFile(image.FileName()), original_);
     }
 
+    // What the name holds is looked at again just before the rename: a file
+    // or a link put there after the copies (here by prepare, the last step
+    // before the save) is a change on disk, asked about, and never what the
+    // write goes into. Yes copies that file as it is, then writes.
+    void aSwapBeforeTheRenameIsAChange_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("another file, no") << false << false;
+        QTest::newRow("another file, yes") << false << true;
+        QTest::newRow("a link, no") << true << false;
+        QTest::newRow("a link, yes") << true << true;
+    }
+    void aSwapBeforeTheRenameIsAChange()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, answer);
+        const QString victim = At(QStringLiteral("victim"));
+        const QByteArray secret("another file of the user's");
+        QVERIFY(WriteWholeFile(victim, secret));
+        const QByteArray other = Content(4096, 5);
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        ScriptedAnswers script;
+        script.overwrite = answer;
+        int prepared = 0;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers(), [&] {
+            ++prepared;
+            QFile::remove(save_);
+            if (link)
+                return QFile::link(victim, save_);
+            return WriteWholeFile(save_, other);
+        });
+        QCOMPARE(prepared, 1);
+        QCOMPARE(script.changedAsked, QStringList{save_});
+        QCOMPARE(ReadWholeFile(victim), secret);
+        QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
+        if (!answer) {
+            QCOMPARE(QFileInfo(save_).isSymLink(), link);
+            if (!link)
+                QCOMPARE(ReadWholeFile(save_), other);
+            return;
+        }
+        QVERIFY(!QFileInfo(save_).isSymLink());
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        // The file found at the name is the one backed up; a link is not read.
+        if (!link) {
+            QCOMPARE(ReadWholeFile(backUp_), other);
+            QCOMPARE(HistoryOf(save_).last(), other);
+        }
+    }
+
+    // A folder on the way swapped for a link to another folder after the
+    // load: not the file that was loaded, whatever stands there.
+    void aFolderSwappedForALinkIsAChange()
+    {
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        QVERIFY(QDir().mkpath(At(QStringLiteral("elsewhere"))));
+        QVERIFY(WriteWholeFile(At(QStringLiteral("elsewhere/save1.fts")), original_));
+        QVERIFY(QDir().rename(At(QStringLiteral("game")), At(QStringLiteral("moved"))));
+        QVERIFY(QFile::link(At(QStringLiteral("elsewhere")), At(QStringLiteral("game"))));
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Declined);
+        QCOMPARE(script.changedAsked, QStringList{save_});
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("elsewhere/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("moved/save1.fts"))), original_);
+    }
+
     void aFailedSaveKeepsTheMemory()
     {
         SaveImage image;

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <memory>
 #include <sys/xattr.h>
 
@@ -460,6 +463,37 @@ private slots:
     // A record that is gone, damaged, carried over to another file, or of a
     // file written since is not believed: the newest version itself is read,
     // and what it holds decides whether the bytes are kept again.
+    // A later run believes a record while the version's identity, size and
+    // last write are as recorded, and reads nothing of the version: here its
+    // bytes are changed behind the record's back, its time put back, and the
+    // same bytes as recorded are still told equal to it without a read.
+    void aLaterRunBelievesTheRecord()
+    {
+        const QString save = At(QStringLiteral("game/save1.fts"));
+        const QByteArray kept = Content(3000, 1);
+        QVERIFY(SaveHistory(save).Keep(kept));
+        const SaveVersion newest = SaveHistory(save).Versions().last();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(newest.path).constData(), &before), 0);
+        QByteArray other = kept;
+        other[100] = char(other.at(100) ^ 1);
+        {
+            QFile file(newest.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(newest.path).constData(), times, 0), 0);
+        SaveHistory later(save);
+        const std::unique_ptr<VersionKeeper> keeper = later.StartKeeping(kept.size());
+        QVERIFY(keeper && keeper->Add(kept.constData(), kept.size()) && keeper->Finish());
+        QCOMPARE(later.Versions().size(), 1);
+        // Read, the content no longer matches its record: marked as damaged.
+        QVERIFY(later.IsDamaged(newest.name));
+        QVERIFY(!later.Read(newest.name));
+        QCOMPARE(later.Read(newest.name, true), std::optional<QByteArray>(other));
+    }
+
     void aRecordIsBelievedOnlyWhileItHolds_data()
     {
         QTest::addColumn<Record>("record");
