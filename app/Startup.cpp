@@ -154,7 +154,7 @@ void SetUpApplication()
     preloadStylePictures();
 }
 
-int RunKorvane(bool firstInstance, const CommandLine &line)
+int RunKorvane(bool firstInstance, const CommandLine &line, const QString &lockProblem)
 {
     SetUpApplication();
 
@@ -168,6 +168,11 @@ int RunKorvane(bool firstInstance, const CommandLine &line)
         ShowMessage(QStringLiteral("すでに起動しています"));
         return 0;
     }
+    // No private place for the lock: told once, then the program runs, as
+    // it did where the mutex could not be made; the change check before
+    // every write still asks before another copy's write is overwritten.
+    if (!lockProblem.isEmpty())
+        ShowMessage(lockProblem);
 
     // Caught before the first window: an end asked from now on is answered.
     TerminationSignals signalsToEnd;

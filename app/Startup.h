@@ -30,4 +30,6 @@ void SetUpApplication();
 // line.file goes to the first editor the selection window opens; a refused
 // argument is told first. Files later starts hand over reach the running
 // windows. Returns the exit code, which is 0 on every path.
-int RunKorvane(bool firstInstance, const CommandLine &line = CommandLine());
+// lockProblem, when there is one, is told first (see InstanceGuard::Problem).
+int RunKorvane(bool firstInstance, const CommandLine &line = CommandLine(),
+               const QString &lockProblem = QString());

@@ -20,5 +20,5 @@ int main(int argc, char *argv[])
         return *code;
     int programNameOnly = std::min(argc, 1);
     QApplication app(programNameOnly, argv);
-    return RunKorvane(firstInstance, line);
+    return RunKorvane(firstInstance, line, guard.Problem());
 }

@@ -1,30 +1,41 @@
 #pragma once
 // The commands of korvane-cli, callable in process: show, set, export,
-// import, diff, history and restore, with their messages and exit codes.
+// import, diff, history, restore and help, with their messages and exit codes.
 #include <QIODevice>
 #include <QStringList>
 
 #include <functional>
 
-namespace CliExit {
-inline constexpr int Done = 0;
-// Bad usage or a value out of range, nothing written; for diff: the files differ.
-inline constexpr int Usage = 1;
-// A file could not be read or written, or changed meanwhile; the old file is whole.
-inline constexpr int File = 2;
-} // namespace CliExit
+namespace Commands {
 
-struct CliStreams {
+// The exit codes, the same for every command.
+namespace Exit {
+inline constexpr int Done = 0;   // done; for diff: the files do not differ
+inline constexpr int Differ = 1; // diff: the files differ
+// Bad usage, a value out of range, bad or oversized JSON: nothing written.
+inline constexpr int Usage = 2;
+// A file could not be read or written, or a write was refused: nothing written.
+inline constexpr int File = 3;
+} // namespace Exit
+
+struct Streams {
     QIODevice *out = nullptr; // the result alone
     QIODevice *err = nullptr; // every message
     QIODevice *in = nullptr;  // what import reads for "-"
+    // The file layer's texts: the program's Japanese ones, or English ones
+    // with the system's reason.
+    bool japanese = false;
+    // Columns the help is wrapped to.
+    int width = 80;
     // Runs after the file was read and just before it is written (tests play
     // the game writing meanwhile there).
     std::function<void()> beforeWrite;
 };
 
 // arguments as main gets them, the program's name first.
-int RunCli(const QStringList &arguments, const CliStreams &streams);
+int Run(const QStringList &arguments, const Streams &streams);
 
 // The tool's version line, "korvane-cli 1.0.0".
-QString CliVersionLine();
+QString VersionLine();
+
+} // namespace Commands

@@ -2,6 +2,7 @@
 #include "cli/SlotJson.h"
 
 #include "cli/CliText.h"
+#include "cli/JsonKeys.h"
 #include "platform/IntegerConversion.h"
 
 #include <QJsonArray>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace SlotJson {
 
 namespace {
 
@@ -99,7 +102,7 @@ bool ReadSlot(const QJsonObject &record, const QString &place, int &slot, QStrin
     return true;
 }
 
-bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &request)
+bool ReadTable(const SlotNames::Table &table, const QJsonValue &json, ImportRequest &request)
 {
     const QString place = u'.' + table.jsonKey;
     if (!json.isArray()) {
@@ -132,7 +135,7 @@ bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &req
             if (field < 0) {
                 request.error =
                     CliText::tr("%1.%2: unknown field; a %3 slot has %4.")
-                        .arg(at, key, table.name, table.fieldNames.join(QStringLiteral(", ")));
+                        .arg(at, key, table.name, table.FieldNames().join(QStringLiteral(", ")));
                 return false;
             }
             ImportedValue value{&table, slot, field, std::nullopt, QString(), at + u'.' + key};
@@ -146,12 +149,12 @@ bool ReadTable(const CliTable &table, const QJsonValue &json, ImportRequest &req
 
 } // namespace
 
-QJsonObject SlotsDocument(const QByteArray &image)
+QJsonObject Slots(const QByteArray &image)
 {
     QJsonObject document;
     document.insert(kSize, QJsonValue(qint64(image.size())));
     bool shortFile = false;
-    for (const CliTable &table : CliTables()) {
+    for (const SlotNames::Table &table : SlotNames::Tables()) {
         shortFile = shortFile || image.size() < table.table->EndOfLastField();
         QJsonArray records;
         for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
@@ -162,7 +165,7 @@ QJsonObject SlotsDocument(const QByteArray &image)
                 const SaveLayout::Field &field = table.FieldAt(i);
                 const std::optional<int> value =
                     SaveLayout::ReadField(image, *table.table, slot, field).WholeValue();
-                record.insert(table.fieldNames.at(i), JsonValue(value));
+                record.insert(field.name, JsonValue(value));
                 if (IsTypeList(field) && value && *value < SaveLayout::MechaTypeNames().size())
                     record.insert(kTypeEntry, SaveLayout::MechaTypeNames().at(*value));
             }
@@ -177,11 +180,22 @@ QJsonObject SlotsDocument(const QByteArray &image)
 ImportRequest ParseImport(const QByteArray &json)
 {
     ImportRequest request;
+    if (json.size() > MaximumSize) {
+        request.error =
+            CliText::tr("the document is larger than %1 KiB, more than a save's JSON can be.")
+                .arg(MaximumSize / 1024);
+        return request;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         request.error = CliText::tr("%1: this is not JSON: %2.")
                             .arg(PlaceOfOffset(json, parseError.offset), parseError.errorString());
+        return request;
+    }
+    const QString twice = JsonKeys::FirstRepeated(json);
+    if (!twice.isEmpty()) {
+        request.error = CliText::tr("%1: the key is given twice in one object.").arg(twice);
         return request;
     }
     if (!document.isObject()) {
@@ -193,7 +207,7 @@ ImportRequest ParseImport(const QByteArray &json)
         if (it.key() == kSize || it.key() == kShortFile)
             continue;
         bool known = false;
-        for (const CliTable &table : CliTables()) {
+        for (const SlotNames::Table &table : SlotNames::Tables()) {
             if (it.key() != table.jsonKey)
                 continue;
             known = true;
@@ -210,17 +224,51 @@ ImportRequest ParseImport(const QByteArray &json)
     return request;
 }
 
-QJsonObject DifferencesDocument(const SaveLayout::SaveDifferences &differences, const QString &first,
-                                const QString &second)
+ImportPlan PlanImport(const ImportRequest &request, const QByteArray &image, const QString &place)
+{
+    ImportPlan plan;
+    for (const ImportedValue &value : request.values) {
+        if (!value.value)
+            continue;
+        const SaveLayout::Field &field = value.table->FieldAt(value.field);
+        const SaveLayout::FieldRead now =
+            SaveLayout::ReadField(image, *value.table->table, value.slot, field);
+        if (now.inFile && qint64(now.value) == *value.value)
+            continue;
+        if (*value.value < 0 || *value.value > field.entryMaximum) {
+            plan.problems << CliText::tr("%1: %2 (%3 slot %4, %5) is outside %6.")
+                                 .arg(place + QStringLiteral(": ") + value.place, value.shown,
+                                      value.table->name)
+                                 .arg(value.slot)
+                                 .arg(field.name,
+                                      CliText::tr("%1 to %2").arg(0).arg(field.entryMaximum));
+            continue;
+        }
+        plan.needed = std::max(plan.needed, qint64(*value.table->table->RecordBase(value.slot))
+                                                + field.position + field.width);
+        plan.changes.append(value);
+    }
+    return plan;
+}
+
+void ApplyImport(const ImportPlan &plan, SaveImage &image)
+{
+    for (const ImportedValue &change : plan.changes)
+        SaveLayout::WriteField(image, *change.table->table, change.slot,
+                               change.table->FieldAt(change.field), int(*change.value));
+}
+
+QJsonObject Differences(const SaveLayout::SaveDifferences &differences, const QString &first,
+                        const QString &second)
 {
     QJsonArray fields;
     for (const SaveLayout::FieldDifference &difference : differences.fields) {
-        const CliTable &table = CliTableOf(*difference.table);
+        const SlotNames::Table &table = SlotNames::Of(*difference.table);
         QJsonObject entry;
         entry.insert(QStringLiteral("table"), table.name);
         entry.insert(kSlot, difference.slot);
         entry.insert(kTab, SaveLayout::TabCaptions().at(difference.slot));
-        entry.insert(QStringLiteral("field"), CliFieldName(table, *difference.field));
+        entry.insert(QStringLiteral("field"), difference.field->name);
         entry.insert(first, JsonValue(difference.before));
         entry.insert(second, JsonValue(difference.after));
         fields.append(entry);
@@ -230,3 +278,5 @@ QJsonObject DifferencesDocument(const SaveLayout::SaveDifferences &differences, 
     document.insert(QStringLiteral("otherBytes"), QJsonValue(differences.otherBytes));
     return document;
 }
+
+} // namespace SlotJson

@@ -1,51 +1,50 @@
-// The command-line names of the tables and their fields.
+// The command-line names of the two slot tables.
 #include "cli/SlotNames.h"
 
-const QList<CliTable> &CliTables()
+namespace SlotNames {
+
+int Table::FieldNamed(const QString &fieldName) const
 {
-    static const QList<CliTable> tables = [] {
-        const CliTable characters{&SaveLayout::CharacterTable(),
-                                  QStringLiteral("character"),
-                                  QStringLiteral("characters"),
-                                  {QStringLiteral("level"), QStringLiteral("exp"),
-                                   QStringLiteral("command")}};
-        const CliTable mecha{&SaveLayout::MechaTable(),
-                             QStringLiteral("mecha"),
-                             QStringLiteral("mecha"),
-                             {QStringLiteral("type"), QStringLiteral("durability"),
-                              QStringLiteral("mobility")}};
-        // The names follow the tables' field order; a table with another
-        // number of fields would leave a field without a name.
-        Q_ASSERT(characters.fieldNames.size() == characters.table->fields.size());
-        Q_ASSERT(mecha.fieldNames.size() == mecha.table->fields.size());
-        return QList<CliTable>{characters, mecha};
-    }();
+    for (int i = 0; i < table->fields.size(); ++i) {
+        if (table->fields[i].name == fieldName)
+            return i;
+    }
+    return -1;
+}
+
+QStringList Table::FieldNames() const
+{
+    QStringList names;
+    for (const SaveLayout::Field &field : table->fields)
+        names << field.name;
+    return names;
+}
+
+const QList<Table> &Tables()
+{
+    static const QList<Table> tables{
+        {&SaveLayout::CharacterTable(), QStringLiteral("character"), QStringLiteral("characters")},
+        {&SaveLayout::MechaTable(), QStringLiteral("mecha"), QStringLiteral("mecha")},
+    };
     return tables;
 }
 
-const CliTable *CliTableNamed(const QString &name)
+const Table *Named(const QString &name)
 {
-    for (const CliTable &table : CliTables()) {
+    for (const Table &table : Tables()) {
         if (table.name == name)
             return &table;
     }
     return nullptr;
 }
 
-const CliTable &CliTableOf(const SaveLayout::SlotTable &table)
+const Table &Of(const SaveLayout::SlotTable &table)
 {
-    for (const CliTable &named : CliTables()) {
+    for (const Table &named : Tables()) {
         if (named.table == &table)
             return named;
     }
-    return CliTables().first();
+    return Tables().first();
 }
 
-QString CliFieldName(const CliTable &table, const SaveLayout::Field &field)
-{
-    for (int i = 0; i < table.table->fields.size(); ++i) {
-        if (&table.table->fields[i] == &field)
-            return table.fieldNames.value(i);
-    }
-    return QString();
-}
+} // namespace SlotNames

@@ -51,3 +51,91 @@ QString TextTable::Render() const
     }
     return text;
 }
+
+namespace {
+
+// A piece of text a line may end after: a word, or one wide character
+// (Japanese breaks between any two), with the punctuation that closes it.
+struct Unit {
+    QString text;
+    bool blankBefore = false;
+};
+
+bool ClosesUnit(QChar c)
+{
+    return QStringLiteral("。、）」』，．！？").contains(c);
+}
+
+QList<Unit> Units(const QString &text)
+{
+    QList<Unit> units;
+    bool blank = false;
+    bool lastWide = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ' || c == u'\n') {
+            blank = !units.isEmpty();
+            continue;
+        }
+        QString piece(c);
+        if (c.isHighSurrogate() && i + 1 < text.size())
+            piece += text.at(++i);
+        const bool wide = DisplayWidth(piece) == 2;
+        const bool startsUnit = units.isEmpty() || blank || ((wide || lastWide) && !ClosesUnit(c));
+        if (startsUnit)
+            units.append({piece, blank});
+        else
+            units.last().text += piece;
+        blank = false;
+        lastWide = wide;
+    }
+    return units;
+}
+
+} // namespace
+
+QString Wrapped(const QString &text, int width, int indent, int firstColumn)
+{
+    QString result;
+    int column = firstColumn;
+    bool lineEmpty = true;
+    for (const Unit &unit : Units(text)) {
+        const int cells = DisplayWidth(unit.text);
+        const int gap = unit.blankBefore ? 1 : 0;
+        if (!lineEmpty && column + gap + cells > width) {
+            result += u'\n' + QString(indent, u' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty && gap > 0) {
+            result += u' ';
+            ++column;
+        }
+        result += unit.text;
+        column += cells;
+        lineEmpty = false;
+    }
+    return result;
+}
+
+QString DefinitionList(const QList<std::pair<QString, QString>> &rows, int width)
+{
+    int termWidth = 0;
+    for (const auto &[term, description] : rows)
+        termWidth = std::max(termWidth, DisplayWidth(term));
+    // A narrow terminal still gets a column of some words for the descriptions.
+    const int indent = std::min(2 + termWidth + 2, std::max(width - 30, 8));
+    QString text;
+    for (const auto &[term, description] : rows) {
+        QString line = QStringLiteral("  ") + term;
+        const int used = 2 + DisplayWidth(term);
+        if (used + 2 > indent) {
+            text += line + u'\n' + QString(indent, u' ') + Wrapped(description, width, indent, indent)
+                    + u'\n';
+            continue;
+        }
+        text +=
+            line + QString(indent - used, u' ') + Wrapped(description, width, indent, indent) + u'\n';
+    }
+    return text;
+}

@@ -1,14 +1,13 @@
 // korvane-cli: the save files from a terminal and from scripts, with the
 // editors' checks and the same guarded write. Qt Core only, no display.
 #include "cli/Commands.h"
+#include "platform/TerminalWidth.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -30,12 +29,21 @@ int main(int argc, char *argv[])
     QFile out;
     QFile err;
     QFile in;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    in.open(stdin, QIODevice::ReadOnly);
-    CliStreams streams;
+    // By handle, not through the C library's buffers: a failed write to
+    // standard output (a full disk, a closed pipe) shows at once.
+    out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    in.open(0, QIODevice::ReadOnly);
+    Commands::Streams streams;
     streams.out = &out;
     streams.err = &err;
     streams.in = &in;
-    return RunCli(QCoreApplication::arguments(), streams);
+    streams.japanese = locale.language() == QLocale::Japanese;
+    // The help is wrapped to the terminal; COLUMNS, where a shell exports
+    // it, says the same for output that goes elsewhere.
+    bool given = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &given);
+    const int terminal = TerminalWidth(1);
+    streams.width = terminal > 0 ? terminal : given && columns > 0 ? columns : 80;
+    return Commands::Run(QCoreApplication::arguments(), streams);
 }

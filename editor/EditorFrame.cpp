@@ -3,6 +3,7 @@
 
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
+#include "editor/WriteQuestions.h"
 #include "platform/AccessibleNames.h"
 #include "platform/ClickDropper.h"
 #include "platform/FileDrop.h"
@@ -38,11 +39,7 @@
 namespace {
 
 const QString kRangeCaption = QStringLiteral("入力確認");
-const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
-const QString kChangedOnDisk =
-    QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
-const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
 const QString kShortFile = QStringLiteral(
@@ -299,21 +296,14 @@ void EditorFrame::writeClicked()
     // The guard asks before another program's change is overwritten, makes
     // the .BAK (none for a name that trimmed would name another file) and
     // the history copy, then the store runs and the image is saved.
-    SaveGuard::Answers answers;
-    answers.overwriteChanged = [](const QString &path) {
-        return MessageBox(kChangedOnDisk.arg(path), kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-               == IDYES;
-    };
-    answers.writeWithoutBackup = [] {
-        return MessageBox(kNoBackup, kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-    };
+    const SaveGuard::Answers answers = WriteQuestions::For(guard_);
     const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backupCopier, answers, [this] {
         return StoreSlot(frame_.slotTabs->currentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
         updateEarlierEntry();
-        ShowMessage(kWritten);
+        ShowMessage(WriteQuestions::WrittenReport(guard_));
     } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(saveImage->ErrMsg());
 }
@@ -588,10 +578,13 @@ void EditorFrame::OpenEarlierVersion()
 {
     if (!edits_.Taken())
         return;
+    QString chosen;
     const std::optional<QByteArray> bytes =
-        VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes());
+        VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes(), &chosen);
     if (!bytes || !ConfirmDiscardingEdits())
         return;
     saveImage->SetBytes(*bytes);
+    // The next write puts it back: it is never removed to make room.
+    guard_.SetRestoredVersion(chosen);
     ShowSlot(edits_.ShownSlot());
 }

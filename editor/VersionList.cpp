@@ -17,6 +17,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("以前の版を開く");
+const QString kDamaged = QStringLiteral("壊れています（保存したときの内容と違います）");
 const QString kUnreadable = QStringLiteral("この版を読み込めませんでした。");
 const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
                                      "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
@@ -57,9 +58,11 @@ QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<Sa
         row.name = version->name;
         row.time = version->time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         row.size = locale.toString(version->size) + QStringLiteral(" バイト");
-        const std::optional<QByteArray> bytes = history.Read(version->name);
-        row.differences = bytes ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
-                                : QStringLiteral("読み込めません");
+        row.damaged = version->damaged || history.IsDamaged(version->name);
+        const std::optional<QByteArray> bytes = history.Read(version->name, true);
+        row.differences = row.damaged ? kDamaged
+                          : bytes     ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
+                                      : QStringLiteral("読み込めません");
         rows.append(row);
     }
     return rows;
@@ -95,6 +98,9 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, row.name);
         item->setToolTip(2, row.differences);
+        // A damaged version is shown, never offered to be opened.
+        if (row.damaged)
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     }
     table_->header()->setStretchLastSection(true);
     table_->resizeColumnToContents(0);
@@ -136,7 +142,7 @@ std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath
 }
 
 std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString &savePath,
-                                                   const QByteArray &fallback)
+                                                   const QByteArray &fallback, QString *chosenName)
 {
     const SaveHistory history(savePath);
     const QList<SaveVersion> versions = history.Versions();
@@ -151,5 +157,7 @@ std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString
     const std::optional<QByteArray> bytes = history.Read(*chosen);
     if (!bytes)
         ShowMessage(kUnreadable);
+    else if (chosenName != nullptr)
+        *chosenName = *chosen;
     return bytes;
 }

@@ -20,6 +20,8 @@ struct VersionListRow {
     QString time;        // local time, "2026/12/20 22:05:01"
     QString size;        // "28,672 バイト"
     QString differences; // "人物 主人公・３ / 機体 ５", or "違いなし"
+    // Its content no longer matches its record: marked, and not offered.
+    bool damaged = false;
 };
 
 // Where after differs from before, as the list tells it.
@@ -46,9 +48,11 @@ public:
     // Offers the save's kept versions over owner, their differences told
     // against the file as it is now (unreadable, as fallback). The picked
     // version's bytes; nothing when none is kept, the user cancelled, or it
-    // cannot be read, which the user is told.
+    // cannot be read, which the user is told. chosenName, when given, gets
+    // the picked version's name.
     static std::optional<QByteArray> OpenVersion(QWidget *owner, const QString &savePath,
-                                                 const QByteArray &fallback);
+                                                 const QByteArray &fallback,
+                                                 QString *chosenName = nullptr);
 
 private:
     QTreeWidget *table_ = nullptr;

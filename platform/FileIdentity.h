@@ -4,6 +4,7 @@
 // whether a file is still the one the program saw, and reads a file only
 // when it is a plain one, never through a link.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,8 @@ struct FileIdentity {
     qint64 size = 0;
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
+    quint32 owner = 0;
+    quint32 mode = 0; // the permission bits
 
     // The same file: same kind, device and inode.
     bool SameFileAs(const FileIdentity &other) const
@@ -30,11 +33,18 @@ struct FileIdentity {
     }
 };
 
+// Whether identity is a regular file of the real user's that no one else
+// may read or write.
+bool OwnAndPrivate(const FileIdentity &identity);
+
 // What stands at path itself (a link is a link, not what it points to).
 FileIdentity IdentityAt(const QString &path);
 
 // What the open file handle is.
 FileIdentity IdentityOfHandle(int handle);
+
+// What stands at name in the open folder handle itself, never through a link.
+FileIdentity IdentityAtIn(int folderHandle, const QString &name);
 
 // The extended attribute name of the file at path itself, never through a
 // link; nothing where it has none, or the file system keeps none.
@@ -55,3 +65,28 @@ bool UserMayCreateIn(const QString &folder);
 // gives folder itself mode 0700. False unless folder then is a real folder
 // (no link) of this user's with that mode.
 bool MakePrivateFolder(const QString &folder);
+
+// The first folder on the way from the top down to folder (each one that
+// exists, links resolved) that another user could change: owned by someone
+// other than the real user or root, or writable by group or others unless
+// it is a root-owned sticky folder. "" when none is; a folder that cannot
+// be looked at is named too.
+QString FolderOthersCanChange(const QString &folder);
+
+// Whether folder is a real folder (no link) of the real user's that no one
+// else may write.
+bool IsOwnFolder(const QString &folder);
+
+// A regular file in a folder, as the folder lists it.
+struct FolderEntry {
+    QString name; // never holds a '/'
+    FileIdentity identity;
+};
+// The regular files in folder (never through a link) that are the real
+// user's own and that no one else may read or write.
+QList<FolderEntry> OwnPrivateFilesIn(const QString &folder);
+
+// The path with every link and ".." resolved against the file system; for
+// a file that does not exist, its resolved folder and its name. "" when not
+// even the folder exists.
+QString ResolvedPath(const QString &path);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -29,10 +31,18 @@ FileIdentity IdentityOf(const struct stat &info)
     identity.size = qint64(info.st_size);
     identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     identity.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    identity.owner = quint32(info.st_uid);
+    identity.mode = quint32(info.st_mode & 07777);
     return identity;
 }
 
 } // namespace
+
+bool OwnAndPrivate(const FileIdentity &identity)
+{
+    return identity.kind == FileIdentity::Kind::Regular && identity.owner == quint32(::getuid())
+           && (identity.mode & 077) == 0;
+}
 
 FileIdentity IdentityAt(const QString &path)
 {
@@ -46,6 +56,15 @@ FileIdentity IdentityOfHandle(int handle)
 {
     struct stat info {};
     if (handle < 0 || ::fstat(handle, &info) != 0)
+        return {};
+    return IdentityOf(info);
+}
+
+FileIdentity IdentityAtIn(int folderHandle, const QString &name)
+{
+    struct stat info {};
+    if (folderHandle < 0 || name.isEmpty()
+        || ::fstatat(folderHandle, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     return IdentityOf(info);
 }
@@ -138,4 +157,88 @@ bool MakePrivateFolder(const QString &folder)
         ok = ::fchmod(fd, 0700) == 0;
     ::close(fd);
     return ok;
+}
+
+QString FolderOthersCanChange(const QString &folder)
+{
+    // The deepest folder that exists stands for the missing ones below it.
+    QString existing = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(existing).isDir() && existing != QStringLiteral("/"))
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        return existing;
+    const uid_t user = ::getuid();
+    QString path;
+    const QStringList parts = resolved.split(u'/', Qt::SkipEmptyParts);
+    for (int i = -1; i < int(parts.size()); ++i) {
+        path = i < 0 ? QStringLiteral("/") : (i == 0 ? QString() : path) + u'/' + parts[i];
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return path;
+        const bool ownerOk = info.st_uid == user || info.st_uid == 0;
+        const bool othersWrite = (info.st_mode & 022) != 0;
+        const bool rootSticky = info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+        if (!ownerOk || (othersWrite && !rootSticky))
+            return path;
+    }
+    return QString();
+}
+
+bool IsOwnFolder(const QString &folder)
+{
+    struct stat info {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
+           && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+}
+
+QList<FolderEntry> OwnPrivateFilesIn(const QString &folder)
+{
+    QList<FolderEntry> entries;
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return entries;
+    DIR *listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return entries;
+    }
+    const uid_t user = ::getuid();
+    while (const dirent *entry = ::readdir(listing)) {
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+            || info.st_uid != user || (info.st_mode & 077) != 0)
+            continue;
+        entries.append({QFile::decodeName(entry->d_name), IdentityOf(info)});
+    }
+    ::closedir(listing);
+    return entries;
+}
+
+QString ResolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // Not cleaned first: "a/link/.." is where the link leads, then up.
+    const QString absolute = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    const auto real = [](const QString &name) {
+        char *resolved = ::realpath(QFile::encodeName(name).constData(), nullptr);
+        if (resolved == nullptr)
+            return QString();
+        const QString result = QFile::decodeName(resolved);
+        ::free(resolved);
+        return result;
+    };
+    const QString whole = real(absolute);
+    if (!whole.isEmpty())
+        return whole;
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    const QString name = absolute.mid(slash + 1);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return QString();
+    const QString folder = real(slash == 0 ? QStringLiteral("/") : absolute.left(slash));
+    if (folder.isEmpty())
+        return QString();
+    return (folder == QStringLiteral("/") ? QString() : folder) + u'/' + name;
 }

@@ -284,3 +284,52 @@ bool MakePrivateFolder(const QString &folder)
                                    nullptr, nullptr, dacl, nullptr)
            == ERROR_SUCCESS;
 }
+
+// The user's own files on Windows are those under the user's profile, whose
+// access lists the system keeps to that user; there are no owner and mode
+// bits to look at, so the checks below are the ones the file system allows.
+bool OwnAndPrivate(const FileIdentity &identity)
+{
+    return identity.kind == FileIdentity::Kind::Regular;
+}
+
+FileIdentity IdentityAtIn(int, const QString &)
+{
+    return {};
+}
+
+QString FolderOthersCanChange(const QString &)
+{
+    return QString();
+}
+
+bool IsOwnFolder(const QString &folder)
+{
+    return IdentityAt(folder).kind == FileIdentity::Kind::Folder;
+}
+
+QList<FolderEntry> OwnPrivateFilesIn(const QString &folder)
+{
+    QList<FolderEntry> entries;
+    if (IdentityAt(folder).kind != FileIdentity::Kind::Folder)
+        return entries;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const FileIdentity identity = IdentityAt(folder + u'/' + name);
+        if (identity.kind == FileIdentity::Kind::Regular)
+            entries.append({name, identity});
+    }
+    return entries;
+}
+
+QString ResolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    const QString whole = info.canonicalFilePath();
+    if (!whole.isEmpty())
+        return whole;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
+}

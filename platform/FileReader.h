@@ -5,11 +5,17 @@
 
 #include <QString>
 
+#include <functional>
+
+class FolderHandle;
+
 class FileReader {
 public:
     // Opens the regular file at path (not through a link, and without
     // waiting on a pipe put at the name); IsOpen tells whether that worked.
     explicit FileReader(const QString &path);
+    // The same, of the file at name in an open folder.
+    FileReader(const FolderHandle &folder, const QString &name);
     ~FileReader();
     FileReader(const FileReader &) = delete;
     FileReader &operator=(const FileReader &) = delete;
@@ -25,7 +31,17 @@ public:
     // shrank meanwhile.
     bool ReadWhole() const { return atEnd_ && done_ == identity_.size; }
 
+    // The size of the pieces a file is read in, for every reader of files in
+    // pieces: large enough to keep the disk busy, small enough to hold twice.
+    static constexpr qint64 kPiece = qint64(1) << 20;
+    // Reads the rest of the file piece by piece into one buffer, handing
+    // each to take until it returns false. True when the file was read
+    // whole (ReadWhole) and take never refused a piece.
+    bool ReadPieces(const std::function<bool(const char *data, qint64 size)> &take);
+
 private:
+    void adopt(int fd);
+
     int fd_ = -1;
     FileIdentity identity_;
     qint64 done_ = 0;

@@ -1,6 +1,9 @@
 // A regular file read piece by piece through open(O_NOFOLLOW).
 #include "platform/FileReader.h"
 
+#include "platform/FolderHandle.h"
+
+#include <QByteArray>
 #include <QFile>
 
 #include <algorithm>
@@ -13,8 +16,19 @@ FileReader::FileReader(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+FileReader::FileReader(const FolderHandle &folder, const QString &name)
+{
+    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/'))
+        return;
+    adopt(::openat(folder.Handle(), QFile::encodeName(name).constData(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+void FileReader::adopt(int fd)
+{
     if (fd < 0)
         return;
     identity_ = IdentityOfHandle(fd);

@@ -1,6 +1,7 @@
 // A regular file read piece by piece on Windows, never through a reparse point.
 #include "platform/FileReader.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/LongPath.h"
 
 #include <windows.h>
@@ -33,6 +34,12 @@ FileReader::FileReader(const QString &path)
     }
     fd_ = fd;
 }
+
+FileReader::FileReader(const FolderHandle &folder, const QString &name)
+    : FileReader(folder.IsOpen() && !name.contains(u'/') && !name.contains(u'\\')
+                     ? folder.Path() + u'/' + name
+                     : QString())
+{}
 
 FileReader::~FileReader()
 {

@@ -1,11 +1,23 @@
 // The one writer's steps that are the same on every system.
 #include "platform/FileWriter.h"
 
-FileWriter::FileWriter(QString destination) : destination_(std::move(destination)) {}
+#include "platform/FolderHandle.h"
+
+#include <QFile>
+
+FileWriter::FileWriter(QString destination) : destination_(std::move(destination))
+{
+    name_ = QFile::encodeName(FolderHandle::NameOf(destination_));
+}
+
+FileWriter::FileWriter(const FolderHandle &folder, const QString &name)
+    : destination_(folder.Path() + u'/' + name), folder_(&folder), name_(QFile::encodeName(name))
+{}
 
 FileWriter::~FileWriter()
 {
     discard();
+    releaseFolder();
 }
 
 bool FileWriter::fail(Failure failure)

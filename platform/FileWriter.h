@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+class FolderHandle;
+
 class FileWriter {
 public:
     enum class Failure {
@@ -22,9 +26,19 @@ public:
         FolderRefused,
         // The content could not be written, flushed or put in place.
         Write,
+        // In place only: the room for the new length could not be reserved
+        // (a full disk, or a file system that cannot reserve room for a
+        // file that grows). Nothing was written.
+        NoRoom,
+        // The name no longer held the file it was to replace (see
+        // ReplaceOnlyIf): nothing was written there.
+        Changed,
     };
 
     explicit FileWriter(QString destination);
+    // The file at name in the open folder: the temporary file is made and
+    // renamed in that folder, whatever its path leads to meanwhile.
+    FileWriter(const FolderHandle &folder, const QString &name);
     ~FileWriter();
     FileWriter(const FileWriter &) = delete;
     FileWriter &operator=(const FileWriter &) = delete;
@@ -36,6 +50,11 @@ public:
     // Exactly these permission bits instead, with the writer's own owner and
     // group (for files that are the program's own, such as the history).
     void SetMode(unsigned bits) { fixedMode_ = int(bits & 0777); }
+
+    // The commit replaces only the file expected (kind, device and inode),
+    // looked at just before the rename; nothing (Kind::Missing) when the
+    // name is to be new. Else it fails with Changed and nothing changes.
+    void ReplaceOnlyIf(const FileIdentity &expected) { expected_ = expected; }
 
     bool Open();
     bool Write(const char *data, qint64 size);
@@ -57,18 +76,31 @@ public:
 
     // For a folder that refuses new files: writes bytes over the existing
     // regular file at destination (never through a link), cuts it to their
-    // length and flushes it. Not atomic; callers keep the old content safe
-    // first.
+    // length and flushes it. The room for the whole new length is reserved
+    // before the first byte is overwritten, so a full disk fails with
+    // nothing touched (NoRoom). Not atomic otherwise: a kill midway leaves
+    // mixed bytes, so callers keep the old content safe first.
     static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes);
+    // The same at name in folder, only while it is the file expected.
+    static Failure OverwriteInPlace(const FolderHandle &folder, const QString &name,
+                                    const std::optional<FileIdentity> &expected,
+                                    const QByteArray &bytes);
 
 private:
     bool fail(Failure failure);
     void discard();
+    void releaseFolder();
 
     QString destination_;
+    const FolderHandle *folder_ = nullptr;
+    QByteArray name_; // the destination's name in its folder
+    std::optional<FileIdentity> expected_;
     QString modeFrom_;
     int fixedMode_ = -1;
-    QByteArray temporaryPath_; // empty while the file has no name yet
+    int folderFd_ = -1;
+    // Empty while the file has no name yet; on Linux the name in the open
+    // folder, on Windows the whole path.
+    QByteArray temporaryPath_;
     int fd_ = -1;
     bool anonymous_ = false;
     qint64 written_ = 0;

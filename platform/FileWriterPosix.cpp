@@ -1,6 +1,8 @@
 // The one writer: a temporary file, fsync, rename, fsync of the folder.
 #include "platform/FileWriter.h"
 
+#include "platform/FolderHandle.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -32,10 +35,10 @@ mode_t CurrentUmask()
 
 // Short, so that a destination name of 255 bytes still leaves room; hidden,
 // so that a file manager does not show it while it exists.
-QByteArray TemporaryNameIn(const QByteArray &folder)
+QByteArray TemporaryName()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = folder + "/.korvane-";
+    QByteArray name = ".korvane-";
     for (int i = 0; i < 8; ++i)
         name.append(letters[QRandomGenerator::global()->bounded(36)]);
     return name;
@@ -55,24 +58,53 @@ bool WriteAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-void FlushFolder(const QByteArray &folder)
+bool SameAs(const FileIdentity &now, const FileIdentity &expected)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    return now.SameFileAs(expected);
+}
+
+// Writes bytes over the regular file fd from its start, after reserving
+// room for all of them, cuts it to their length and flushes it.
+FileWriter::Failure OverwriteOpened(int fd, const QByteArray &bytes)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return FileWriter::Failure::Create;
+    // Every block of the new length reserved first, the size unchanged; a
+    // file system that cannot reserve may still take a write that does not
+    // grow the file into blocks it has.
+    if (!bytes.isEmpty()) {
+        int reserved = -1;
+        do
+            reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
+        while (reserved != 0 && errno == EINTR);
+        const bool cannotReserve = reserved != 0 && (errno == EOPNOTSUPP || errno == ENOSYS);
+        if (reserved != 0
+            && (!cannotReserve || bytes.size() > info.st_size
+                || qint64(info.st_blocks) * 512 < info.st_size))
+            return FileWriter::Failure::NoRoom;
     }
+    const bool written = WriteAll(fd, bytes.constData(), bytes.size())
+                         && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+    return written ? FileWriter::Failure::None : FileWriter::Failure::Write;
 }
 
 } // namespace
+
+void FileWriter::releaseFolder()
+{
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+    folderFd_ = -1;
+}
 
 void FileWriter::discard()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (!temporaryPath_.isEmpty())
-        ::unlink(temporaryPath_.constData());
+    if (!temporaryPath_.isEmpty() && folderFd_ >= 0)
+        ::unlinkat(folderFd_, temporaryPath_.constData(), 0);
     temporaryPath_.clear();
 }
 
@@ -80,16 +112,25 @@ bool FileWriter::Open()
 {
     IgnoreFileSizeSignal();
     discard();
+    releaseFolder();
     failure_ = Failure::None;
     written_ = 0;
     startedTo_ = 0;
-    if (destination_.isEmpty())
+    if (destination_.isEmpty() || name_.isEmpty() || name_.contains('/'))
         return fail(Failure::Create);
-    const QByteArray target = QFile::encodeName(destination_);
-    const QByteArray folder = QFile::encodeName(QFileInfo(destination_).absolutePath());
+    // Everything below happens in this one folder.
+    folderFd_ = folder_ != nullptr
+                    ? (folder_->IsOpen() ? ::fcntl(folder_->Handle(), F_DUPFD_CLOEXEC, 0) : -1)
+                    : ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 && folder_ == nullptr && errno == EACCES)
+        folderFd_ = ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
+                           O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0)
+        return fail(Failure::Create);
 
     struct stat existing {};
-    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    const bool exists = ::fstatat(folderFd_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return fail(Failure::Create);
 
@@ -112,12 +153,13 @@ bool FileWriter::Open()
     // An unnamed file leaves nothing behind if the program is killed before
     // the rename; where the file system cannot make one, a named one.
     anonymous_ = ::access("/proc/self/fd", X_OK) == 0;
-    fd_ = anonymous_ ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    fd_ = anonymous_ ? ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (fd_ < 0) {
         anonymous_ = false;
         for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            const QByteArray name = TemporaryNameIn(folder);
-            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const QByteArray name = TemporaryName();
+            fd_ = ::openat(folderFd_, name.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd_ >= 0)
                 temporaryPath_ = name;
             else if (errno != EEXIST)
@@ -172,12 +214,11 @@ bool FileWriter::Commit()
         return false;
     if (::fsync(fd_) != 0)
         return fail(Failure::Write);
-    const QByteArray folder = QFile::encodeName(QFileInfo(destination_).absolutePath());
     if (anonymous_) {
         const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd_);
         for (int attempt = 0; attempt < 100 && temporaryPath_.isEmpty(); ++attempt) {
-            const QByteArray name = TemporaryNameIn(folder);
-            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW)
+            const QByteArray name = TemporaryName();
+            if (::linkat(AT_FDCWD, handle.constData(), folderFd_, name.constData(), AT_SYMLINK_FOLLOW)
                 == 0)
                 temporaryPath_ = name;
             else if (errno != EEXIST)
@@ -190,10 +231,14 @@ bool FileWriter::Commit()
     fd_ = -1;
     if (::close(fd) != 0)
         return fail(Failure::Write);
-    if (::rename(temporaryPath_.constData(), QFile::encodeName(destination_).constData()) != 0)
+    // The last look at the name before it is replaced: another file there
+    // now is a change on disk, never something to write over unasked.
+    if (expected_ && !SameAs(IdentityAtIn(folderFd_, QFile::decodeName(name_)), *expected_))
+        return fail(Failure::Changed);
+    if (::renameat(folderFd_, temporaryPath_.constData(), folderFd_, name_.constData()) != 0)
         return fail(Failure::Write);
     temporaryPath_.clear();
-    FlushFolder(folder);
+    ::fsync(folderFd_);
     return true;
 }
 
@@ -203,12 +248,26 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
     const int fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Failure::Create;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    const Failure failure = OverwriteOpened(fd, bytes);
+    return ::close(fd) == 0 || failure != Failure::None ? failure : Failure::Write;
+}
+
+FileWriter::Failure FileWriter::OverwriteInPlace(const FolderHandle &folder, const QString &name,
+                                                 const std::optional<FileIdentity> &expected,
+                                                 const QByteArray &bytes)
+{
+    IgnoreFileSizeSignal();
+    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/'))
         return Failure::Create;
+    const int fd = ::openat(folder.Handle(), QFile::encodeName(name).constData(),
+                            O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Failure::Create;
+    // Written only into the very file that was checked and kept.
+    if (expected && !SameAs(IdentityOfHandle(fd), *expected)) {
+        ::close(fd);
+        return Failure::Changed;
     }
-    const bool written = WriteAll(fd, bytes.constData(), bytes.size())
-                         && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written ? Failure::None : Failure::Write;
+    const Failure failure = OverwriteOpened(fd, bytes);
+    return ::close(fd) == 0 || failure != Failure::None ? failure : Failure::Write;
 }

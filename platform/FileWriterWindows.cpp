@@ -2,6 +2,7 @@
 // FlushFileBuffers, then MoveFileExW over the destination in one rename.
 #include "platform/FileWriter.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/LongPath.h"
 
 #include <QFileInfo>
@@ -57,6 +58,11 @@ DWORD AttributesAt(const QString &path)
 }
 
 } // namespace
+
+void FileWriter::releaseFolder()
+{
+    // The folder is named by its path on Windows; nothing is held open.
+}
 
 void FileWriter::discard()
 {
@@ -158,6 +164,10 @@ bool FileWriter::Commit()
     const DWORD before = AttributesAt(destination_);
     const bool readOnly = before != INVALID_FILE_ATTRIBUTES && (before & FILE_ATTRIBUTE_READONLY)
                           && !(before & FILE_ATTRIBUTE_DIRECTORY);
+    // The last look at the name before it is replaced: another file there
+    // now is a change on disk, never something to write over unasked.
+    if (expected_ && !IdentityAt(destination_).SameFileAs(*expected_))
+        return fail(Failure::Changed);
     if (readOnly && !::SetFileAttributesW(target.c_str(), before & ~DWORD(FILE_ATTRIBUTE_READONLY)))
         return fail(Failure::Write);
     // One rename: a reparse point at the destination is replaced itself,
@@ -201,11 +211,24 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
         LARGE_INTEGER start{};
         if (!reserved || !::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
             ::CloseHandle(handle);
-            return Failure::Write;
+            return Failure::NoRoom;
         }
     }
     const bool written = WriteAll(handle, bytes.constData(), bytes.size())
                          && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)
                          && ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);
     return ::CloseHandle(handle) && written ? Failure::None : Failure::Write;
+}
+
+FileWriter::Failure FileWriter::OverwriteInPlace(const FolderHandle &folder, const QString &name,
+                                                 const std::optional<FileIdentity> &expected,
+                                                 const QByteArray &bytes)
+{
+    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\'))
+        return Failure::Create;
+    const QString path = folder.Path() + u'/' + name;
+    // Written only into the very file that was checked and kept.
+    if (expected && !IdentityAt(path).SameFileAs(*expected))
+        return Failure::Changed;
+    return OverwriteInPlace(path, bytes);
 }

@@ -22,9 +22,14 @@ public:
     InstanceGuard &operator=(const InstanceGuard &) = delete;
 
     // True when this process now holds the guard; false when another process
-    // holds it. When no lock file can be made at all, the program runs
-    // without a guard (true), as a mutex that cannot be created did.
+    // holds it (any process holding a lock on the file at a lock's place,
+    // whoever made it). When no lock file can be made at all, the program
+    // runs without a guard (true), as a mutex that cannot be created did,
+    // and Problem() tells the user so.
     bool TryAcquire();
+    // After a TryAcquire that found no usable place: one message naming the
+    // folder and what to put right; "" otherwise.
+    QString Problem() const { return problem_; }
     bool Held() const { return !locks_.isEmpty(); }
     // The lock files this guard holds.
     QStringList HeldPaths() const;
@@ -41,4 +46,5 @@ private:
         QString path;
     };
     QList<Lock> locks_;
+    QString problem_;
 };

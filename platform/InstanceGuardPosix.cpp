@@ -101,10 +101,17 @@ int openFolder(const Place &place, bool &canRepair)
     canRepair = false;
     struct stat info;
     if (place.kind == Kind::Session) {
+        // The session's folder as set, but only one no other user can write:
+        // in a shared folder another user could take the lock file away.
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && ::fstat(fd, &info) == 0)
-            canRepair = info.st_uid == ::geteuid() && (info.st_mode & 022) == 0;
-        return fd;
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
+            && (info.st_mode & 022) == 0) {
+            canRepair = true;
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
     }
     if (place.kind == Kind::QtRuntime)
         ::mkdir(path.constData(), 0700); // as Qt makes it; an existing one is checked below
@@ -138,6 +145,26 @@ bool isOwnLockFile(const struct stat &info)
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
+// Whether some process holds a lock on what stands at the lock's name,
+// whoever made it and whatever its mode: that process is a running instance.
+bool heldByAnyone(int folder)
+{
+    const int fd =
+        ::openat(folder, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    int rc = -1;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+    }
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 Outcome lockIn(int folder, bool canRepair, int &lockFd)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -161,6 +188,9 @@ Outcome lockIn(int folder, bool canRepair, int &lockFd)
         }
         if (fd >= 0)
             ::close(fd);
+        // A lock file that a live process holds is never taken away.
+        if (heldByAnyone(folder))
+            return Outcome::HeldElsewhere;
         if (!canRepair)
             return Outcome::Unusable;
         // Something else stands at the name: a link, a folder, a file of
@@ -212,13 +242,25 @@ bool InstanceGuard::TryAcquire()
         return true;
     // Every place there is, in one order for every instance: an instance is
     // refused when any of them is held, whichever places it could use.
-    for (const Place &place : places()) {
+    problem_.clear();
+    const std::vector<Place> all = places();
+    for (const Place &place : all) {
         int fd = -1;
         switch (lockAt(place, fd)) {
         case Outcome::Taken: locks_.append({fd, lockPath(place)}); break;
         case Outcome::HeldElsewhere: release(); return false;
         case Outcome::Unusable: break;
         }
+    }
+    if (locks_.isEmpty()) {
+        // The folder to put right: the session's when it is set, else the
+        // one the program makes itself.
+        const QString folder = all.empty() ? QStringLiteral("$XDG_RUNTIME_DIR") : all.back().folder;
+        problem_ =
+            QStringLiteral("二重起動を防ぐロックを置けるフォルダがありません。%1 を自分だけが書き込める"
+                           "フォルダ（自分の持ち物、アクセス権 0700）にしてください。このまま起動します"
+                           "が、ほかに起動しているものがあっても気づけません。")
+                .arg(folder);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "save/SaveGuard.h"
 
 #include "platform/FileReader.h"
+#include "platform/FolderHandle.h"
 #include "platform/Trim.h"
 #include "save/BackupCopier.h"
 #include "save/ContentHash.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-// A file on disk is read in pieces of this size, into one buffer.
-constexpr qint64 kPiece = qint64(1) << 20;
-
 // The key of the fingerprints: this process's own, so that no file can be
 // made to look like another.
 quint64 FingerprintKey()
@@ -32,13 +30,6 @@ quint64 FingerprintKey()
 QByteArray Fingerprint(const QByteArray &bytes)
 {
     return ContentHash::Of(bytes, FingerprintKey());
-}
-
-// The buffer for one file's pieces, enough for all of a small one.
-QByteArray PieceBuffer(const FileReader &file)
-{
-    return QByteArray(qsizetype(std::clamp<qint64>(file.Identity().size + 1, 1, kPiece)),
-                      Qt::Uninitialized);
 }
 
 QString Canonical(const QString &path)
@@ -70,6 +61,8 @@ QString LinkLeadsTo(const QString &path)
 
 void SaveGuard::Remember(const SaveImage &image)
 {
+    // A file loaded afresh puts no version back.
+    restoredVersion_.clear();
     const QString name = image.FileName();
     const bool link = IdentityAt(name).kind == FileIdentity::Kind::Link;
     // A link the user picked stays; the file it points to is what is written.
@@ -82,6 +75,7 @@ void SaveGuard::remember(const SaveImage &image, const QString &writePath)
     writePath_ = writePath;
     nameWasLink_ = writePath_ != name_;
     identity_ = IdentityAt(writePath_);
+    folder_ = FolderHandle(FolderHandle::FolderOf(writePath_)).Identity();
     racy_ = Racy(identity_);
     hash_ = Fingerprint(image.Bytes());
     remembered_ = !name_.isEmpty() && !writePath_.isEmpty();
@@ -126,10 +120,9 @@ SaveGuard::DiskState SaveGuard::stateWithoutReading(bool *contentTells) const
     return DiskState::Unchanged;
 }
 
-bool SaveGuard::foundRemembered(const FileReader &file, qint64 last, const ContentHash &hash) const
+bool SaveGuard::foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const
 {
-    if (!file.IsOpen() || last != 0 || !file.ReadWhole() || !file.Identity().SameFileAs(identity_)
-        || hash.Result() != hash_)
+    if (!file.IsOpen() || !whole || !file.Identity().SameFileAs(identity_) || hash.Result() != hash_)
         return false;
     identity_ = file.Identity();
     racy_ = Racy(identity_);
@@ -143,19 +136,18 @@ SaveGuard::DiskState SaveGuard::Check() const
     if (!contentTells)
         return state;
     FileReader file(writePath_);
-    QByteArray piece = PieceBuffer(file);
     ContentHash hash(FingerprintKey());
-    qint64 got = -1;
-    while (file.IsOpen() && (got = file.Read(piece.data(), piece.size())) > 0)
-        hash.Add(piece.constData(), got);
-    return foundRemembered(file, got, hash) ? DiskState::Unchanged : DiskState::Changed;
+    const bool whole = file.ReadPieces([&](const char *data, qint64 size) {
+        hash.Add(data, size);
+        return true;
+    });
+    return foundRemembered(file, whole, hash) ? DiskState::Unchanged : DiskState::Changed;
 }
 
-bool SaveGuard::copy(const QString &saveName, const QString &target, BackupCopier &copier,
-                     bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
+bool SaveGuard::copy(const QString &saveName, const QString &target, FileReader &source,
+                     BackupCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
 {
     keeper.reset();
-    FileReader source(target);
     if (checkContent && !source.IsOpen())
         return false;
     // The copier trims its paths: a name that trimmed names another file
@@ -170,33 +162,31 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, BackupCopie
         }
     }
     std::unique_ptr<VersionKeeper> version;
-    if (source.IsOpen())
-        version = SaveHistory(saveName).StartKeeping(source.Identity().size);
-
-    // One read of the file feeds both copies and the check.
-    ContentHash hash(FingerprintKey());
-    qint64 got = -1;
     if (source.IsOpen()) {
-        QByteArray piece = PieceBuffer(source);
-        while ((got = source.Read(piece.data(), piece.size())) > 0) {
-            if (checkContent)
-                hash.Add(piece.constData(), got);
-            if (toBackUp && !copier.AddToBackUp(piece.constData(), got))
-                toBackUp = false;
-            if (version && !version->Add(piece.constData(), got))
-                version.reset();
-            if (!checkContent && !toBackUp && !version)
-                break;
-        }
+        const SaveHistory history(saveName);
+        version = history.StartKeeping(source.Identity().size, restoredVersion_);
+        historyProblem_ = history.Problem();
     }
-    if (checkContent && !foundRemembered(source, got, hash)) {
+
+    // One read of the open file feeds both copies and the check.
+    ContentHash hash(FingerprintKey());
+    const bool whole = source.ReadPieces([&](const char *data, qint64 size) {
+        if (checkContent)
+            hash.Add(data, size);
+        if (toBackUp && !copier.AddToBackUp(data, size))
+            toBackUp = false;
+        if (version && !version->Add(data, size))
+            version.reset();
+        return checkContent || toBackUp || version;
+    });
+    if (checkContent && !foundRemembered(source, whole, hash)) {
         copier.CancelBackUp();
         return false;
     }
     if (toBackUp)
-        backedUp_ = copier.FinishBackUp(got == 0);
+        backedUp_ = copier.FinishBackUp(whole);
     // Only a file read whole, that neither grew nor shrank meanwhile, is kept.
-    if (version && got == 0 && source.ReadWhole() && version->Finish()) {
+    if (version && whole && version->Finish()) {
         kept_ = true;
         keeper = std::move(version);
     }
@@ -211,48 +201,94 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
 SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                                     const std::function<bool()> &prepare)
 {
-    backedUp_ = false;
-    kept_ = false;
     const QString saveName = image.FileName();
     const bool remembered = remembersFor(image);
     const QString target = WritePath(image);
+    // Once the user said yes to a change, what stands there is copied as it is.
+    bool accepted = false;
     const auto overwrite = [&] {
-        return answers.overwriteChanged && answers.overwriteChanged(saveName);
+        accepted = answers.overwriteChanged && answers.overwriteChanged(saveName);
+        return accepted;
     };
+    bool prepared = false;
 
-    // Another program's change is overwritten only when the user says so.
-    // Where only the content tells, the read for the copies tells it.
-    bool contentTells = false;
-    const DiskState state = remembered ? stateWithoutReading(&contentTells) : DiskState::Unchanged;
-    if (state != DiskState::Unchanged && !overwrite())
-        return Outcome::Declined;
+    // A file put at the name between the check and the rename is a change
+    // like any other: asked about, then the whole write again with it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        backedUp_ = false;
+        kept_ = false;
+        historyProblem_.clear();
+        // The folder and the save opened once: what is checked, copied and
+        // replaced below is what these hold, whatever the names lead to.
+        const FolderHandle folder(FolderHandle::FolderOf(target));
+        const QString name = FolderHandle::NameOf(target);
+        FileReader source(folder, name);
+        const FileIdentity opened = source.IsOpen() ? source.Identity() : folder.IdentityOf(name);
 
-    // Only a plain file is backed up and kept: a link that appeared since
-    // is never read through, and a file that is gone has nothing to keep.
-    const bool plainFile =
-        state != DiskState::Gone && IdentityAt(target).kind == FileIdentity::Kind::Regular;
-    std::unique_ptr<VersionKeeper> keeper;
-    if (plainFile) {
-        // Other content than remembered: asked first, then copied as it is.
-        if (!copy(saveName, target, copier, contentTells, keeper)
-            && !(overwrite() && copy(saveName, target, copier, false, keeper)))
+        // Another program's change is overwritten only when the user says
+        // so. Where only the content tells, the read for the copies tells it.
+        bool contentTells = false;
+        DiskState state = remembered ? stateWithoutReading(&contentTells) : DiskState::Unchanged;
+        if (remembered && state == DiskState::Unchanged) {
+            // A folder on the way swapped for a link elsewhere, or the file
+            // swapped since the look by name: not the file that was loaded.
+            if (!folder.IsOpen() || !folder.Identity().SameFileAs(folder_))
+                state = DiskState::Changed;
+            else if (opened.kind == FileIdentity::Kind::Missing)
+                state = DiskState::Gone;
+            else if (!source.IsOpen() || !opened.SameFileAs(identity_) || opened.size != identity_.size)
+                state = DiskState::Changed;
+            else if (!opened.LooksUnchangedFrom(identity_))
+                contentTells = true;
+        }
+        if (state != DiskState::Unchanged && !accepted && !overwrite())
             return Outcome::Declined;
-    } else if (contentTells && Check() != DiskState::Unchanged && !overwrite()) {
-        return Outcome::Declined;
+
+        // Only a plain file is backed up and kept: a link that appeared
+        // since is never read through, and one that is gone has nothing.
+        const bool plainFile = state != DiskState::Gone && source.IsOpen();
+        std::unique_ptr<VersionKeeper> keeper;
+        if (plainFile) {
+            // Other content than remembered: asked first, then copied as it
+            // is, from the file opened anew.
+            if (!copy(saveName, target, source, copier, contentTells && !accepted, keeper)) {
+                if (!overwrite())
+                    return Outcome::Declined;
+                continue;
+            }
+        } else if (contentTells && !accepted && !overwrite()) {
+            return Outcome::Declined;
+        }
+
+        if (!prepared) {
+            prepared = true;
+            if (prepare && !prepare())
+                return Outcome::Declined;
+        }
+
+        if (plainFile && !backedUp_ && !kept_ && UserMayCreateIn(folder.Path())
+            && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
+            return Outcome::Declined;
+        // A state that would be kept nowhere once the .BAK is replaced again.
+        if (plainFile && backedUp_ && !kept_
+            && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))
+            return Outcome::Declined;
+
+        // Written in place (where the folder takes no new file) only over an
+        // old content that the history holds, read back equal.
+        const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
+        bool changed = false;
+        if (image.SaveTo(folder, name, opened, inPlaceAllowed, &changed)) {
+            remember(image, target);
+            // Put back: from now on it is a version like any other.
+            restoredVersion_.clear();
+            return Outcome::Written;
+        }
+        if (!changed)
+            return Outcome::Failed;
+        accepted = false;
+        if (!overwrite())
+            return Outcome::Declined;
     }
-
-    if (prepare && !prepare())
-        return Outcome::Declined;
-
-    if (plainFile && !backedUp_ && !kept_ && UserMayCreateIn(QFileInfo(target).absolutePath())
-        && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
-        return Outcome::Declined;
-
-    // Written in place (where the folder takes no new file) only over an old
-    // content that the history holds, read back equal.
-    const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
-    if (!image.SaveTo(target, inPlaceAllowed))
-        return Outcome::Failed;
-    remember(image, target);
-    return Outcome::Written;
+    return Outcome::Declined;
 }

@@ -51,6 +51,11 @@ public:
         // Neither the .BAK nor the history copy could be made, in a folder
         // that takes new files. false: nothing is written.
         std::function<bool()> writeWithoutBackup;
+        // The .BAK was made but the history copy was not (a full disk, a
+        // quota, an unwritable or unsafe history folder). false: nothing
+        // is written. Where the history copy was kept but not the .BAK the
+        // write goes on without asking; Copies() tells it afterwards.
+        std::function<bool()> writeWithoutVersion;
     };
 
     enum class Outcome { Written, Declined, Failed };
@@ -74,6 +79,16 @@ public:
     // What the last Write made before it saved: the .BAK, the history copy.
     bool BackedUp() const { return backedUp_; }
     bool KeptInHistory() const { return kept_; }
+    // Why the last Write kept no history copy, naming the folder, when the
+    // history's place itself is at fault (not the user's own, or refusing
+    // writes); "" otherwise. For a message before writeWithoutVersion.
+    QString HistoryProblem() const { return historyProblem_; }
+
+    // The kept version (its name, as SaveVersion::name) that the next
+    // write puts back: the history's bound never removes it to make room,
+    // so that a restore that fails leaves it where it was. Until a write
+    // succeeds or a file is remembered afresh. "" for none.
+    void SetRestoredVersion(const QString &versionName) { restoredVersion_ = versionName; }
 
 private:
     bool remembersFor(const SaveImage &image) const;
@@ -81,14 +96,14 @@ private:
     // What the file system tells without reading: *contentTells when only
     // the file's content can tell whether it is Unchanged.
     DiskState stateWithoutReading(bool *contentTells) const;
-    // Whether file, read to its end (last: its last Read), was the
+    // Whether file, read to its end (whole: read whole, as FileReader::ReadPieces tells), was the
     // remembered content; then its identity is remembered with it.
-    bool foundRemembered(const FileReader &file, qint64 last, const ContentHash &hash) const;
+    bool foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const;
     // The .BAK and the history copy of the file at target, read once. With
     // checkContent, also whether it is the remembered content: when not,
     // neither copy is made and the result is false.
-    bool copy(const QString &saveName, const QString &target, BackupCopier &copier, bool checkContent,
-              std::unique_ptr<VersionKeeper> &keeper);
+    bool copy(const QString &saveName, const QString &target, FileReader &source, BackupCopier &copier,
+              bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;
     QString name_;      // the image's file name when remembered
@@ -97,9 +112,12 @@ private:
     // As last seen with the remembered content; a Check that reads the file
     // and finds that content again updates it, so it reads once.
     mutable FileIdentity identity_;
+    FileIdentity folder_; // the folder of writePath_, as opened
     // Whether its times were too recent to tell a later change.
     mutable bool racy_ = false;
     QByteArray hash_;
     bool backedUp_ = false;
     bool kept_ = false;
+    QString historyProblem_;
+    QString restoredVersion_;
 };

@@ -26,8 +26,6 @@ const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 // Room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
-// Versions are read and written in pieces of this size.
-constexpr qint64 kPiece = qint64(1) << 20;
 
 // Each version's record, an extended attribute: a mark, the key and the hash
 // of its content, the file it was taken for (device, inode, time of its last
@@ -37,46 +35,25 @@ const char kRecordAttribute[] = "user.korvane.version";
 const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
 constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
 
-struct VersionRecord {
-    quint64 key = 0;
-    QByteArray hash;
-};
+using VersionRecord = SaveHistory::Record;
 
 QByteArray RecordCheck(const QByteArray &fields)
 {
     return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
 }
 
-QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
-{
-    QByteArray record = kRecordMark;
-    record.append(reinterpret_cast<const char *>(&key), 8);
-    record.append(hash);
-    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
-    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
-    return record + RecordCheck(record);
-}
-
-// The record of the version file at path, when there is one and it is
-// still the record of that file as it is.
-std::optional<VersionRecord> RecordOf(const QString &path)
+// The record of the version file at path, when there is one; with
+// unchanged, only while it is still the record of that file as it is (its
+// identity, size and last write), so that it can be believed unread.
+std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true)
 {
     const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
-    if (!record || record->size() != kRecordSize || !record->startsWith(kRecordMark)
-        || RecordCheck(record->left(kRecordSize - 8)) != record->right(8))
+    if (!record)
         return std::nullopt;
-    VersionRecord parsed;
-    std::memcpy(&parsed.key, record->constData() + 8, 8);
-    parsed.hash = record->mid(16, 16);
-    qint64 size = 0;
-    std::memcpy(&size, parsed.hash.constData() + 8, 8);
-    quint64 identity[3] = {};
-    std::memcpy(identity, record->constData() + 32, sizeof identity);
+    if (!unchanged)
+        return SaveHistory::ParseRecord(*record, nullptr);
     const FileIdentity file = IdentityAt(path);
-    if (file.kind != FileIdentity::Kind::Regular || file.device != identity[0]
-        || file.inode != identity[1] || quint64(file.modifiedNs) != identity[2] || file.size != size)
-        return std::nullopt;
-    return parsed;
+    return SaveHistory::ParseRecord(*record, &file);
 }
 
 // Of the file at path, under key, read in pieces; nothing when it cannot be
@@ -84,16 +61,21 @@ std::optional<VersionRecord> RecordOf(const QString &path)
 std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
 {
     FileReader file(path);
-    if (!file.IsOpen())
-        return std::nullopt;
-    QByteArray piece(qsizetype(std::min<qint64>(file.Identity().size, kPiece)) + 1, Qt::Uninitialized);
     ContentHash hash(key);
-    qint64 got = 0;
-    while ((got = file.Read(piece.data(), piece.size())) > 0)
-        hash.Add(piece.constData(), got);
-    if (got < 0 || !file.ReadWhole())
+    if (!file.ReadPieces([&](const char *data, qint64 size) {
+            hash.Add(data, size);
+            return true;
+        }))
         return std::nullopt;
     return hash.Result();
+}
+
+// Whether the version at path has a record that its content no longer
+// matches (the record's own check holds, so the content changed).
+bool IsDamagedAt(const QString &path)
+{
+    const std::optional<VersionRecord> record = RecordOf(path, false);
+    return record && HashOfFile(path, record->key) != std::optional<QByteArray>(record->hash);
 }
 
 QString Absolute(const QString &path)
@@ -142,94 +124,201 @@ std::optional<ParsedName> Parse(const QString &name)
     return parsed;
 }
 
-// Whether the file at path holds exactly bytes; read in pieces, so a large
-// save is not held twice.
-bool FileHolds(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
-        return false;
-    QByteArray chunk(qsizetype(std::min<qint64>(bytes.size(), 1 << 20)) + 1, Qt::Uninitialized);
-    qint64 at = 0;
-    for (;;) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return at == bytes.size();
-        if (at + got > bytes.size()
-            || std::memcmp(chunk.constData(), bytes.constData() + at, size_t(got)) != 0)
-            return false;
-        at += got;
-    }
-}
-
 // Applies the bound to versions (oldest first), with a version of
 // pendingSize bytes about to be kept as the newest (none for -1): the first
-// and the newest always stay, then the newest others while both the count
-// and the size allow.
-void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize)
+// and those named in kept always stay, then the newest others while both the
+// count and the size allow.
+void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QStringList &kept)
 {
-    const bool pending = pendingSize >= 0;
-    // The versions that stay whatever the bound: the first, and the newest
-    // when no other is about to be kept.
-    const int last = int(versions.size()) - (pending ? 0 : 1);
-    if (last <= 1)
+    const int n = int(versions.size());
+    if (n <= 1)
         return;
-    qint64 total = versions.first().size + (pending ? pendingSize : versions.last().size);
-    int count = 2;
-    int keepFrom = last; // the others from this index on stay
-    for (int i = last - 1; i >= 1; --i) {
+    QList<bool> stays(n, false);
+    stays[0] = true;
+    int count = 1 + (pendingSize >= 0 ? 1 : 0);
+    qint64 total = versions.first().size + std::max<qint64>(pendingSize, 0);
+    for (int i = 1; i < n; ++i) {
+        if (kept.contains(versions[i].name)) {
+            stays[i] = true;
+            ++count;
+            total += versions[i].size;
+        }
+    }
+    for (int i = n - 1; i >= 1; --i) {
+        if (stays[i])
+            continue;
         if (count + 1 > kMaxVersions || total + versions[i].size > kMaxBytes)
             break;
+        stays[i] = true;
         ++count;
         total += versions[i].size;
-        keepFrom = i;
     }
-    for (int i = 1; i < keepFrom; ++i)
-        QFile::remove(versions[i].path);
+    for (int i = 1; i < n; ++i) {
+        if (!stays[i])
+            QFile::remove(versions[i].path);
+    }
 }
 
 } // namespace
 
-SaveHistory::SaveHistory(const QString &savePath) : savePath_(Absolute(savePath)) {}
+QByteArray SaveHistory::RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
+{
+    QByteArray record = kRecordMark;
+    record.append(reinterpret_cast<const char *>(&key), 8);
+    record.append(hash.left(16).leftJustified(16, '\0'));
+    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
+    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
+    return record + RecordCheck(record);
+}
+
+std::optional<SaveHistory::Record> SaveHistory::ParseRecord(const QByteArray &attribute,
+                                                            const FileIdentity *file)
+{
+    if (attribute.size() != kRecordSize || !attribute.startsWith(kRecordMark)
+        || RecordCheck(attribute.left(kRecordSize - 8)) != attribute.right(8))
+        return std::nullopt;
+    Record parsed;
+    std::memcpy(&parsed.key, attribute.constData() + 8, 8);
+    parsed.hash = attribute.mid(16, 16);
+    qint64 size = 0;
+    std::memcpy(&size, parsed.hash.constData() + 8, 8);
+    quint64 identity[3] = {};
+    std::memcpy(identity, attribute.constData() + 32, sizeof identity);
+    parsed.device = identity[0];
+    parsed.inode = identity[1];
+    parsed.modifiedNs = qint64(identity[2]);
+    parsed.size = size;
+    if (file != nullptr
+        && (file->kind != FileIdentity::Kind::Regular || file->device != parsed.device
+            || file->inode != parsed.inode || file->modifiedNs != parsed.modifiedNs
+            || file->size != size))
+        return std::nullopt;
+    return parsed;
+}
+
+SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
+{
+    // Keyed by what the save is: "a/link/../save1.fts" and the file it
+    // leads to share one history, and no other save's.
+    savePath_ = ResolvedPath(savePath);
+    if (savePath_.isEmpty())
+        savePath_ = lexicalPath_;
+}
 
 QString SaveHistory::RootFolder()
+{
+    return DataFolder() + QStringLiteral("/korvane/history");
+}
+
+QString SaveHistory::DataFolder()
 {
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     // A relative setting is to be ignored, as the XDG rules say.
     if (data.isEmpty() || QDir::isRelativePath(data))
         data = DefaultUserDataFolder();
-    return QDir::cleanPath(data) + QStringLiteral("/korvane/history");
+    return QDir::cleanPath(data);
+}
+
+QString SaveHistory::folderFor(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    return RootFolder() + u'/' + ShortBaseName(path) + u'-' + QString::fromLatin1(hash.toHex().left(16));
 }
 
 QString SaveHistory::Folder() const
 {
-    if (savePath_.isEmpty())
-        return QString();
-    const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(savePath_), QCryptographicHash::Sha256);
-    return RootFolder() + u'/' + ShortBaseName(savePath_) + u'-'
-           + QString::fromLatin1(hash.toHex().left(16));
+    return folderFor(savePath_);
 }
 
-QList<SaveVersion> SaveHistory::Versions() const
+QString SaveHistory::UnsafeText(const QString &folder)
+{
+    return QStringLiteral("以前の版を残すフォルダ %1 は、ほかのユーザーが変更できるため使えません。"
+                          "このフォルダとその上のフォルダを自分だけが書き込めるようにしてください。")
+        .arg(folder);
+}
+
+bool SaveHistory::placeIsUsable(bool forWriting) const
+{
+    problem_.clear();
+    const QString folder = Folder();
+    if (folder.isEmpty())
+        return false;
+    // The data folder and all above it as ssh checks a home: a folder that
+    // another user can change lets that user plant versions or take them.
+    const QString data = DataFolder();
+    const QString unsafe = FolderOthersCanChange(data);
+    if (!unsafe.isEmpty()) {
+        problem_ = UnsafeText(unsafe);
+        return false;
+    }
+    // Below it, every folder is the user's own and private.
+    const auto own = [&](const QString &path) {
+        const bool exists = IdentityAt(path).kind != FileIdentity::Kind::Missing;
+        if (exists ? IsOwnFolder(path) && (!forWriting || MakePrivateFolder(path))
+                   : forWriting && MakePrivateFolder(path))
+            return true;
+        if (IdentityAt(path).kind != FileIdentity::Kind::Missing && !IsOwnFolder(path))
+            problem_ = UnsafeText(path);
+        return false;
+    };
+    if (!own(data + QStringLiteral("/korvane")) || !own(RootFolder()))
+        return false;
+    takeOver();
+    if (!own(folder))
+        return false;
+    // The folder is this save's only while it records this save's path.
+    const QString pathFile = folder + u'/' + kPathFile;
+    const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
+    FileIdentity identity;
+    const std::optional<QByteArray> found = ReadRegularFile(pathFile, &identity);
+    if (found && OwnAndPrivate(identity))
+        return *found == recorded;
+    if (IdentityAt(pathFile).kind != FileIdentity::Kind::Missing || !forWriting)
+        return false;
+    FileWriter writer(pathFile);
+    writer.SetMode(0600);
+    return writer.Open() && writer.Write(recorded) && writer.Commit();
+}
+
+void SaveHistory::takeOver() const
+{
+    // A folder made under the old key (the path as written, links and ".."
+    // not resolved) whose recorded save is this one becomes this save's, once.
+    if (lexicalPath_ == savePath_)
+        return;
+    const QString old = folderFor(lexicalPath_);
+    const QString folder = Folder();
+    if (!IsOwnFolder(old) || IdentityAt(folder).kind != FileIdentity::Kind::Missing)
+        return;
+    FileIdentity identity;
+    const std::optional<QByteArray> recorded = ReadRegularFile(old + u'/' + kPathFile, &identity);
+    if (!recorded || !OwnAndPrivate(identity) || !recorded->endsWith('\n')
+        || ResolvedPath(QFile::decodeName(recorded->chopped(1))) != savePath_)
+        return;
+    if (!QDir().rename(old, folder))
+        return;
+    FileWriter writer(folder + u'/' + kPathFile);
+    writer.SetMode(0600);
+    if (!(writer.Open() && writer.Write(QFile::encodeName(savePath_) + '\n') && writer.Commit()))
+        QDir().rename(folder, old);
+}
+
+QList<SaveVersion> SaveHistory::ListVersions(const QString &folder, const QList<FolderEntry> &files)
 {
     struct Entry {
         SaveVersion version;
         int number;
     };
     QList<Entry> entries;
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        return {};
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo &info : files) {
-        const std::optional<ParsedName> parsed = Parse(info.fileName());
+    for (const FolderEntry &file : files) {
+        const std::optional<ParsedName> parsed = Parse(file.name);
         if (!parsed)
             continue;
-        entries.append({SaveVersion{info.fileName(), info.absoluteFilePath(), parsed->time, info.size()},
+        entries.append({SaveVersion{file.name, folder + u'/' + file.name, parsed->time,
+                                    file.identity.size},
                         parsed->number});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
@@ -244,32 +333,51 @@ QList<SaveVersion> SaveHistory::Versions() const
     return versions;
 }
 
-std::optional<QByteArray> SaveHistory::Read(const QString &versionName) const
+QList<SaveVersion> SaveHistory::Versions(bool checkContent) const
 {
-    if (!Parse(versionName))
-        return std::nullopt;
+    if (!placeIsUsable(false))
+        return {};
     const QString folder = Folder();
-    if (folder.isEmpty())
-        return std::nullopt;
-    return ReadRegularFile(folder + u'/' + versionName);
+    QList<SaveVersion> versions = ListVersions(folder, OwnPrivateFilesIn(folder));
+    if (checkContent) {
+        for (SaveVersion &version : versions)
+            version.damaged = IsDamagedAt(version.path);
+    }
+    return versions;
 }
 
-std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size) const
+bool SaveHistory::IsDamaged(const QString &versionName) const
 {
-    const QString folder = Folder();
-    if (folder.isEmpty() || !MakePrivateFolder(RootFolder()) || !MakePrivateFolder(folder))
-        return nullptr;
-    const QString pathFile = folder + u'/' + kPathFile;
-    const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
-    if (!FileHolds(pathFile, recorded)) {
-        FileWriter writer(pathFile);
-        writer.SetMode(0600);
-        if (!(writer.Open() && writer.Write(recorded) && writer.Commit()))
-            return nullptr;
+    return Parse(versionName) && placeIsUsable(false) && IsDamagedAt(Folder() + u'/' + versionName);
+}
+
+std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool evenDamaged) const
+{
+    if (!Parse(versionName) || !placeIsUsable(false))
+        return std::nullopt;
+    FileIdentity identity;
+    const QString path = Folder() + u'/' + versionName;
+    std::optional<QByteArray> bytes = ReadRegularFile(path, &identity);
+    // Another user's file is never taken for a version of the user's own.
+    if (!bytes || !OwnAndPrivate(identity))
+        return std::nullopt;
+    if (!evenDamaged) {
+        const std::optional<VersionRecord> record = RecordOf(path, false);
+        if (record && ContentHash::Of(*bytes, record->key) != record->hash)
+            return std::nullopt;
     }
+    return bytes;
+}
+
+std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored) const
+{
+    if (!placeIsUsable(true))
+        return nullptr;
+    const QString folder = Folder();
 
     std::unique_ptr<VersionKeeper> keeper(new VersionKeeper(*this));
     keeper->versions_ = Versions();
+    keeper->restored_ = restored;
     const QList<SaveVersion> &versions = keeper->versions_;
     if (!versions.isEmpty()) {
         const SaveVersion &newest = versions.last();
@@ -328,7 +436,8 @@ bool VersionKeeper::Add(const char *data, qint64 size)
     // The bytes so far against the newest version's, as long as they match.
     for (qint64 at = 0; newest_ && at < size;) {
         if (newestPiece_.isEmpty())
-            newestPiece_ = QByteArray(qsizetype(std::min<qint64>(size, kPiece)), Qt::Uninitialized);
+            newestPiece_ =
+                QByteArray(qsizetype(std::min<qint64>(size, FileReader::kPiece)), Qt::Uninitialized);
         const qint64 length = std::min<qint64>(size - at, newestPiece_.size());
         if (newest_->Read(newestPiece_.data(), length) != length
             || std::memcmp(newestPiece_.constData(), data + at, size_t(length)) != 0)
@@ -353,7 +462,7 @@ bool VersionKeeper::Finish()
     }
     if (equal) {
         writer_.reset();
-        ApplyBound(versions_, -1);
+        ApplyBound(versions_, -1, {versions_.last().name, restored_});
         keptPath_ = versions_.last().path;
         return true;
     }
@@ -362,16 +471,20 @@ bool VersionKeeper::Finish()
     // Room for one more first, so that no kill at any moment leaves more
     // than 20; what goes here would go once the new version is kept anyway.
     // Its size counts only once it is kept: a failed keep of a large file
-    // must not take the others with it.
-    ApplyBound(versions_, 0);
+    // must not take the others with it. Nor may it take the newest or the
+    // one being restored: should this keep or the write after it fail, they
+    // are the states the user still has.
+    if (!versions_.isEmpty())
+        ApplyBound(versions_, 0, {versions_.last().name, restored_});
     // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(kRecordAttribute, RecordFor(key_, kept_, writer_->Identity()));
+    writer_->SetExtendedAttribute(kRecordAttribute,
+                                  SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit())
         return false;
     wrote_ = true;
     keptPath_ = path_;
-    ApplyBound(history_.Versions(), -1);
+    ApplyBound(history_.Versions(), -1, {QFileInfo(path_).fileName(), restored_});
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <optional>
 
 class ContentHash;
+struct FileIdentity;
+struct FolderEntry;
 class FileReader;
 class FileWriter;
 class VersionKeeper;
@@ -22,32 +24,81 @@ struct SaveVersion {
     QString path;   // where the version's file is
     QDateTime time; // UTC
     qint64 size = 0;
+    // Its content no longer matches its record (told only by a listing that
+    // checks content): not put back unless asked for all the same.
+    bool damaged = false;
 };
 
 class SaveHistory {
 public:
-    // The history of the save at savePath (made absolute; two saves of the
-    // same name in different folders never share a history).
+    // The history of the save at savePath, keyed by its path with links and
+    // ".." resolved (two saves of the same name in different folders never
+    // share a history, one save reached two ways has one).
     explicit SaveHistory(const QString &savePath);
 
     // $XDG_DATA_HOME/korvane/history, or ~/.local/share/korvane/history.
     static QString RootFolder();
+    // $XDG_DATA_HOME, or ~/.local/share.
+    static QString DataFolder();
     // This save's folder inside it (it records the save's full path).
     QString Folder() const;
 
-    // Every kept version, oldest first.
-    QList<SaveVersion> Versions() const;
-    std::optional<QByteArray> Read(const QString &versionName) const;
+    // Every kept version, oldest first: only the user's own private files,
+    // in a place no other user can change (else none, and Problem() says
+    // why). With checkContent each is read and damaged set.
+    QList<SaveVersion> Versions(bool checkContent = false) const;
+    // A version's content; nothing for a damaged one unless evenDamaged.
+    std::optional<QByteArray> Read(const QString &versionName, bool evenDamaged = false) const;
+    bool IsDamaged(const QString &versionName) const;
+
+    // The versions among a folder's files, oldest first, each inside folder.
+    static QList<SaveVersion> ListVersions(const QString &folder, const QList<FolderEntry> &files);
 
     // Starts keeping size bytes that come piece by piece (the save read once
     // for its .BAK and its history copy) as the newest version, unless they
     // equal the newest kept one; then the bound applies: the first version
     // and the newest always stay, and as many of the newest others as fit in
-    // 20 versions and 256 MiB together. Nothing where no history can be made.
-    std::unique_ptr<VersionKeeper> StartKeeping(qint64 size) const;
+    // 20 versions and 256 MiB together. Nothing where no history can be made
+    // (then Problem() may tell why). The bound never removes the
+    // version named restored (the one being put back), nor, before the new
+    // version is in place, the newest: the history may then be one over its
+    // bound until the next write.
+    std::unique_ptr<VersionKeeper> StartKeeping(qint64 size, const QString &restored = QString()) const;
+
+    // Why the last StartKeeping found no usable place, naming the folder;
+    // "" when the place was fine (the disk may still be full).
+    QString Problem() const { return problem_; }
+
+    // A version's record, kept in its extended attribute: the key and the
+    // hash of its content (16 bytes, the last 8 its size) and the file it was
+    // written as (device, inode, time of its last write).
+    struct Record {
+        quint64 key = 0;
+        QByteArray hash;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modifiedNs = 0;
+        qint64 size = 0;
+    };
+    static QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file);
+    // The record an attribute holds, when it is one whose own check holds;
+    // with file, only while it is that file's as the file is now.
+    static std::optional<Record> ParseRecord(const QByteArray &attribute, const FileIdentity *file);
+
+    // The message for a history place that another user can change.
+    static QString UnsafeText(const QString &folder);
 
 private:
+    static QString folderFor(const QString &path);
+    // Whether the place is safe and this save's folder is there, recording
+    // this save (forWriting: made where missing), with problem_ set when
+    // the place is at fault.
+    bool placeIsUsable(bool forWriting) const;
+    void takeOver() const;
+
+    QString lexicalPath_;
     QString savePath_;
+    mutable QString problem_;
 };
 
 // A version being kept while its bytes come piece by piece. Each version
@@ -78,6 +129,7 @@ private:
 
     SaveHistory history_;
     QList<SaveVersion> versions_; // as they were at the start, oldest first
+    QString restored_;            // never removed by the bound
     quint64 key_ = 0;
     std::unique_ptr<ContentHash> hash_;
     // The newest version's hash under key_, when it has a record that holds.

@@ -5,6 +5,7 @@
 #include "platform/ExclusiveFile.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileWriter.h"
+#include "platform/FolderHandle.h"
 #include "platform/MemoryHints.h"
 
 #include <cstring>
@@ -18,6 +19,10 @@ const QString kOutOfMemory = QStringLiteral("ﾒﾓﾘｽﾄﾘｰﾑの拡大�
 const QString kReadFailed = QStringLiteral("ｽﾄﾘｰﾑからの読み込みｴﾗｰ");
 const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
 const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+const QString kNoRoom =
+    QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
+const QString kTooLarge = QStringLiteral(
+    "ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB（2147483647 バイト）までのファイルです。");
 
 constexpr qint64 kMaxImage = std::numeric_limits<qint32>::max();
 
@@ -71,7 +76,8 @@ bool SaveImage::Load()
         const qint64 length = file.File().size();
         image_ = QByteArray();
         if (length > kMaxImage) {
-            errMsg_ = kOutOfMemory;
+            // A limit of the program, not of the machine's memory.
+            errMsg_ = WithName(kTooLarge, fileName_);
             return false;
         }
         try {
@@ -111,26 +117,63 @@ bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 
 bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
+    const FolderHandle folder(FolderHandle::FolderOf(destination));
+    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, inPlaceAllowed, nullptr);
+}
+
+bool SaveImage::SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
+                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+{
+    return saveIn(folder, name, &expected, inPlaceAllowed, changed);
+}
+
+bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
+                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+{
+    if (changed != nullptr)
+        *changed = false;
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
-        if (IdentityAt(destination).kind == FileIdentity::Kind::Regular && !UserMayWrite(destination)) {
+        const bool regular = folder.IdentityOf(name).kind == FileIdentity::Kind::Regular;
+        if (regular && !UserMayWrite(folder.Path() + u'/' + name)) {
             errMsg_ = WithName(kCreateFailed, fileName_);
             return false;
         }
         // The new content replaces the file in one step, so a failed save
         // leaves the old file whole.
-        FileWriter::Failure failure = FileWriter::Replace(destination, image_);
-        if (failure == FileWriter::Failure::FolderRefused
-            && IdentityAt(destination).kind == FileIdentity::Kind::Regular) {
+        FileWriter::Failure failure = FileWriter::Failure::Create;
+        {
+            FileWriter writer(folder, name);
+            if (expected != nullptr)
+                writer.ReplaceOnlyIf(*expected);
+            if (writer.Open() && writer.Write(image_))
+                writer.Commit();
+            failure = writer.LastFailure();
+        }
+        if (failure == FileWriter::Failure::FolderRefused && regular) {
             if (!inPlaceAllowed || !inPlaceAllowed()) {
                 errMsg_ = kWriteFailed;
                 return false;
             }
-            failure = FileWriter::OverwriteInPlace(destination, image_);
+            failure =
+                FileWriter::OverwriteInPlace(folder, name,
+                                             expected != nullptr ? std::optional<FileIdentity>(*expected)
+                                                                 : std::nullopt,
+                                             image_);
         }
         if (failure == FileWriter::Failure::None)
             return true;
+        if (failure == FileWriter::Failure::Changed) {
+            if (changed != nullptr)
+                *changed = true;
+            errMsg_ = kWriteFailed;
+            return false;
+        }
+        if (failure == FileWriter::Failure::NoRoom) {
+            errMsg_ = WithName(kNoRoom, fileName_);
+            return false;
+        }
         const bool created = failure == FileWriter::Failure::Write && !image_.isEmpty();
         errMsg_ = created ? kWriteFailed : WithName(kCreateFailed, fileName_);
         return false;

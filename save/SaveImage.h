@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class FolderHandle;
+struct FileIdentity;
+
 class SaveImage : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
@@ -38,6 +41,12 @@ public:
     // The same, asking inPlaceAllowed only when the folder takes no new file
     // (it may read the safe copy back first).
     bool SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed);
+    // The same, to the file at name in an open folder, replacing (or writing
+    // in place) only the file expected, as it stood when it was checked;
+    // Kind::Missing when there was none. When the name holds another file
+    // by then, nothing is written, *changed is set and the result is false.
+    bool SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
+                const std::function<bool()> &inPlaceAllowed, bool *changed);
     qint32 GetSize() const;
 
     // The whole image, as a later Save would write it.
@@ -101,6 +110,8 @@ private:
         }
         writeOutside(p, width, bits);
     }
+    bool saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
+                const std::function<bool()> &inPlaceAllowed, bool *changed);
     quint32 readOutside(qint32 p, int width) const;
     void writeOutside(qint32 p, int width, quint32 bits);
 

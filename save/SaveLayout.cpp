@@ -44,9 +44,9 @@ const SlotTable &CharacterTable()
         31,
         30,
         {
-            {FieldKind::Box, 0, 1, 99, QStringLiteral("Ｌｅｖｅｌ"), range99},
-            {FieldKind::Box, 1, 1, 99, QStringLiteral("Ｅｘｐ"), range99},
-            {FieldKind::Box, 2, 1, 99, QStringLiteral("指揮力"), range99},
+            {FieldKind::Box, 0, 1, 99, QStringLiteral("Ｌｅｖｅｌ"), range99, QStringLiteral("level")},
+            {FieldKind::Box, 1, 1, 99, QStringLiteral("Ｅｘｐ"), range99, QStringLiteral("exp")},
+            {FieldKind::Box, 2, 1, 99, QStringLiteral("指揮力"), range99, QStringLiteral("command")},
         },
     };
     return table;
@@ -58,9 +58,11 @@ const SlotTable &MechaTable()
         27023,
         36,
         {
-            {FieldKind::TypeList, 0, 1, 28, QStringLiteral("機体種類"), QString()},
-            {FieldKind::Box, 20, 2, 999, QStringLiteral("耐久力"), range999},
-            {FieldKind::Box, 22, 1, 99, QStringLiteral("機動力"), range99},
+            {FieldKind::TypeList, 0, 1, 28, QStringLiteral("機体種類"), QString(),
+             QStringLiteral("type")},
+            {FieldKind::Box, 20, 2, 999, QStringLiteral("耐久力"), range999,
+             QStringLiteral("durability")},
+            {FieldKind::Box, 22, 1, 99, QStringLiteral("機動力"), range99, QStringLiteral("mobility")},
         },
     };
     return table;

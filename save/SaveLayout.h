@@ -26,6 +26,7 @@ struct Field {
     int entryMaximum = 0; // what a user may type: 0 to entryMaximum
     QString label;        // the label beside the control
     QString rangeMessage; // shown when a typed value lies outside the entry range
+    QString name;         // the field's name in the command line and its JSON: "level"
 
     // The largest value the field's bytes can hold: 255 or 65535.
     int widthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }

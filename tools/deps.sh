@@ -28,3 +28,11 @@ KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tool
 KORVANE_WINDOWS_BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev xz-utils ca-certificates qt6-base-dev
   qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n wine wine64 xvfb xauth fonts-ipafont-gothic)
+
+# What packing the Windows programs needs: NSIS for the installer, zip, the
+# MinGW binutils (objdump follows the DLLs, strip), the MinGW compiler (it
+# knows where its run-time DLLs are) and Qt's Japanese texts.
+KORVANE_WINDOWS_PACK_PACKAGES=(nsis zip binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix
+  qt6-translations-l10n)
+# The Windows build packs what it built.
+KORVANE_WINDOWS_BUILD_PACKAGES+=("${KORVANE_WINDOWS_PACK_PACKAGES[@]}")

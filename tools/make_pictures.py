@@ -11,6 +11,12 @@
   icons/hicolor/scalable/apps/korvane.svg
                  the same 32 x 32 pixels as squares in a vector picture, drawn
                  with crisp edges so it stays sharp at any size.
+  windows/korvane.ico
+                 the icon the Windows programs carry, 32-bit colour at the
+                 sizes Windows asks for: 16 and 24 a single large "K" (the
+                 three lines would not be legible there), 32 the program
+                 icon itself, 48 the same pixels resampled by area, 64, 128
+                 and 256 enlarged without blurring (256 stored as PNG).
 
 Only the Python standard library is used, so the output can be made again
 anywhere: python3 tools/make_pictures.py
@@ -261,6 +267,86 @@ def icon_pixels():
     return pixels
 
 
+def small_icon_pixels(size, scale):
+    """A single black "K" on bright green in the red border, for the sizes
+    at which the three lines of letters would blur into one."""
+    pixels = [[LIME] * size for _ in range(size)]
+    for i in range(size):
+        pixels[0][i] = pixels[size - 1][i] = pixels[i][0] = pixels[i][size - 1] = RED
+    ink, ink_w, ink_h = text_mask("K", scale, 0)
+    x0, y0 = (size - ink_w + 1) // 2, (size - ink_h) // 2
+    for (x, y) in ink:
+        pixels[y0 + y][x0 + x] = BLACK
+    return [[VGA16[index] for index in row] for row in pixels]
+
+
+def resampled(rows, size):
+    """An RGB picture scaled to size x size, each new pixel the mean of the
+    old pixels it covers, weighted by how much of each it covers."""
+    old = len(rows)
+    step = old / size
+
+    def spans(i):
+        """(old index, share) of the old pixels new pixel i covers."""
+        start, end = i * step, (i + 1) * step
+        return [(j, min(end, j + 1) - max(start, j))
+                for j in range(int(start), min(old, math.ceil(end)))
+                if min(end, j + 1) > max(start, j)]
+
+    result = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            total = [0.0, 0.0, 0.0]
+            weight = 0.0
+            for oy, wy in spans(y):
+                for ox, wx in spans(x):
+                    for c in range(3):
+                        total[c] += rows[oy][ox][c] * wy * wx
+                    weight += wy * wx
+            row.append(tuple(round(t / weight) for t in total))
+        result.append(row)
+    return result
+
+
+def enlarged(rows, factor):
+    return [[rows[y // factor][x // factor] for x in range(len(rows) * factor)]
+            for y in range(len(rows) * factor)]
+
+
+def icon_image_32bpp(rows):
+    """One opaque icon image in 32-bit colour: the BMP header with doubled
+    height, the bottom-up BGRA rows, then an all-opaque mask."""
+    size = len(rows)
+    colour = b"".join(bytes(c for (r, g, b) in rows[y] for c in (b, g, r, 255))
+                      for y in range(size - 1, -1, -1))
+    mask = bytes((size + 31) // 32 * 4 * size)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(colour) + len(mask),
+                       0, 0, 0, 0)
+    return info + colour + mask
+
+
+def windows_icon_bytes(icon):
+    """The icon at every size Windows asks for, as one .ico file."""
+    rows = [[VGA16[index] for index in row] for row in icon]
+    images = [(16, icon_image_32bpp(small_icon_pixels(16, 2))),
+              (24, icon_image_32bpp(small_icon_pixels(24, 3))),
+              (32, icon_image_32bpp(rows)),
+              (48, icon_image_32bpp(resampled(rows, 48))),
+              (64, icon_image_32bpp(enlarged(rows, 2))),
+              (128, icon_image_32bpp(enlarged(rows, 4))),
+              (256, png_bytes(256, 256, enlarged(rows, 8)))]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries, data = b"", b""
+    for size, image in images:
+        # A size of 256 is written as 0 in the directory.
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image),
+                               offset + len(data))
+        data += image
+    return directory + entries + data
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -280,6 +366,7 @@ def main():
               png_bytes(n, n, rows))
     write(os.path.join(RESOURCES, "icons", "hicolor", "scalable", "apps", "korvane.svg"),
           svg_bytes(32, VGA16, icon))
+    write(os.path.join(RESOURCES, "windows", "korvane.ico"), windows_icon_bytes(icon))
 
 
 if __name__ == "__main__":

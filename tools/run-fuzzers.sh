@@ -9,7 +9,10 @@
 # Assumes the packages are installed: those of tools/test.sh, plus clang-14
 # and libclang-rt-14-dev.
 #
-#   FUZZ_SECONDS    seconds per target (default 30)
+#   FUZZ_SECONDS    seconds per target (default 30); the in-memory hive parser
+#                   target (RegistryHiveParseFuzzer, tens of thousands of runs a
+#                   second) gets three times that, the history's records and
+#                   listing (SaveHistoryFuzzer) the same as the others
 #   FUZZ_BUILD_DIR  build folder (default: build-fuzz in the repository)
 #   FUZZ_TARGETS    targets to run, blank-separated (default: all)
 #   FUZZ_CXX        compiler (default: clang++-14)
@@ -49,9 +52,11 @@ for target in $targets; do
   if [ -d "$here/tests/fuzz/corpus/$target" ]; then
     cp -r "$here/tests/fuzz/corpus/$target/." "$corpus/"
   fi
-  echo "=== $target: ${seconds} s ==="
+  turn=$seconds
+  [ "$target" = RegistryHiveParseFuzzer ] && turn=$((seconds * 3))
+  echo "=== $target: ${turn} s ==="
   status=0
-  "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
+  "$build/tests/fuzz/$target" -max_total_time="$turn" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$corpus" \
     > "$work/$target.log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")

@@ -450,17 +450,22 @@ def open_file(program, editor, path, shot=None):
     program.gone(dialog.get_name())
 
 
-def write_file(program, editor):
-    """"ファイル書き込み", checked to report "データを書き換えました。", which
-    is then closed."""
+WRITTEN = "データを書き換えました。"
+WRITTEN_WITHOUT_BACKUP = "データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）"
+
+
+def write_file(program, editor, report=WRITTEN):
+    """"ファイル書き込み", checked to report "データを書き換えました。" (or the
+    given report), which is then closed."""
     press(editor, "ファイル書き込み")
-    confirm_written(program)
+    confirm_written(program, report)
 
 
-def confirm_written(program):
-    """The report "データを書き換えました。" of a write, closed with OK."""
+def confirm_written(program, report=WRITTEN):
+    """The report "データを書き換えました。" (or the given one) of a write,
+    closed with OK."""
     done = program.alert(APP_TITLE)
-    check(message_of(done) == "データを書き換えました。", "the write says '%s'" % message_of(done))
+    check(message_of(done) == report, "the write says '%s'" % message_of(done))
     press(done, "OK")
     program.gone(APP_TITLE)
 

@@ -1,6 +1,7 @@
 """A write whose backup is refused: a folder stands under the name
-save1.BAK. "ファイル書き込み" still saves and reports "データを書き換えました。";
-the folder and what it holds are untouched."""
+save1.BAK. "ファイル書き込み" still saves, over the version kept in the
+history, and reports that the .BAK was not updated; the folder and what it
+holds are untouched."""
 
 from korvane_driver import *
 
@@ -19,7 +20,7 @@ def scenario():
     editor = editor_with_file(program, "人物", save)
     new_level = 7 if original[CHARACTER_BASE] != 7 else 8
     type_into(program, EDITOR_CAPTION, box_beside(editor, "Ｌｅｖｅｌ"), str(new_level), then_key="Tab")
-    write_file(program, editor)
+    write_file(program, editor, WRITTEN_WITHOUT_BACKUP)
 
     expected = bytearray(original)
     expected[CHARACTER_BASE] = new_level

@@ -63,8 +63,9 @@ private slots:
             QString());
         row("help of a command", Args("set --help"), none, 0, {}, QStringLiteral("--no-backup"),
             QString());
-        row("version", Args("--version"), none, 0, {}, CliVersionLine(), QString());
-        row("version of a command", Args("show --version"), none, 0, {}, CliVersionLine(), QString());
+        row("version", Args("--version"), none, 0, {}, Commands::VersionLine(), QString());
+        row("version of a command", Args("show --version"), none, 0, {}, Commands::VersionLine(),
+            QString());
 
         // set: every field, the editors' integer rules.
         row("set level", Args("set %save character 5 level=42"), none, 0, {{level5, 42}}, QString(),
@@ -92,36 +93,36 @@ private slots:
             QString());
 
         // set: bad input, nothing written.
-        row("level above range", Args("set %save character 3 level=100"), none, 1, {}, QString(),
+        row("level above range", Args("set %save character 3 level=100"), none, 2, {}, QString(),
             QStringLiteral("character slot 3, level: 100 is outside 0 to 99."));
-        row("negative", Args("set %save character 0 exp=-1"), none, 1, {}, QString(),
+        row("negative", Args("set %save character 0 exp=-1"), none, 2, {}, QString(),
             QStringLiteral("character slot 0, exp: -1 is outside 0 to 99."));
-        row("type 29", Args("set %save mecha 0 type=29"), none, 1, {}, QString(),
+        row("type 29", Args("set %save mecha 0 type=29"), none, 2, {}, QString(),
             QStringLiteral("mecha slot 0, type: 29 is outside 0 to 28."));
-        row("durability 1000", Args("set %save mecha 0 durability=1000"), none, 1, {}, QString(),
+        row("durability 1000", Args("set %save mecha 0 durability=1000"), none, 2, {}, QString(),
             QStringLiteral("mecha slot 0, durability: 1000 is outside 0 to 999."));
-        row("mobility 100", Args("set %save mecha 0 mobility=$64"), none, 1, {}, QString(),
+        row("mobility 100", Args("set %save mecha 0 mobility=$64"), none, 2, {}, QString(),
             QStringLiteral("mecha slot 0, mobility: 100 is outside 0 to 99."));
-        row("one bad value of two", Args("set %save character 5 level=42 command=256"), none, 1, {},
+        row("one bad value of two", Args("set %save character 5 level=42 command=256"), none, 2, {},
             QString(), QStringLiteral("character slot 5, command: 256 is outside 0 to 99."));
-        row("no integer", Args("set %save character 5 level=12a"), none, 1, {}, QString(),
+        row("no integer", Args("set %save character 5 level=12a"), none, 2, {}, QString(),
             QStringLiteral("'12a' is not an integer"));
-        row("empty value", Args("set %save character 5 level="), none, 1, {}, QString(),
+        row("empty value", Args("set %save character 5 level="), none, 2, {}, QString(),
             QStringLiteral("'' is not an integer"));
-        row("slot 32", Args("set %save character 32 level=1"), none, 1, {}, QString(),
+        row("slot 32", Args("set %save character 32 level=1"), none, 2, {}, QString(),
             QStringLiteral("There is no slot '32'"));
-        row("unknown table", Args("set %save robot 0 level=1"), none, 1, {}, QString(),
+        row("unknown table", Args("set %save robot 0 level=1"), none, 2, {}, QString(),
             QStringLiteral("Unknown table 'robot'"));
-        row("field of the other table", Args("set %save character 0 type=1"), none, 1, {}, QString(),
+        row("field of the other table", Args("set %save character 0 type=1"), none, 2, {}, QString(),
             QStringLiteral("Unknown field 'type': a character slot has level, exp, command."));
-        row("no equals sign", Args("set %save character 0 level"), none, 1, {}, QString(),
+        row("no equals sign", Args("set %save character 0 level"), none, 2, {}, QString(),
             QStringLiteral("'level' is not FIELD=VALUE."));
-        row("a field twice", Args("set %save character 0 level=1 level=2"), none, 1, {}, QString(),
+        row("a field twice", Args("set %save character 0 level=1 level=2"), none, 2, {}, QString(),
             QStringLiteral("The field level is given twice."));
-        row("no field", Args("set %save character 0"), none, 1, {}, QString(),
+        row("no field", Args("set %save character 0"), none, 2, {}, QString(),
             QStringLiteral("Usage: korvane-cli set"));
-        row("unknown option", Args("set %save character 0 level=1 --force"), none, 1, {}, QString(),
-            QStringLiteral("'force'"));
+        row("unknown option", Args("set %save character 0 level=1 --forse"), none, 2, {}, QString(),
+            QStringLiteral("Unknown option '--forse'; the closest known one is '--force'."));
 
         // import.
         row("import one field", Args("import %save -"), R"({"characters": [{"slot": 5, "level": 42}]})",
@@ -140,59 +141,59 @@ private slots:
         row("null writes nothing", Args("import %save -"),
             R"({"characters": [{"slot": 5, "level": null}]})", 0, {}, QString(), QString());
         row("import out of range", Args("import %save -"),
-            R"({"characters": [{"slot": 5, "level": 42}, {"slot": 6, "exp": 100}]})", 1, {}, QString(),
+            R"({"characters": [{"slot": 5, "level": 42}, {"slot": 6, "exp": 100}]})", 2, {}, QString(),
             QStringLiteral(
                 "standard input: .characters[1].exp: 100 (character slot 6, exp) is outside 0 to 99."));
         row("import a changed value out of range", Args("import %save -"),
-            R"({"characters": [{"slot": 3, "level": 121}]})", 1, {}, QString(),
+            R"({"characters": [{"slot": 3, "level": 121}]})", 2, {}, QString(),
             QStringLiteral("is outside 0 to 99"));
-        row("import type 29", Args("import %save -"), R"({"mecha": [{"slot": 0, "type": 29}]})", 1, {},
+        row("import type 29", Args("import %save -"), R"({"mecha": [{"slot": 0, "type": 29}]})", 2, {},
             QString(), QStringLiteral("is outside 0 to 28"));
-        row("bad JSON", Args("import %save -"), "{\n  \"characters\": [\n", 1, {}, QString(),
+        row("bad JSON", Args("import %save -"), "{\n  \"characters\": [\n", 2, {}, QString(),
             QStringLiteral("standard input: line 3, column 1: this is not JSON"));
-        row("not an object", Args("import %save -"), "[]", 1, {}, QString(),
+        row("not an object", Args("import %save -"), "[]", 2, {}, QString(),
             QStringLiteral("must be an object"));
-        row("unknown key", Args("import %save -"), R"({"robots": []})", 1, {}, QString(),
+        row("unknown key", Args("import %save -"), R"({"robots": []})", 2, {}, QString(),
             QStringLiteral(".robots: unknown key"));
         row("unknown field", Args("import %save -"),
-            R"({"characters": [{"slot": 1}, {"slot": 2, "lvl": 3}]})", 1, {}, QString(),
+            R"({"characters": [{"slot": 1}, {"slot": 2, "lvl": 3}]})", 2, {}, QString(),
             QStringLiteral(
                 ".characters[1].lvl: unknown field; a character slot has level, exp, command."));
-        row("slots not an array", Args("import %save -"), R"({"mecha": {"slot": 1}})", 1, {}, QString(),
+        row("slots not an array", Args("import %save -"), R"({"mecha": {"slot": 1}})", 2, {}, QString(),
             QStringLiteral(".mecha: expected an array of slots."));
-        row("slot missing", Args("import %save -"), R"({"mecha": [{"type": 1}]})", 1, {}, QString(),
+        row("slot missing", Args("import %save -"), R"({"mecha": [{"type": 1}]})", 2, {}, QString(),
             QStringLiteral(".mecha[0]: the slot number is missing."));
-        row("slot out of range", Args("import %save -"), R"({"mecha": [{"slot": 32, "type": 1}]})", 1,
+        row("slot out of range", Args("import %save -"), R"({"mecha": [{"slot": 32, "type": 1}]})", 2,
             {}, QString(), QStringLiteral(".mecha[0].slot: expected a slot number from 0 to 31."));
-        row("slot twice", Args("import %save -"), R"({"mecha": [{"slot": 1}, {"slot": 1}]})", 1, {},
+        row("slot twice", Args("import %save -"), R"({"mecha": [{"slot": 1}, {"slot": 1}]})", 2, {},
             QString(), QStringLiteral(".mecha[1]: slot 1 is given twice."));
-        row("not a whole number", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": 1.5}]})", 1,
+        row("not a whole number", Args("import %save -"), R"({"mecha": [{"slot": 1, "type": 1.5}]})", 2,
             {}, QString(), QStringLiteral(".mecha[0].type: 1.5 is not a whole number."));
         row("a text that is no integer", Args("import %save -"),
-            R"({"mecha": [{"slot": 1, "type": "one"}]})", 1, {}, QString(),
+            R"({"mecha": [{"slot": 1, "type": "one"}]})", 2, {}, QString(),
             QStringLiteral(".mecha[0].type: 'one' is not an integer."));
         row("a value of another kind", Args("import %save -"),
-            R"({"mecha": [{"slot": 1, "type": [1]}]})", 1, {}, QString(),
+            R"({"mecha": [{"slot": 1, "type": [1]}]})", 2, {}, QString(),
             QStringLiteral(".mecha[0].type: expected a number"));
-        row("no JSON file", Args("import %save nothing-here.json"), none, 2, {}, QString(),
+        row("no JSON file", Args("import %save nothing-here.json"), none, 3, {}, QString(),
             QStringLiteral("Cannot read nothing-here.json"));
 
         // Files that cannot be read, usage.
-        row("show of no file", Args("show nothing-here.fts"), none, 2, {}, QString(),
-            QStringLiteral("ﾌｧｲﾙ nothing-here.fts は開けません"));
-        row("set of no file", Args("set nothing-here.fts character 0 level=1"), none, 2, {}, QString(),
-            QStringLiteral("ﾌｧｲﾙ nothing-here.fts は開けません"));
-        row("diff with no file", Args("diff %save nothing-here.fts"), none, 2, {}, QString(),
-            QStringLiteral("は開けません"));
-        row("restore with no history", Args("restore %save"), none, 1, {}, QString(),
+        row("show of no file", Args("show nothing-here.fts"), none, 3, {}, QString(),
+            QStringLiteral("nothing-here.fts cannot be read: No such file or directory"));
+        row("set of no file", Args("set nothing-here.fts character 0 level=1"), none, 3, {}, QString(),
+            QStringLiteral("nothing-here.fts cannot be read: No such file or directory"));
+        row("diff with no file", Args("diff %save nothing-here.fts"), none, 3, {}, QString(),
+            QStringLiteral("nothing-here.fts cannot be read"));
+        row("restore with no history", Args("restore %save"), none, 2, {}, QString(),
             QStringLiteral("nothing to restore"));
-        row("no command", QStringList(), none, 1, {}, QString(),
+        row("no command", QStringList(), none, 2, {}, QString(),
             QStringLiteral("A command is missing."));
-        row("unknown command", Args("open %save"), none, 1, {}, QString(),
+        row("unknown command", Args("open %save"), none, 2, {}, QString(),
             QStringLiteral("Unknown command 'open'."));
-        row("show of two files", Args("show %save %save"), none, 1, {}, QString(),
+        row("show of two files", Args("show %save %save"), none, 2, {}, QString(),
             QStringLiteral("Usage: korvane-cli show FILE"));
-        row("diff of one file", Args("diff %save"), none, 1, {}, QString(),
+        row("diff of one file", Args("diff %save"), none, 2, {}, QString(),
             QStringLiteral("Usage: korvane-cli diff"));
     }
 
@@ -220,10 +221,16 @@ private slots:
             QCOMPARE(run.out, QByteArray());
         else
             QVERIFY2(run.out.contains(stdoutHas.toUtf8()), run.out.constData());
-        if (stderrHas.isEmpty())
+        // A write says in one line what it changed and where the old file is.
+        if (stderrHas.isEmpty() && !changes.isEmpty())
+            stderrHas = QStringLiteral(" written: ");
+        if (stderrHas.isEmpty()) {
             QCOMPARE(run.err, QByteArray());
-        else
+        } else {
             QVERIFY2(run.err.contains(stderrHas.toUtf8()), run.err.constData());
+            for (const QByteArray &line : run.err.split('\n'))
+                QVERIFY2(line.isEmpty() || line.startsWith("korvane-cli: "), line.constData());
+        }
 
         QByteArray expected = before;
         for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -289,12 +296,22 @@ private slots:
     {
         const QByteArray bytes = Save(1000);
         SaveFolder folder(bytes);
-        const Run run = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")},
-                                   QString(), R"({"mecha": [{"slot": 0, "mobility": 7}]})");
+        const QByteArray json = R"({"mecha": [{"slot": 0, "mobility": 7}]})";
+        // Too short for the field: refused, unless forced.
+        const Run refused =
+            RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-")}, QString(), json);
+        QCOMPARE(refused.code, 3);
+        QVERIFY2(refused.err.contains("is 1000 bytes, too short to hold the fields this would write"),
+                 refused.err.constData());
+        QCOMPARE(folder.Bytes(), bytes);
+        QVERIFY(!QFile::exists(folder.Backup()));
+
+        const Run run = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-"),
+                                    QStringLiteral("--force")},
+                                   QString(), json);
         QCOMPARE(run.code, 0);
         const int at = At(MechaTable(), 0, 2);
-        QVERIFY2(run.err.contains(QByteArray("The file grows from 1000 to ")
-                                  + QByteArray::number(at + 1)),
+        QVERIFY2(run.err.contains(QByteArray("It grew from 1000 to ") + QByteArray::number(at + 1)),
                  run.err.constData());
         QByteArray expected = bytes + QByteArray(at + 1 - bytes.size(), '\0');
         expected[at] = 7;
@@ -441,7 +458,7 @@ private slots:
         QCOMPARE(folder.Bytes(), original);
 
         const Run unknown = RunCommand(Args("restore %save 20000101T000000.000Z.fts"), folder.Path());
-        QCOMPARE(unknown.code, 1);
+        QCOMPARE(unknown.code, 2);
         QVERIFY(unknown.err.contains("is no kept version"));
         QCOMPARE(folder.Bytes(), original);
     }
@@ -457,6 +474,129 @@ private slots:
         QCOMPARE(run.code, 0);
         QCOMPARE(folder.Bytes(), Save());
         QVERIFY(written != Save());
+    }
+
+    // A copy that cannot be made: a history folder another user could
+    // change keeps no version, so the write is refused unless --no-backup;
+    // a .BAK that cannot be replaced (a folder stands at its name) while the
+    // version is kept lets the write go on, and the report says so.
+    void aCopyThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("unsafeHistory");
+        QTest::addColumn<bool>("backUpBlocked");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("no version: refused")
+            << true << false << QStringList() << 3
+            << QStringLiteral("The file before could not be kept as a version in the history: "
+                              "nothing was written. --no-backup writes all the same.");
+        QTest::newRow("no version, --no-backup")
+            << true << false << QStringList{"--no-backup"} << 0
+            << QStringLiteral("The file before is kept as %bak; no version of it could be kept");
+        QTest::newRow("no .BAK, the version kept")
+            << false << true << QStringList() << 0
+            << QStringLiteral("The .BAK could not be updated; the file before is kept as version ");
+        QTest::newRow("neither, --no-backup")
+            << true << true << QStringList{"--no-backup"} << 0
+            << QStringLiteral("Neither a .BAK nor a version of the file before could be kept.");
+        QTest::newRow("neither: refused")
+            << true << true << QStringList() << 3
+            << QStringLiteral("Neither the .BAK nor the copy in the history could be made");
+    }
+
+    void aCopyThatCannotBeMade()
+    {
+        QFETCH(bool, unsafeHistory);
+        QFETCH(bool, backUpBlocked);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, stderrHas);
+        SaveFolder folder;
+        const QByteArray before = folder.Bytes();
+        const QString data = folder.File(QStringLiteral("data"));
+        if (unsafeHistory) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions(0x7777)));
+        }
+        if (backUpBlocked)
+            QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+
+        const Run run = RunCommand(Args("set %save character 5 level=42") + options, folder.Path());
+        QCOMPARE(run.code, code);
+        stderrHas.replace(QStringLiteral("%bak"), folder.Backup());
+        QVERIFY2(run.err.contains(stderrHas.toUtf8()), run.err.constData());
+        // The unsafe folder is named, with what to do about it.
+        if (unsafeHistory && !backUpBlocked && code != 0)
+            QVERIFY2(run.err.contains(QStringLiteral("korvane-cli: Other users can change %1, so no "
+                                                     "earlier version is kept or read there.")
+                                          .arg(data)
+                                          .toUtf8()),
+                     run.err.constData());
+        QCOMPARE(folder.Bytes() != before, code == 0);
+        // The .BAK, where it can be made, holds the file before (a refused
+        // write made it before it asked, as the window does).
+        if (!backUpBlocked)
+            QCOMPARE(ReadWholeFile(folder.Backup()), before);
+        else
+            QVERIFY(QFileInfo(folder.Backup()).isDir());
+        QCOMPARE(folder.Versions().size(), unsafeHistory || code != 0 ? 0 : 1);
+    }
+
+    // A kept version whose content no longer matches its record is marked
+    // in history and put back only with --force; --dry-run tells what a
+    // restore would change and writes nothing.
+    void aDamagedVersionAndADryRun()
+    {
+        SaveFolder folder;
+        const QByteArray original = folder.Bytes();
+        QCOMPARE(RunCommand(Args("set %save character 5 level=42 --quiet"), folder.Path()).code, 0);
+        const QByteArray written = folder.Bytes();
+
+        const Run dry = RunCommand(Args("restore %save --dry-run"), folder.Path());
+        QCOMPARE(dry.code, 0);
+        QCOMPARE(dry.err, QByteArray());
+        QVERIFY2(dry.out.contains("character     5  ５   level   42     16\n"
+                                  "Nothing was written (--dry-run).\n"),
+                 dry.out.constData());
+        QCOMPARE(folder.Bytes(), written);
+        QCOMPARE(folder.Versions().size(), 1);
+
+        // One byte of the kept version changed in place, its record left.
+        const SaveVersion version = folder.Versions().first();
+        QFile file(version.path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(100));
+        const char flipped = char(original.at(100) ^ 0x40);
+        QCOMPARE(file.write(&flipped, 1), qint64(1));
+        file.close();
+
+        const Run listed = RunCommand(Args("history %save"), folder.Path());
+        QCOMPARE(listed.code, 0);
+        QVERIFY2(listed.out.contains("DAMAGED: content no longer matches its record"),
+                 listed.out.constData());
+        const Run json = RunCommand(Args("history %save --json"), folder.Path());
+        QCOMPARE(QJsonDocument::fromJson(json.out)
+                     .object()
+                     .value("versions")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("damaged"),
+                 QJsonValue(true));
+
+        const Run refused = RunCommand(Args("restore %save"), folder.Path());
+        QCOMPARE(refused.code, 3);
+        QVERIFY2(refused.err.contains("is damaged: its content no longer matches its record. Nothing "
+                                      "was written; --force restores it all the same."),
+                 refused.err.constData());
+        QCOMPARE(folder.Bytes(), written);
+
+        const Run forced = RunCommand(Args("restore %save --force"), folder.Path());
+        QCOMPARE(forced.code, 0);
+        QByteArray expected = original;
+        expected[100] = flipped;
+        QCOMPARE(folder.Bytes(), expected);
     }
 
     // Another program writes the file between the tool's read and its
@@ -479,7 +619,7 @@ private slots:
         game[0] = char(game[0] ^ 0x55);
         const Run run =
             RunCommand(arguments, folder.Path(), input, [&] { WriteWholeFile(folder.Path(), game); });
-        QCOMPARE(run.code, 2);
+        QCOMPARE(run.code, 3);
         QVERIFY2(run.err.contains("was changed or removed by another program"), run.err.constData());
         QCOMPARE(folder.Bytes(), game);
         QVERIFY(!QFile::exists(folder.Backup()));
@@ -495,12 +635,15 @@ private slots:
         QCOMPARE(run.code, 0);
         const QList<QByteArray> lines = run.out.split('\n');
         QVERIFY(lines[0].endsWith(": 1000 bytes"));
-        QVERIFY(lines[1].startsWith(
-            "This file is shorter than a save that holds every field (28162 bytes or more)"));
-        QCOMPARE(lines[4].simplified(), QByteArray("slot tab level exp command"));
-        QCOMPARE(lines[8].simplified(), QByteArray("3 ３ 120 21 13"));
-        QCOMPARE(lines[39].simplified(), QByteArray("slot tab type entry durability mobility"));
-        QCOMPARE(lines[40].simplified(), QByteArray("0 主人公 - - - -"));
+        // The warning goes to standard error; the table stays the result alone.
+        QVERIFY2(run.err.startsWith("korvane-cli: Warning: "), run.err.constData());
+        QVERIFY(
+            run.err.contains("is 1000 bytes, shorter than a save that holds every field (28162 bytes)"));
+        QCOMPARE(run.err.count('\n'), 1);
+        QCOMPARE(lines[3].simplified(), QByteArray("slot tab level exp command"));
+        QCOMPARE(lines[7].simplified(), QByteArray("3 ３ 120 21 13"));
+        QCOMPARE(lines[38].simplified(), QByteArray("slot tab type entry durability mobility"));
+        QCOMPARE(lines[39].simplified(), QByteArray("0 主人公 - - - -"));
 
         SaveFolder whole;
         const QList<QByteArray> full = RunCommand(Args("show %save"), whole.Path()).out.split('\n');

@@ -1,11 +1,13 @@
 // A write of korvane-cli that fails: under a file size limit (in a forked
-// child) no copy and no save can be written. The tool exits 2 with the
+// child) no copy and no save can be written. The tool exits 3 with the
 // components' texts, and the save, its .BAK and its history stay exactly as
 // they were, with no file left over.
 #include "CliTestSupport.h"
 #include "tests/faults/FaultSupport.h"
 
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace CliFixture;
 
@@ -19,16 +21,15 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QStringList>("stderrHas");
 
-        const QString backUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
         const QString declined =
             QStringLiteral("Neither the .BAK nor the copy in the history could be made");
-        const QString writeFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
+        const QString writeFailed = QStringLiteral("save1.fts could not be written");
         QTest::newRow("set: no copy can be made, so nothing is written")
             << false << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
-            << QStringList{backUpFailed, declined};
+            << QStringList{declined};
         QTest::newRow("set --no-backup: the save itself fails")
             << false << QStringList{"set", "%save", "character", "5", "level=42", "--no-backup"}
-            << QByteArray() << QStringList{backUpFailed, writeFailed};
+            << QByteArray() << QStringList{writeFailed};
         QTest::newRow("import --no-backup")
             << false << QStringList{"import", "%save", "-", "--no-backup"}
             << QByteArray(R"({"characters": [{"slot": 5, "level": 42}]})") << QStringList{writeFailed};
@@ -61,7 +62,7 @@ private slots:
         });
         QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
         QVERIFY(!outcome.report.isEmpty());
-        QCOMPARE(outcome.report.first(), QStringLiteral("2"));
+        QCOMPARE(outcome.report.first(), QStringLiteral("3"));
         const QString messages = outcome.report.mid(1).join(u'\n');
         for (const QString &text : std::as_const(stderrHas))
             QVERIFY2(messages.contains(text), qPrintable(messages));
@@ -77,6 +78,80 @@ private slots:
             QDir(SaveHistory(folder.Path()).Folder()).entryList(QDir::Files | QDir::Hidden);
         kept.removeAll(QStringLiteral("save-path"));
         QCOMPARE(kept.size(), versions.size());
+    }
+
+    // Outside a Japanese locale the file layer's texts carry the system's
+    // reason: another user's save that this user may not read, or may read
+    // but not write, and a full file system.
+    void theSystemsReason_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("a save only its owner may read")
+            << "unreadable" << QStringList{"show", "%save"}
+            << QStringLiteral("korvane-cli: %save cannot be read: Permission denied");
+        QTest::newRow("a save only its owner may write")
+            << "unwritable" << QStringList{"set", "%save", "character", "5", "level=42", "--no-backup"}
+            << QStringLiteral("korvane-cli: %save could not be written: Permission denied");
+        QTest::newRow("a full file system")
+            << "full"
+            << QStringList{"set", "%save", "mecha", "31", "mobility=1", "--no-backup", "--force"}
+            << QStringLiteral("korvane-cli: %save could not be written: No space left on device");
+    }
+
+    void theSystemsReason()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, stderrHas);
+        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
+        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
+        QTemporaryDir dir;
+        QVERIFY(OpenToOthers(dir.path()));
+        const QString folder = dir.filePath(QStringLiteral("saves"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString save = folder + QStringLiteral("/save1.fts");
+        for (QString &argument : arguments)
+            argument.replace(QStringLiteral("%save"), save);
+        stderrHas.replace(QStringLiteral("%save"), save);
+
+        const ChildOutcome outcome = RunForked([&] {
+            if (fault == u"full") {
+                if (!MountSmallFileSystem(folder, 64 * 1024))
+                    return 77;
+                // A save a little shorter than a whole one, so that the write
+                // grows it into room that is not there.
+                if (!WriteWholeFile(save, Save(28000)) || !FillUpTo(folder + "/filler", 0))
+                    return 2;
+            } else {
+                if (!WriteWholeFile(save, Save()))
+                    return 2;
+                QFile::setPermissions(save, fault == u"unreadable" ? QFile::ReadOwner | QFile::WriteOwner
+                                                                   : QFile::ReadOwner | QFile::WriteOwner
+                                                                         | QFile::ReadOther);
+                OpenToOthers(folder);
+                UseDataFolder(dir.filePath(QStringLiteral("data-of-a")));
+                QDir().mkpath(dir.filePath(QStringLiteral("data-of-a")));
+                if (::chown(QFile::encodeName(dir.filePath(QStringLiteral("data-of-a"))).constData(),
+                            user->uid, user->gid)
+                        != 0
+                    || !DropTo(*user))
+                    return 3;
+            }
+            const QByteArray before = ReadWholeFile(save);
+            const Run run = RunCommand(arguments);
+            Report(QString::number(run.code));
+            Report(QString::fromUtf8(run.err));
+            LiftFileSizeLimit();
+            return fault == u"unreadable" || ReadWholeFile(save) == before ? 0 : 4;
+        });
+        if (outcome.exitCode == 77)
+            QFAIL("the machine refused the small file system");
+        QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
+        QCOMPARE(outcome.report.value(0), QStringLiteral("3"));
+        QVERIFY2(outcome.report.mid(1).join(u'\n').contains(stderrHas),
+                 qPrintable(outcome.report.mid(1).join(u'\n')));
     }
 };
 

@@ -2,6 +2,7 @@
 // result alone on standard output, every message on standard error, and
 // the messages' language from the locale.
 #include "CliTestSupport.h"
+#include "cli/TextTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +23,7 @@ struct ProgramRun {
 // The locale variables are set only as given; the history folder is the
 // test's own.
 ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &locale = {{"LANG", "C"}},
-                 const QByteArray &input = {})
+                 const QByteArray &input = {}, bool stdoutFull = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
@@ -32,6 +33,8 @@ ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &loc
     environment.insert(QStringLiteral("XDG_DATA_HOME"), qEnvironmentVariable("XDG_DATA_HOME"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (stdoutFull)
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
     process.start(QStringLiteral(KORVANE_CLI), arguments);
     ProgramRun run;
     if (!process.waitForStarted())
@@ -65,52 +68,153 @@ QStringList Expand(QStringList arguments, const SaveFolder &folder)
 class TestCliProgram : public QObject {
     Q_OBJECT
 private slots:
-    void exitCodesAndStreams_data()
+    // Each command line with the locale it runs under: its exit code, what
+    // it prints where, and whether the save changed.
+    void commandLines_data()
     {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("arguments"); // %save, %bak, %short (2 bytes), %folder
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("stdoutFull"); // standard output is /dev/full
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("stdoutHas"); // empty: nothing on standard output
         QTest::addColumn<QByteArray>("stderrHas"); // empty: nothing on standard error
+        QTest::addColumn<bool>("written");
 
-        QTest::newRow("show") << QStringList{"show", "%save"} << QByteArray() << 0
-                              << QByteArray("主人公") << QByteArray();
-        QTest::newRow("export") << QStringList{"export", "%save"} << QByteArray() << 0
-                                << QByteArray("\"characters\"") << QByteArray();
-        QTest::newRow("set") << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
-                             << 0 << QByteArray() << QByteArray();
-        QTest::newRow("import from standard input")
-            << QStringList{"import", "%save", "-"}
-            << QByteArray(R"({"mecha": [{"slot": 2, "type": 7}]})") << 0 << QByteArray() << QByteArray();
-        QTest::newRow("a value out of range")
-            << QStringList{"set", "%save", "mecha", "3", "durability=1000"} << QByteArray() << 1
-            << QByteArray()
-            << QByteArray("mecha slot 3, durability: 1000 is outside 0 to 999.\nNothing was written.\n");
-        QTest::newRow("bad JSON") << QStringList{"import", "%save", "-"} << QByteArray("{") << 1
-                                  << QByteArray()
-                                  << QByteArray("standard input: line 1, column 2: this is not JSON");
-        QTest::newRow("diff that finds nothing") << QStringList{"diff", "%save", "%save"} << QByteArray()
-                                                 << 0 << QByteArray() << QByteArray();
-        QTest::newRow("a file that is not there")
-            << QStringList{"show", "/nonexistent/save1.fts"} << QByteArray() << 2 << QByteArray()
-            << QByteArray("ﾌｧｲﾙ /nonexistent/save1.fts は開けません\n");
-        QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << QByteArray("Exit status:")
-                              << QByteArray();
-        QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0
-                                 << (CliVersionLine() + u'\n').toUtf8() << QByteArray();
-        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QByteArray() << 1
-                                        << QByteArray() << QByteArray("Unknown option 'frobnicate'.");
+        const QString c = QStringLiteral("C");
+        const QString ja = QStringLiteral("ja_JP.UTF-8");
+        const QByteArray none;
+        const QByteArray level42 = R"({"characters": [{"slot": 5, "level": 42}]})";
+        auto row = [](const char *name, const QStringList &arguments, const QString &lang,
+                      const QByteArray &input, bool full, int code, const QByteArray &out,
+                      const QByteArray &err, bool written) {
+            QTest::newRow(name) << arguments << lang << input << full << code << out << err << written;
+        };
+
+        // Done, and what a write says.
+        row("show", {"show", "%save"}, c, none, false, 0, "主人公", none, false);
+        row("export", {"export", "%save"}, c, none, false, 0, "\"characters\"", none, false);
+        row("set", {"set", "%save", "character", "5", "level=42"}, c, none, false, 0, none,
+            "written: character 5: level. The file before is kept as ", true);
+        row("set, Japanese", {"set", "%save", "character", "5", "level=42"}, ja, none, false, 0, none,
+            "データを書き換えました。", true);
+        row("set --quiet", {"set", "%save", "character", "5", "level=42", "--quiet"}, c, none, false, 0,
+            none, none, true);
+        row("import from standard input", {"import", "%save", "-"}, c,
+            R"({"mecha": [{"slot": 2, "type": 7}]})", false, 0, none, "written: mecha 2: type.", true);
+        row("import --quiet", {"import", "%save", "-", "--quiet"}, c, level42, false, 0, none, none,
+            true);
+        row("diff that finds nothing", {"diff", "%save", "%save"}, c, none, false, 0, none, none, false);
+        row("version", {"--version"}, c, none, false, 0, (Commands::VersionLine() + u'\n').toUtf8(),
+            none, false);
+
+        // --dry-run: what would change on standard output, nothing written.
+        row("set --dry-run", {"set", "%save", "character", "5", "level=42", "--dry-run"}, c, none, false,
+            0, "character     5  ５   level   16     42\nNothing was written (--dry-run).\n", none,
+            false);
+        row("import --dry-run", {"import", "%save", "-", "--dry-run"}, c, level42, false, 0,
+            "Nothing was written (--dry-run).", none, false);
+        row("--dry-run of a value out of range", {"set", "%save", "mecha", "3", "type=29", "--dry-run"},
+            c, none, false, 2, none, "is outside 0 to 28", false);
+
+        // 2: usage, ranges, JSON.
+        row("a value out of range", {"set", "%save", "mecha", "3", "durability=1000"}, c, none, false, 2,
+            none,
+            "korvane-cli: mecha slot 3, durability: 1000 is outside 0 to 999.\n"
+            "korvane-cli: Nothing was written.\n",
+            false);
+        row("slot -1", {"set", "%save", "character", "-1", "level=5"}, c, none, false, 2, none,
+            "korvane-cli: There is no slot '-1': use 0 to 31.\n", false);
+        row("slot -1, Japanese", {"set", "%save", "character", "-1", "level=5"}, ja, none, false, 2,
+            none, "korvane-cli: スロット '-1' はありません。0～31 を指定してください。\n", false);
+        row("slot 32", {"set", "%save", "mecha", "32", "type=1"}, c, none, false, 2, none,
+            "There is no slot '32'", false);
+        row("a negative value", {"set", "%save", "character", "0", "level=-1"}, c, none, false, 2, none,
+            "level: -1 is outside 0 to 99.", false);
+        row("unknown option of a command", {"set", "%save", "character", "0", "level=1", "--qiet"}, c,
+            none, false, 2, none,
+            "korvane-cli: Unknown option '--qiet'; the closest known one is '--quiet'.\n"
+            "korvane-cli: See 'korvane-cli help set'.\n",
+            false);
+        row("unknown option", {"--frobnicate"}, c, none, false, 2, none,
+            "korvane-cli: Unknown option '--frobnicate'; the closest known one is ", false);
+        row("unknown option of show", {"show", "%save", "--jsn"}, c, none, false, 2, none,
+            "the closest known one is '--json'.", false);
+        row("bad JSON", {"import", "%save", "-"}, c, "{", false, 2, none,
+            "korvane-cli: standard input: line 1, column 2: this is not JSON", false);
+        row("a key twice", {"import", "%save", "-"}, c,
+            R"({"characters": [{"slot": 5, "level": 42, "level": 43}]})", false, 2, none,
+            "standard input: .characters[0].level: the key is given twice in one object.", false);
+        row("two characters arrays", {"import", "%save", "-"}, c,
+            R"({"characters": [{"slot": 5, "level": 42}], "characters": []})", false, 2, none,
+            ".characters: the key is given twice", false);
+        row("oversized JSON", {"import", "%save", "-"}, c, QByteArray(2 * 1024 * 1024, ' '), false, 2,
+            none, "standard input: the document is larger than 1024 KiB", false);
+        row("import /dev/zero", {"import", "%save", "/dev/zero"}, c, none, false, 2, none,
+            "/dev/zero: the document is larger than 1024 KiB", false);
+
+        // 3: files that cannot be read or written, writes refused.
+        row("a file that is not there", {"show", "/nonexistent/save1.fts"}, c, none, false, 3, none,
+            "korvane-cli: /nonexistent/save1.fts cannot be read: No such file or directory\n", false);
+        row("a file that is not there, Japanese", {"show", "/nonexistent/save1.fts"}, ja, none, false, 3,
+            none, "korvane-cli: ﾌｧｲﾙ /nonexistent/save1.fts は開けません\n", false);
+        row("a folder", {"export", "%folder"}, c, none, false, 3, none, "cannot be read: Is a directory",
+            false);
+        row("set of a short file", {"set", "%short", "character", "0", "level=5"}, c, none, false, 3,
+            none, "is 2 bytes, too short to hold the fields this would write (32 bytes)", false);
+        row("set --force of a short file", {"set", "%short", "character", "0", "level=5", "--force"}, c,
+            none, false, 0, none, "It grew from 2 to 32 bytes.", true);
+        row("import of a short file", {"import", "%short", "-"}, c, level42, false, 3, none,
+            "too short to hold the fields", false);
+        row("set of no regular file", {"set", "/dev/null", "character", "0", "level=5"}, c, none, false,
+            3, none, "korvane-cli: /dev/null is not a regular file: nothing was written.", false);
+        row("show of a short file warns", {"show", "%short"}, c, none, false, 0, "2 bytes",
+            "korvane-cli: Warning: ", false);
+        row("diff of short files warns", {"diff", "%short", "%short"}, c, none, false, 0, none,
+            "shorter than a save that holds every field", false);
+
+        // Standard output that cannot be written.
+        row("export to /dev/full", {"export", "%save"}, c, none, true, 3, none,
+            "korvane-cli: Standard output could not be written: No space left on device\n", false);
+        row("show to /dev/full, Japanese", {"show", "%save"}, ja, none, true, 3, none,
+            "korvane-cli: 標準出力に書き込めません: ", false);
+        row("help to /dev/full", {"--help"}, c, none, true, 3, none, "Standard output could not be",
+            false);
+        row("--dry-run to /dev/full", {"set", "%save", "mecha", "0", "type=3", "--dry-run"}, c, none,
+            true, 3, none, "Standard output could not be written", false);
+
+        // Help.
+        row("help", {"--help"}, c, none, false, 0, "Exit status:", none, false);
+        row("help command", {"help"}, c, none, false, 0, "  3  a file could not be read or written",
+            none, false);
+        row("help of set", {"help", "set"}, c, none, false, 0,
+            "Example:\n  korvane-cli set save1.fts mecha 12 type=5 durability=999\n", none, false);
+        row("--help of restore", {"restore", "--help"}, c, none, false, 0, "  --force ", none, false);
+        row("show, Japanese", {"show", "%save"}, ja, none, false, 0,
+            "スロット  タブ    Ｌｅｖｅｌ  Ｅｘｐ  指揮力", none, false);
+        row("help of no command", {"help", "open"}, c, none, false, 2, none,
+            "korvane-cli: Unknown command 'open'.", false);
     }
 
-    void exitCodesAndStreams()
+    void commandLines()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
         QFETCH(QByteArray, input);
+        QFETCH(bool, stdoutFull);
         QFETCH(int, code);
         QFETCH(QByteArray, stdoutHas);
         QFETCH(QByteArray, stderrHas);
+        QFETCH(bool, written);
         SaveFolder folder;
-        const ProgramRun run = Start(Expand(arguments, folder), {{"LANG", "C"}}, input);
+        const QString shortFile = folder.File(QStringLiteral("n.txt"));
+        QVERIFY(WriteWholeFile(shortFile, "ab"));
+        const QByteArray before = folder.Bytes();
+        for (QString &argument : arguments) {
+            argument.replace(QStringLiteral("%short"), shortFile);
+            argument.replace(QStringLiteral("%folder"), QFileInfo(folder.Path()).absolutePath());
+        }
+        const ProgramRun run = Start(Expand(arguments, folder), {{"LANG", lang}}, input, stdoutFull);
         QCOMPARE(run.code, code);
         if (stdoutHas.isEmpty())
             QCOMPARE(run.out, QByteArray());
@@ -120,6 +224,98 @@ private slots:
             QCOMPARE(run.err, QByteArray());
         else
             QVERIFY2(run.err.contains(stderrHas), run.err.constData());
+        for (const QByteArray &line : run.err.split('\n'))
+            QVERIFY2(line.isEmpty() || line.startsWith("korvane-cli: "), line.constData());
+
+        const bool changed = folder.Bytes() != before || ReadWholeFile(shortFile) != "ab";
+        QCOMPARE(changed, written);
+        QCOMPARE(QFile::exists(folder.Backup()) || QFile::exists(folder.File("n.BAK")), written);
+    }
+
+    // Each command's help, and the top help, wrapped to the terminal's width
+    // (COLUMNS, standard output being no terminal here), the example whole.
+    void helpIsWrappedToTheWidth_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("lang"); // Japanese breaks between any two wide characters
+        for (const char *command :
+             {"", "show", "set", "export", "import", "diff", "history", "restore", "help"}) {
+            for (const int columns : {40, 72, 120})
+                QTest::addRow("%s %d", *command ? command : "top", columns)
+                    << command << columns << QStringLiteral("C");
+            QTest::addRow("%s 40, Japanese", *command ? command : "top")
+                << command << 40 << QStringLiteral("ja_JP.UTF-8");
+        }
+    }
+
+    void helpIsWrappedToTheWidth()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, columns);
+        QFETCH(QString, lang);
+        QStringList arguments{QStringLiteral("help")};
+        if (!command.isEmpty())
+            arguments << command;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("COLUMNS"), QString::number(columns));
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("LANG"), lang);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KORVANE_CLI), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        int examples = 0;
+        int widest = 0;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("  korvane-cli ")) {
+                ++examples;
+                continue;
+            }
+            widest = std::max(widest, DisplayWidth(QString::fromUtf8(line)));
+        }
+        QVERIFY2(widest <= columns, qPrintable(QStringLiteral("a line of %1 cells").arg(widest)));
+        // The wide terminal gets longer lines than the narrow one.
+        if (columns == 120 && (command.isEmpty() || command == u"import"))
+            QVERIFY(widest > 72);
+        QCOMPARE(examples, command.isEmpty() ? 0 : 1);
+    }
+
+    // A .BAK that cannot be replaced (a folder stands at its name) while the
+    // version is kept: the write goes on and its report says so, in the
+    // locale's language.
+    void aBackUpThatCannotBeReplaced_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("stderrHas");
+        QTest::newRow("C") << "C"
+                           << QByteArray(" written: character 5: level. The .BAK could not be updated; "
+                                         "the file before is kept as version ");
+        QTest::newRow("Japanese")
+            << "ja_JP.UTF-8"
+            << QByteArray("save1.fts: データを書き換えました。（.BAK は更新できませんでした。"
+                          "以前の版は残しました）変更: character 5: level。以前の版: ");
+    }
+
+    void aBackUpThatCannotBeReplaced()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, stderrHas);
+        SaveFolder folder;
+        const QByteArray before = folder.Bytes();
+        QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+        const ProgramRun run =
+            Start(Expand({"set", "%save", "character", "5", "level=42"}, folder), {{"LANG", lang}});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.contains(stderrHas), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(folder.Bytes() != before);
+        QCOMPARE(folder.Versions().size(), 1);
+        QCOMPARE(SaveHistory(folder.Path()).Read(folder.Versions().first().name),
+                 std::optional<QByteArray>(before));
     }
 
     // diff exits 1 for files that differ, and --json is one document alone.
@@ -167,18 +363,24 @@ private slots:
             variables.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
 
         const ProgramRun usage = Start({QStringLiteral("open")}, variables);
-        QCOMPARE(usage.code, 1);
+        QCOMPARE(usage.code, 2);
         QCOMPARE(usage.out, QByteArray());
         const QByteArray expected =
-            japanese ? QByteArray(
-                "コマンド 'open' はありません。\n'korvane-cli --help' を参照してください。\n")
-                     : QByteArray("Unknown command 'open'.\nSee 'korvane-cli --help'.\n");
+            japanese ? QByteArray("korvane-cli: コマンド 'open' はありません。\n"
+                                  "korvane-cli: 'korvane-cli --help' を参照してください。\n")
+                     : QByteArray("korvane-cli: Unknown command 'open'.\n"
+                                  "korvane-cli: See 'korvane-cli --help'.\n");
         QCOMPARE(usage.err, expected);
 
         const ProgramRun missing =
             Start({QStringLiteral("show"), QStringLiteral("/nonexistent.fts")}, variables);
-        QCOMPARE(missing.code, 2);
-        QCOMPARE(missing.err, QByteArray("ﾌｧｲﾙ /nonexistent.fts は開けません\n"));
+        // The file layer's texts: the program's Japanese ones, or English with
+        // the system's reason.
+        QCOMPARE(missing.code, 3);
+        QCOMPARE(missing.err,
+                 japanese ? QByteArray("korvane-cli: ﾌｧｲﾙ /nonexistent.fts は開けません\n")
+                          : QByteArray("korvane-cli: /nonexistent.fts cannot be read: No such file or "
+                                       "directory\n"));
     }
 
     // The sample save the build leaves beside the program is shown.

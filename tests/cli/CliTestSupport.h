@@ -72,13 +72,13 @@ inline Run RunCommand(QStringList arguments, const QString &save = QString(),
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     in.open(QIODevice::ReadOnly);
-    CliStreams streams;
+    Commands::Streams streams;
     streams.out = &out;
     streams.err = &err;
     streams.in = &in;
     streams.beforeWrite = beforeWrite;
     Run run;
-    run.code = RunCli(QStringList{QStringLiteral("korvane-cli")} + arguments, streams);
+    run.code = Commands::Run(QStringList{QStringLiteral("korvane-cli")} + arguments, streams);
     run.out = out.data();
     run.err = err.data();
     return run;

@@ -80,7 +80,10 @@ private:
 // A version kept under a name of the test's choosing.
 QString keepAs(const SaveHistory &history, const QString &name, const QByteArray &bytes)
 {
-    WriteWholeFile(history.Folder() + QLatin1Char('/') + name, bytes);
+    const QString path = history.Folder() + QLatin1Char('/') + name;
+    WriteWholeFile(path, bytes);
+    // As the program keeps them: a version others may read is not listed.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return name;
 }
 
@@ -134,6 +137,42 @@ private slots:
         for (int position : changed)
             after[position] = char(after[position] ^ 0x11);
         QCOMPARE(DescribeDifferences(SaveLayout::CompareSaves(before, after)), told);
+    }
+
+    // A version whose content no longer matches its record is marked in the
+    // list and cannot be picked; the others are listed as ever.
+    void aDamagedVersionIsMarked()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("no records of versions on Windows: a version is read and compared, never marked");
+#endif
+        SaveFixture save(ValidImage());
+        SaveHistory history(save.path);
+        QByteArray older = save.original;
+        PutByte(older, CharacterBase(0), 1);
+        for (const QByteArray &bytes : {older, save.original}) {
+            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(bytes.size());
+            QVERIFY(keeper && keeper->Add(bytes.constData(), bytes.size()) && keeper->Finish());
+        }
+        const QList<SaveVersion> versions = history.Versions();
+        QCOMPARE(versions.size(), 2);
+        {
+            // One byte of the older version changed on the disk.
+            QFile file(versions.first().path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(CharacterBase(0)));
+            QCOMPARE(file.write("\x05", 1), qint64(1));
+        }
+        const QList<VersionListRow> rows = VersionListRows(history, versions, save.original);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(!rows.at(0).damaged);
+        QCOMPARE(rows.at(0).differences, QStringLiteral("違いなし"));
+        QVERIFY(rows.at(1).damaged);
+        QCOMPARE(rows.at(1).differences, QStringLiteral("壊れています（保存したときの内容と違います）"));
+        VersionList list(nullptr, save.path, rows);
+        QTreeWidgetItem *damaged = list.Table()->topLevelItem(1);
+        QVERIFY(!(damaged->flags() & Qt::ItemIsSelectable));
+        QVERIFY(!history.Read(versions.first().name));
     }
 
     void menuEntryNeedsALoadedSaveWithVersions_data()

@@ -508,7 +508,10 @@ private slots:
         editor.load(blankEnded);
         editor.boxes[0]->setText(QStringLiteral("9"));
         editor.write();
-        QCOMPARE(plainTexts().last(), kWritten);
+        // No .BAK for such a name, and the report says so: the history has it.
+        QCOMPARE(plainTexts().last(),
+                 QStringLiteral(
+                     "データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）"));
         QCOMPARE(Differences(other, ReadWholeFile(blankEnded)), QList<int>{CharacterBase(0)});
         QCOMPARE(ReadWholeFile(neighbour.backup()), neighbourBackup);
         QCOMPARE(neighbour.onDisk(), neighbour.original);

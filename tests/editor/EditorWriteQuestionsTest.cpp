@@ -18,6 +18,9 @@ const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
 const QString kChanged =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
 const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
+const QString kWrittenWithoutBackUp =
+    QStringLiteral("データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）");
 constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
 
 QList<ShownMessage> shown()
@@ -179,6 +182,82 @@ private slots:
             QCOMPARE(save.onDisk(), save.original);
         }
         QVERIFY(QFileInfo(save.backup()).isDir());
+    }
+
+    // The .BAK made but no earlier version kept (the history's place a file,
+    // or a folder others can write, named first): asked, いいえ the default.
+    void noVersionAsks_data()
+    {
+        QTest::addColumn<bool>("unsafe");
+        QTest::addColumn<bool>("yes");
+        for (bool unsafe : {false, true}) {
+            QTest::addRow("%s, はい", unsafe ? "a place others can write" : "no place")
+                << unsafe << true;
+            QTest::addRow("%s, いいえ", unsafe ? "a place others can write" : "no place")
+                << unsafe << false;
+        }
+    }
+    void noVersionAsks()
+    {
+        QFETCH(bool, unsafe);
+        QFETCH(bool, yes);
+#ifdef Q_OS_WIN
+        if (unsafe)
+            QSKIP("the profile's folders are the user's by their access lists on Windows");
+#endif
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        const QString data = data_->filePath(QStringLiteral("taken"));
+        if (unsafe) {
+            QVERIFY(QDir().mkdir(data));
+            QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions(0x7777)));
+        } else {
+            QVERIFY(WriteWholeFile(data, "a file"));
+        }
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[1]->setText(QStringLiteral("9"));
+        if (unsafe)
+            MessageHook::QueueAnswer(IDOK);
+        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+        editor.write();
+        int at = 0;
+        if (unsafe) {
+            QVERIFY(shown().size() >= 1);
+            QVERIFY2(shown()[0].text.contains(QFileInfo(data).canonicalFilePath()),
+                     qPrintable(shown()[0].text));
+            at = 1;
+        }
+        QVERIFY(shown().size() >= at + 1);
+        QCOMPARE(shown()[at].text, kNoVersion);
+        QCOMPARE(shown()[at].caption, kCaption);
+        QCOMPARE(shown()[at].flags, kFlags);
+        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        if (yes) {
+            QCOMPARE(shown().size(), at + 2);
+            QCOMPARE(shown()[at + 1].text, kWritten);
+            QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
+        } else {
+            QCOMPARE(shown().size(), at + 1);
+            QCOMPARE(save.onDisk(), save.original);
+        }
+    }
+
+    // The version kept but the .BAK not replaced: written, and told so.
+    void aBackUpNotReplacedIsTold()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture save(ValidImage());
+        QVERIFY(QDir().mkdir(save.backup()));
+        EditorDriver editor(false);
+        editor.load(save.path);
+        editor.boxes[1]->setText(QStringLiteral("9"));
+        editor.write();
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(shown()[0].text, kWrittenWithoutBackUp);
+        QCOMPARE(HistoryOf(save.path), QList<QByteArray>{save.original});
+        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
     }
 
     // A save picked through a link: the link stays, the file it led to at

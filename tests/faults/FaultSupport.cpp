@@ -250,6 +250,7 @@ WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &
     SaveGuard::Answers yes;
     yes.overwriteChanged = [](const QString &) { return true; };
     yes.writeWithoutBackup = [] { return true; };
+    yes.writeWithoutVersion = [] { return true; };
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();
     outcome.kept = guard.KeptInHistory();
@@ -413,4 +414,9 @@ QString KillRoundsOfWrites::Run(int rounds, qint64 budgetMs, quint32 seed, int o
         leftovers_ += RemoveLeftovers(folder, keep);
     }
     return QString();
+}
+
+bool SkipMustFail()
+{
+    return qEnvironmentVariable("CI") == QStringLiteral("true") || ::geteuid() == 0;
 }

@@ -17,6 +17,18 @@
 class SaveImage;
 class BackupCopier;
 
+// Whether a fault test that cannot run must fail rather than be skipped: in
+// CI (CI=true) and as root, where every user, mount and kill it needs is at
+// hand, a skip would hide that the faults were never tried.
+bool SkipMustFail();
+// QSKIP on a developer's machine, QFAIL where the test must run.
+#define FAULT_SKIP(reason)                                                                              \
+    do {                                                                                                \
+        if (SkipMustFail())                                                                             \
+            QFAIL(reason);                                                                              \
+        QSKIP(reason);                                                                                  \
+    } while (0)
+
 // What a forked child did: its exit code or the signal that ended it, and the
 // lines it reported.
 struct ChildOutcome {

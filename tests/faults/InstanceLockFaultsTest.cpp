@@ -8,11 +8,15 @@
 
 #include "platform/InstanceGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -247,10 +251,10 @@ private slots:
 
         const struct passwd *entry = ::getpwnam(kOtherUser);
         if (entry == nullptr)
-            QSKIP(
+            FAULT_SKIP(
                 "the user korvane-test-b is missing: useradd -M -r -s /usr/sbin/nologin korvane-test-b");
         if (::geteuid() != 0)
-            QSKIP("only root can run the program and the other user as two real users");
+            FAULT_SKIP("only root can run the program and the other user as two real users");
         const OtherUser other{entry->pw_uid, entry->pw_gid};
 
         const ChildOutcome child = RunForked([&] {
@@ -311,7 +315,7 @@ private slots:
             return 0;
         });
         if (child.report.contains(QStringLiteral("skip")))
-            QSKIP("this machine does not let a test mount a file system of its own");
+            FAULT_SKIP("this machine does not let a test mount a file system of its own");
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
 
         QStringList expected{QStringLiteral("plant planted"),
@@ -327,5 +331,114 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstanceLockFaults)
+// The lock as korvane-test-a holds it with flock(1) under umask 022 (a file
+// of mode 0644), then as the program starts again: refused while that live
+// process holds it, the file never taken away; after a real kill of it, the
+// start runs. And with no private place at all, the start says so, naming
+// the folder, and runs.
+class TestInstanceLockOfTheUser : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
+        if (!a)
+            FAULT_SKIP(
+                "the user korvane-test-a is missing: useradd -M -r -s /usr/sbin/nologin korvane-test-a");
+        if (::access("/usr/bin/flock", X_OK) != 0)
+            FAULT_SKIP("flock(1) is missing (util-linux)");
+        user_ = *a;
+        QVERIFY(root_.isValid());
+        QVERIFY(::chmod(QFile::encodeName(root_.path()).constData(), 0755) == 0);
+    }
+
+    void aLockHeldByFlockRefusesTheStart()
+    {
+        const QString runtime = root_.filePath(QStringLiteral("run-a"));
+        const QString lock = runtime + QStringLiteral("/AppMutex");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(::chown(QFile::encodeName(runtime).constData(), user_.uid, user_.gid) == 0);
+        QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        const QByteArray lockName = QFile::encodeName(lock);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::setpgid(0, 0);
+            if (!DropTo(user_))
+                ::_exit(90);
+            ::umask(022);
+            ::execl("/usr/bin/flock", "flock", lockName.constData(), "sleep", "120", nullptr);
+            ::_exit(91);
+        }
+        QVERIFY(holder > 0);
+        ::setpgid(holder, holder);
+        // Until flock(1) holds it.
+        bool held = false;
+        for (int i = 0; i < 500 && !held; ++i) {
+            const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                ::close(fd);
+            }
+            if (!held)
+                ::usleep(10000);
+        }
+        QVERIFY2(held, "flock(1) did not take the lock");
+        struct stat before {};
+        QCOMPARE(::stat(lockName.constData(), &before), 0);
+        QCOMPARE(before.st_mode & 07777, mode_t(0644));
+        const auto start = [&] {
+            return InChild([&] {
+                if (!DropTo(user_))
+                    return QStringLiteral("cannot become the user");
+                ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime).constData(), 1);
+                InstanceGuard guard;
+                return QStringLiteral("%1 %2")
+                    .arg(guard.TryAcquire() ? "runs" : "refused")
+                    .arg(guard.Problem());
+            });
+        };
+        QCOMPARE(start(), QStringLiteral("refused "));
+        struct stat after {};
+        QCOMPARE(::stat(lockName.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & 07777, mode_t(0644));
+        // A real kill of the holder and all it started: the lock is free.
+        QCOMPARE(::kill(-holder, SIGKILL), 0);
+        int status = 0;
+        ::waitpid(holder, &status, 0);
+        QCOMPARE(start(), QStringLiteral("runs "));
+    }
+
+    void noPrivatePlaceIsTold()
+    {
+        const QString shared = root_.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+        const QString line = InChild([&] {
+            if (!DropTo(user_))
+                return QStringLiteral("cannot become the user");
+            ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(shared).constData(), 1);
+            InstanceGuard guard;
+            return QStringLiteral("%1 held %2: %3")
+                .arg(guard.TryAcquire() ? "runs" : "refused")
+                .arg(guard.HeldPaths().size())
+                .arg(guard.Problem());
+        });
+        QVERIFY2(line.startsWith(QStringLiteral("runs held 0: ")) && line.contains(shared),
+                 qPrintable(line));
+        QVERIFY(!QFileInfo::exists(shared + QStringLiteral("/AppMutex")));
+    }
+
+private:
+    TestUser user_;
+    QTemporaryDir root_;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestInstanceLockFaults planted;
+    TestInstanceLockOfTheUser own;
+    return QTest::qExec(&planted, argc, argv) | QTest::qExec(&own, argc, argv);
+}
 #include "InstanceLockFaultsTest.moc"

@@ -238,7 +238,7 @@ private slots:
             return ReportProblems(problems);
         });
         if (child.report.contains(QStringLiteral("skip")))
-            QSKIP("this machine does not let a test mount a small file system");
+            FAULT_SKIP("this machine does not let a test mount a small file system");
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
     }
 };

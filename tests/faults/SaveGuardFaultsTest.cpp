@@ -29,6 +29,8 @@
 namespace {
 const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
 const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
+const QString kNoRoom =
+    QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
 const char kUserA[] = "korvane-test-a";
 const char kUserB[] = "korvane-test-b";
 
@@ -53,8 +55,10 @@ struct stat StatOf(const QString &path)
 struct Answers {
     bool overwrite = true;
     bool withoutBackup = true;
+    bool withoutVersion = false;
     int changedAsked = 0;
     int backupAsked = 0;
+    int versionAsked = 0;
     SaveGuard::Answers Make()
     {
         SaveGuard::Answers answers;
@@ -65,6 +69,10 @@ struct Answers {
         answers.writeWithoutBackup = [this] {
             ++backupAsked;
             return withoutBackup;
+        };
+        answers.writeWithoutVersion = [this] {
+            ++versionAsked;
+            return withoutVersion;
         };
         return answers;
     }
@@ -77,11 +85,21 @@ int WhichImage(const QString &path, const QByteArray (&images)[2])
     return bytes == images[0] ? 0 : bytes == images[1] ? 1 : -1;
 }
 
+// The versions of save's history as the test reads another user's files:
+// straight from the folder, in the program's order.
+QList<SaveVersion> VersionsOnDisk(const QString &save)
+{
+    const QString folder = SaveHistory(save).Folder();
+    QList<FolderEntry> files;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        files.append({info.fileName(), IdentityAt(info.filePath())});
+    return SaveHistory::ListVersions(folder, files);
+}
+
 QByteArray NewestInHistory(const QString &save)
 {
-    const SaveHistory history(save);
-    const QList<SaveVersion> versions = history.Versions();
-    return versions.isEmpty() ? QByteArray() : history.Read(versions.last().name).value_or(QByteArray());
+    const QList<SaveVersion> versions = VersionsOnDisk(save);
+    return versions.isEmpty() ? QByteArray() : ReadWholeFile(versions.last().path);
 }
 
 // A forked child in two steps: the test lets the second run once the first
@@ -230,11 +248,11 @@ private slots:
             game, {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         // Every version the history holds is one image whole, no more than 20.
-        const SaveHistory history(save);
-        const QList<SaveVersion> versions = history.Versions();
-        QVERIFY2(
-            !versions.isEmpty() && versions.size() <= 20,
-            qPrintable(QStringLiteral("%1 versions in %2").arg(versions.size()).arg(history.Folder())));
+        const QList<SaveVersion> versions = VersionsOnDisk(save);
+        QVERIFY2(!versions.isEmpty() && versions.size() <= 20,
+                 qPrintable(QStringLiteral("%1 versions in %2")
+                                .arg(versions.size())
+                                .arg(SaveHistory(save).Folder())));
         for (const SaveVersion &version : versions)
             QVERIFY2(WhichImage(version.path, images) >= 0,
                      qPrintable(version.name + QStringLiteral(" is not whole")));
@@ -250,7 +268,8 @@ private slots:
     }
 
     // One write under a fault, as nobody. Where the folder takes new files
-    // and neither copy could be made, the question is answered no.
+    // and neither copy could be made, or only the .BAK (a full history
+    // disk), the question is answered no.
     void faultLeavesOldOrTheOldInTheHistory_data()
     {
         QTest::addColumn<bool>("refusesNewFiles");
@@ -277,7 +296,7 @@ private slots:
             << false << Fault::FullGameFolder << qint64(64 * 1024) << true << false << 0 << failed;
         QTest::newRow("takes new files, the history full")
             << false << Fault::FullHistory << qint64(64 * 1024) << false << true << 0
-            << int(SaveGuard::Outcome::Written);
+            << int(SaveGuard::Outcome::Declined);
     }
     void faultLeavesOldOrTheOldInTheHistory()
     {
@@ -340,8 +359,16 @@ private slots:
             LiftFileSizeLimit();
             if (int(got) != outcome)
                 problems << QStringLiteral("outcome %1").arg(int(got));
-            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != kWriteFailed)
+            // A full disk under a write in place is found before a byte is
+            // touched, and told as such.
+            const bool noRoom = refusesNewFiles && fault == Fault::FullGameFolder;
+            const QString text = noRoom ? kNoRoom.arg(save) : kWriteFailed;
+            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
                 problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+            if (noRoom && ReadWholeFile(save) != oldSave)
+                problems << QStringLiteral("a full disk under a write in place touched the save");
+            if (answers.versionAsked != (backedUp && !historyKept ? 1 : 0))
+                problems << QStringLiteral("asked %1 times about the version").arg(answers.versionAsked);
             if (answers.backupAsked != backupAsked || answers.changedAsked != 0)
                 problems << QStringLiteral("asked %1 and %2 times")
                                 .arg(answers.backupAsked)
@@ -363,7 +390,7 @@ private slots:
             }
             if (historyKept && NewestInHistory(save) != oldSave)
                 problems << QStringLiteral("the history does not hold the old save");
-            if (!historyKept && !SaveHistory(save).Versions().isEmpty())
+            if (!historyKept && !VersionsOnDisk(save).isEmpty())
                 problems << QStringLiteral("the history holds a version");
             problems << FolderProblems(game,
                                        {{QStringLiteral("save1.fts"), now},
@@ -374,7 +401,7 @@ private slots:
             return int(problems.size());
         });
         if (child.report.contains(QStringLiteral("skip")))
-            QSKIP("this machine does not let a test mount a small file system");
+            FAULT_SKIP("this machine does not let a test mount a small file system");
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
         if (child.report.contains(QStringLiteral("in place, cut short")))
             qInfo("the save was cut short in place; the history holds its old content");
@@ -401,8 +428,8 @@ private slots:
         const std::optional<TestUser> a = LookUpUser(kUserA);
         const std::optional<TestUser> b = LookUpUser(kUserB);
         if (!a || !b)
-            QSKIP("the users korvane-test-a and korvane-test-b are missing: "
-                  "useradd -M -r -s /usr/sbin/nologin korvane-test-a (and korvane-test-b)");
+            FAULT_SKIP("the users korvane-test-a and korvane-test-b are missing: "
+                       "useradd -M -r -s /usr/sbin/nologin korvane-test-a (and korvane-test-b)");
         QTemporaryDir root;
         QVERIFY(Chmod(root.path(), 0755));
         const QString shared = root.filePath(QStringLiteral("shared"));
@@ -492,9 +519,8 @@ private slots:
             QVERIFY2(QFileInfo(shared + u'/' + name).isSymLink()
                          || !ReadWholeFile(shared + u'/' + name).contains(secret),
                      qPrintable(name + QStringLiteral(" holds the secret")));
-        const SaveHistory history(save);
-        for (const SaveVersion &version : history.Versions())
-            QVERIFY(!history.Read(version.name).value_or(QByteArray()).contains(secret));
+        for (const SaveVersion &version : VersionsOnDisk(save))
+            QVERIFY(!ReadWholeFile(version.path).contains(secret));
 
         if (!swapTheSave) {
             QCOMPARE(asked, 0);
@@ -532,7 +558,7 @@ private slots:
             QCOMPARE(outcome, int(SaveGuard::Outcome::Failed));
             QVERIFY(code & WriteText);
         }
-        QVERIFY(history.Versions().isEmpty());
+        QVERIFY(VersionsOnDisk(save).isEmpty());
     }
 
     // A save its user may not write is refused with the create text, even

@@ -53,6 +53,7 @@ expected=(
   ./usr/bin/korvane
   ./usr/bin/korvane-cli
   ./usr/share/man/man1/korvane-cli.1
+  ./usr/share/bash-completion/completions/korvane-cli
   ./usr/share/applications/korvane.desktop
   ./usr/share/doc/korvane/copyright
   "./usr/share/metainfo/$appstream_id.metainfo.xml"

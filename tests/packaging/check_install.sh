@@ -18,6 +18,7 @@ expected=(
   bin/korvane
   bin/korvane-cli
   share/man/man1/korvane-cli.1
+  share/bash-completion/completions/korvane-cli
   share/applications/korvane.desktop
   share/doc/korvane/copyright
   "share/metainfo/$appstream_id.metainfo.xml"
@@ -51,6 +52,17 @@ exe=$prefix/bin/korvane
 [[ -x $exe ]] || fail "bin/korvane is not executable"
 [[ $(head -c 4 "$exe" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || fail "bin/korvane is no ELF file"
 [[ $(stat -c %a "$exe") == 755 ]] || fail "bin/korvane has mode $(stat -c %a "$exe"), not 755"
+
+# The command-line tool's manual page gives the exit codes and the options
+# of the writing commands; its bash completion registers for it as
+# bash-completion loads it (by the command's name).
+man=$prefix/share/man/man1/korvane-cli.1
+grep -q '^\.SH "EXIT STATUS"' "$man" || fail "korvane-cli.1 has no EXIT STATUS section"
+for option in dry-run quiet force no-backup; do
+  sed 's/\\-/-/g' "$man" | grep -q -- "--$option" || fail "korvane-cli.1 does not name --$option"
+done
+bash -c "source '$prefix/share/bash-completion/completions/korvane-cli' && complete -p korvane-cli" |
+  grep -q -- '-F _korvane_cli korvane-cli' || fail "the bash completion does not register for korvane-cli"
 
 # Each icon is a PNG of the size its folder names: the IHDR chunk holds the
 # width and height as big-endian 32-bit numbers at bytes 16 and 20.

@@ -318,6 +318,9 @@ private slots:
             QVERIFY(guard.TryAcquire());
             QCOMPARE(guard.HeldPaths(), expected);
             QCOMPARE(guard.Held(), !expected.isEmpty());
+            QCOMPARE(guard.Problem().isEmpty(), !expected.isEmpty());
+            if (expected.isEmpty())
+                QVERIFY(guard.Problem().contains(cache));
             for (const QString &lock : expected) {
                 QCOMPARE(describe(lock), own("file", 0600));
                 QCOMPARE(describe(QFileInfo(lock).path()), own("folder", 0700));
@@ -361,12 +364,64 @@ private slots:
         QVERIFY(guard.TryAcquire());
     }
 
+    // A lock file of the user's own that is not 0600 (flock(1) under umask
+    // 022 makes one), held by a live process: the start is refused and the
+    // file stays the one that process holds.
+    void aHeldLockFileOfAnyModeRefusesTheStart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0666") << 0666;
+        QTest::newRow("0600") << 0600;
+    }
+    void aHeldLockFileOfAnyModeRefusesTheStart()
+    {
+        QFETCH(int, mode);
+        const QString path = InstanceGuard::LockFilePath();
+        QVERIFY(makeFile(path, "", mode_t(mode)));
+        const QString before = describe(path);
+        struct stat made;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &made), 0);
+        LockHoldingProcess other(QFile::encodeName(path));
+        {
+            InstanceGuard guard;
+            QVERIFY(!guard.TryAcquire());
+            QVERIFY(!guard.Held());
+        }
+        struct stat now;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+        QCOMPARE(now.st_ino, made.st_ino);
+        QCOMPARE(describe(path), before);
+        QVERIFY(!otherInstanceStarts());
+        other.end();
+        InstanceGuard guard;
+        QVERIFY(guard.TryAcquire());
+        QCOMPARE(describe(path), own("file", 0600));
+    }
+
+    // No place for the lock: the program runs, and the start says so in one
+    // message naming the folder to put right.
+    void lockFileThatCannotBeMadeLeavesTheProgramRunning_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("mode"); // of the folder, when it is made
+        QTest::newRow("missing") << QStringLiteral("/missing/folder") << 0;
+        QTest::newRow("shared with others") << QStringLiteral("/shared") << 01777;
+        QTest::newRow("writable by the group") << QStringLiteral("/group") << 0770;
+    }
     void lockFileThatCannotBeMadeLeavesTheProgramRunning()
     {
-        qputenv("XDG_RUNTIME_DIR", (runtime_.path() + "/missing/folder").toUtf8());
+        QFETCH(QString, folder);
+        QFETCH(int, mode);
+        const QString session = runtime_.path() + folder;
+        if (mode != 0)
+            QVERIFY(makeFolder(session, mode_t(mode)));
+        qputenv("XDG_RUNTIME_DIR", session.toUtf8());
         InstanceGuard guard;
         QVERIFY(guard.TryAcquire());
         QVERIFY(!guard.Held());
+        QVERIFY2(guard.Problem().contains(session), qPrintable(guard.Problem()));
+        QVERIFY(!QFileInfo::exists(session + "/AppMutex"));
     }
 
 private:

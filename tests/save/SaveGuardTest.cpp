@@ -30,8 +30,10 @@ QByteArray Content(int size, int seed)
 struct ScriptedAnswers {
     bool overwrite = false;
     bool withoutBackup = false;
+    bool withoutVersion = false;
     QStringList changedAsked;
     int backupAsked = 0;
+    int versionAsked = 0;
 
     SaveGuard::Answers Answers()
     {
@@ -43,6 +45,10 @@ struct ScriptedAnswers {
         answers.writeWithoutBackup = [this] {
             ++backupAsked;
             return withoutBackup;
+        };
+        answers.writeWithoutVersion = [this] {
+            ++versionAsked;
+            return withoutVersion;
         };
         return answers;
     }
@@ -359,14 +365,42 @@ private slots:
         QCOMPARE(copier.ErrMsg(), QStringLiteral("バックアップ処理でエラーが発生しました。"));
     }
 
-    // Either copy alone is enough; a name that trimmed would name another
-    // file gets no .BAK at all, and its history is still kept.
+    // The .BAK alone is not enough: once it is replaced by the next write,
+    // the state it held would be kept nowhere, so the user is asked.
+    void aVersionNotKeptAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void aVersionNotKeptAsks()
+    {
+        QFETCH(bool, answer);
+        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        ScriptedAnswers script;
+        script.withoutVersion = answer;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        QCOMPARE(script.versionAsked, 1);
+        QCOMPARE(script.backupAsked, 0);
+        QVERIFY(guard.BackedUp());
+        QVERIFY(!guard.KeptInHistory());
+        QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
+        QCOMPARE(ReadWholeFile(save_), answer ? image.Bytes() : original_);
+        QCOMPARE(ReadWholeFile(backUp_), original_);
+    }
+
+    // The history copy alone is enough; a name that trimmed would name
+    // another file gets no .BAK at all, and its history is still kept.
     void oneCopyIsEnough_data()
     {
         QTest::addColumn<bool>("historyRefused");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("backUp");
-        QTest::newRow("no history") << true << QStringLiteral("save1.fts") << true;
         QTest::newRow("no .BAK for a name ending in a blank")
             << false << QStringLiteral("save1.fts ") << false;
     }
@@ -466,6 +500,89 @@ private slots:
         QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(image.FileName()), original_);
+    }
+
+    // What the name holds is looked at again just before the rename: a file
+    // or a link put there after the copies (here by prepare, the last step
+    // before the save) is a change on disk, asked about, and never what the
+    // write goes into. Yes copies that file as it is, then writes.
+    void aSwapBeforeTheRenameIsAChange_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("another file, no") << false << false;
+        QTest::newRow("another file, yes") << false << true;
+        QTest::newRow("a link, no") << true << false;
+        QTest::newRow("a link, yes") << true << true;
+    }
+    void aSwapBeforeTheRenameIsAChange()
+    {
+        QFETCH(bool, link);
+        QFETCH(bool, answer);
+#ifdef Q_OS_WIN
+        // The save stays open for its copies, and Windows keeps a name whose
+        // file is open: nothing can be put there until the write is over.
+        QSKIP("Windows keeps the name of an open file until it is closed");
+#endif
+        const QString victim = At(QStringLiteral("victim"));
+        const QByteArray secret("another file of the user's");
+        QVERIFY(WriteWholeFile(victim, secret));
+        const QByteArray other = Content(4096, 5);
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        ScriptedAnswers script;
+        script.overwrite = answer;
+        int prepared = 0;
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers(), [&] {
+            ++prepared;
+            QFile::remove(save_);
+            if (link)
+                return QFile::link(victim, save_);
+            return WriteWholeFile(save_, other);
+        });
+        QCOMPARE(prepared, 1);
+        QCOMPARE(script.changedAsked, QStringList{save_});
+        QCOMPARE(ReadWholeFile(victim), secret);
+        QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
+        if (!answer) {
+            QCOMPARE(QFileInfo(save_).isSymLink(), link);
+            if (!link)
+                QCOMPARE(ReadWholeFile(save_), other);
+            return;
+        }
+        QVERIFY(!QFileInfo(save_).isSymLink());
+        QCOMPARE(ReadWholeFile(save_), image.Bytes());
+        // The file found at the name is the one backed up; a link is not read.
+        if (!link) {
+            QCOMPARE(ReadWholeFile(backUp_), other);
+            QCOMPARE(HistoryOf(save_).last(), other);
+        }
+    }
+
+    // A folder on the way swapped for a link to another folder after the
+    // load: not the file that was loaded, whatever stands there.
+    void aFolderSwappedForALinkIsAChange()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("a link there is a shortcut file on Windows, no link the system follows");
+#endif
+        SaveImage image;
+        BackupCopier copier;
+        SaveGuard guard;
+        load(image, guard);
+        image.WriteByte(7, 7);
+        QVERIFY(QDir().mkpath(At(QStringLiteral("elsewhere"))));
+        QVERIFY(WriteWholeFile(At(QStringLiteral("elsewhere/save1.fts")), original_));
+        QVERIFY(QDir().rename(At(QStringLiteral("game")), At(QStringLiteral("moved"))));
+        QVERIFY(QFile::link(At(QStringLiteral("elsewhere")), At(QStringLiteral("game"))));
+        ScriptedAnswers script;
+        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Declined);
+        QCOMPARE(script.changedAsked, QStringList{save_});
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("elsewhere/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(At(QStringLiteral("moved/save1.fts"))), original_);
     }
 
     void aFailedSaveKeepsTheMemory()

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <memory>
 #include <sys/xattr.h>
 
@@ -157,6 +160,8 @@ private slots:
         const QString folder = history.Folder();
         const QString late = QStringLiteral("20991231T235959.999Z");
         QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Content(100, 9)));
+        QVERIFY(QFile::setPermissions(folder + u'/' + late + QStringLiteral("-9.fts"),
+                                      QFile::ReadOwner | QFile::WriteOwner));
         for (int i = 10; i <= 11; ++i)
             QVERIFY(KeepVersion(history, Content(100, i)));
         QStringList names;
@@ -202,6 +207,115 @@ private slots:
         QCOMPARE(history.Read(history.Versions()[0].name), std::optional<QByteArray>(first));
         QCOMPARE(history.Read(history.Versions()[1].name)->at(0), char(3));
         QCOMPARE(history.Read(history.Versions()[2].name)->at(0), char(4));
+    }
+
+    // A restore of the second-oldest of 20 keeps the current file first:
+    // the room for it is never made by removing the version being put back,
+    // nor the newest, whether the keep then works or fails.
+    void theRestoredVersionAndTheNewestStay_data()
+    {
+        QTest::addColumn<bool>("keepFails");
+        QTest::newRow("kept") << false;
+        QTest::newRow("the keep fails") << true;
+    }
+    void theRestoredVersionAndTheNewestStay()
+    {
+        QFETCH(bool, keepFails);
+        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QList<QByteArray> kept;
+        for (int i = 0; i < 20; ++i) {
+            kept << Content(1000, i);
+            QVERIFY(KeepVersion(history, kept.last()));
+        }
+        const QString restored = history.Versions().at(1).name;
+        const QByteArray current = Content(keepFails ? 1024 * 1024 : 1000, 77);
+        const int code = RunInChild([&] {
+            if (keepFails)
+                LimitFileSize(64 * 1024);
+            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(current.size(), restored);
+            return keeper && keeper->Add(current.constData(), current.size()) && keeper->Finish() ? 1
+                                                                                                  : 0;
+        });
+        QCOMPARE(code, keepFails ? 0 : 1);
+        const QList<QByteArray> contents = ContentsOf(history);
+        QVERIFY(contents.contains(kept.at(1)));
+        QVERIFY(contents.contains(kept.last()));
+        QCOMPARE(contents.first(), kept.first());
+        QCOMPARE(contents.size(), 20);
+        if (!keepFails)
+            QCOMPARE(contents.last(), current);
+        // The next write that restores nothing applies the bound as ever.
+        QVERIFY(KeepVersion(history, Content(1000, 78)));
+        QCOMPARE(history.Versions().size(), 20);
+    }
+
+    // "a/link/../save1.fts", with the link leading to another folder, is the
+    // save beside that folder: its history, never that of "a/save1.fts".
+    void aSaveIsKeptUnderWhatItIs()
+    {
+        QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
+        QVERIFY(QDir().mkpath(At(QStringLiteral("x/y"))));
+        QVERIFY(QFile::link(At(QStringLiteral("x/y")), At(QStringLiteral("a/lnk"))));
+        const QByteArray mine = Content(500, 1);
+        QVERIFY(KeepVersion(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))), mine));
+        QCOMPARE(HistoryOf(At(QStringLiteral("x/save1.fts"))), QList<QByteArray>{mine});
+        QVERIFY(HistoryOf(At(QStringLiteral("a/save1.fts"))).isEmpty());
+        QCOMPARE(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))).Folder(),
+                 SaveHistory(At(QStringLiteral("x/save1.fts"))).Folder());
+    }
+
+    // A folder made when the key was the path as written, for a save now
+    // reached through a link, becomes the save's once; one recording another
+    // save is never used.
+    void anOldFolderOfTheSameSaveIsTakenOver()
+    {
+        QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
+        const QString save = At(QStringLiteral("a/save1.fts"));
+        const QByteArray old = Content(500, 2);
+        QVERIFY(KeepVersion(SaveHistory(save), old));
+        const QString oldFolder = SaveHistory(save).Folder();
+        QVERIFY(QDir().rename(At(QStringLiteral("a")), At(QStringLiteral("b"))));
+        QVERIFY(QFile::link(At(QStringLiteral("b")), At(QStringLiteral("a"))));
+        SaveHistory history(save);
+        QVERIFY(history.Folder() != oldFolder);
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{old});
+        QVERIFY(!QFileInfo::exists(oldFolder));
+        QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")),
+                 QFile::encodeName(At(QStringLiteral("b/save1.fts"))) + '\n');
+        // A folder whose record names another save is not this save's.
+        QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/save-path"),
+                               "/elsewhere/save1.fts\n"));
+        QVERIFY(QFile::setPermissions(history.Folder() + QStringLiteral("/save-path"),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(history.Versions().isEmpty());
+        QVERIFY(!KeepVersion(history, Content(500, 3)));
+    }
+
+    // A data folder others can change (here 0777, or a folder above it)
+    // holds no history: nothing listed, nothing kept, the folder named.
+    void aPlaceOthersCanChangeIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the data folder") << QStringLiteral("data");
+        QTest::newRow("a folder above it") << QStringLiteral("");
+        QTest::newRow("the history's own folder") << QStringLiteral("data/korvane");
+    }
+    void aPlaceOthersCanChangeIsNotUsed()
+    {
+        QFETCH(QString, opened);
+        const QString save = At(QStringLiteral("game/save1.fts"));
+        QVERIFY(KeepVersion(SaveHistory(save), Content(300, 1)));
+        const QString folder = opened.isEmpty() ? dir_->path() : At(opened);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        SaveHistory history(save);
+        QVERIFY(history.Versions().isEmpty());
+        QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath().isEmpty()
+                                               ? folder
+                                               : QFileInfo(folder).canonicalFilePath()));
+        QVERIFY(!KeepVersion(history, Content(300, 2)));
+        QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath()));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)));
+        QCOMPARE(ContentsOf(SaveHistory(save)), QList<QByteArray>{Content(300, 1)});
     }
 
     // A keep that fails (here at the file size limit) leaves the versions
@@ -349,6 +463,37 @@ private slots:
     // A record that is gone, damaged, carried over to another file, or of a
     // file written since is not believed: the newest version itself is read,
     // and what it holds decides whether the bytes are kept again.
+    // A later run believes a record while the version's identity, size and
+    // last write are as recorded, and reads nothing of the version: here its
+    // bytes are changed behind the record's back, its time put back, and the
+    // same bytes as recorded are still told equal to it without a read.
+    void aLaterRunBelievesTheRecord()
+    {
+        const QString save = At(QStringLiteral("game/save1.fts"));
+        const QByteArray kept = Content(3000, 1);
+        QVERIFY(KeepVersion(SaveHistory(save), kept));
+        const SaveVersion newest = SaveHistory(save).Versions().last();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(newest.path).constData(), &before), 0);
+        QByteArray other = kept;
+        other[100] = char(other.at(100) ^ 1);
+        {
+            QFile file(newest.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(other), other.size());
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(newest.path).constData(), times, 0), 0);
+        SaveHistory later(save);
+        const std::unique_ptr<VersionKeeper> keeper = later.StartKeeping(kept.size());
+        QVERIFY(keeper && keeper->Add(kept.constData(), kept.size()) && keeper->Finish());
+        QCOMPARE(later.Versions().size(), 1);
+        // Read, the content no longer matches its record: marked as damaged.
+        QVERIFY(later.IsDamaged(newest.name));
+        QVERIFY(!later.Read(newest.name));
+        QCOMPARE(later.Read(newest.name, true), std::optional<QByteArray>(other));
+    }
+
     void aRecordIsBelievedOnlyWhileItHolds_data()
     {
         QTest::addColumn<Record>("record");
@@ -392,6 +537,7 @@ private slots:
             // Other bytes put in its place, carrying its record.
             const QString fresh = At(QStringLiteral("fresh.fts"));
             QVERIFY(WriteWholeFile(fresh, other));
+            QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner));
             QVERIFY(SetRecord(fresh, *original));
             QVERIFY(QFile::remove(newest));
             QVERIFY(QFile::rename(fresh, newest));
@@ -410,6 +556,11 @@ private slots:
         }
         }
         QCOMPARE(RecordOf(newest).has_value(), record != Record::Removed);
+        // A record whose content is no longer the file's marks the version.
+        const bool damaged = record == Record::OfAnotherFile || record == Record::FileWrittenSince;
+        QCOMPARE(history.IsDamaged(QFileInfo(newest).fileName()), damaged);
+        QCOMPARE(history.Versions(true).last().damaged, damaged);
+        QCOMPARE(history.Read(QFileInfo(newest).fileName()).has_value(), !damaged);
         const int count = int(history.Versions().size());
         // What the newest holds is not kept again; what its record tells of
         // it is kept when the file holds something else.

@@ -388,7 +388,10 @@ void TestZemFileDump::loadOfFileTooLarge()
     Fill(dump, "previous");
     dump.SetFileName(path);
     QVERIFY(!dump.Load());
-    QCOMPARE(dump.ErrMsg(), kOutOfMemory);
+    // A limit of the program, told as one: not the machine's memory.
+    QCOMPARE(dump.ErrMsg(), QStringLiteral("ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB"
+                                           "（2147483647 バイト）までのファイルです。")
+                                .arg(path));
     QCOMPARE(dump.GetSize(), 0);
 }
 

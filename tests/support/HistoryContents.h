@@ -14,7 +14,7 @@ inline QList<QByteArray> ContentsOf(const SaveHistory &history)
 {
     QList<QByteArray> contents;
     for (const SaveVersion &version : history.Versions())
-        contents << history.Read(version.name).value_or(QByteArray("<unreadable>"));
+        contents << history.Read(version.name, true).value_or(QByteArray("<unreadable>"));
     return contents;
 }
 

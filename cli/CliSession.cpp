@@ -1,0 +1,177 @@
+// The messages of korvane-cli and the checks of a save before it is used.
+#include "cli/CliSession.h"
+
+#include "cli/CliText.h"
+#include "platform/FileIdentity.h"
+#include "save/SaveHistory.h"
+#include "save/SaveImage.h"
+#include "save/SaveLayout.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace {
+const QString kProgram = QStringLiteral("korvane-cli");
+} // namespace
+
+void CliSession::Out(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (outFailed_ || bytes.isEmpty())
+        return;
+    if (streams_.out->write(bytes) != bytes.size()) {
+        outFailed_ = true;
+        outError_ = streams_.out->errorString();
+    }
+}
+
+void CliSession::OutJson(const QJsonObject &object)
+{
+    Out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+}
+
+int CliSession::Finish(int code)
+{
+    if (!outFailed_)
+        return code;
+    Message(CliText::tr("Standard output could not be written: %1").arg(outError_));
+    return Commands::Exit::File;
+}
+
+void CliSession::Message(const QString &line)
+{
+    streams_.err->write((kProgram + QStringLiteral(": ") + line + u'\n').toUtf8());
+}
+
+int CliSession::UsageError(const QString &message, const QString &command)
+{
+    Message(message);
+    if (command.isEmpty())
+        Message(CliText::tr("See '%1 --help'.").arg(kProgram));
+    else
+        Message(CliText::tr("See '%1 help %2'.").arg(kProgram, command));
+    return Commands::Exit::Usage;
+}
+
+int CliSession::Refuse(const QStringList &problems)
+{
+    for (const QString &problem : problems)
+        Message(problem);
+    Message(CliText::tr("Nothing was written."));
+    return Commands::Exit::Usage;
+}
+
+int CliSession::SaveLength()
+{
+    return std::max(SaveLayout::CharacterTable().EndOfLastField(),
+                    SaveLayout::MechaTable().EndOfLastField());
+}
+
+QString CliSession::Reason(int systemError)
+{
+    return qt_error_string(systemError);
+}
+
+QString CliSession::ReadFailure(const SaveImage &image, const QString &path) const
+{
+    if (Japanese())
+        return image.ErrMsg();
+    const FileIdentity identity = IdentityAt(path);
+    if (identity.kind == FileIdentity::Kind::Folder)
+        return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EISDIR));
+    if (identity.kind == FileIdentity::Kind::Other)
+        return CliText::tr("%1 cannot be read: it is not a regular file.").arg(path);
+    // Opened once more for the system's reason (a missing file, a folder on
+    // the way this user may not enter, a file this user may not read).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return CliText::tr("%1 cannot be read: %2").arg(path, file.errorString());
+    if (file.size() > std::numeric_limits<qint32>::max())
+        return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.").arg(path);
+    return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
+}
+
+QString CliSession::WriteFailure(const SaveImage &image, int systemError) const
+{
+    if (Japanese())
+        return image.ErrMsg();
+    const QString path = image.FileName();
+    const QFileInfo info(path);
+    int error = systemError;
+    if (IdentityAt(info.absolutePath()).kind == FileIdentity::Kind::Missing)
+        error = ENOENT;
+    else if (IdentityAt(path).kind == FileIdentity::Kind::Regular && !UserMayWrite(path))
+        error = EACCES;
+    else if (!UserMayCreateIn(info.absolutePath())
+             && IdentityAt(path).kind != FileIdentity::Kind::Regular)
+        error = EACCES;
+    if (error == 0)
+        return CliText::tr("%1 could not be written.").arg(path);
+    return CliText::tr("%1 could not be written: %2").arg(path, Reason(error));
+}
+
+QString CliSession::HistoryProblem(const QString &problem) const
+{
+    if (Japanese() || problem.isEmpty())
+        return problem;
+    const QString unsafe = FolderOthersCanChange(SaveHistory::DataFolder());
+    if (!unsafe.isEmpty())
+        return CliText::tr("Other users can change %1, so no earlier version is kept or read there. "
+                           "Make it and every folder above it writable by you alone.")
+            .arg(unsafe);
+    return CliText::tr("The folder of earlier versions under %1 is not yours alone, so no earlier "
+                       "version is kept or read there. Make every folder in it yours, mode 0700.")
+        .arg(SaveHistory::DataFolder());
+}
+
+bool CliSession::LoadForReading(SaveImage &image, const QString &path)
+{
+    image.SetFileName(path);
+    if (!image.Load()) {
+        Message(ReadFailure(image, path));
+        return false;
+    }
+    if (image.GetSize() < SaveLength())
+        Message(CliText::tr("Warning: %1 is %2 bytes, shorter than a save that holds every field "
+                            "(%3 bytes): a field past its end is shown as - or null.")
+                    .arg(path)
+                    .arg(image.GetSize())
+                    .arg(SaveLength()));
+    return true;
+}
+
+bool CliSession::LoadForWriting(SaveImage &image, const QString &path, bool force)
+{
+    image.SetFileName(path);
+    const FileIdentity identity = IdentityAt(path);
+    const bool regular = identity.kind == FileIdentity::Kind::Regular
+                         || (identity.kind == FileIdentity::Kind::Link && QFileInfo(path).isFile());
+    if (!regular && identity.kind != FileIdentity::Kind::Missing && !force) {
+        Message(
+            CliText::tr("%1 is not a regular file: nothing was written. --force writes all the same.")
+                .arg(path));
+        return false;
+    }
+    if (!image.Load()) {
+        Message(ReadFailure(image, path));
+        return false;
+    }
+    return true;
+}
+
+bool CliSession::HoldsFields(const QString &path, qint64 size, qint64 needed, bool force)
+{
+    if (force || size >= needed)
+        return true;
+    Message(CliText::tr("%1 is %2 bytes, too short to hold the fields this would write (%3 bytes): "
+                        "it may be no save. Nothing was written; --force writes all the same.")
+                .arg(path)
+                .arg(size)
+                .arg(needed));
+    return false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One run of korvane-cli: the streams it speaks to, its messages (each
+// beginning "korvane-cli: "), the file layer's texts in the locale's
+// language, and the checks a save passes before it is shown or written.
+#include "cli/Commands.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+class SaveImage;
+
+class CliSession {
+public:
+    explicit CliSession(const Commands::Streams &streams) : streams_(streams) {}
+
+    const Commands::Streams &Streams() const { return streams_; }
+    bool Japanese() const { return streams_.japanese; }
+
+    // The result, on standard output. A failed write of it is kept and
+    // decides the exit code at the end.
+    void Out(const QString &text);
+    void OutJson(const QJsonObject &object);
+    bool OutFailed() const { return outFailed_; }
+    // The end of a run: the code, or Exit::File with a message when
+    // standard output could not be written.
+    int Finish(int code);
+
+    // One message line on standard error, after "korvane-cli: ".
+    void Message(const QString &line);
+    // A usage error with the pointer to the help; Exit::Usage.
+    int UsageError(const QString &message, const QString &command = QString());
+    // Values found wrong before anything was written; Exit::Usage.
+    int Refuse(const QStringList &problems);
+
+    // Loads the save at path for reading it: a failure gets its message; a
+    // file shorter than a save gets a warning.
+    bool LoadForReading(SaveImage &image, const QString &path);
+    // Loads the save at path for a write. Without force, a file that is
+    // not a regular one is refused with its message.
+    bool LoadForWriting(SaveImage &image, const QString &path, bool force);
+    // Without force, refuses (with its message) a file shorter than needed,
+    // the end of the fields a command would write.
+    bool HoldsFields(const QString &path, qint64 size, qint64 needed, bool force);
+
+    // The text of a failed read of the save at path: the image's own text
+    // in Japanese, else English with the system's reason.
+    QString ReadFailure(const SaveImage &image, const QString &path) const;
+    // The text of a failed write of image: the same two ways.
+    QString WriteFailure(const SaveImage &image, int systemError) const;
+    // The history's own text of why its place cannot be used (the
+    // program's Japanese one), in English outside a Japanese locale.
+    QString HistoryProblem(const QString &problem) const;
+    // The system's reason for an error number ("Permission denied").
+    static QString Reason(int systemError);
+
+    // One past the last byte of every field: a save holds at least this.
+    static int SaveLength();
+
+private:
+    const Commands::Streams &streams_;
+    bool outFailed_ = false;
+    QString outError_;
+};

@@ -1,0 +1,115 @@
+// The guarded write of korvane-cli and its report.
+#include "cli/GuardedWrite.h"
+
+#include "cli/CliSession.h"
+#include "cli/CliText.h"
+#include "cli/DiffText.h"
+#include "save/BackupCopier.h"
+#include "save/SaveComparison.h"
+#include "save/SaveGuard.h"
+#include "save/SaveHistory.h"
+#include "save/SaveImage.h"
+
+#include <cerrno>
+
+namespace {
+
+QString Report(const SaveImage &image, const QString &changed, bool existed, bool backedUp, bool kept)
+{
+    const QString path = image.FileName();
+    if (!existed)
+        return CliText::tr("%1 written anew: %2.").arg(path, changed);
+    const QList<SaveVersion> versions = SaveHistory(path).Versions();
+    const QString version = versions.isEmpty() ? QString() : versions.last().name;
+    const QString backUp = BackupCopier().MakeBackUpFileName(path);
+    if (backedUp && kept)
+        return CliText::tr("%1 written: %2. The file before is kept as %3 and as version %4.")
+            .arg(path, changed, backUp, version);
+    if (kept)
+        return CliText::tr("%1 written: %2. The .BAK could not be updated; the file before is kept "
+                           "as version %3.")
+            .arg(path, changed, version);
+    if (backedUp)
+        return CliText::tr("%1 written: %2. The file before is kept as %3; no version of it could be "
+                           "kept in the history.")
+            .arg(path, changed, backUp);
+    return CliText::tr("%1 written: %2. Neither a .BAK nor a version of the file before could be "
+                       "kept.")
+        .arg(path, changed);
+}
+
+} // namespace
+
+int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
+                        const QByteArray &before, bool existed, const Options &options)
+{
+    const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(before, image.Bytes());
+    const QString grows =
+        image.GetSize() > before.size() && existed
+            ? CliText::tr("The file grows from %1 to %2 bytes.").arg(before.size()).arg(image.GetSize())
+            : QString();
+    if (options.dryRun) {
+        QString text = DiffText::Table(differences, CliText::tr("now"), CliText::tr("after"));
+        if (!grows.isEmpty())
+            text += grows + u'\n';
+        session.Out(text + CliText::tr("Nothing was written (--dry-run).") + u'\n');
+        return Commands::Exit::Done;
+    }
+    if (session.Streams().beforeWrite)
+        session.Streams().beforeWrite();
+
+    BackupCopier copier;
+    bool changed = false;
+    bool backupMissing = false;
+    bool versionMissing = false;
+    SaveGuard::Answers answers;
+    answers.overwriteChanged = [&](const QString &) {
+        changed = true;
+        return false;
+    };
+    answers.writeWithoutBackup = [&] {
+        backupMissing = true;
+        return options.noBackup;
+    };
+    answers.writeWithoutVersion = [&] {
+        versionMissing = true;
+        return options.noBackup;
+    };
+    errno = 0;
+    const SaveGuard::Outcome outcome = guard.Write(image, copier, answers);
+    const int systemError = errno;
+    switch (outcome) {
+    case SaveGuard::Outcome::Written:
+        if (!options.quiet) {
+            QString line = Report(image, DiffText::Summary(differences), existed, guard.BackedUp(),
+                                  guard.KeptInHistory());
+            if (!grows.isEmpty())
+                line += u' '
+                        + CliText::tr("It grew from %1 to %2 bytes.")
+                              .arg(before.size())
+                              .arg(image.GetSize());
+            session.Message(line);
+        }
+        return Commands::Exit::Done;
+    case SaveGuard::Outcome::Declined:
+        if (changed)
+            session.Message(CliText::tr("%1 was changed or removed by another program since "
+                                        "korvane-cli read it: nothing was written.")
+                                .arg(image.FileName()));
+        else if (backupMissing)
+            session.Message(
+                CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was "
+                            "written. --no-backup writes all the same."));
+        else if (versionMissing) {
+            if (!guard.HistoryProblem().isEmpty())
+                session.Message(session.HistoryProblem(guard.HistoryProblem()));
+            session.Message(CliText::tr("The file before could not be kept as a version in the "
+                                        "history: nothing was written. --no-backup writes all the "
+                                        "same."));
+        }
+        return Commands::Exit::File;
+    case SaveGuard::Outcome::Failed: break;
+    }
+    session.Message(session.WriteFailure(image, systemError));
+    return Commands::Exit::File;
+}

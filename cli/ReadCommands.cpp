@@ -1,0 +1,238 @@
+// show, export, diff and history: what a save holds, how two differ, and
+// the kept earlier versions.
+#include "cli/ReadCommands.h"
+
+#include "cli/CliSession.h"
+#include "cli/CliText.h"
+#include "cli/DiffText.h"
+#include "cli/SlotJson.h"
+#include "cli/SlotNames.h"
+#include "cli/TextTable.h"
+#include "save/SaveComparison.h"
+#include "save/SaveHistory.h"
+#include "save/SaveImage.h"
+
+#include <QJsonArray>
+
+namespace {
+
+using Commands::Exit::Done;
+using Commands::Exit::File;
+
+const QString kFile = QStringLiteral("FILE");
+
+// The tables' columns are named by the fields: by their command-line names,
+// or in Japanese by their labels in the editors.
+QString SlotsText(const QByteArray &image, bool japanese)
+{
+    QString text;
+    for (const SlotNames::Table &table : SlotNames::Tables()) {
+        const bool mecha = table.table == &SaveLayout::MechaTable();
+        text += u'\n' + (mecha ? CliText::tr("Mecha") : CliText::tr("Characters")) + u'\n';
+        QList<bool> right{true, false};
+        QStringList header{CliText::tr("slot"), CliText::tr("tab")};
+        for (const SaveLayout::Field &field : table.table->fields) {
+            header << (japanese ? field.label : field.name);
+            right << true;
+            if (field.kind == SaveLayout::FieldKind::TypeList) {
+                header << CliText::tr("entry");
+                right << false;
+            }
+        }
+        TextTable rows(right);
+        rows.AddRow(header);
+        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+            QStringList row{QString::number(slot), SaveLayout::TabCaptions().at(slot)};
+            for (const SaveLayout::Field &field : table.table->fields) {
+                const std::optional<int> value =
+                    SaveLayout::ReadField(image, *table.table, slot, field).WholeValue();
+                row << DiffText::Cell(value);
+                if (field.kind != SaveLayout::FieldKind::TypeList)
+                    continue;
+                const QStringList &names = SaveLayout::MechaTypeNames();
+                row << (value ? names.value(*value) : QStringLiteral("-"));
+            }
+            rows.AddRow(row);
+        }
+        text += rows.Render();
+    }
+    return text;
+}
+
+int Show(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QString path = arguments.first();
+    SaveImage image;
+    if (!session.LoadForReading(image, path))
+        return File;
+    if (parser.isSet(QStringLiteral("json"))) {
+        session.OutJson(SlotJson::Slots(image.Bytes()));
+        return Done;
+    }
+    session.Out(CliText::tr("%1: %2 bytes").arg(path).arg(image.GetSize()) + u'\n'
+                + SlotsText(image.Bytes(), session.Japanese()));
+    return Done;
+}
+
+int Export(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
+{
+    SaveImage image;
+    if (!session.LoadForReading(image, arguments.first()))
+        return File;
+    session.OutJson(SlotJson::Slots(image.Bytes()));
+    return Done;
+}
+
+int Diff(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QString pathA = arguments.at(0);
+    const QString pathB = arguments.at(1);
+    SaveImage a;
+    SaveImage b;
+    if (!session.LoadForReading(a, pathA) || !session.LoadForReading(b, pathB))
+        return File;
+    const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(a.Bytes(), b.Bytes());
+    const int code = differences.Empty() ? Done : Commands::Exit::Differ;
+    if (parser.isSet(QStringLiteral("json"))) {
+        QJsonObject document =
+            SlotJson::Differences(differences, QStringLiteral("a"), QStringLiteral("b"));
+        document.insert(QStringLiteral("sizes"), QJsonObject{{QStringLiteral("a"), a.GetSize()},
+                                                             {QStringLiteral("b"), b.GetSize()}});
+        session.OutJson(document);
+        return code;
+    }
+    if (differences.Empty())
+        return code;
+    QString text;
+    if (a.GetSize() != b.GetSize())
+        text += CliText::tr("%1: %2 bytes, %3: %4 bytes.")
+                    .arg(pathA)
+                    .arg(a.GetSize())
+                    .arg(pathB)
+                    .arg(b.GetSize())
+                + u'\n';
+    session.Out(text + DiffText::Table(differences, pathA, pathB));
+    return code;
+}
+
+int History(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QString path = arguments.first();
+    const SaveHistory kept(path);
+    // Each version is read for the differences anyway: its content is
+    // checked against its record on the way.
+    const QList<SaveVersion> versions = kept.Versions(true);
+    SaveImage image;
+    std::optional<QByteArray> now;
+    image.SetFileName(path);
+    if (image.Load())
+        now = image.Bytes();
+    else if (!versions.isEmpty())
+        session.Message(session.ReadFailure(image, path));
+
+    const bool json = parser.isSet(QStringLiteral("json"));
+    QJsonArray entries;
+    TextTable table({false, false, true, false});
+    table.AddRow({CliText::tr("version"), CliText::tr("time"), CliText::tr("size"),
+                  CliText::tr("differs from the file now in")});
+    for (const SaveVersion &version : versions) {
+        const std::optional<QByteArray> bytes = kept.Read(version.name, true);
+        std::optional<SaveLayout::SaveDifferences> differences;
+        if (bytes && now)
+            differences = SaveLayout::CompareSaves(*bytes, *now);
+        if (json) {
+            QJsonObject entry{{QStringLiteral("version"), version.name},
+                              {QStringLiteral("time"), version.time.toUTC().toString(Qt::ISODateWithMs)},
+                              {QStringLiteral("size"), QJsonValue(version.size)},
+                              {QStringLiteral("damaged"), version.damaged}};
+            entry.insert(QStringLiteral("differences"),
+                         differences
+                             ? QJsonValue(SlotJson::Differences(*differences, QStringLiteral("version"),
+                                                                QStringLiteral("now")))
+                             : QJsonValue(QJsonValue::Null));
+            entries.append(entry);
+            continue;
+        }
+        QString summary = differences ? DiffText::Summary(*differences)
+                          : bytes     ? CliText::tr("(the file cannot be read)")
+                                      : CliText::tr("(this version cannot be read)");
+        if (version.damaged)
+            summary = CliText::tr("DAMAGED: content no longer matches its record; %1").arg(summary);
+        table.AddRow({version.name,
+                      version.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                      QString::number(version.size), summary});
+    }
+    if (json) {
+        session.OutJson(QJsonObject{{QStringLiteral("versions"), entries}});
+        return Done;
+    }
+    if (versions.isEmpty()) {
+        if (!kept.Problem().isEmpty())
+            session.Message(session.HistoryProblem(kept.Problem()));
+        session.Message(CliText::tr("No earlier version of %1 is kept.").arg(path));
+        return Done;
+    }
+    session.Out(table.Render());
+    return Done;
+}
+
+} // namespace
+
+namespace ReadCommands {
+
+QList<CliCommand> List()
+{
+    const std::pair<QString, QString> file{kFile, CliText::tr("The save file.")};
+    return {
+        CliCommand{QStringLiteral("show"),
+                   QStringLiteral("FILE"),
+                   CliText::tr("Shows both slot tables and the file's size."),
+                   CliText::tr("Shows the %1 character slots and the %1 mecha slots of a save, each "
+                               "with its tab caption and its fields (a type with its entry in the "
+                               "type list), and the file's size. A field past the file's end is "
+                               "shown as -.")
+                       .arg(SaveLayout::SlotCount),
+                   QStringLiteral("korvane-cli show save1.fts"),
+                   {CliCommand::Json()},
+                   {file},
+                   1,
+                   1,
+                   Show},
+        CliCommand{QStringLiteral("export"),
+                   QStringLiteral("FILE"),
+                   CliText::tr("Prints the slot tables as JSON."),
+                   CliText::tr("Prints the slot tables of a save as one JSON document, the one show "
+                               "--json prints and import reads; a field past the file's end is null."),
+                   QStringLiteral("korvane-cli export save1.fts > save1.json"),
+                   {},
+                   {file},
+                   1,
+                   1,
+                   Export},
+        CliCommand{QStringLiteral("diff"),
+                   QStringLiteral("A B"),
+                   CliText::tr("Shows the fields in which two saves differ."),
+                   CliText::tr("Shows the fields in which two saves differ, slot by slot, and how many "
+                               "other bytes differ. Exit status 0: no difference, 1: they differ."),
+                   QStringLiteral("korvane-cli diff save1.BAK save1.fts"),
+                   {CliCommand::Json()},
+                   {{QStringLiteral("A"), CliText::tr("One save file, a .BAK for example.")},
+                    {QStringLiteral("B"), CliText::tr("The other save file.")}},
+                   2,
+                   2,
+                   Diff},
+        CliCommand{QStringLiteral("history"),
+                   QStringLiteral("FILE"),
+                   CliText::tr("Lists the kept earlier versions."),
+                   CliText::tr("Lists the kept earlier versions of a save, oldest first: name, time, "
+                               "size and what differs from the file now."),
+                   QStringLiteral("korvane-cli history save1.fts"),
+                   {CliCommand::Json()},
+                   {file},
+                   1,
+                   1,
+                   History},
+    };
+}
+
+} // namespace ReadCommands

@@ -1,0 +1,41 @@
+// The write's questions and its report, through the message layer.
+#include "editor/WriteQuestions.h"
+
+#include "platform/MessageLayer.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kChangedOnDisk =
+    QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
+const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
+const QString kWritten = QStringLiteral("データを書き換えました。");
+const QString kWrittenWithoutBackUp =
+    QStringLiteral("データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）");
+
+bool Ask(const QString &text)
+{
+    return MessageBox(text, kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
+
+SaveGuard::Answers WriteQuestions::For(const SaveGuard &guard)
+{
+    SaveGuard::Answers answers;
+    answers.overwriteChanged = [](const QString &path) { return Ask(kChangedOnDisk.arg(path)); };
+    answers.writeWithoutBackup = [] { return Ask(kNoBackup); };
+    answers.writeWithoutVersion = [&guard] {
+        // The history's own place at fault: which folder, before the question.
+        if (!guard.HistoryProblem().isEmpty())
+            ShowMessage(guard.HistoryProblem());
+        return Ask(kNoVersion);
+    };
+    return answers;
+}
+
+QString WriteQuestions::WrittenReport(const SaveGuard &guard)
+{
+    return !guard.BackedUp() && guard.KeptInHistory() ? kWrittenWithoutBackUp : kWritten;
+}

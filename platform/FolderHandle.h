@@ -1,0 +1,39 @@
+#pragma once
+// A folder held open, so that what is looked up, read, made and renamed in
+// it is in that one folder, whatever happens to the path that led there.
+#include "platform/FileIdentity.h"
+
+#include <QString>
+
+class FolderHandle {
+public:
+    // Opens the folder at path (links on the way followed, as the user
+    // named it); IsOpen tells whether that worked.
+    explicit FolderHandle(const QString &path);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+
+    // The folder of a path and the name in it, as the file system walks the
+    // path ("a/link/../x": the folder "a/link/.." and the name "x"), never
+    // cleaned the way a string is: that would name another folder where a
+    // link stands on the way.
+    static QString FolderOf(const QString &path);
+    static QString NameOf(const QString &path);
+
+    bool IsOpen() const { return open_; }
+    const QString &Path() const { return path_; }
+    // The folder as it was opened.
+    const FileIdentity &Identity() const { return identity_; }
+    // What stands at name in the folder, never through a link.
+    FileIdentity IdentityOf(const QString &name) const;
+    // For the other pieces of the platform that work in the folder (Linux;
+    // on Windows the folder is named by its path and this is -1).
+    int Handle() const { return fd_; }
+
+private:
+    QString path_;
+    bool open_ = false;
+    int fd_ = -1;
+    FileIdentity identity_;
+};

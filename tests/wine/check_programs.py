@@ -1,0 +1,154 @@
+"""Checks the unpacked portable folder from Linux, without running it:
+
+- it holds the two programs, the windows platform plugin, the Windows style,
+  the ICO reader, Qt's Japanese texts and DLLs, nothing else;
+- every DLL in it is imported by a program or plugin in it (directly or
+  through another of its DLLs), and every DLL they import is either in it or
+  one of the system's own (one that Wine ships as a Windows DLL);
+- both programs carry the icon at the sizes Windows asks for, the manifest
+  (asInvoker, PerMonitorV2, longPathAware, UTF-8 code page) and version
+  information of the project's version; korvane.exe is a window program,
+  korvane-cli.exe a console program.
+
+usage: check_programs.py FOLDER VERSION
+Needs x86_64-w64-mingw32-objdump (binutils-mingw-w64-x86-64) and wrestool
+(icoutils).
+"""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+
+PROGRAMS = {"korvane.exe": 2, "korvane-cli.exe": 3}  # the PE subsystem: 2 window, 3 console
+PLUGINS = {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qico.dll"}
+TRANSLATIONS = {"translations/qtbase_ja.qm"}
+# What the programs need beside them; Qt's network library only when the
+# programs use it.
+NEEDED = {"qt6core.dll", "qt6gui.dll", "qt6widgets.dll",
+          "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"}
+ALLOWED = NEEDED | {"qt6network.dll"}
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+WINE_SYSTEM = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+
+
+def objdump(path):
+    return subprocess.run(["x86_64-w64-mingw32-objdump", "-p", path], text=True,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def imports(path):
+    return [m.lower() for m in re.findall(r"^\s*DLL Name: (\S+)$", objdump(path), re.M)]
+
+
+def resource(path, kind, name=None):
+    args = ["wrestool", "-x", "--raw", "-t", str(kind)]
+    if name is not None:
+        args += ["-n", str(name)]
+    return subprocess.run(args + [path], stdout=subprocess.PIPE, check=True).stdout
+
+
+def version_strings(data):
+    """The StringFileInfo texts of a VS_VERSION_INFO, as {key: value}."""
+    text = data.decode("utf-16-le", "replace")
+    found = {}
+    for key in ("FileDescription", "FileVersion", "ProductVersion", "OriginalFilename",
+                "InternalName", "ProductName"):
+        match = re.search(key + r"\x00+([^\x00]*)", text)
+        if match:
+            found[key] = match.group(1)
+    return found
+
+
+def fixed_version(data):
+    """FILEVERSION of the VS_FIXEDFILEINFO as (a, b, c, d)."""
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        return None
+    ms, ls = struct.unpack_from("<II", data, at + 8)
+    return (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+
+def check_program(folder, name, subsystem, version):
+    path = os.path.join(folder, name)
+    match = re.search(r"^Subsystem\s+0*(\d+)", objdump(path), re.M)
+    check(match and int(match.group(1)) == subsystem,
+          "%s has subsystem %s, not %d" % (name, match and match.group(1), subsystem))
+
+    group = resource(path, 14, "IDI_ICON1")
+    check(len(group) >= 6, "%s has no icon IDI_ICON1" % name)
+    if len(group) >= 6:
+        count = struct.unpack_from("<H", group, 4)[0]
+        sizes = sorted((group[6 + 14 * i] or 256) for i in range(count))
+        check(sizes == ICON_SIZES, "%s's icon has the sizes %s" % (name, sizes))
+
+    manifest = resource(path, 24, 1).decode("utf-8", "replace")
+    for needle in ('level="asInvoker"', ">PerMonitorV2</dpiAwareness>",
+                   ">true</longPathAware>", ">UTF-8</activeCodePage>"):
+        check(needle in manifest, "%s's manifest lacks %s" % (name, needle))
+
+    info = resource(path, 16)
+    strings = version_strings(info)
+    parts = [int(p) for p in version.split(".")] + [0] * (4 - len(version.split(".")))
+    check(fixed_version(info) == tuple(parts[:4]),
+          "%s's FILEVERSION is %s, not %s" % (name, fixed_version(info), parts[:4]))
+    for key in ("FileVersion", "ProductVersion"):
+        check(strings.get(key) == version, "%s's %s is %r" % (name, key, strings.get(key)))
+    check(strings.get("OriginalFilename") == name,
+          "%s's OriginalFilename is %r" % (name, strings.get("OriginalFilename")))
+    check("KORVANE ～since 2047～" in strings.get("ProductName", ""),
+          "%s's ProductName is %r" % (name, strings.get("ProductName")))
+
+
+def main():
+    folder, version = sys.argv[1], sys.argv[2]
+    files = set()
+    for root, _, names in os.walk(folder):
+        for n in names:
+            files.add(os.path.relpath(os.path.join(root, n), folder).replace(os.sep, "/"))
+    dlls = {f for f in files if "/" not in f and f.lower().endswith(".dll")}
+    others = files - dlls - set(PROGRAMS) - PLUGINS - TRANSLATIONS
+    check(not others, "the folder holds more: %s" % sorted(others))
+    for wanted in sorted(set(PROGRAMS) | PLUGINS | TRANSLATIONS):
+        check(wanted in files, "the folder lacks %s" % wanted)
+    lower = {d.lower(): d for d in dlls}
+    check(NEEDED <= set(lower), "the folder lacks %s" % sorted(NEEDED - set(lower)))
+    check(set(lower) <= ALLOWED, "DLLs the programs should not need: %s"
+          % sorted(set(lower) - ALLOWED))
+
+    system = {n.lower() for n in os.listdir(WINE_SYSTEM)} if os.path.isdir(WINE_SYSTEM) else None
+    reached = set()
+    queue = [f for f in sorted(set(PROGRAMS) | PLUGINS) if f in files]
+    while queue:
+        current = queue.pop()
+        for dll in imports(os.path.join(folder, current)):
+            if dll in lower:
+                if dll not in reached:
+                    reached.add(dll)
+                    queue.append(lower[dll])
+            elif system is not None:
+                check(dll in system or dll.startswith("api-ms-win-"),
+                      "%s imports %s, which is neither in the folder nor the system's" % (current, dll))
+    check(reached == set(lower), "DLLs nothing imports: %s" % sorted(set(lower) - reached))
+
+    for name, subsystem in PROGRAMS.items():
+        if name in files:
+            check_program(folder, name, subsystem, version)
+
+    if failures:
+        return 1
+    print("PASS: %s holds exactly the programs and what they need (%d files)" % (folder, len(files)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
