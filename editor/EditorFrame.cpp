@@ -2,6 +2,7 @@
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"
+#include "editor/EarlierVersionsMenu.h"
 #include "editor/VersionList.h"
 #include "editor/WriteQuestions.h"
 #include "platform/AccessibleNames.h"
@@ -22,16 +23,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -47,7 +43,6 @@ const QString kShortFile = QStringLiteral(
     "書き込むと、ファイルが長くなることがあります。");
 const QString kDiscardEdits = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 const QString kChangedDescription = QStringLiteral("書き込んでいない変更があります");
-const QString kOpenEarlier = QStringLiteral("以前の版を開く…");
 
 } // namespace
 
@@ -89,10 +84,16 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     // One panel, wider than the bar, as the window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);
 
+    // Typing colours a box at once; showing a slot marks once at its end.
+    const auto marksFollow = [this] {
+        if (!showing_)
+            updateMarks();
+    };
     for (FieldControl &control : fields_) {
         if (control.list != nullptr) {
             control.list->addItems(SaveLayout::MechaTypeNames());
             control.list->installEventFilter(this);
+            connect(control.list, &QComboBox::currentIndexChanged, this, marksFollow);
         }
         if (control.box != nullptr) {
             control.box->installEventFilter(this);
@@ -101,16 +102,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
             control.box->setMaxLength(std::numeric_limits<int>::max());
             // A dropped file goes to the window, never into the box as text.
             control.box->setAcceptDrops(false);
-        }
-        // Typing colours a box at once; showing a slot marks once at its end.
-        const auto marksFollow = [this] {
-            if (!showing_)
-                updateMarks();
-        };
-        if (control.box != nullptr)
             connect(control.box, &QLineEdit::textChanged, this, marksFollow);
-        if (control.list != nullptr)
-            connect(control.list, &QComboBox::currentIndexChanged, this, marksFollow);
+        }
     }
     coloured_ = QList<bool>(fields_.size(), false);
     frame_.slotTabs->SetMarkColor(ChangedColor());
@@ -130,25 +123,13 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     handle(frame_.backButton, &EditorFrame::backClicked);
     connect(frame_.slotTabs, &TabControl::currentChanged, this,
             [this] { Guarded([this] { tabChanged(); }); });
-    // The earlier versions: from the status bar's menu (a right click on the
-    // bar, Shift+F10 or the menu key elsewhere in the window, or a screen
-    // reader's ShowMenu on the bar's panel), and by the entry's shortcut.
-    statusBarMenu_ = new QMenu(statusPanel_);
-    statusBarMenu_->setObjectName(QStringLiteral("StatusBarMenu"));
-    statusBarMenu_->setAccessibleName(SpokenName(kOpenEarlier));
-    earlierEntry_ = statusBarMenu_->addAction(kOpenEarlier);
-    earlierEntry_->setShortcut(EarlierVersionsShortcut());
-    earlierEntry_->setShortcutContext(Qt::WindowShortcut);
-    addAction(earlierEntry_);
-    connect(earlierEntry_, &QAction::triggered, this,
-            [this] { Guarded([this] { earlierEntryTriggered(); }); });
-    statusPanel_->SetMenu(statusBarMenu_);
-    connect(statusPanel_, &StatusPanel::MenuRequested, this,
-            [this] { Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); }); });
-    updateEarlierEntry();
+    earlierVersions_ = new EarlierVersionsMenu(
+        this, statusPanel_,
+        [this] { return edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty(); },
+        [this] { OpenEarlierVersion(); });
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
-        Guarded([this, where] { showStatusBarMenu(frame_.statusBar->mapToGlobal(where)); });
+        Guarded([this, where] { earlierVersions_->Show(frame_.statusBar->mapToGlobal(where), false); });
     });
     statusPanel_->PlaceBar();
 }
@@ -234,14 +215,14 @@ void EditorFrame::LoadSave(const QString &name)
     if (!saveImage->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         takeBaseline(false);
-        updateEarlierEntry();
+        earlierVersions_->Update();
         ShowMessage(saveImage->ErrMsg());
         return;
     }
     openDialog->RememberFolderOf(name);
     guard_.Remember(*saveImage);
     takeBaseline(true);
-    updateEarlierEntry();
+    earlierVersions_->Update();
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
@@ -302,7 +283,7 @@ void EditorFrame::writeClicked()
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
-        updateEarlierEntry();
+        earlierVersions_->Update();
         ShowMessage(WriteQuestions::WrittenReport(guard_));
     } else if (outcome == SaveGuard::Outcome::Failed)
         ShowMessage(saveImage->ErrMsg());
@@ -409,14 +390,7 @@ void EditorFrame::dropEvent(QDropEvent *event)
     // After the drop has finished: the source waits for its answer, and the
     // load may ask and tell the user things.
     QMetaObject::invokeMethod(
-        this,
-        [this, name] {
-            Guarded([this, &name] {
-                if (ConfirmDiscardingEdits())
-                    LoadSave(name);
-            });
-        },
-        Qt::QueuedConnection);
+        this, [this, name] { Guarded([this, &name] { OpenSave(name); }); }, Qt::QueuedConnection);
 }
 
 void EditorFrame::closeEvent(QCloseEvent *event)
@@ -430,7 +404,7 @@ void EditorFrame::closeEvent(QCloseEvent *event)
 
 QKeySequence EditorFrame::EarlierVersionsShortcut()
 {
-    return QKeySequence(Qt::CTRL | Qt::Key_H);
+    return EarlierVersionsMenu::Shortcut();
 }
 
 QColor EditorFrame::ChangedColor()
@@ -505,73 +479,7 @@ void EditorFrame::updateMarks()
 
 QMenu *EditorFrame::StatusBarMenu()
 {
-    updateEarlierEntry();
-    return statusBarMenu_;
-}
-
-void EditorFrame::updateEarlierEntry()
-{
-    earlierEntry_->setEnabled(edits_.Taken()
-                              && !SaveHistory(saveImage->FileName()).Versions().isEmpty());
-}
-
-void EditorFrame::showStatusBarMenu(const QPoint &where, bool byKeyboard)
-{
-    QMenu *menu = StatusBarMenu();
-    // Opened by a key, the menu starts on its entry, so that Enter takes it.
-    if (byKeyboard && earlierEntry_->isEnabled())
-        QTimer::singleShot(0, menu, [this, menu] {
-            if (menu->isVisible() && menu->activeAction() == nullptr)
-                menu->setActiveAction(earlierEntry_);
-        });
-    // The entry runs once the menu has closed, never from inside it.
-    entryChosen_ = false;
-    menuShowing_ = true;
-    QAction *chosen = menu->exec(where);
-    menuShowing_ = false;
-    if (chosen == earlierEntry_ || std::exchange(entryChosen_, false))
-        OpenEarlierVersion();
-}
-
-void EditorFrame::earlierEntryTriggered()
-{
-    // From the menu (a screen reader's press included): it closes first.
-    if (menuShowing_) {
-        entryChosen_ = true;
-        statusBarMenu_->close();
-        return;
-    }
-    // Its shortcut, anywhere in the window.
-    OpenEarlierVersion();
-}
-
-void EditorFrame::keyPressEvent(QKeyEvent *event)
-{
-    // Shift+F10 asks for the menu of what has the focus: a box keeps its
-    // own edit menu, anything else gets the window's.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        if (auto *box = qobject_cast<QLineEdit *>(focusWidget());
-            box != nullptr && fieldOf(box) != nullptr) {
-            const QPoint at = box->rect().center();
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, box->mapToGlobal(at));
-            QCoreApplication::sendEvent(box, &request);
-        } else {
-            Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
-        }
-        return;
-    }
-    FormBase::keyPressEvent(event);
-}
-
-void EditorFrame::contextMenuEvent(QContextMenuEvent *event)
-{
-    // The menu key where nothing took it (the boxes do): the window's menu.
-    // A right click outside the status bar shows nothing, as before.
-    if (event->reason() != QContextMenuEvent::Keyboard) {
-        event->ignore();
-        return;
-    }
-    Guarded([this] { showStatusBarMenu(statusPanel_->MenuPosition(), true); });
+    return earlierVersions_->Menu();
 }
 
 void EditorFrame::OpenEarlierVersion()

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-class QAction;
+class EarlierVersionsMenu;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -118,8 +118,6 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // A save dropped on the window or its boxes loads as a picked one.
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -134,10 +132,6 @@ private:
     // What a control, and every control of the shown slot, holds for a store.
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
-    // The menu at where, in global coordinates; byKeyboard: on its entry.
-    void showStatusBarMenu(const QPoint &where, bool byKeyboard = false);
-    void updateEarlierEntry();
-    void earlierEntryTriggered();
     void leaveBox(const FieldControl &control);
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
@@ -160,9 +154,5 @@ private:
     // Set while ShowSlot fills the controls: the marks follow once at its end.
     bool showing_ = false;
     QList<bool> coloured_;
-    QMenu *statusBarMenu_ = nullptr;
-    QAction *earlierEntry_ = nullptr;
-    // While the menu is shown, and whether its entry was chosen there.
-    bool menuShowing_ = false;
-    bool entryChosen_ = false;
+    EarlierVersionsMenu *earlierVersions_ = nullptr;
 };
