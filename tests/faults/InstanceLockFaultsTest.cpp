@@ -406,6 +406,19 @@ private slots:
         QCOMPARE(::kill(-holder, SIGKILL), 0);
         int status = 0;
         ::waitpid(holder, &status, 0);
+        // flock(1) is reaped; the sleep it started may hold the lock a moment
+        // longer, until the kernel has ended it too.
+        bool freed = false;
+        for (int i = 0; i < 500 && !freed; ++i) {
+            const int fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                freed = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                ::close(fd);
+            }
+            if (!freed)
+                ::usleep(10000);
+        }
+        QVERIFY2(freed, "the killed holder's lock was never released");
         QCOMPARE(start(), QStringLiteral("runs "));
     }
 

@@ -88,6 +88,6 @@ parents=$(for f in "${expected[@]}"; do d=${f%/*}; while [[ $d == ./* ]]; do ech
 rm -rf "$out/extract"
 dpkg-deb -x "$deb" "$out/extract"
 if command -v file >/dev/null; then
-  file "$out/extract/usr/bin/korvane" | grep -q ', stripped' || fail "usr/bin/korvane is not stripped"
+  file "$out/extract/usr/bin/korvane" | grep ', stripped' >/dev/null || fail "usr/bin/korvane is not stripped"
 fi
 echo "package $(basename "$deb") as expected"

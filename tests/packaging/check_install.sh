@@ -59,7 +59,7 @@ exe=$prefix/bin/korvane
 man=$prefix/share/man/man1/korvane-cli.1
 grep -q '^\.SH "EXIT STATUS"' "$man" || fail "korvane-cli.1 has no EXIT STATUS section"
 for option in dry-run quiet force no-backup; do
-  sed 's/\\-/-/g' "$man" | grep -q -- "--$option" || fail "korvane-cli.1 does not name --$option"
+  sed 's/\\-/-/g' "$man" | grep -- "--$option" >/dev/null || fail "korvane-cli.1 does not name --$option"
 done
 bash -c "source '$prefix/share/bash-completion/completions/korvane-cli' && complete -p korvane-cli" |
   grep -q -- '-F _korvane_cli korvane-cli' || fail "the bash completion does not register for korvane-cli"

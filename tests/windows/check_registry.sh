@@ -34,7 +34,7 @@ for expected in 'Top    REG_DWORD    0x78' 'Left    REG_DWORD    0xfffffff8' 'Wi
   'Height    REG_DWORD    0xc9'; do
   grep -qF "$expected" <<<"$query" || fail "reg query lacks '$expected'"
 done
-if reg query 'HKLM\SOFTWARE\ZEM\KORVAN_E\UNIT1' /reg:32 | grep -q Top; then
+if reg query 'HKLM\SOFTWARE\ZEM\KORVAN_E\UNIT1' /reg:32 | grep Top >/dev/null; then
   fail "the store reached HKEY_LOCAL_MACHINE"
 fi
 

@@ -123,7 +123,7 @@ if [ -f "$shortcut" ]; then
   # The link names the program as target and as icon (UTF-16 strings).
   links="$(iconv -f UTF-16LE -t UTF-8 -c <"$shortcut" | tr -c '[:print:]' '\n' | grep -ci 'KORVANE\\korvane.exe' || true)"
   [ "$links" -ge 1 ] || fail "the Start-menu entry does not name korvane.exe"
-  strings -e l "$shortcut" | grep -qi 'Programs\\KORVANE\\korvane.exe' ||
+  strings -e l "$shortcut" | grep -i 'Programs\\KORVANE\\korvane.exe' >/dev/null ||
     fail "the Start-menu entry's target is not the installed korvane.exe"
 else
   fail "no Start-menu entry: $shortcut"
@@ -149,7 +149,7 @@ expect_in_key "$uninstall_key" \
 reg_has_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' &&
   fail "the installer wrote under HKEY_LOCAL_MACHINE"
 # The list of installed programs (Wine's stand-in for Settings → Apps) names it.
-wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep -q '^KORVANE|||KORVANE' ||
+wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep '^KORVANE|||KORVANE' >/dev/null ||
   fail "the list of installed programs does not name KORVANE"
 pass "installed for the user, with the Start-menu entry and the registry entries"
 
@@ -187,7 +187,7 @@ timeout 120 wineserver -w || true
 reg_has_key 'HKCU\Software\Classes\Applications\korvane.exe' && fail "Applications\\korvane.exe is still there"
 reg_has_key 'HKCU\Software\Classes\.fts\OpenWithList\korvane.exe' && fail ".fts still lists korvane.exe"
 reg_has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVANE' && fail "the uninstall entry is still there"
-wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep -q '^KORVANE|||' &&
+wine_run 60 uninstaller --list 2>/dev/null | tr -d '\r' | grep '^KORVANE|||' >/dev/null &&
   fail "the list of installed programs still names KORVANE"
 expect_in_key 'HKEY_CURRENT_USER\Software\Classes\.fts' '@="Other.fts.1"'
 # What belongs to the user stays.
