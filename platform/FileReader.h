@@ -20,7 +20,8 @@ public:
     FileReader(const FileReader &) = delete;
     FileReader &operator=(const FileReader &) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    // Still true once read to its end, where Windows has let the file go.
+    bool IsOpen() const { return fd_ >= 0 || atEnd_; }
     // The file as it was opened.
     const FileIdentity &Identity() const { return identity_; }
 

@@ -50,7 +50,7 @@ FileReader::~FileReader()
 qint64 FileReader::Read(char *data, qint64 size)
 {
     if (fd_ < 0)
-        return -1;
+        return atEnd_ ? 0 : -1;
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
     qint64 got = 0;
     while (got < size) {
@@ -65,5 +65,12 @@ qint64 FileReader::Read(char *data, qint64 size)
         got += n;
     }
     done_ += got;
+    // Read to its end, the file is let go at once: a file open anywhere
+    // cannot be renamed over on Windows (and under Wine), and the writer
+    // that replaces it next looks at its identity again itself.
+    if (atEnd_) {
+        ::_close(fd_);
+        fd_ = -1;
+    }
     return got;
 }
