@@ -31,6 +31,21 @@ QString ModelTrim(const QString &text)
     return text.mid(b, e - b);
 }
 
+// The report quotes a long text by its start and end around "…", 40
+// characters in all, never between the halves of a surrogate pair.
+QString ModelShown(const QString &text)
+{
+    if (text.size() <= 40)
+        return text;
+    qsizetype head = 24;
+    if (text[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = 15;
+    if (text[text.size() - tail].isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 std::optional<qint32> Model(const QString &text)
 {
     const QString t = ModelTrim(text);
@@ -92,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    Printable(text).constData(), value);
     } catch (const EConvertError &error) {
         const QString message =
-            QStringLiteral("'") + ModelTrim(text) + QStringLiteral("' は整数ではありません");
+            QStringLiteral("'") + ModelShown(ModelTrim(text)) + QStringLiteral("' は整数ではありません");
         FUZZ_CHECK(!expected, "StrToInt(\"%s\") raised for %d", Printable(text).constData(), *expected);
         FUZZ_CHECK(error.Message() == message, "StrToInt(\"%s\") raised \"%s\"",
                    Printable(text).constData(), Printable(error.Message()).constData());
