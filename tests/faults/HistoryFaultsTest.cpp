@@ -40,28 +40,13 @@ bool Chmod(const QString &path, mode_t mode)
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-// The answers of a write, and what was asked.
-struct Answers {
-    bool withoutVersion = false;
-    int changedAsked = 0;
-    int backupAsked = 0;
-    int versionAsked = 0;
-    SaveGuard::Answers Make()
+// Nothing changed on disk is overwritten and no write goes on without a
+// .BAK: only the version question may be answered Yes.
+struct Answers : CountedAnswers {
+    Answers()
     {
-        SaveGuard::Answers answers;
-        answers.overwriteChanged = [this](const QString &) {
-            ++changedAsked;
-            return false;
-        };
-        answers.writeWithoutBackup = [this] {
-            ++backupAsked;
-            return false;
-        };
-        answers.writeWithoutVersion = [this] {
-            ++versionAsked;
-            return withoutVersion;
-        };
-        return answers;
+        overwrite = false;
+        withoutBackup = false;
     }
 };
 

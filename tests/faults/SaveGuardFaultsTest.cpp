@@ -51,32 +51,7 @@ struct stat StatOf(const QString &path)
     return info;
 }
 
-// The answers of a write, and how often each question came.
-struct Answers {
-    bool overwrite = true;
-    bool withoutBackup = true;
-    bool withoutVersion = false;
-    int changedAsked = 0;
-    int backupAsked = 0;
-    int versionAsked = 0;
-    SaveGuard::Answers Make()
-    {
-        SaveGuard::Answers answers;
-        answers.overwriteChanged = [this](const QString &) {
-            ++changedAsked;
-            return overwrite;
-        };
-        answers.writeWithoutBackup = [this] {
-            ++backupAsked;
-            return withoutBackup;
-        };
-        answers.writeWithoutVersion = [this] {
-            ++versionAsked;
-            return withoutVersion;
-        };
-        return answers;
-    }
-};
+using Answers = CountedAnswers;
 
 // Which of the images the file holds wholly: 0 or 1, or -1 for neither.
 int WhichImage(const QString &path, const QByteArray (&images)[2])
