@@ -20,8 +20,9 @@ public:
     FileReader(const FileReader &) = delete;
     FileReader &operator=(const FileReader &) = delete;
 
-    // Still true once read to its end, where Windows has let the file go.
-    bool IsOpen() const { return fd_ >= 0 || atEnd_; }
+    // Still true once read to its end, or let go for a replacement, where
+    // Windows has let the file go.
+    bool IsOpen() const { return fd_ >= 0 || atEnd_ || letGo_; }
     // The file as it was opened.
     const FileIdentity &Identity() const { return identity_; }
 
@@ -40,11 +41,19 @@ public:
     // whole (ReadWhole) and take never refused a piece.
     bool ReadPieces(const std::function<bool(const char *data, qint64 size)> &take);
 
+    // Every reader still holding file lets it go; what it has not read yet
+    // fails to read. For the writer about to replace file: Windows refuses
+    // a rename over a file open anywhere. Nothing on Linux, where a rename
+    // over an open file is allowed and the reader keeps holding it.
+    static void LetGoOf(const FileIdentity &file);
+
 private:
     void adopt(int fd);
+    void letGo();
 
     int fd_ = -1;
     FileIdentity identity_;
     qint64 done_ = 0;
     bool atEnd_ = false;
+    bool letGo_ = false;
 };

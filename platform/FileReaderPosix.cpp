@@ -69,3 +69,9 @@ qint64 FileReader::Read(char *data, qint64 size)
     done_ += got;
     return got;
 }
+
+void FileReader::LetGoOf(const FileIdentity &)
+{
+    // Linux renames over an open file: the reader keeps its file, so that
+    // what was checked stays held until the rename.
+}

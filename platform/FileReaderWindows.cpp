@@ -10,6 +10,18 @@
 #include <io.h>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The readers holding a file, for LetGoOf (everything runs on one thread).
+std::vector<FileReader *> &OpenReaders()
+{
+    static std::vector<FileReader *> readers;
+    return readers;
+}
+
+} // namespace
 
 FileReader::FileReader(const QString &path)
 {
@@ -33,6 +45,7 @@ FileReader::FileReader(const QString &path)
         return;
     }
     fd_ = fd;
+    OpenReaders().push_back(this);
 }
 
 FileReader::FileReader(const FolderHandle &folder, const QString &name)
@@ -43,8 +56,31 @@ FileReader::FileReader(const FolderHandle &folder, const QString &name)
 
 FileReader::~FileReader()
 {
-    if (fd_ >= 0)
-        ::_close(fd_);
+    letGo();
+}
+
+void FileReader::letGo()
+{
+    if (fd_ < 0)
+        return;
+    ::_close(fd_);
+    fd_ = -1;
+    auto &readers = OpenReaders();
+    readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+}
+
+void FileReader::LetGoOf(const FileIdentity &file)
+{
+    if (file.kind != FileIdentity::Kind::Regular)
+        return;
+    // A copy: letGo changes the list.
+    const std::vector<FileReader *> readers = OpenReaders();
+    for (FileReader *reader : readers) {
+        if (reader->identity_.SameFileAs(file)) {
+            reader->letGo();
+            reader->letGo_ = true;
+        }
+    }
 }
 
 qint64 FileReader::Read(char *data, qint64 size)
@@ -68,9 +104,7 @@ qint64 FileReader::Read(char *data, qint64 size)
     // Read to its end, the file is let go at once: a file open anywhere
     // cannot be renamed over on Windows (and under Wine), and the writer
     // that replaces it next looks at its identity again itself.
-    if (atEnd_) {
-        ::_close(fd_);
-        fd_ = -1;
-    }
+    if (atEnd_)
+        letGo();
     return got;
 }

@@ -2,6 +2,7 @@
 // FlushFileBuffers, then MoveFileExW over the destination in one rename.
 #include "platform/FileWriter.h"
 
+#include "platform/FileReader.h"
 #include "platform/FolderHandle.h"
 #include "platform/LongPath.h"
 
@@ -164,8 +165,11 @@ bool FileWriter::Commit()
     const DWORD before = AttributesAt(destination_);
     const bool readOnly = before != INVALID_FILE_ATTRIBUTES && (before & FILE_ATTRIBUTE_READONLY)
                           && !(before & FILE_ATTRIBUTE_DIRECTORY);
-    // The last look at the name before it is replaced: another file there
-    // now is a change on disk, never something to write over unasked.
+    // A file open anywhere cannot be renamed over: the program's own
+    // readers of it let go first. The last look at the name comes after
+    // that, by path: another file there now is a change on disk, never
+    // something to write over unasked.
+    FileReader::LetGoOf(IdentityAt(destination_));
     if (expected_ && !IdentityAt(destination_).SameFileAs(*expected_))
         return fail(Failure::Changed);
     if (readOnly && !::SetFileAttributesW(target.c_str(), before & ~DWORD(FILE_ATTRIBUTE_READONLY)))
@@ -184,6 +188,8 @@ bool FileWriter::Commit()
 
 FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)
 {
+    // Opened without sharing below: the program's own readers let go first.
+    FileReader::LetGoOf(IdentityAt(destination));
     const HANDLE handle = ::CreateFileW(LongPath(destination).c_str(), GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

@@ -205,6 +205,11 @@ private slots:
         QFETCH(ByteChanges, changes);
         QFETCH(QString, stdoutHas);
         QFETCH(QString, stderrHas);
+#ifdef Q_OS_WIN
+        // The reason given is the system's own text, which Windows words its own way.
+        if (stderrHas.endsWith(QLatin1String(": No such file or directory")))
+            QSKIP("the system's reason is Linux's text");
+#endif
 
         SaveFolder folder;
         QVERIFY(folder.IsValid());
@@ -512,6 +517,12 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(int, code);
         QFETCH(QString, stderrHas);
+#ifdef Q_OS_WIN
+        // A folder others may change is made so by POSIX modes here; on
+        // Windows the history's folders are judged by their owner and DACL.
+        if (unsafeHistory)
+            QSKIP("a history folder made unsafe by POSIX modes");
+#endif
         SaveFolder folder;
         const QByteArray before = folder.Bytes();
         const QString data = folder.File(QStringLiteral("data"));
@@ -570,6 +581,11 @@ private slots:
         const char flipped = char(original.at(100) ^ 0x40);
         QCOMPARE(file.write(&flipped, 1), qint64(1));
         file.close();
+#ifdef Q_OS_WIN
+        // The record beside a version is an extended attribute, which
+        // Windows does not keep: no damage can be told there.
+        QSKIP("no records of versions on Windows");
+#endif
 
         const Run listed = RunCommand(Args("history %save"), folder.Path());
         QCOMPARE(listed.code, 0);

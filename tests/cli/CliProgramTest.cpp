@@ -206,6 +206,14 @@ private slots:
         QFETCH(QByteArray, stdoutHas);
         QFETCH(QByteArray, stderrHas);
         QFETCH(bool, written);
+#ifdef Q_OS_WIN
+        // The system's reason is Windows' own text there, and /dev/null is Linux's.
+        if (stderrHas.endsWith(": No such file or directory\n")
+            || stderrHas.endsWith(": Is a directory"))
+            QSKIP("the system's reason is Linux's text");
+        if (arguments.contains(QStringLiteral("/dev/null")))
+            QSKIP("/dev/null is Linux's");
+#endif
         SaveFolder folder;
         const QString shortFile = folder.File(QStringLiteral("n.txt"));
         QVERIFY(WriteWholeFile(shortFile, "ab"));
@@ -270,7 +278,10 @@ private slots:
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         int examples = 0;
         int widest = 0;
-        for (const QByteArray &line : lines) {
+        for (QByteArray line : lines) {
+            // Windows' C run-time ends lines with CR LF.
+            if (line.endsWith('\r'))
+                line.chop(1);
             if (line.startsWith("  korvane-cli ")) {
                 ++examples;
                 continue;
@@ -377,6 +388,15 @@ private slots:
         // The file layer's texts: the program's Japanese ones, or English with
         // the system's reason.
         QCOMPARE(missing.code, 3);
+#ifdef Q_OS_WIN
+        // The system's reason is Windows' own text there: the line up to it.
+        if (!japanese) {
+            QVERIFY2(missing.err.startsWith("korvane-cli: /nonexistent.fts cannot be read: ")
+                         && missing.err.endsWith(".\n") && missing.err.count('\n') == 1,
+                     missing.err.constData());
+            return;
+        }
+#endif
         QCOMPARE(missing.err,
                  japanese ? QByteArray("korvane-cli: ﾌｧｲﾙ /nonexistent.fts は開けません\n")
                           : QByteArray("korvane-cli: /nonexistent.fts cannot be read: No such file or "
