@@ -4,7 +4,6 @@
 // system, and reports back through a pipe. The files it leaves on disk are
 // then checked byte for byte.
 #include "FixtureFiles.h"
-#include "save/SaveGuard.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -201,30 +200,3 @@ int RemoveLeftovers(const QString &folder, const QStringList &keep);
 // forked writer shares them. Source is removed again.
 bool LoadImages(SaveImage (&loaded)[2], const QByteArray (&images)[2], const QString &source,
                 const QString &save);
-
-// The answers of a guarded write, and how often each question came.
-struct CountedAnswers {
-    bool overwrite = true;
-    bool withoutBackup = true;
-    bool withoutVersion = false;
-    int changedAsked = 0;
-    int backupAsked = 0;
-    int versionAsked = 0;
-    SaveGuard::Answers Make()
-    {
-        SaveGuard::Answers answers;
-        answers.overwriteChanged = [this](const QString &) {
-            ++changedAsked;
-            return overwrite;
-        };
-        answers.writeWithoutBackup = [this] {
-            ++backupAsked;
-            return withoutBackup;
-        };
-        answers.writeWithoutVersion = [this] {
-            ++versionAsked;
-            return withoutVersion;
-        };
-        return answers;
-    }
-};

@@ -6,6 +6,7 @@
 // user's .BAK in a shared sticky folder. Each ends with nothing lost and the
 // user told; the files are read back byte for byte.
 #include "FaultSupport.h"
+#include "ScriptedAnswers.h"
 
 #include "platform/FileIdentity.h"
 #include "save/BackupCopier.h"
@@ -42,13 +43,7 @@ bool Chmod(const QString &path, mode_t mode)
 
 // Nothing changed on disk is overwritten and no write goes on without a
 // .BAK: only the version question may be answered Yes.
-struct Answers : CountedAnswers {
-    Answers()
-    {
-        overwrite = false;
-        withoutBackup = false;
-    }
-};
+using Answers = ScriptedAnswers;
 
 // Keeps bytes as the newest version, as a guarded write does.
 bool KeepVersion(const QString &save, const QByteArray &bytes)
@@ -463,7 +458,7 @@ private slots:
                        .arg(int(outcome))
                        .arg(guard.BackedUp())
                        .arg(guard.KeptInHistory())
-                       .arg(answers.backupAsked + answers.versionAsked + answers.changedAsked));
+                       .arg(answers.backupAsked + answers.versionAsked + answers.changedAsked.size()));
             return 0;
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));

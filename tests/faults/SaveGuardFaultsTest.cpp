@@ -7,6 +7,7 @@
 // written. Permissions are tried as real unprivileged users: nobody, and
 // korvane-test-a and korvane-test-b, which the test command creates.
 #include "FaultSupport.h"
+#include "ScriptedAnswers.h"
 
 #include "save/BackupCopier.h"
 #include "save/SaveGuard.h"
@@ -51,7 +52,14 @@ struct stat StatOf(const QString &path)
     return info;
 }
 
-using Answers = CountedAnswers;
+// Overwrites a change on disk and writes without a .BAK unless told otherwise.
+struct Answers : ScriptedAnswers {
+    Answers()
+    {
+        overwrite = true;
+        withoutBackup = true;
+    }
+};
 
 // Which of the images the file holds wholly: 0 or 1, or -1 for neither.
 int WhichImage(const QString &path, const QByteArray (&images)[2])
@@ -344,10 +352,10 @@ private slots:
                 problems << QStringLiteral("a full disk under a write in place touched the save");
             if (answers.versionAsked != (backedUp && !historyKept ? 1 : 0))
                 problems << QStringLiteral("asked %1 times about the version").arg(answers.versionAsked);
-            if (answers.backupAsked != backupAsked || answers.changedAsked != 0)
+            if (answers.backupAsked != backupAsked || !answers.changedAsked.isEmpty())
                 problems << QStringLiteral("asked %1 and %2 times")
                                 .arg(answers.backupAsked)
-                                .arg(answers.changedAsked);
+                                .arg(answers.changedAsked.size());
             if (guard.KeptInHistory() != historyKept)
                 problems << QStringLiteral("history copy %1").arg(guard.KeptInHistory());
             if (guard.BackedUp() != backedUp)
@@ -452,10 +460,10 @@ private slots:
         // What the write did, as the child's exit code.
         enum Bits { AskedOnce = 4, WriteText = 8, BackedUpBit = 16, OtherQuestion = 32 };
         const auto result = [&] {
-            return int(got) | (answers.changedAsked == 1 ? AskedOnce : 0)
+            return int(got) | (answers.changedAsked.size() == 1 ? AskedOnce : 0)
                    | (dump.ErrMsg() == kWriteFailed ? WriteText : 0)
                    | (guard.BackedUp() ? BackedUpBit : 0)
-                   | (answers.changedAsked > 1 || answers.backupAsked > 0 ? OtherQuestion : 0);
+                   | (answers.changedAsked.size() > 1 || answers.backupAsked > 0 ? OtherQuestion : 0);
         };
         TwoStepChild user(
             [&] {
@@ -581,7 +589,7 @@ private slots:
                 Report(dump.ErrMsg());
                 ++problems;
             }
-            if (answers.changedAsked + answers.backupAsked != 0)
+            if (answers.changedAsked.size() + answers.backupAsked != 0)
                 ++problems;
             return problems;
         });

@@ -1,5 +1,6 @@
 // The guarded write: the change check, its questions, the .BAK, the history copy and the save.
 #include "save/SaveGuard.h"
+#include "ScriptedAnswers.h"
 
 #include "save/BackupCopier.h"
 #include "save/SaveHistory.h"
@@ -25,34 +26,6 @@ QByteArray Content(int size, int seed)
         bytes[i] = char((i * 13 + seed * 101 + (i >> 7)) & 0xFF);
     return bytes;
 }
-
-// The answers a test gives, and what was asked.
-struct ScriptedAnswers {
-    bool overwrite = false;
-    bool withoutBackup = false;
-    bool withoutVersion = false;
-    QStringList changedAsked;
-    int backupAsked = 0;
-    int versionAsked = 0;
-
-    SaveGuard::Answers Answers()
-    {
-        SaveGuard::Answers answers;
-        answers.overwriteChanged = [this](const QString &path) {
-            changedAsked << path;
-            return overwrite;
-        };
-        answers.writeWithoutBackup = [this] {
-            ++backupAsked;
-            return withoutBackup;
-        };
-        answers.writeWithoutVersion = [this] {
-            ++versionAsked;
-            return withoutVersion;
-        };
-        return answers;
-    }
-};
 
 enum class OtherProgram {
     WroteInPlace,
@@ -110,7 +83,7 @@ private slots:
 
         image.WriteByte(0xAB, 10);
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(script.backupAsked, 0);
         QVERIFY(guard.BackedUp());
@@ -133,7 +106,7 @@ private slots:
         const QByteArray first = image.Bytes();
         image.WriteByte(0xCD, 11);
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(backUp_), first);
         QCOMPARE(HistoryOf(save_), (QList<QByteArray>{original_, first}));
@@ -222,7 +195,7 @@ private slots:
 
         ScriptedAnswers script;
         script.overwrite = overwrite;
-        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.changedAsked, QStringList{save_});
         QCOMPARE(script.backupAsked, 0);
         QCOMPARE(ReadWholeFile(secret), secretBytes);
@@ -281,7 +254,7 @@ private slots:
             const QByteArray before = image.Bytes();
             image.WriteByte(quint8(round + 1), 20);
             ScriptedAnswers script;
-            QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+            QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
             QCOMPARE(script.changedAsked, QStringList());
             QVERIFY(QFileInfo(save_).isSymLink());
             QCOMPARE(QFileInfo(save_).symLinkTarget(), target);
@@ -304,7 +277,7 @@ private slots:
         QCOMPARE(guard.WritePath(image), save_);
         ScriptedAnswers yes;
         yes.overwrite = true;
-        QCOMPARE(guard.Write(image, copier, yes.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, yes.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(yes.changedAsked, QStringList{save_});
         QVERIFY(!QFileInfo(save_).isSymLink());
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
@@ -328,7 +301,7 @@ private slots:
         load(image, guard);
         image.WriteByte(1, 1);
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(ReadWholeFile(victim), victimBytes);
         QVERIFY(!QFileInfo(backUp_).isSymLink());
         QCOMPARE(ReadWholeFile(backUp_), original_);
@@ -355,7 +328,7 @@ private slots:
         image.WriteByte(7, 7);
         ScriptedAnswers script;
         script.withoutBackup = answer;
-        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.backupAsked, 1);
         QVERIFY(!guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
@@ -384,7 +357,7 @@ private slots:
         image.WriteByte(7, 7);
         ScriptedAnswers script;
         script.withoutVersion = answer;
-        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers());
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.versionAsked, 1);
         QCOMPARE(script.backupAsked, 0);
         QVERIFY(guard.BackedUp());
@@ -424,7 +397,7 @@ private slots:
         guard.Remember(image);
         image.WriteByte(9, 9);
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.backupAsked, 0);
         QCOMPARE(guard.BackedUp(), backUp);
         QCOMPARE(guard.KeptInHistory(), !historyRefused);
@@ -447,7 +420,7 @@ private slots:
         guard.Remember(image);
         image.WriteByte(2, 2);
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(ReadWholeFile(path), image.Bytes());
         QCOMPARE(ReadWholeFile(stem + QStringLiteral(".BAK")), original_);
         QCOMPARE(HistoryOf(path), QList<QByteArray>{original_});
@@ -467,16 +440,16 @@ private slots:
             image.WriteByte(3, 3);
             return false;
         };
-        QCOMPARE(guard.Write(image, copier, script.Answers(), stop), SaveGuard::Outcome::Declined);
+        QCOMPARE(guard.Write(image, copier, script.Make(), stop), SaveGuard::Outcome::Declined);
         QVERIFY(copiesBefore);
         QCOMPARE(ReadWholeFile(save_), original_);
-        QCOMPARE(guard.Write(image, copier, script.Answers(), [] { return true; }),
+        QCOMPARE(guard.Write(image, copier, script.Make(), [] { return true; }),
                  SaveGuard::Outcome::Written);
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
         // A failure thrown by prepare passes on, and nothing is written.
         image.WriteByte(4, 4);
-        QVERIFY_THROWS_EXCEPTION(int, guard.Write(image, copier, script.Answers(),
-                                                  []() -> bool { throw 1; }));
+        QVERIFY_THROWS_EXCEPTION(int,
+                                 guard.Write(image, copier, script.Make(), []() -> bool { throw 1; }));
         QVERIFY(ReadWholeFile(save_) != image.Bytes());
     }
 
@@ -490,14 +463,14 @@ private slots:
         QVERIFY(WriteWholeFile(save_, Content(4096, 3)));
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
         // Another name than the remembered one: not that file's memory.
         load(image, guard);
         image.SetFileName(At(QStringLiteral("game/save2.fts")));
         QCOMPARE(guard.WritePath(image), image.FileName());
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Written);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(image.FileName()), original_);
     }
@@ -536,7 +509,7 @@ private slots:
         ScriptedAnswers script;
         script.overwrite = answer;
         int prepared = 0;
-        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Answers(), [&] {
+        const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make(), [&] {
             ++prepared;
             QFile::remove(save_);
             if (link)
@@ -579,7 +552,7 @@ private slots:
         QVERIFY(QDir().rename(At(QStringLiteral("game")), At(QStringLiteral("moved"))));
         QVERIFY(QFile::link(At(QStringLiteral("elsewhere")), At(QStringLiteral("game"))));
         ScriptedAnswers script;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Declined);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Declined);
         QCOMPARE(script.changedAsked, QStringList{save_});
         QCOMPARE(ReadWholeFile(At(QStringLiteral("elsewhere/save1.fts"))), original_);
         QCOMPARE(ReadWholeFile(At(QStringLiteral("moved/save1.fts"))), original_);
@@ -596,14 +569,14 @@ private slots:
         QVERIFY(QDir().mkdir(save_));
         ScriptedAnswers script;
         script.overwrite = true;
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Failed);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Failed);
         QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(save_));
         // Still the loaded file's memory: the folder there is a change, and
         // the next write asks again before it goes over it.
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Changed);
         script.overwrite = false;
         script.changedAsked.clear();
-        QCOMPARE(guard.Write(image, copier, script.Answers()), SaveGuard::Outcome::Declined);
+        QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Declined);
         QCOMPARE(script.changedAsked, QStringList{save_});
     }
 
