@@ -3,10 +3,10 @@
 
 #include "ui_AboutBox.h"
 
-#include "platform/AccessibleNames.h"
-#include "platform/FontSubstitutions.h"
-#include "platform/MessageLayer.h"
-#include "platform/WindowPlacement.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/FontSubstitutions.h"
+#include "widgets/MessageLayer.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 // The about box: a heading, a small logo and a 300 x 200 area in
 // which the lines of the hidden memo rise slowly over a background picture,
 // each with a grey shadow. Every opening starts the text from the top.
-#include "platform/FormBase.h"
+#include "widgets/FormBase.h"
 
 #include <QFont>
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include "app/SelectionWindow.h"
 #include "editor/EditorFrame.h"
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 
 #include "app/OpenRequests.h"
 #include "editor/EditorFrame.h"
-#include "platform/FormBase.h"
+#include "widgets/FormBase.h"
 
 #include <QApplication>
 

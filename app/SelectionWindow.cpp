@@ -5,10 +5,10 @@
 
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
-#include "platform/FontSubstitutions.h"
-#include "platform/MessageLayer.h"
-#include "platform/ModalShow.h"
-#include "platform/WindowPlacement.h"
+#include "widgets/FontSubstitutions.h"
+#include "widgets/MessageLayer.h"
+#include "widgets/ModalShow.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The selection window: the main window of the run. It asks whether
 // characters ("人物") or mecha ("機体") are to be edited and opens that editor.
-#include "platform/FormBase.h"
+#include "widgets/FormBase.h"
 
 #include <QString>
 

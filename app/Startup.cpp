@@ -6,11 +6,11 @@
 #include "app/ProgramEnd.h"
 #include "app/SelectionWindow.h"
 #include "editor/HelpGuide.h"
-#include "platform/FontSubstitutions.h"
-#include "platform/InstanceHandOver.h"
-#include "platform/MessageLayer.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/FontSubstitutions.h"
+#include "widgets/InstanceHandOver.h"
+#include "widgets/MessageLayer.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -7,11 +7,11 @@
 #include "about/AboutBox.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
-#include "platform/MessageLayer.h"
-#include "platform/OpenDialog.h"
-#include "platform/TabControl.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
+#include "widgets/MessageLayer.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/TabControl.h"
 
 #include <benchmark/benchmark.h>
 

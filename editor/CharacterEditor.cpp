@@ -3,7 +3,7 @@
 
 #include "ui_CharacterEditor.h"
 
-#include "platform/AccessibleNames.h"
+#include "widgets/AccessibleNames.h"
 
 CharacterEditor::CharacterEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),

@@ -1,9 +1,9 @@
 // The editor window's menu of earlier versions and its keyboard ways in.
 #include "editor/EarlierVersionsMenu.h"
 
-#include "platform/AccessibleNames.h"
-#include "platform/MessageLayer.h"
-#include "platform/StatusPanel.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/MessageLayer.h"
+#include "widgets/StatusPanel.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -4,9 +4,9 @@
 // slot when the tab changes, back up and write the file. CharacterEditor and MechaEditor
 // differ only in their slot table and in the controls bound to its fields.
 #include "editor/EditBaseline.h"
-#include "platform/FormBase.h"
 #include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
+#include "widgets/FormBase.h"
 
 #include <QColor>
 #include <QKeySequence>

@@ -3,10 +3,10 @@
 
 #include "editor/EditorFrame.h"
 
-#include "platform/HelpLayer.h"
 #include "platform/PathSplitter.h"
 #include "save/SaveHistory.h"
 #include "save/SaveLayout.h"
+#include "widgets/HelpLayer.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -3,7 +3,7 @@
 
 #include "ui_MechaEditor.h"
 
-#include "platform/AccessibleNames.h"
+#include "widgets/AccessibleNames.h"
 
 MechaEditor::MechaEditor(QWidget *owner)
     : EditorFrame(owner, SaveLayout::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),

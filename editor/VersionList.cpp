@@ -1,8 +1,8 @@
 // The list of a save's kept versions that 以前の版を開く… opens.
 #include "editor/VersionList.h"
 
-#include "platform/MessageLayer.h"
 #include "save/SaveImage.h"
+#include "widgets/MessageLayer.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The write's questions and its report, through the message layer.
 #include "editor/WriteQuestions.h"
 
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 namespace {
 

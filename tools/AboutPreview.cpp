@@ -3,7 +3,7 @@
 // Each --shot grabs the box into FILE (PNG) MS milliseconds after it opened;
 // after the last one the box is closed. Without --shot it stays until closed.
 #include "about/AboutBox.h"
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the tree's layering: every call of the operating system stays in
-# platform/ (tests, benchmarks and tools aside), nothing outside app/ includes
-# from app/, and no file keeps a name that does not say what it holds.
+# platform/ and widgets/ (tests, benchmarks and tools aside), every include
+# keeps to the folder table of docs/architecture.md, and no file keeps a name
+# that does not say what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -16,14 +17,31 @@ report() {
 }
 
 system_headers='#include <(unistd|fcntl|signal|csignal|pwd|grp|dirent|poll|termios|sys/[a-z_]+|windows|io|aclapi|sddl|shlobj|winreg|winbase)\.h?>'
-report "System headers outside platform/:" "$(git ls-files '*.cpp' '*.h' |
-  grep -Ev '^(platform|tests|bench|tools)/' | xargs -r grep -EHn "$system_headers" || true)"
+report "System headers outside platform/ and widgets/:" "$(git ls-files '*.cpp' '*.h' |
+  grep -Ev '^(platform|widgets|tests|bench|tools)/' | xargs -r grep -EHn "$system_headers" || true)"
 
-# The top folder's name is put together here, so that this script does not
-# read as an include of it.
-top=app
-report "Includes from $top/ outside $top/:" "$(git ls-files '*.cpp' '*.h' |
-  grep -Ev "^($top|tests|bench)/" | xargs -r grep -Hn "#include \"$top/" || true)"
+# Which folder may use which: the table of docs/architecture.md, read from its
+# rows "| `folder/` | library | holds | `a`, `b` |" (bench and tests may use
+# every folder and are left out). A folder may always include its own files.
+folders="platform widgets save about editor cli app tools"
+table=docs/architecture.md
+broken=""
+for folder in $folders; do
+  row=$(grep -E "^\| \`$folder/\` \|" "$table" || true)
+  if [ -z "$row" ]; then
+    broken+="$table: no row for $folder/"$'\n'
+    continue
+  fi
+  may_use=$(awk -F'|' '{print $(NF-1)}' <<<"$row")
+  allowed="$folder $(grep -oE '`[a-z]+`' <<<"$may_use" | tr -d '`' | tr '\n' ' ' || true)"
+  for used in $folders; do
+    grep -qw "$used" <<<"$allowed" && continue
+    hits=$(git ls-files "$folder/*.cpp" "$folder/*.h" "$folder/*.ui" |
+      xargs -r grep -Hn "#include \"$used/\|<header>$used/" || true)
+    [ -n "$hits" ] && broken+="$hits (the table: $folder/ may use ${allowed#"$folder "})"$'\n'
+  done
+done
+report "Includes that break the folder table of $table:" "${broken%$'\n'}"
 
 report "Files named after the old project instead of what they hold:" \
   "$(git ls-files | grep -Ei '(^|/)(unit[0-9]|project1|aboutman|zem)[^/]*$' || true)"
@@ -32,7 +50,7 @@ report "Files named after the old project instead of what they hold:" \
 # and declares no free function of its own must define one of the file's name
 # (a namespace of that name counts). Forward declarations do not count.
 misnamed=""
-for header in $(git ls-files 'platform/*.h' 'save/*.h' 'editor/*.h' 'about/*.h' 'app/*.h' 'cli/*.h'); do
+for header in $(git ls-files 'platform/*.h' 'widgets/*.h' 'save/*.h' 'editor/*.h' 'about/*.h' 'app/*.h' 'cli/*.h'); do
   base=$(basename "$header" .h)
   defined=$(grep -oE '^(class|struct|namespace) [A-Za-z_][A-Za-z0-9_]*( final)?( *:[^:]| *\{|$)' "$header" |
     awk '{print $2}' | sort -u || true)
@@ -50,5 +68,5 @@ old_names='\b(TZem[A-Za-z0-9_]*|TForm[0-9][A-Za-z0-9_]*|TfrmAboutMan|TVersionLis
 report "Old framework names in the code:" "$(git ls-files '*.cpp' '*.h' '*.ui' '*.py' '*.sh' |
   grep -v '^tools/check-layout.sh$' | xargs -r grep -EHn "$old_names" || true)"
 
-[ "$status" -eq 0 ] && echo "layout: platform calls, includes and file names in order"
+[ "$status" -eq 0 ] && echo "layout: system calls, the folder table, names in order"
 exit "$status"

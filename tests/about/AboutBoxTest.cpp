@@ -3,9 +3,9 @@
 #include "about/AboutBox.h"
 #include "PlacementStore.h"
 #include "TestSupport.h"
-#include "platform/FontSubstitutions.h"
 #include "platform/Registry.h"
 #include "ui_AboutBox.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QAccessible>
 #include <QApplication>

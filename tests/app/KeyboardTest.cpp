@@ -9,7 +9,7 @@
 #include "ui_AboutBox.h"
 
 #include "editor/HelpGuide.h"
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QRadioButton>

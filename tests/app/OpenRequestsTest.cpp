@@ -5,10 +5,10 @@
 
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "platform/FontSubstitutions.h"
-#include "platform/InstanceHandOver.h"
 #include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
+#include "widgets/FontSubstitutions.h"
+#include "widgets/InstanceHandOver.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,9 +7,9 @@
 #include "app/OpenRequests.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "platform/FontSubstitutions.h"
 #include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QMessageBox>

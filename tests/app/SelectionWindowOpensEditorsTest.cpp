@@ -5,7 +5,7 @@
 
 #include "tests/editor/EditorDriver.h"
 
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QTest>

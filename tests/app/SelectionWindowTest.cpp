@@ -5,8 +5,8 @@
 #include "ui_SelectionWindow.h"
 
 #include "TestSupport.h"
-#include "platform/FontSubstitutions.h"
 #include "platform/InstanceGuard.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QFile>

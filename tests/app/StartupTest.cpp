@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "app/SelectionWindow.h"
-#include "platform/OpenDialog.h"
+#include "widgets/OpenDialog.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The window placement store: restore in FormCreate, store in FormClose, on
 // the hive in the test's own configuration folder. The offscreen platform
 // gives windows a thin frame, so outer and client rectangles differ here too.
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 #include "app/SelectionWindow.h"
-#include "platform/FormBase.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
+#include "widgets/FormBase.h"
 
 #include "TestSupport.h"
 

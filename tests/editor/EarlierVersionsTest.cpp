@@ -4,9 +4,9 @@
 #include "HistoryContents.h"
 
 #include "editor/VersionList.h"
-#include "platform/FontSubstitutions.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QAccessible>
 #include <QApplication>

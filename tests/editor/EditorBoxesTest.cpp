@@ -3,7 +3,7 @@
 #include "EditorDriver.h"
 
 #include "platform/AppTitle.h"
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,9 +4,9 @@
 #include "SaveFixture.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
-#include "platform/TabControl.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
+#include "widgets/TabControl.h"
 
 #include <QApplication>
 #include <QComboBox>

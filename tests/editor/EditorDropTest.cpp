@@ -2,7 +2,7 @@
 // picked in ファイル読み込み; a drop of anything but one local file is ignored.
 #include "EditorDriver.h"
 
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // fonts, tab order, the multi-row tab control, and the state before a load.
 #include "EditorDriver.h"
 
-#include "platform/FontSubstitutions.h"
-#include "platform/StatusPanel.h"
+#include "widgets/FontSubstitutions.h"
+#include "widgets/StatusPanel.h"
 
 #include <QAccessible>
 #include <QDir>

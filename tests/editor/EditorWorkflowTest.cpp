@@ -6,8 +6,8 @@
 #include "about/AboutBox.h"
 #include "editor/HelpGuide.h"
 #include "platform/AppTitle.h"
-#include "platform/FontSubstitutions.h"
 #include "save/SaveImage.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // field values, and the hooks an editor test needs: message layer, open
 // dialog and help layer, all scripted, so that no test waits on a window.
 #include "TestSupport.h"
-#include "platform/HelpLayer.h"
-#include "platform/OpenDialog.h"
+#include "widgets/HelpLayer.h"
+#include "widgets/OpenDialog.h"
 
 #include <QByteArray>
 #include <QFile>

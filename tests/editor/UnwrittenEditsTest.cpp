@@ -3,8 +3,8 @@
 #include "EditorDriver.h"
 #include "PlacementStore.h"
 
-#include "platform/FontSubstitutions.h"
 #include "save/SaveImage.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures shared by the suites that show windows.
 #include "FixtureFiles.h"
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>

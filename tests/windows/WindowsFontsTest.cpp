@@ -1,7 +1,7 @@
 // On Windows the windows' faces are the system's own: "ＭＳ Ｐゴシック" and
 // "ＭＳ ゴシック" are used as named, with no substitution, and draw Japanese.
 // (Under Wine the prefix has IPA Gothic registered under those names.)
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
 // The hand-over of a second start's file on Windows: the pipe is named per
 // user and session, and a file sent by another process reaches the running
 // instance, which answers it.
-#include "platform/InstanceHandOver.h"
+#include "widgets/InstanceHandOver.h"
 
 #include "WindowsSupport.h"
 

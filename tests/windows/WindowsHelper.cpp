@@ -16,8 +16,8 @@
 #include "platform/Exception.h"
 #include "platform/FileWriter.h"
 #include "platform/InstanceGuard.h"
-#include "platform/InstanceHandOver.h"
 #include "platform/Registry.h"
+#include "widgets/InstanceHandOver.h"
 
 #include <QCoreApplication>
 #include <QDir>

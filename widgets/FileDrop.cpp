@@ -1,5 +1,5 @@
 // A file dropped on a window, taken only to be read.
-#include "platform/FileDrop.h"
+#include "widgets/FileDrop.h"
 
 #include <QDropEvent>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The open-file dialog: its test seam, and Qt's own dialog taking a typed
 // name of a file that does not exist.
-#include "platform/OpenDialog.h"
+#include "widgets/OpenDialog.h"
 #include "platform/Registry.h"
 
 #include "PlacementStore.h"

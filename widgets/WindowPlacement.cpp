@@ -1,8 +1,8 @@
 // The window placement store on the registry.
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
-#include "platform/FormBase.h"
 #include "platform/Registry.h"
+#include "widgets/FormBase.h"
 
 #include <exception>
 

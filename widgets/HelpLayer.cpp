@@ -1,7 +1,7 @@
 // The help layer: the help file handed to the desktop, or the own guide.
-#include "platform/HelpLayer.h"
+#include "widgets/HelpLayer.h"
 
-#include "platform/HelpWindow.h"
+#include "widgets/HelpWindow.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The hand-over of a file from a second start: the running instance's side
 // and the second start's, over the socket beside the instance lock.
-#include "platform/InstanceHandOver.h"
+#include "widgets/InstanceHandOver.h"
 
 #include "platform/InstanceGuard.h"
 

@@ -1,5 +1,5 @@
 // The drop-down list named by its label for a screen reader.
-#include "platform/NamedComboBox.h"
+#include "widgets/NamedComboBox.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,5 +1,5 @@
 // What a drop on a window carries: one local file to be read, or nothing.
-#include "platform/FileDrop.h"
+#include "widgets/FileDrop.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 // The message layer: captions, flags, answers and the error report.
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 #include "TestSupport.h"
 

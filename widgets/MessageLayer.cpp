@@ -1,5 +1,5 @@
 // The message layer: message boxes, the plain message and the error report.
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 #include "platform/AppTitle.h"
 

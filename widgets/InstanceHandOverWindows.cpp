@@ -1,7 +1,7 @@
 // Where the hand-over's pipe lies on Windows: a name of this user's and this
 // session's own, as the instance mutex is the session's; Qt gives the pipe
 // an access list of the user alone.
-#include "platform/InstanceHandOver.h"
+#include "widgets/InstanceHandOver.h"
 
 #include <windows.h>
 

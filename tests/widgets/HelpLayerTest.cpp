@@ -1,7 +1,7 @@
 // The help layer: help file and context to the test seam, an existing file
 // to the desktop, and the program's own guide when there is no file.
-#include "platform/HelpLayer.h"
-#include "platform/HelpWindow.h"
+#include "widgets/HelpLayer.h"
+#include "widgets/HelpWindow.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Where the hand-over's socket lies on Linux: beside the single-instance
 // lock, in a folder of the user's own that no one else can write, so that no
 // one else can put a socket there; the socket itself is the user's alone.
-#include "platform/InstanceHandOver.h"
+#include "widgets/InstanceHandOver.h"
 
 #include "platform/InstanceGuard.h"
 

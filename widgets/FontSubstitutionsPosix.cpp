@@ -1,5 +1,5 @@
 // The old faces' names mapped to the Japanese gothic faces Debian has.
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 // The status bar's one panel.
-#include "platform/StatusPanel.h"
+#include "widgets/StatusPanel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,5 +1,5 @@
 // The click after a rejected exit from a control, dropped.
-#include "platform/ClickDropper.h"
+#include "widgets/ClickDropper.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // The form base: outer rectangle, placement modes, Esc.
-#include "platform/FormBase.h"
+#include "widgets/FormBase.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 // Accessible names from the visible texts.
-#include "platform/AccessibleNames.h"
+#include "widgets/AccessibleNames.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The old framework's tab control with tabs in several rows.
-#include "platform/TabControl.h"
+#include "widgets/TabControl.h"
 
-#include "platform/AccessibleNames.h"
+#include "widgets/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,5 +1,5 @@
 // The hand-over of a file between two starts, on Qt's local sockets.
-#include "platform/InstanceHandOver.h"
+#include "widgets/InstanceHandOver.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

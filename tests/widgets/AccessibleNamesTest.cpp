@@ -1,6 +1,6 @@
 // Accessible names from visible texts: NFKC, mnemonics dropped, boxes named
 // by their labels; what is shown stays as it was.
-#include "platform/AccessibleNames.h"
+#include "widgets/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QLabel>

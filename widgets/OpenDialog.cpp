@@ -1,5 +1,5 @@
 // The editors' open-file dialog, on QFileDialog.
-#include "platform/OpenDialog.h"
+#include "widgets/OpenDialog.h"
 
 #include "platform/Exception.h"
 #include "platform/Registry.h"

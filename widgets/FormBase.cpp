@@ -1,7 +1,7 @@
 // The old framework's form on a QDialog: outer rectangle and placement modes.
-#include "platform/FormBase.h"
+#include "widgets/FormBase.h"
 
-#include "platform/MessageLayer.h"
+#include "widgets/MessageLayer.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The windows' face names are drawn in an installed Japanese gothic, at the
 // sizes and weights the windows give, and the names themselves stay.
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
 #include <QFontDatabase>

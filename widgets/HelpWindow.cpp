@@ -1,5 +1,5 @@
 // The program's own help window with the short guide.
-#include "platform/HelpWindow.h"
+#include "widgets/HelpWindow.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

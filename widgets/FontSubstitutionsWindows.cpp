@@ -1,5 +1,5 @@
 // Fonts on Windows: the faces the windows name exist there.
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 void RegisterFontSubstitutions()
 {

@@ -1,5 +1,5 @@
 // Fonts: the pixel heights the window definitions give, on every system.
-#include "platform/FontSubstitutions.h"
+#include "widgets/FontSubstitutions.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // The tab control's marks: a per-tab state drawn on the mark colour, told
 // to screen readers, and cleared with the tabs.
-#include "platform/TabControl.h"
+#include "widgets/TabControl.h"
 
 #include <QAccessible>
 #include <QImage>
