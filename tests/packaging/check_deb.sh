@@ -56,6 +56,7 @@ expected=(
   ./usr/share/bash-completion/completions/korvane-cli
   ./usr/share/applications/korvane.desktop
   ./usr/share/doc/korvane/copyright
+  ./usr/share/korvane/korvane.HLP
   "./usr/share/metainfo/$appstream_id.metainfo.xml"
   "./usr/share/mime/packages/$mime_package"
   ./usr/share/icons/hicolor/scalable/apps/korvane.svg
@@ -90,4 +91,7 @@ dpkg-deb -x "$deb" "$out/extract"
 if command -v file >/dev/null; then
   file "$out/extract/usr/bin/korvane" | grep ', stripped' >/dev/null || fail "usr/bin/korvane is not stripped"
 fi
+# The help file the program reads, as the build tree has it beside the program.
+cmp "$out/extract/usr/share/korvane/korvane.HLP" "$build/korvane.HLP" ||
+  fail "usr/share/korvane/korvane.HLP is not the build tree's help file"
 echo "package $(basename "$deb") as expected"
