@@ -28,10 +28,10 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ -n "$version" ] && [ -n "$qt" ] && [ -n "$out" ] && [ $# -eq 2 ] || {
+if [ -z "$version" ] || [ -z "$qt" ] || [ -z "$out" ] || [ $# -ne 2 ]; then
   echo "usage: pack.sh --version V --qt QT_PREFIX --out DIR KORVANE_EXE KORVANE_CLI_EXE" >&2
   exit 2
-}
+fi
 programs=("$1" "$2")
 triplet=x86_64-w64-mingw32
 objdump="$triplet-objdump"

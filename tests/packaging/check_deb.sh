@@ -37,7 +37,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # by hand, and the libraries that dpkg-shlibdeps found in the binary, each
 # with a version bound.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//')
-echo "Depends:"; echo "$depends" | sed 's/^/  /'
+echo "Depends:"; awk '{ print "  " $0 }' <<<"$depends"
 for pkg in fonts-ipafont-gothic qt6-translations-l10n shared-mime-info libqt6network6 \
            libqt6widgets6 libqt6core6 libc6 libstdc++6; do
   echo "$depends" | awk '{ print $1 }' | grep -Fxq "$pkg" || fail "Depends lacks $pkg"
