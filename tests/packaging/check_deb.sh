@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree with cpack into its own
 # output folder and checks its name, its control fields and its file list.
-# Exits 77 (a skip) only when the Debian tools are not installed.
+# Exits 77 (a skip; under CI=true a failure) only when the Debian tools are
+# not installed.
 #   check_deb.sh BUILD_DIR OUT_DIR VERSION APPSTREAM_ID MIME_PACKAGE SIZES...
 set -euo pipefail
 build=$1 out=$2 version=$3 appstream_id=$4 mime_package=$5
@@ -9,12 +10,11 @@ shift 5
 sizes=("$@")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 for tool in dpkg-deb dpkg-shlibdeps; do
-  if ! command -v $tool >/dev/null; then
-    echo "SKIP: $tool is not installed (dpkg-dev)"
-    exit 77
-  fi
+  command -v $tool >/dev/null || skip "$tool is not installed (dpkg-dev)"
 done
 
 rm -rf "$out"
