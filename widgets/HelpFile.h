@@ -29,6 +29,9 @@ public:
     static QString Filled(QString text, const QMap<QString, QString> &facts);
 
 private:
+    // Only Parse makes one, and never without a topic.
+    HelpFile() = default;
+
     struct Page {
         int context = 0;
         QString text;
