@@ -3,6 +3,7 @@
 
 #include "ui_AboutBox.h"
 
+#include "platform/ProgramIdentity.h"
 #include "widgets/AccessibleNames.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/MessageLayer.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // Where the box keeps its placement.
-const QString kPlacementKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
+const QString kPlacementKey = ProgramIdentity::PlacementKey(u"Aboutman");
 
 // The resolution the window definition was laid out at; font sizes in
 // points are converted at it, whatever the screen says.

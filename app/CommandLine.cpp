@@ -1,6 +1,8 @@
 // The command line of the window program.
 #include "app/CommandLine.h"
 
+#include "platform/ProgramVersion.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>

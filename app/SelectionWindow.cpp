@@ -5,6 +5,7 @@
 
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
+#include "platform/ProgramIdentity.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/MessageLayer.h"
 #include "widgets/ModalShow.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Where the window keeps its placement.
-const QString kPlacementKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
+const QString kPlacementKey = ProgramIdentity::PlacementKey(u"UNIT1");
 
 } // namespace
 
@@ -111,8 +112,8 @@ void SelectionWindow::nextClicked()
     case 0: ShowModal<CharacterEditor>(this, handOver); break;
     case 1: ShowModal<MechaEditor>(this, handOver); break;
     default:
-        MessageBox(QStringLiteral("どれかを選択してください！"),
-                   QStringLiteral("KORVANE ～since 2047～"), MB_ICONWARNING);
+        MessageBox(QStringLiteral("どれかを選択してください！"), ProgramIdentity::Caption(),
+                   MB_ICONWARNING);
         break;
     }
 }

@@ -16,9 +16,12 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_files bench_startup bench_windows bench_cli >/dev/null
 
 work="$(mktemp -d)"
-xvfb=""
+# shellcheck source=tools/xvfb.sh
+. "$here/tools/xvfb.sh"
+# Called by the trap alone.
+# shellcheck disable=SC2317
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,13 +36,9 @@ else
 fi
 export KORVANE_BENCH_DIR="$tmp"
 
-# A private X server for the xcb start-up rows, on a display number it picks.
-if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  if [ -s "$work/display" ]; then export DISPLAY=":$(cat "$work/display")"; else unset DISPLAY; fi
-else
+# A private X server for the xcb start-up rows, on a display number it picks;
+# without one those rows are left out.
+if ! command -v Xvfb >/dev/null || ! xvfb_start; then
   unset DISPLAY
 fi
 

@@ -3,6 +3,7 @@
 
 #include "cli/CliSession.h"
 #include "cli/CommandTable.h"
+#include "platform/ProgramVersion.h"
 
 namespace Commands {
 

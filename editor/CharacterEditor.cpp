@@ -3,10 +3,11 @@
 
 #include "ui_CharacterEditor.h"
 
+#include "platform/ProgramIdentity.h"
 #include "widgets/AccessibleNames.h"
 
 CharacterEditor::CharacterEditor(QWidget *owner)
-    : EditorFrame(owner, SaveLayout::CharacterTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2")),
+    : EditorFrame(owner, SaveLayout::CharacterTable(), ProgramIdentity::PlacementKey(u"UNIT2")),
       ui_(std::make_unique<Ui::CharacterEditor>())
 {
     ui_->setupUi(this);

@@ -6,6 +6,7 @@
 #include "editor/VersionList.h"
 #include "editor/WriteQuestions.h"
 #include "platform/IntegerConversion.h"
+#include "platform/ProgramIdentity.h"
 #include "save/BackupCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -35,7 +36,7 @@
 namespace {
 
 const QString kRangeCaption = QStringLiteral("入力確認");
-const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kCaption = ProgramIdentity::Caption();
 const QString kNotLoaded = QStringLiteral(
     "ファイルの読み込みに失敗したため、書き込みはできません。もう一度ファイルを読み込んでください。");
 const QString kShortFile = QStringLiteral(

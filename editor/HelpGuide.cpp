@@ -1,4 +1,4 @@
-// The editors' help: the help file's name and the own guide's text.
+// The editors' help: where the help file is and the facts it names.
 #include "editor/HelpGuide.h"
 
 #include "editor/EditorFrame.h"
@@ -6,10 +6,15 @@
 #include "platform/PathSplitter.h"
 #include "save/SaveHistory.h"
 #include "save/SaveLayout.h"
+#include "widgets/HelpFile.h"
 #include "widgets/HelpLayer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -30,49 +35,52 @@ QString GuideFields(const SaveLayout::SlotTable &table)
 
 } // namespace
 
-QString HelpGuideText()
-{
-    return QStringLiteral(
-               "KORVANE ～since 2047～ 改造プログラム\n\n"
-               "1. 「ファイル読み込み」でセーブデータ（save*.fts）を選びます。\n"
-               "2. タブで人物または機体を選び、数値を書き換えます。\n"
-               "　人物：%1\n"
-               "　機体：%2\n"
-               "　範囲外の値は、入力欄を離れるときに 0 に戻ります。\n"
-               "　読み込んだとき（書き込んだ後は、書き込んだとき）と値の違う入力欄は薄い黄色で表示され、"
-               "そのような変更のあるタブも薄い黄色になります。書き込むと元の色に戻ります。\n"
-               "3. ほかのタブに移ると、表示していた値が読み込んだデータに記憶されます。\n"
-               "4. 「クリアー」は、表示中のタブの入力を記憶されている値に戻します。\n"
-               "5. 「ファイル書き込み」は、元のファイルを拡張子 .BAK の名前で残してから、"
-               "データをファイルに書き込みます。\n"
-               "　読み込んだ後にほかのプログラム（ゲームなど）がファイルを書き換えていたときは、"
-               "上書きしてよいかを確かめます。.BAK も以前の版も作れなかったときも、書き込むかを確かめます。"
-               "どちらも「いいえ」なら何も書き込みません。\n"
-               "6. 「戻る」で選択画面に戻ります。書き込んでいない変更があるときは、「戻る」、"
-               "ウィンドウの閉じるボタン、「ファイル読み込み」のどれでも、先に"
-               "「書き込んでいない変更があります。破棄してよろしいですか？」と確かめます。"
-               "「いいえ」なら画面はそのまま残り、変更はあとで書き込めます。\n"
-               "7. 書き込む前のファイルは、そのたびに履歴フォルダー %3 に、セーブデータごとに"
-               "以前の版として残ります。最初の版と最新の版はいつも残り、ほかの版は新しいものから、"
-               "合わせて 20 版・256 MiB に収まるだけ残ります。"
-               "画面の下のファイル名を右クリックして「以前の版を開く…」を選ぶと（キーボードでは、"
-               "入力欄の外で Shift+F10 かアプリケーションキーを押して出るメニューから選ぶか、"
-               "どこでも %4 を押します）、残っている版が"
-               "日時・大きさ・今のファイルとの違いとともに一覧になります。選んだ版は書き込んでいない"
-               "変更として読み込まれ、「ファイル書き込み」でその版に戻ります。\n")
-        .arg(GuideFields(SaveLayout::CharacterTable()), GuideFields(SaveLayout::MechaTable()),
-             SaveHistory::RootFolder(),
-             EditorFrame::EarlierVersionsShortcut().toString(QKeySequence::NativeText));
-}
-
 QString HelpFileFor(const QString &programPath)
 {
     const SplitPathResult parts = SplitPath(programPath);
     return parts.drive + parts.directory + parts.name + QStringLiteral(".HLP");
 }
 
+QString InstalledHelpFileFor(const QString &programPath)
+{
+    const QString beside = HelpFileFor(programPath);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    // A Linux install keeps programs in <prefix>/bin and their data in
+    // <prefix>/share, never a data file among the programs.
+    const QFileInfo program(programPath);
+    const QString shared = QDir::cleanPath(program.absolutePath() + QStringLiteral("/../share/korvane/")
+                                           + QFileInfo(beside).fileName());
+    return QFileInfo(shared).isFile() ? shared : beside;
+}
+
+QString BuiltInHelpFile()
+{
+    // The resources live in a static library: registered where they are used.
+    Q_INIT_RESOURCE(korvane);
+    return QStringLiteral(":/korvane.HLP");
+}
+
+QMap<QString, QString> HelpFacts()
+{
+    return {
+        {QStringLiteral("character-fields"), GuideFields(SaveLayout::CharacterTable())},
+        {QStringLiteral("mecha-fields"), GuideFields(SaveLayout::MechaTable())},
+        {QStringLiteral("history-folder"), SaveHistory::RootFolder()},
+        {QStringLiteral("earlier-versions-key"),
+         EditorFrame::EarlierVersionsShortcut().toString(QKeySequence::NativeText)},
+    };
+}
+
+QString HelpGuideText()
+{
+    const std::optional<HelpFile> file = HelpFile::Read(BuiltInHelpFile());
+    return file ? HelpFile::Filled(file->Topic(1), HelpFacts()) : QString();
+}
+
 void InstallEditorHelp()
 {
-    HelpLayer::SetHelpFile(HelpFileFor(QCoreApplication::applicationFilePath()));
-    HelpLayer::SetGuideText(HelpGuideText());
+    HelpLayer::SetHelpFile(InstalledHelpFileFor(QCoreApplication::applicationFilePath()));
+    HelpLayer::SetBuiltInGuide(BuiltInHelpFile());
+    HelpLayer::SetFacts(HelpFacts);
 }

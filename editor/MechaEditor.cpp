@@ -3,10 +3,11 @@
 
 #include "ui_MechaEditor.h"
 
+#include "platform/ProgramIdentity.h"
 #include "widgets/AccessibleNames.h"
 
 MechaEditor::MechaEditor(QWidget *owner)
-    : EditorFrame(owner, SaveLayout::MechaTable(), QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3")),
+    : EditorFrame(owner, SaveLayout::MechaTable(), ProgramIdentity::PlacementKey(u"UNIT3")),
       ui_(std::make_unique<Ui::MechaEditor>())
 {
     ui_->setupUi(this);

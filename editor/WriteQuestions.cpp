@@ -1,11 +1,12 @@
 // The write's questions and its report, through the message layer.
 #include "editor/WriteQuestions.h"
 
+#include "platform/ProgramIdentity.h"
 #include "widgets/MessageLayer.h"
 
 namespace {
 
-const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
+const QString kCaption = ProgramIdentity::Caption();
 const QString kChangedOnDisk =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
 const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");

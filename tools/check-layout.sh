@@ -33,6 +33,8 @@ for folder in $folders; do
     continue
   fi
   may_use=$(awk -F'|' '{print $(NF-1)}' <<<"$row")
+  # The backquotes are the table's own, not a shell's.
+  # shellcheck disable=SC2016
   allowed="$folder $(grep -oE '`[a-z]+`' <<<"$may_use" | tr -d '`' | tr '\n' ' ' || true)"
   for used in $folders; do
     grep -qw "$used" <<<"$allowed" && continue
@@ -57,7 +59,7 @@ for header in $(git ls-files 'platform/*.h' 'widgets/*.h' 'save/*.h' 'editor/*.h
   [ -n "$defined" ] || continue
   grep -qxF "$base" <<<"$defined" && continue
   grep -qE '^[A-Za-z][A-Za-z0-9_:<>,* &]* [A-Za-z_][A-Za-z0-9_]*\(.*' "$header" && continue
-  misnamed+="$header: defines $(echo $defined), none named $base"$'\n'
+  misnamed+="$header: defines ${defined//$'\n'/ }, none named $base"$'\n'
 done
 report "Headers whose main class is not named after the file:" "${misnamed%$'\n'}"
 

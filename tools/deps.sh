@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the run and test commands: installs the Debian packages that are
 # missing (apt-get; sudo when not root), and nothing when all are there.
 ensure_debian_packages() {
@@ -18,6 +19,7 @@ ensure_debian_packages() {
 # compiles the command-line tool's messages, from qt6-l10n-tools; its manual
 # page is made by help2man; qt6-base-private-dev lets the windows' face names
 # name the installed gothic directly, which keeps start-up quick.
+# shellcheck disable=SC2034 # read by the scripts that source this one
 KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
 

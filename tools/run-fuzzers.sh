@@ -42,7 +42,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 export TMPDIR="$work/tmp"
 
-targets="${FUZZ_TARGETS:-$(cd "$here/tests/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//')}"
+targets="${FUZZ_TARGETS:-$(cd "$here/tests/fuzz" && find . -maxdepth 1 -name '*Fuzzer.cpp' | sed 's|^\./||; s/\.cpp$//' | LC_ALL=C sort)}"
 passed=0
 failed=0
 summary=()

@@ -33,10 +33,8 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="halt_on_error=1:print_stacktrace=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-supp="$here/tests/sanitizers/lsan.supp"
-if [ -f "$supp" ]; then
-  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
-fi
+# No report is suppressed: the suite runs clean, Qt's and the system's
+# libraries included, so every leak found is one to look at.
 
 # No label is left out: the packaging checks run on the sanitized build too.
 status=0

@@ -1,17 +1,17 @@
-// The help layer: the help file handed to the desktop, or the own guide.
+// The help layer: the help file, or its built-in copy, in the own help window.
 #include "widgets/HelpLayer.h"
 
+#include "widgets/HelpFile.h"
 #include "widgets/HelpWindow.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
+#include <optional>
 
 namespace {
 
 struct HelpState {
     QString helpFile;
-    QString guide;
+    QString builtInGuide;
+    std::function<QMap<QString, QString>()> facts;
     bool hooked = false;
     QList<HelpRequest> requests;
 };
@@ -22,6 +22,38 @@ HelpState &state()
     return s;
 }
 
+QMap<QString, QString> factsNow()
+{
+    const HelpState &s = state();
+    return s.facts ? s.facts() : QMap<QString, QString>();
+}
+
+// What the window shows for a context: the note above the text (empty when
+// the help file was read) and the topic with its facts filled in.
+struct Shown {
+    QString note;
+    QString text;
+};
+
+Shown shownFor(int context)
+{
+    const HelpState &s = state();
+    if (!s.helpFile.isEmpty()) {
+        if (const std::optional<HelpFile> file = HelpFile::Read(s.helpFile))
+            return {QString(), HelpFile::Filled(file->Topic(context), factsNow())};
+    }
+    Shown shown;
+    shown.note = s.helpFile.isEmpty()
+                     ? QStringLiteral("ヘルプファイルが設定されていません。")
+                     : QStringLiteral("ヘルプファイル「%1」を開けないため、簡単な説明を表示しています。")
+                           .arg(s.helpFile);
+    const std::optional<HelpFile> builtIn =
+        s.builtInGuide.isEmpty() ? std::nullopt : HelpFile::Read(s.builtInGuide);
+    shown.text = builtIn ? HelpFile::Filled(builtIn->Topic(context), factsNow())
+                         : QStringLiteral("説明はありません。");
+    return shown;
+}
+
 } // namespace
 
 void HelpLayer::SetHelpFile(const QString &path)
@@ -29,14 +61,19 @@ void HelpLayer::SetHelpFile(const QString &path)
     state().helpFile = path;
 }
 
-void HelpLayer::SetGuideText(const QString &text)
+void HelpLayer::SetBuiltInGuide(const QString &path)
 {
-    state().guide = text;
+    state().builtInGuide = path;
 }
 
-QString HelpLayer::GuideText()
+void HelpLayer::SetFacts(std::function<QMap<QString, QString>()> facts)
 {
-    return state().guide;
+    state().facts = std::move(facts);
+}
+
+QString HelpLayer::GuideText(int context)
+{
+    return shownFor(context).text;
 }
 
 void HelpLayer::HelpContext(int context, QWidget *parent)
@@ -46,13 +83,10 @@ void HelpLayer::HelpContext(int context, QWidget *parent)
         s.requests.append(HelpRequest{s.helpFile, context});
         return;
     }
-    // No Windows help engine here: an existing file goes to the desktop, and
-    // the program's own guide stands in for everything else. The guide has
-    // one page, so the context leads to it whatever its number.
-    if (!s.helpFile.isEmpty() && QFileInfo(s.helpFile).isFile()
-        && QDesktopServices::openUrl(QUrl::fromLocalFile(s.helpFile)))
-        return;
-    HelpWindow::ShowGuide(parent, s.helpFile, s.guide);
+    // No system opens a WinHelp file today, so the help file is never handed
+    // to the desktop: the own window reads it.
+    const Shown shown = shownFor(context);
+    HelpWindow::ShowGuide(parent, shown.note, shown.text);
 }
 
 void HelpLayer::Hook::Install()

@@ -1,9 +1,13 @@
 #pragma once
-// Stand-in for the Windows help engine: help file plus context number. An
-// existing help file is handed to the desktop; otherwise, or when the desktop
-// cannot open it, the program's own help window shows a short guide.
+// Stand-in for the Windows help engine: help file plus context number. The
+// help file, in the help layer's own format (HelpFile), is shown in the
+// program's own help window with its live facts filled in; when it is missing
+// or unreadable, the window says so and shows the built-in copy instead.
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -15,10 +19,15 @@ struct HelpRequest {
 class HelpLayer {
 public:
     static void SetHelpFile(const QString &path);
-    // The short guide the program's own help window shows when the help file
-    // cannot be opened (plain text).
-    static void SetGuideText(const QString &text);
-    static QString GuideText();
+    // The copy of the help file compiled into the program (a resource path),
+    // shown when the help file cannot be read.
+    static void SetBuiltInGuide(const QString &path);
+    // The live facts the topics name ("{name}"), asked for whenever a topic
+    // is shown, since they may change while the program runs.
+    static void SetFacts(std::function<QMap<QString, QString>()> facts);
+    // The topic of that context as the help window would show it now, from
+    // the help file or, when that cannot be read, from the built-in copy.
+    static QString GuideText(int context = 1);
     // HELP_CONTEXT with the given context number, over the given window.
     static void HelpContext(int context, QWidget *parent = nullptr);
 

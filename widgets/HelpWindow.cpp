@@ -1,4 +1,4 @@
-// The program's own help window with the short guide.
+// The program's own help window showing a topic of the help file.
 #include "widgets/HelpWindow.h"
 
 #include <QDialogButtonBox>
@@ -18,7 +18,7 @@ QPointer<HelpWindow> &current()
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &guide) : QDialog(parent)
+HelpWindow::HelpWindow(QWidget *parent, const QString &note, const QString &text) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -26,17 +26,14 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ヘルプ"));
 
-    auto *note = new QLabel(this);
-    note->setWordWrap(true);
-    note->setTextFormat(Qt::PlainText);
-    note->setText(
-        helpFile.isEmpty()
-            ? QStringLiteral("ヘルプファイルが設定されていません。")
-            : QStringLiteral("ヘルプファイル「%1」を開けないため、簡単な説明を表示しています。")
-                  .arg(helpFile));
+    note_ = new QLabel(this);
+    note_->setWordWrap(true);
+    note_->setTextFormat(Qt::PlainText);
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
 
     text_ = new QTextBrowser(this);
-    text_->setPlainText(guide.isEmpty() ? QStringLiteral("説明はありません。") : guide);
+    text_->setPlainText(text);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::RejectRole);
@@ -44,17 +41,17 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &helpFile, const QString &
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(note);
+    layout->addWidget(note_);
     layout->addWidget(text_, 1);
     layout->addWidget(buttons);
     resize(540, 400);
 }
 
-HelpWindow *HelpWindow::ShowGuide(QWidget *parent, const QString &helpFile, const QString &guide)
+HelpWindow *HelpWindow::ShowGuide(QWidget *parent, const QString &note, const QString &text)
 {
     QPointer<HelpWindow> &window = current();
     if (window.isNull()) {
-        window = new HelpWindow(parent, helpFile, guide);
+        window = new HelpWindow(parent, note, text);
         // Not modal: the guide stays open beside the window it explains.
         window->setModal(false);
         window->show();
@@ -72,4 +69,9 @@ HelpWindow *HelpWindow::Current()
 QString HelpWindow::GuideText() const
 {
     return text_->toPlainText();
+}
+
+QString HelpWindow::NoteText() const
+{
+    return note_->text();
 }

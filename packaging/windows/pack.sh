@@ -4,7 +4,8 @@
 #   <out>/korvane-<version>-windows-x64-setup.exe  the installer (NSIS)
 # and leaves the folder itself beside them (<out>/korvane-<version>-windows-x64/).
 #
-# The folder holds the two programs, the DLLs they load and nothing else:
+# The folder holds the two programs, their help file, the DLLs they load and
+# nothing else:
 # every DLL the programs and the three Qt plugins import, followed through
 # their own imports, that is found in Qt's bin folder or among the MinGW
 # run-time libraries (what is not there is the system's own); the windows
@@ -27,10 +28,10 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-[ -n "$version" ] && [ -n "$qt" ] && [ -n "$out" ] && [ $# -eq 2 ] || {
+if [ -z "$version" ] || [ -z "$qt" ] || [ -z "$out" ] || [ $# -ne 2 ]; then
   echo "usage: pack.sh --version V --qt QT_PREFIX --out DIR KORVANE_EXE KORVANE_CLI_EXE" >&2
   exit 2
-}
+fi
 programs=("$1" "$2")
 triplet=x86_64-w64-mingw32
 objdump="$triplet-objdump"
@@ -61,6 +62,8 @@ for program in "${programs[@]}"; do
   cp "$program" "$stage/"
   queue+=("$stage/$(basename "$program")")
 done
+# The help file stands beside the program, as in the build tree.
+cp "$(dirname "${programs[0]}")/korvane.HLP" "$stage/"
 for plugin in "${plugins[@]}"; do
   [ -f "$qt/plugins/$plugin" ] || { echo "pack.sh: no $qt/plugins/$plugin" >&2; exit 1; }
   mkdir -p "$stage/$(dirname "$plugin")"

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "app/SelectionWindow.h"
+#include "platform/ProgramVersion.h"
 #include "widgets/OpenDialog.h"
 
 #include <QAbstractItemModel>

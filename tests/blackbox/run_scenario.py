@@ -8,7 +8,8 @@ program sees no real user's hive or instance lock. Whatever the scenario
 leaves running is ended afterwards.
 
 usage: run_scenario.py SCENARIO.py
-Exit code: the scenario's; 77 (skipped) when a tool it needs is missing.
+Exit code: the scenario's; 77 (skipped) when a tool it needs is missing,
+and 1 then under CI=true.
 
 Two settings serve tools/screenshots.sh: KORVANE_WINDOW_MANAGER names a
 window manager to run on the display (so pictures show the window frames),
@@ -25,7 +26,8 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from skip import skip  # noqa: E402  (the harnesses' one way to skip)
 SCENARIO_TIMEOUT = 150  # seconds
 
 
@@ -98,8 +100,7 @@ def main():
     scenario = os.path.abspath(sys.argv[1])
     missing = missing_tools()
     if missing:
-        print("skipped, missing: " + ", ".join(missing))
-        return SKIP
+        skip("missing: " + ", ".join(missing))
 
     work = os.environ.get("KORVANE_BLACKBOX_WORK")
     if work:

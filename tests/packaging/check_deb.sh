@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree with cpack into its own
 # output folder and checks its name, its control fields and its file list.
-# Exits 77 (a skip) only when the Debian tools are not installed.
+# Exits 77 (a skip; under CI=true a failure) only when the Debian tools are
+# not installed.
 #   check_deb.sh BUILD_DIR OUT_DIR VERSION APPSTREAM_ID MIME_PACKAGE SIZES...
 set -euo pipefail
 build=$1 out=$2 version=$3 appstream_id=$4 mime_package=$5
@@ -9,12 +10,11 @@ shift 5
 sizes=("$@")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 for tool in dpkg-deb dpkg-shlibdeps; do
-  if ! command -v $tool >/dev/null; then
-    echo "SKIP: $tool is not installed (dpkg-dev)"
-    exit 77
-  fi
+  command -v $tool >/dev/null || skip "$tool is not installed (dpkg-dev)"
 done
 
 rm -rf "$out"
@@ -37,7 +37,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # by hand, and the libraries that dpkg-shlibdeps found in the binary, each
 # with a version bound.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//')
-echo "Depends:"; echo "$depends" | sed 's/^/  /'
+echo "Depends:"; awk '{ print "  " $0 }' <<<"$depends"
 for pkg in fonts-ipafont-gothic qt6-translations-l10n shared-mime-info libqt6network6 \
            libqt6widgets6 libqt6core6 libc6 libstdc++6; do
   echo "$depends" | awk '{ print $1 }' | grep -Fxq "$pkg" || fail "Depends lacks $pkg"
@@ -56,6 +56,7 @@ expected=(
   ./usr/share/bash-completion/completions/korvane-cli
   ./usr/share/applications/korvane.desktop
   ./usr/share/doc/korvane/copyright
+  ./usr/share/korvane/korvane.HLP
   "./usr/share/metainfo/$appstream_id.metainfo.xml"
   "./usr/share/mime/packages/$mime_package"
   ./usr/share/icons/hicolor/scalable/apps/korvane.svg
@@ -90,4 +91,7 @@ dpkg-deb -x "$deb" "$out/extract"
 if command -v file >/dev/null; then
   file "$out/extract/usr/bin/korvane" | grep ', stripped' >/dev/null || fail "usr/bin/korvane is not stripped"
 fi
+# The help file the program reads, as the build tree has it beside the program.
+cmp "$out/extract/usr/share/korvane/korvane.HLP" "$build/korvane.HLP" ||
+  fail "usr/share/korvane/korvane.HLP is not the build tree's help file"
 echo "package $(basename "$deb") as expected"

@@ -7,7 +7,7 @@
       alone; filled in pixel by pixel it is exactly the 32 x 32 PNG.
   check_icon.py render SVG PNG256
       rsvg-convert draws it at 256 x 256 exactly as the 256 x 256 PNG: every
-      pixel the same colour, opaque. Exits 77 (a skip) without rsvg-convert
+      pixel the same colour, opaque. Exits 77 (a skip; under CI=true a failure) without rsvg-convert
       (librsvg2-bin).
 """
 
@@ -19,6 +19,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from skip import skip  # noqa: E402  (the harnesses' one way to skip)
 
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -144,8 +147,7 @@ def same_pixels(drawn, expected, width, height, differ):
 def render(svg_path, png_path):
     tool = shutil.which("rsvg-convert")
     if not tool:
-        print("SKIP: rsvg-convert is not installed (librsvg2-bin)")
-        sys.exit(77)
+        skip("rsvg-convert is not installed (librsvg2-bin)")
     width, height, want = read_png(png_path)
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "render.png")

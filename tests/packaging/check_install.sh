@@ -21,6 +21,7 @@ expected=(
   share/bash-completion/completions/korvane-cli
   share/applications/korvane.desktop
   share/doc/korvane/copyright
+  share/korvane/korvane.HLP
   "share/metainfo/$appstream_id.metainfo.xml"
   "share/mime/packages/$mime_package"
   share/icons/hicolor/scalable/apps/korvane.svg
@@ -52,6 +53,10 @@ exe=$prefix/bin/korvane
 [[ -x $exe ]] || fail "bin/korvane is not executable"
 [[ $(head -c 4 "$exe" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || fail "bin/korvane is no ELF file"
 [[ $(stat -c %a "$exe") == 755 ]] || fail "bin/korvane has mode $(stat -c %a "$exe"), not 755"
+
+# The help file the program reads, as the build tree has it beside the program.
+cmp "$prefix/share/korvane/korvane.HLP" "$build/korvane.HLP" ||
+  fail "share/korvane/korvane.HLP is not the build tree's help file"
 
 # The command-line tool's manual page gives the exit codes and the options
 # of the writing commands; its bash completion registers for it as

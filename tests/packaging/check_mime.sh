@@ -10,14 +10,16 @@
 #             desktop) finds the type for save names in any letter case, and
 #             FITS still for other .fts files;
 #   gio       GLib (gio, as file managers see it) does the same.
-# Exits 77 (a skip) when the tools of the mode are not installed.
+# Exits 77 (a skip; under CI=true a failure) when the tools of the mode are
+# not installed.
 #   check_mime.sh MODE MIME_PACKAGE_FILE WORK_DIR
 set -euo pipefail
 mode=$1 package=$2 work=$3
 type=application/x-korvane-save
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 system_package=/usr/share/mime/packages/freedesktop.org.xml
 if ! command -v update-mime-database >/dev/null || [[ ! -f $system_package ]]; then

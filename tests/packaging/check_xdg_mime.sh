@@ -4,14 +4,16 @@
 # and the program for that type korvane.desktop. Only the prefix and a MIME
 # database of the system package freedesktop.org.xml alone are searched, so
 # a copy of the program installed on the machine cannot answer instead.
-# Exits 77 (a skip) when xdg-utils, mimetype or shared-mime-info is missing.
+# Exits 77 (a skip; under CI=true a failure) when xdg-utils, mimetype or
+# shared-mime-info is missing.
 #   check_xdg_mime.sh PREFIX WORK_DIR
 set -euo pipefail
 prefix=$1 work=$2
 type=application/x-korvane-save
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 command -v xdg-mime >/dev/null || skip "xdg-mime is not installed (xdg-utils)"
 command -v mimetype >/dev/null || skip "mimetype is not installed (libfile-mimeinfo-perl)"
 system_package=/usr/share/mime/packages/freedesktop.org.xml

@@ -2,15 +2,15 @@
 # Runs one validator on one installed file; fails when the validator fails
 # or remarks on anything worse than an info: an error, a warning or a hint
 # (desktop-file-validate's "FILE: hint: ...", appstreamcli's "W: ..."). Exits
-# 77 (a skip) only when the validator is not installed.
+# 77 (a skip; under CI=true a failure) only when the validator is not
+# installed.
 #   validate.sh FILE COMMAND ARGS...   (FILE is appended to the command)
 set -uo pipefail
 file=$1 tool=$2
 shift
-if ! command -v "$tool" >/dev/null; then
-  echo "SKIP: $tool is not installed"
-  exit 77
-fi
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
+command -v "$tool" >/dev/null || skip "$tool is not installed"
 [[ -f $file ]] || { echo "FAIL: $file is missing" >&2; exit 1; }
 out=$("$@" "$file" 2>&1)
 rc=$?

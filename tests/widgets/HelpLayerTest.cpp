@@ -1,5 +1,6 @@
-// The help layer: help file and context to the test seam, an existing file
-// to the desktop, and the program's own guide when there is no file.
+// The help layer: help file and context to the test seam, the help file read
+// into the program's own window with its facts, and the built-in copy with an
+// apology when the help file cannot be read. The desktop is never asked.
 #include "widgets/HelpLayer.h"
 #include "widgets/HelpWindow.h"
 
@@ -15,8 +16,19 @@ public slots:
     void openedByDesktop(const QUrl &url) { opened_.append(url); }
 
 private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        builtIn_ = write(QStringLiteral("builtin.HLP"), "KORVANE HELP 1\n@1\n組み込みの説明 {folder}\n");
+        HelpLayer::SetBuiltInGuide(builtIn_);
+        HelpLayer::SetFacts([this] {
+            return QMap<QString, QString>{{QStringLiteral("folder"), folder_}};
+        });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+    }
     void cleanup()
     {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         HelpLayer::Hook::Remove();
         delete HelpWindow::Current();
         opened_.clear();
@@ -36,41 +48,77 @@ private slots:
         QVERIFY(HelpWindow::Current() == nullptr);
     }
 
-    void missingFileShowsTheOwnGuideOnce()
+    void theHelpFileIsShownInTheOwnWindowWithItsFacts()
     {
-        QTemporaryDir dir;
-        const QString missing = dir.filePath(QStringLiteral("korvane.HLP"));
-        HelpLayer::SetHelpFile(missing);
-        HelpLayer::SetGuideText(QStringLiteral("「ファイル読み込み」でセーブデータを選びます。"));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        const QString path = write(QStringLiteral("korvane.HLP"),
+                                   "KORVANE HELP 1\n@1\n「ファイル読み込み」 {folder}\n@2\n二\n");
+        HelpLayer::SetHelpFile(path);
+        folder_ = QStringLiteral("/home/a/history");
         HelpLayer::HelpContext(1);
         HelpWindow *window = HelpWindow::Current();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
         QVERIFY(!window->isModal());
-        QCOMPARE(window->GuideText(), QStringLiteral("「ファイル読み込み」でセーブデータを選びます。"));
+        QCOMPARE(window->GuideText(), QStringLiteral("「ファイル読み込み」 /home/a/history"));
+        QCOMPARE(window->NoteText(), QString());
+        QVERIFY(opened_.isEmpty());
+        // Asked again, the one window comes up again.
         HelpLayer::HelpContext(1);
         QCOMPARE(HelpWindow::Current(), window);
-        QVERIFY(opened_.isEmpty());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        // The facts are those of the moment the topic is shown.
+        folder_ = QStringLiteral("/elsewhere");
+        QCOMPARE(HelpLayer::GuideText(1), QStringLiteral("「ファイル読み込み」 /elsewhere"));
+        QCOMPARE(HelpLayer::GuideText(2), QStringLiteral("二"));
     }
 
-    void existingFileGoesToTheDesktop()
+    void anUnreadableHelpFileShowsTheBuiltInCopyWithTheApology_data()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("korvane.HLP"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not in the format") << QByteArray("?_\x03\x00 WinHelp", 12);
+        QTest::newRow("not UTF-8") << QByteArray("KORVANE HELP 1\n@1\n\x83\x77\n");
+    }
+    void anUnreadableHelpFileShowsTheBuiltInCopyWithTheApology()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = content.isEmpty() ? dir_.filePath(QStringLiteral("none.HLP"))
+                                               : write(QStringLiteral("bad.HLP"), content);
         HelpLayer::SetHelpFile(path);
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        folder_ = QStringLiteral("/h");
         HelpLayer::HelpContext(1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(path)});
-        QVERIFY(HelpWindow::Current() == nullptr);
+        HelpWindow *window = HelpWindow::Current();
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->NoteText(),
+                 QStringLiteral("ヘルプファイル「%1」を開けないため、簡単な説明を表示しています。")
+                     .arg(path));
+        QCOMPARE(window->GuideText(), QStringLiteral("組み込みの説明 /h"));
+        QVERIFY(opened_.isEmpty());
+    }
+
+    void noHelpFileAndNoCopySaysSo()
+    {
+        HelpLayer::SetHelpFile(QString());
+        HelpLayer::SetBuiltInGuide(dir_.filePath(QStringLiteral("gone.HLP")));
+        HelpLayer::HelpContext(1);
+        HelpWindow *window = HelpWindow::Current();
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->NoteText(), QStringLiteral("ヘルプファイルが設定されていません。"));
+        QCOMPARE(window->GuideText(), QStringLiteral("説明はありません。"));
     }
 
 private:
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QTemporaryDir dir_;
+    QString builtIn_;
+    QString folder_;
     QList<QUrl> opened_;
 };
 

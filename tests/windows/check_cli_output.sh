@@ -2,16 +2,17 @@
 # korvane-cli.exe prints the same UTF-8 text as the Linux korvane-cli for
 # the same save (CR LF line ends allowed): the table of show, the JSON of
 # export, the differences of diff. Needs the Linux program (the Linux build's
-# korvane-cli, KORVANE_LINUX_CLI); skipped (77) without it.
+# korvane-cli, KORVANE_LINUX_CLI); skipped (77) without it, failed under CI=true.
 #   check_cli_output.sh WINE_RUN CLI_EXE SAVE
 set -euo pipefail
 wine_run="$1"
 cli="$2"
 save="$3"
 linux="${KORVANE_LINUX_CLI:-}"
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 if [ -z "$linux" ] || [ ! -x "$linux" ]; then
-  echo "no Linux korvane-cli to compare with (KORVANE_LINUX_CLI)"
-  exit 77
+  skip "no Linux korvane-cli to compare with (KORVANE_LINUX_CLI)"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -24,6 +24,7 @@ import sys
 PROGRAMS = {"korvane.exe": 2, "korvane-cli.exe": 3}  # the PE subsystem: 2 window, 3 console
 PLUGINS = {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qico.dll"}
 TRANSLATIONS = {"translations/qtbase_ja.qm"}
+HELP = {"korvane.HLP"}  # the help file beside the program
 # What the programs need beside them; Qt's network library only when the
 # programs use it.
 NEEDED = {"qt6core.dll", "qt6gui.dll", "qt6widgets.dll",
@@ -116,9 +117,9 @@ def main():
         for n in names:
             files.add(os.path.relpath(os.path.join(root, n), folder).replace(os.sep, "/"))
     dlls = {f for f in files if "/" not in f and f.lower().endswith(".dll")}
-    others = files - dlls - set(PROGRAMS) - PLUGINS - TRANSLATIONS
+    others = files - dlls - set(PROGRAMS) - PLUGINS - TRANSLATIONS - HELP
     check(not others, "the folder holds more: %s" % sorted(others))
-    for wanted in sorted(set(PROGRAMS) | PLUGINS | TRANSLATIONS):
+    for wanted in sorted(set(PROGRAMS) | PLUGINS | TRANSLATIONS | HELP):
         check(wanted in files, "the folder lacks %s" % wanted)
     lower = {d.lower(): d for d in dlls}
     check(NEEDED <= set(lower), "the folder lacks %s" % sorted(NEEDED - set(lower)))

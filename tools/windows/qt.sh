@@ -13,9 +13,10 @@
 #
 # A packed Qt of the same key (a seed, as ../shared/windows-qt/ beside the
 # repository holds for small CI machines) is unpacked instead of building when
-# the machine has fewer than 8 cores and the seed's key is exactly this one.
+# the machine has fewer than 8 cores and the seed's key is exactly this one
+# (its file KEY, byte for byte; sha256sum KEY begins with the folder's hash).
 #   KORVANE_WINDOWS_QT_SEED=DIR        where a seed is looked for (folder with
-#                                      README.md, SHA256SUMS and the .tar.xz)
+#                                      KEY, SHA256SUMS and the .tar.xz)
 #   KORVANE_WINDOWS_QT_FROM=auto|seed|source
 #                                      auto: the rule above; seed: the seed
 #                                      whatever the cores (its key must still
@@ -73,20 +74,6 @@ if [ -f "$marker" ] && [ "$(cat "$marker")" = "$key" ]; then
   exit 0
 fi
 
-# The seed's key, read from its README in the same parts as ours.
-seed_key() { # README
-  local readme="$1" source compiler host generator toolchain_text options
-  source="$(sed -n 's/^| source |.*`qt6-base` `\([^`]*\)`.*/\1/p' "$readme")"
-  compiler="$(sed -n 's/^| compiler |[^`]*`g++-mingw-w64-x86-64-posix` \/ `gcc-mingw-w64-x86-64-posix` `\([^`]*\)`.*/\1/p' "$readme")"
-  host="$(sed -n 's/^| host tools | the installed Qt \([0-9.]*\) .*/\1/p' "$readme")"
-  generator="$(sed -n 's/^| generator | \([^ |]*\) |.*/\1/p' "$readme")"
-  toolchain_text="$(sed -n '/^```cmake$/,/^```$/p' "$readme" | sed '1d;$d' | toolchain_lines)"
-  options="$(sed -n '/^Configure options/,$p' "$readme" | sed -n '/^```$/,/^```$/p' | sed '1d;$d' | tr -s ' \n' '  ')"
-  options="${options% }"
-  [ -n "$source" ] && [ -n "$compiler" ] && [ -n "$host" ] && [ -n "$generator" ] || return 1
-  key_text "$source" "$compiler" "$host" "$generator" "$toolchain_text" "$options"
-}
-
 # Unpacks the seed when the rule allows it and its key is ours; says whether it did.
 try_seed() {
   local from="${KORVANE_WINDOWS_QT_FROM:-auto}" seed="${KORVANE_WINDOWS_QT_SEED:-$here/../shared/windows-qt}"
@@ -97,16 +84,16 @@ try_seed() {
     *) log "KORVANE_WINDOWS_QT_FROM must be auto, seed or source"; exit 1 ;;
   esac
   local archive="$seed/qt-$host_version-mingw-x86_64.tar.xz"
-  if [ ! -f "$seed/README.md" ] || [ ! -f "$seed/SHA256SUMS" ] || [ ! -f "$archive" ]; then
+  if [ ! -f "$seed/KEY" ] || [ ! -f "$seed/SHA256SUMS" ] || [ ! -f "$archive" ]; then
     log "no seed in $seed"
     [ "$from" = seed ] && exit 1
     return 1
   fi
-  local theirs
-  theirs="$(seed_key "$seed/README.md" || true)"
-  if [ "$theirs" != "$key" ]; then
+  # The seed's KEY is its key's text exactly as composed here, one part a
+  # line, ending in one newline: compared byte for byte.
+  if ! cmp -s <(printf '%s\n' "$key") "$seed/KEY"; then
     log "the seed in $seed has another key; building from source"
-    diff <(printf '%s\n' "$key") <(printf '%s\n' "$theirs") >&2 || true
+    diff <(printf '%s\n' "$key") "$seed/KEY" >&2 || true
     [ "$from" = seed ] && exit 1
     return 1
   fi

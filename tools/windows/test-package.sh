@@ -82,7 +82,7 @@ shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/KORVANE
 # A registry key as text: exported by Wine's reg (UTF-16), read as UTF-8.
 reg_text() {
   rm -f "$work/key.reg"
-  wine_run 60 reg export "$1" 'Z:'"$(printf '%s' "$work/key.reg" | tr / '\\')" /y >/dev/null 2>&1 || return 1
+  wine_run 60 reg export "$1" "$(wine_path_of "$work/key.reg")" /y >/dev/null 2>&1 || return 1
   iconv -f UTF-16 -t UTF-8 "$work/key.reg" | tr -d '\r'
 }
 
@@ -113,9 +113,9 @@ if [ -d "$programs" ]; then
   { cat "$work/zip-files.txt"; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
   diff -u "$work/expected-files.txt" "$work/installed-files.txt" ||
     fail "the installed files are not the zip's and the uninstaller"
-  for file in $(cat "$work/zip-files.txt"); do
+  while IFS= read -r file; do
     cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "the installed $file is not the zip's"
-  done
+  done <"$work/zip-files.txt"
 else
   fail "nothing installed in $programs"
 fi

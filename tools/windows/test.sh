@@ -4,11 +4,9 @@
 # Linux-only piece, the Windows parts' own suites (tests/windows) and the
 # command-line tool's table against korvane-cli.exe.
 #
-# Each run has a new Wine prefix of its own in a temporary folder
-# (winemenubuilder off, so Wine writes no menu entries or file associations
-# into the real home) and its own Xvfb display: Wine needs an X display even
-# for Qt's offscreen platform. IPA Gothic is registered in the prefix under
-# the names of the MS gothic faces, which Wine lacks.
+# Each run has a new Wine prefix of its own in a temporary folder, made by
+# the one recipe of tools/windows/wine-prefix.sh, and its own Xvfb display
+# (tools/xvfb.sh): Wine needs an X display even for Qt's offscreen platform.
 #   KORVANE_JOBS=N   parallel build jobs and ctest jobs (default: cores, at most 8)
 #   extra arguments go to ctest (e.g. -R Registry)
 set -euo pipefail
@@ -27,23 +25,20 @@ export KORVANE_WINDOWS_QT
 
 run="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine-test.XXXXXX")"
 export WINEPREFIX="$run/prefix"
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEDEBUG=-all
-xvfb_pid=
+# shellcheck source=tools/xvfb.sh
+. "$here/tools/xvfb.sh"
+# Called by the trap alone.
+# shellcheck disable=SC2317
 cleanup() {
   wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$run"
 }
 trap cleanup EXIT
-
-# A display of our own: the first free number from 90 on.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+# A display of our own, on a number Xvfb picks.
+xvfb_start
 
 start=$SECONDS
 bash "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX"

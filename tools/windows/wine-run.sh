@@ -14,8 +14,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 qt="${KORVANE_WINDOWS_QT:-$(bash "$here/tools/windows/qt.sh" 2>/dev/null | tail -1)}"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-export WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
-export QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
+WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
+QT_PLUGIN_PATH="$(windows_path "$qt/plugins")"
+export WINEPATH QT_PLUGIN_PATH
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # File names and arguments pass through the Unix locale: UTF-8, or every
