@@ -44,6 +44,7 @@ const QString kShortFile = QStringLiteral(
     "書き込むと、ファイルが長くなることがあります。");
 const QString kDiscardEdits = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 const QString kChangedDescription = QStringLiteral("書き込んでいない変更があります");
+const QString kNoVersions = QStringLiteral("以前の版はまだありません。");
 
 } // namespace
 
@@ -485,8 +486,10 @@ QMenu *EditorFrame::StatusBarMenu()
 
 void EditorFrame::OpenEarlierVersion()
 {
-    if (!edits_.Taken())
+    if (!edits_.Taken() || SaveHistory(saveImage->FileName()).Versions().isEmpty()) {
+        MessageBox(kNoVersions, kCaption, MB_ICONINFORMATION);
         return;
+    }
     QString chosen;
     const std::optional<QByteArray> bytes =
         VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes(), &chosen);

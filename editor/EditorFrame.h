@@ -70,7 +70,8 @@ public slots:
     void helpClicked();
     void aboutClicked();
     void backClicked();
-    // "以前の版を開く…": a kept version of the save into the window.
+    // "以前の版を開く…": a kept version of the save into the window; with
+    // none kept, the user is told so.
     void OpenEarlierVersion();
 
 protected:
