@@ -77,6 +77,9 @@ AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::A
             spoken.append(SpokenName(line.trimmed()));
     }
     ui_->scrollView->setAccessibleName(spoken.join(u'\n'));
+    // The pictures are named by what they show.
+    ui_->logoImage->setAccessibleName(QStringLiteral("KORVANE のロゴ"));
+    ui_->backgroundImage->setAccessibleName(QStringLiteral("KORVANE の紋章"));
     // A dialog frame: the user cannot resize it, so a restored outer size
     // never changes the client area either.
     setFixedSize(344, 302);

@@ -78,8 +78,13 @@ StatusPanel::StatusPanel(QStatusBar *bar, int width) : QLabel(bar), bar_(bar)
     setIndent(2);
     // A file name is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
-    if (auto *grip = bar->findChild<QSizeGrip *>())
+    // A screen reader stops on the bar and its grip too: both get a name.
+    if (bar->accessibleName().isEmpty())
+        bar->setAccessibleName(QStringLiteral("ステータス バー"));
+    if (auto *grip = bar->findChild<QSizeGrip *>()) {
         grip->raise();
+        grip->setAccessibleName(QStringLiteral("サイズ変更グリップ"));
+    }
 }
 
 void StatusPanel::PlaceBar()
