@@ -99,6 +99,25 @@ private slots:
         QVERIFY(heard->state().collapsed);
     }
 
+    // A screen reader moves the focus to it through its actions.
+    void aScreenReaderMovesTheFocusToIt()
+    {
+        QWidget window;
+        auto *other = new NamedComboBox(&window);
+        auto *list = new NamedComboBox(&window);
+        list->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QAccessibleActionInterface *actions =
+            QAccessible::queryAccessibleInterface(list)->actionInterface();
+        QVERIFY(actions != nullptr);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+        actions->doAction(QAccessibleActionInterface::setFocusAction());
+        QTRY_VERIFY(list->hasFocus());
+        QVERIFY(!list->view()->isVisible());
+    }
+
     // The text can be read but never changed or selected.
     void textIsReadOnly()
     {
