@@ -33,8 +33,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Before a file is loaded the panel is empty: it says so.
         if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
-            return panel()->text();
+            return panel()->text().isEmpty() ? QStringLiteral("ファイルは読み込まれていません")
+                                             : panel()->text();
         return QAccessibleWidget::text(t);
     }
     int childCount() const override { return shownMenu() != nullptr ? 1 : 0; }
