@@ -1,4 +1,4 @@
-"""Ctrl+O and Ctrl+S in the character editor, typed as a user types them:
+"""Ctrl+O and Ctrl+S in both editors, typed as a user types them:
 nothing before a save is loaded for Ctrl+S (its button is off); Ctrl+O opens
 the open dialog; Ctrl+S with a value out of range in the box gives the range
 message and writes nothing, as a click would; with a value in range it writes
@@ -8,6 +8,7 @@ the keys."""
 from korvane_driver import *
 
 CHARACTER_BASE = 31
+MECHA_BASE = 27023
 RANGE = "値が無効です。有効値は（0～99）です。"
 
 
@@ -61,6 +62,31 @@ def scenario():
     check(read_bytes(save) == bytes(expected), "Ctrl+S did not write Level 5 alone")
     screenshot(program, EDITOR_CAPTION, "shortcuts-written")
 
+    press(editor, "戻る")
+    program.gone(EDITOR_CAPTION)
+
+    # The mecha editor: the same keys, its own box and range.
+    written = read_bytes(save)
+    editor = open_editor(program, "機体")
+    open_file(program, editor, save, key="ctrl+o")
+    find(editor, "PAGE_TAB_LIST")
+    durability = box_beside(editor, "耐久力")
+    type_into(program, EDITOR_CAPTION, durability, "1000")
+    xdotool("key", "ctrl+s")
+    told = program.alert("入力確認")
+    check(message_of(told) == "値が無効です。有効値は（0～999）です。",
+          "the mecha range check says %r" % message_of(told))
+    press(told, "OK")
+    program.gone("入力確認")
+    wait_until("the durability box back at 0", lambda: text_of(durability) == "0")
+    no_alert_for_a_while(program, "Ctrl+S after the mecha range message")
+    check(read_bytes(save) == written, "Ctrl+S wrote a durability out of range")
+    type_into(program, EDITOR_CAPTION, durability, "500")
+    xdotool("key", "ctrl+s")
+    confirm_written(program)
+    expected = bytearray(written)
+    expected[MECHA_BASE + 20:MECHA_BASE + 22] = (500).to_bytes(2, "little")
+    check(read_bytes(save) == bytes(expected), "Ctrl+S did not write durability 500 alone")
     press(editor, "戻る")
     program.gone(EDITOR_CAPTION)
     quit_program(program)
