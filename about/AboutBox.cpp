@@ -77,6 +77,10 @@ AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::A
             spoken.append(SpokenName(line.trimmed()));
     }
     ui_->scrollView->setAccessibleName(spoken.join(u'\n'));
+    // The pictures are named by what they show, their frame as the editors' is.
+    ui_->logoImage->setAccessibleName(QStringLiteral("ゲームのロゴ"));
+    ui_->backgroundImage->setAccessibleName(QStringLiteral("背景の紋章"));
+    ui_->framePanel->setAccessibleName(QStringLiteral("絵の枠"));
     // A dialog frame: the user cannot resize it, so a restored outer size
     // never changes the client area either.
     setFixedSize(344, 302);

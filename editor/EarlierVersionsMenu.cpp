@@ -35,8 +35,14 @@ EarlierVersionsMenu::EarlierVersionsMenu(QWidget *window, StatusPanel *panel,
     entry_ = menu_->addAction(kOpenEarlier);
     entry_->setShortcut(Shortcut());
     entry_->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(entry_);
     connect(entry_, &QAction::triggered, this, [this] { Guarded([this] { entryTriggered(); }); });
+    // The window's shortcut is an action of its own, never greyed: with
+    // nothing to open it still runs, and open tells the user so.
+    auto *shortcut = new QAction(this);
+    shortcut->setShortcut(Shortcut());
+    shortcut->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(shortcut);
+    connect(shortcut, &QAction::triggered, this, [this] { Guarded([this] { open_(); }); });
     panel_->SetMenu(menu_);
     window->installEventFilter(this);
     connect(panel_, &StatusPanel::MenuRequested, this,
@@ -90,7 +96,6 @@ void EarlierVersionsMenu::entryTriggered()
         menu_->close();
         return;
     }
-    // Its shortcut, anywhere in the window.
     open_();
 }
 

@@ -17,7 +17,8 @@ class StatusPanel;
 class EarlierVersionsMenu : public QObject {
     Q_OBJECT
 public:
-    // available: whether there is anything to open now; open: opens it.
+    // available: whether there is anything to open now; open: opens it, or
+    // tells the user there is nothing (the shortcut runs it either way).
     EarlierVersionsMenu(QWidget *window, StatusPanel *panel, std::function<bool()> available,
                         std::function<void()> open);
 

@@ -22,6 +22,7 @@
 #include "widgets/TabControl.h"
 #include "widgets/WindowPlacement.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
@@ -44,6 +45,7 @@ const QString kShortFile = QStringLiteral(
     "書き込むと、ファイルが長くなることがあります。");
 const QString kDiscardEdits = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 const QString kChangedDescription = QStringLiteral("書き込んでいない変更があります");
+const QString kNoVersions = QStringLiteral("以前の版はまだありません。");
 
 } // namespace
 
@@ -124,6 +126,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     handle(frame_.backButton, &EditorFrame::backClicked);
     connect(frame_.slotTabs, &TabControl::currentChanged, this,
             [this] { Guarded([this] { tabChanged(); }); });
+    pressedBy(frame_.loadButton, LoadShortcut());
+    pressedBy(frame_.writeButton, WriteShortcut());
     earlierVersions_ = new EarlierVersionsMenu(
         this, statusPanel_,
         [this] { return edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty(); },
@@ -348,8 +352,30 @@ void EditorFrame::leaveBox(const FieldControl &control)
         control.onExit();
         finished = true;
     });
-    if (!finished || exitRejected_)
+    leaveStopped_ = !finished || exitRejected_;
+    if (leaveStopped_)
         clickDropper_->DropNextClick();
+}
+
+// The key presses the button as a click does: the focus moves to it first,
+// so the box being left runs its range check, and a check that had to tell
+// the user something stops the press as it drops the click.
+void EditorFrame::pressedBy(QPushButton *button, const QKeySequence &key)
+{
+    auto *shortcut = new QAction(this);
+    shortcut->setShortcut(key);
+    shortcut->setShortcutContext(Qt::WindowShortcut);
+    addAction(shortcut);
+    button->setToolTip(QStringLiteral("%1（%2）")
+                           .arg(button->text(), key.toString(QKeySequence::NativeText)));
+    connect(shortcut, &QAction::triggered, this, [this, button] {
+        if (!button->isEnabled() || !button->isVisible())
+            return;
+        leaveStopped_ = false;
+        button->setFocus(Qt::ShortcutFocusReason);
+        if (!leaveStopped_)
+            button->click();
+    });
 }
 
 void EditorFrame::resizeEvent(QResizeEvent *event)
@@ -406,6 +432,16 @@ void EditorFrame::closeEvent(QCloseEvent *event)
 QKeySequence EditorFrame::EarlierVersionsShortcut()
 {
     return EarlierVersionsMenu::Shortcut();
+}
+
+QKeySequence EditorFrame::LoadShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_O);
+}
+
+QKeySequence EditorFrame::WriteShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_S);
 }
 
 QColor EditorFrame::ChangedColor()
@@ -485,8 +521,10 @@ QMenu *EditorFrame::StatusBarMenu()
 
 void EditorFrame::OpenEarlierVersion()
 {
-    if (!edits_.Taken())
+    if (!edits_.Taken() || SaveHistory(saveImage->FileName()).Versions().isEmpty()) {
+        MessageBox(kNoVersions, kCaption, MB_ICONINFORMATION);
         return;
+    }
     QString chosen;
     const std::optional<QByteArray> bytes =
         VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes(), &chosen);

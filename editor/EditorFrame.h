@@ -57,6 +57,10 @@ public:
     QMenu *StatusBarMenu();
     // The shortcut of "以前の版を開く…", shown in the menu and the help guide.
     static QKeySequence EarlierVersionsShortcut();
+    // The keys that press ファイル読み込み and ファイル書き込み, named in their
+    // tooltips and the help guide.
+    static QKeySequence LoadShortcut();
+    static QKeySequence WriteShortcut();
 
     SaveImage *saveImage = nullptr;
     BackupCopier *backupCopier = nullptr;
@@ -70,7 +74,8 @@ public slots:
     void helpClicked();
     void aboutClicked();
     void backClicked();
-    // "以前の版を開く…": a kept version of the save into the window.
+    // "以前の版を開く…": a kept version of the save into the window; with
+    // none kept, the user is told so.
     void OpenEarlierVersion();
 
 protected:
@@ -133,6 +138,7 @@ private:
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
     void leaveBox(const FieldControl &control);
+    void pressedBy(QPushButton *button, const QKeySequence &key);
     void backToShownTab();
     const FieldControl *fieldOf(const QObject *control) const;
 
@@ -148,6 +154,8 @@ private:
     SaveGuard guard_;
     // Set while the range check of the box being left speaks to the user.
     bool exitRejected_ = false;
+    // Set when leaving a box stopped what moved the focus away.
+    bool leaveStopped_ = false;
     // Drops the click that caused a rejected exit.
     ClickDropper *clickDropper_ = nullptr;
     QString loadWhenShown_;

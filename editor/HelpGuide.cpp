@@ -69,6 +69,8 @@ QMap<QString, QString> HelpFacts()
         {QStringLiteral("history-folder"), SaveHistory::RootFolder()},
         {QStringLiteral("earlier-versions-key"),
          EditorFrame::EarlierVersionsShortcut().toString(QKeySequence::NativeText)},
+        {QStringLiteral("load-key"), EditorFrame::LoadShortcut().toString(QKeySequence::NativeText)},
+        {QStringLiteral("write-key"), EditorFrame::WriteShortcut().toString(QKeySequence::NativeText)},
     };
 }
 

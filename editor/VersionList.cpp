@@ -22,6 +22,18 @@ const QString kUnreadable = QStringLiteral("この版を読み込めませんで
 const QString kNote = QStringLiteral("%1 の以前の版です。選んだ版は、書き込んでいない変更として"
                                      "読み込まれ、「ファイル書き込み」でファイルに書き込まれます。");
 
+struct HookState {
+    bool installed = false;
+    QStringList picks;
+    QList<VersionList::Offer> offers;
+};
+
+HookState &hook()
+{
+    static HookState state;
+    return state;
+}
+
 QString slotNames(const SaveLayout::SaveDifferences &differences, const SaveLayout::SlotTable &table)
 {
     QStringList names;
@@ -124,6 +136,17 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
     resize(std::max(480, sizeHint().width()), 280);
+
+    // The newest version that can be opened starts selected and focused, so
+    // that Enter opens it and the arrows move from it.
+    for (int i = 0; i < table_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = table_->topLevelItem(i);
+        if (item->flags() & Qt::ItemIsSelectable) {
+            table_->setCurrentItem(item);
+            break;
+        }
+    }
+    table_->setFocus(Qt::OtherFocusReason);
 }
 
 QString VersionList::Chosen() const
@@ -135,6 +158,14 @@ QString VersionList::Chosen() const
 std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath,
                                          const QList<VersionListRow> &rows)
 {
+    HookState &state = hook();
+    if (state.installed) {
+        state.offers.append({kTitle, savePath, rows});
+        const QString name = state.picks.isEmpty() ? QString() : state.picks.takeFirst();
+        if (name.isEmpty())
+            return std::nullopt;
+        return name;
+    }
     VersionList list(owner, savePath, rows);
     if (list.exec() != QDialog::Accepted || list.Chosen().isEmpty())
         return std::nullopt;
@@ -160,4 +191,25 @@ std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString
     else if (chosenName != nullptr)
         *chosenName = *chosen;
     return bytes;
+}
+
+void VersionList::Hook::Install()
+{
+    hook() = HookState{};
+    hook().installed = true;
+}
+
+void VersionList::Hook::Remove()
+{
+    hook() = HookState{};
+}
+
+void VersionList::Hook::QueuePick(const QString &name)
+{
+    hook().picks.append(name);
+}
+
+QList<VersionList::Offer> VersionList::Hook::Offers()
+{
+    return hook().offers;
 }

@@ -54,6 +54,24 @@ public:
                                                  const QByteArray &fallback,
                                                  QString *chosenName = nullptr);
 
+    // What one request of Pick offered: the list's caption, the save and its rows.
+    struct Offer {
+        QString title;
+        QString savePath;
+        QList<VersionListRow> rows;
+    };
+
+    // The test seam: while installed, Pick shows nothing and takes the next
+    // queued name (a cancel when none is queued or the name is empty); each
+    // request is recorded.
+    class Hook {
+    public:
+        static void Install();
+        static void Remove();
+        static void QueuePick(const QString &name); // empty: cancel
+        static QList<Offer> Offers();
+    };
+
 private:
     QTreeWidget *table_ = nullptr;
     QPushButton *open_ = nullptr;

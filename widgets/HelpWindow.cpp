@@ -33,6 +33,8 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &note, const QString &text
     note_->setVisible(!note.isEmpty());
 
     text_ = new QTextBrowser(this);
+    // Named for a screen reader, which reads the text itself as its value.
+    text_->setAccessibleName(QStringLiteral("説明"));
     text_->setPlainText(text);
 
     auto *buttons = new QDialogButtonBox(this);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -57,6 +58,22 @@ QMessageBox::Icon iconFor(unsigned flags)
     }
 }
 
+// The box's icon is a picture a screen reader stops on: it is named by what
+// it shows.
+void nameIcon(QMessageBox &box)
+{
+    QString name;
+    switch (box.icon()) {
+    case QMessageBox::Critical: name = QStringLiteral("エラー"); break;
+    case QMessageBox::Question: name = QStringLiteral("問い合わせ"); break;
+    case QMessageBox::Warning: name = QStringLiteral("警告"); break;
+    case QMessageBox::Information: name = QStringLiteral("情報"); break;
+    default: return;
+    }
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(name);
+}
+
 void centreOnPrimaryScreen(QWidget *box)
 {
     box->adjustSize();
@@ -71,6 +88,7 @@ int runBox(const QString &text, const QString &caption, unsigned flags)
     QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    nameIcon(box);
     if ((flags & 0x0F) == MB_YESNO) {
         // Like the Windows box, the first button (Yes) is the default unless
         // the flags name the second.

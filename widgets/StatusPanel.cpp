@@ -33,8 +33,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Before a file is loaded the panel is empty: it says so.
         if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
-            return panel()->text();
+            return panel()->text().isEmpty() ? QStringLiteral("ファイルは読み込まれていません")
+                                             : panel()->text();
         return QAccessibleWidget::text(t);
     }
     int childCount() const override { return shownMenu() != nullptr ? 1 : 0; }
@@ -78,8 +80,13 @@ StatusPanel::StatusPanel(QStatusBar *bar, int width) : QLabel(bar), bar_(bar)
     setIndent(2);
     // A file name is shown as it is, never read as markup.
     setTextFormat(Qt::PlainText);
-    if (auto *grip = bar->findChild<QSizeGrip *>())
+    // A screen reader stops on the bar and its grip too: both get a name.
+    if (bar->accessibleName().isEmpty())
+        bar->setAccessibleName(QStringLiteral("ステータス バー"));
+    if (auto *grip = bar->findChild<QSizeGrip *>()) {
         grip->raise();
+        grip->setAccessibleName(QStringLiteral("サイズ変更グリップ"));
+    }
 }
 
 void StatusPanel::PlaceBar()

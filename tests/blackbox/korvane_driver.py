@@ -427,11 +427,16 @@ def screenshot(program, caption, name):
 
 # --- the open dialog --------------------------------------------------------
 
-def open_file(program, editor, path, shot=None):
+def open_file(program, editor, path, shot=None, key=None):
     """Loads path through "ファイル読み込み": the name typed into the open
     dialog's file name field, then Enter. With shot, the dialog is saved as a
-    picture of that name first."""
-    press(editor, "ファイル読み込み")
+    picture of that name first; with key (e.g. "ctrl+o"), the key typed into
+    the editor opens the dialog instead of the button."""
+    if key:
+        xdotool("windowfocus", "--sync", x_window(program, EDITOR_CAPTION))
+        xdotool("key", key)
+    else:
+        press(editor, "ファイル読み込み")
     dialog = wait_until("the open dialog",
                         lambda: next((w for w in program.windows()
                                       if role_of(w) in (Atspi.Role.DIALOG,

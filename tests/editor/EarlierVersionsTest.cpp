@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -27,11 +29,37 @@ const QString kOpenEarlier = QStringLiteral("以前の版を開く…");
 const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 const QString kWritten = QStringLiteral("データを書き換えました。");
 
-// Answers the next version list the window opens: records its rows, then
-// picks the row of the given version name (empty: cancels).
-class ListAnswer : public QObject {
+// Answers the next version list the window opens through the list's test
+// seam: records its rows, then picks the version of the given name (empty:
+// cancels).
+class ListAnswer {
 public:
-    explicit ListAnswer(QString pick) : pick_(std::move(pick))
+    explicit ListAnswer(const QString &pick)
+    {
+        VersionList::Hook::Install();
+        VersionList::Hook::QueuePick(pick);
+    }
+    ~ListAnswer() { VersionList::Hook::Remove(); }
+    ListAnswer(const ListAnswer &) = delete;
+    ListAnswer &operator=(const ListAnswer &) = delete;
+
+    bool seen() const { return !VersionList::Hook::Offers().isEmpty(); }
+    QString title() const { return VersionList::Hook::Offers().value(0).title; }
+    // time, size, differences
+    QList<QStringList> rows() const
+    {
+        QList<QStringList> texts;
+        for (const VersionListRow &row : VersionList::Hook::Offers().value(0).rows)
+            texts.append({row.time, row.size, row.differences});
+        return texts;
+    }
+};
+
+// Runs keys on the real list once it is the active modal window, from a
+// timer that lives for the whole test; records what the list held then.
+class ListKeys : public QObject {
+public:
+    explicit ListKeys(QList<int> keys) : keys_(std::move(keys))
     {
         timer_.setInterval(5);
         connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
@@ -39,41 +67,29 @@ public:
     }
 
     bool seen = false;
-    QList<QStringList> rows; // time, size, differences
-    QString title;
+    QString selectedFirst; // the version selected as it opened
+    bool tableFocused = false;
+    bool openable = false;
 
 private:
     void answer()
     {
         auto *list = qobject_cast<VersionList *>(QApplication::activeModalWidget());
-        if (list == nullptr)
+        if (list == nullptr || !list->isVisible())
             return;
         timer_.stop();
         seen = true;
-        title = list->windowTitle();
-        QTreeWidget *table = list->Table();
-        for (int i = 0; i < table->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *item = table->topLevelItem(i);
-            rows.append({item->text(0), item->text(1), item->text(2)});
-        }
-        if (pick_.isEmpty()) {
+        selectedFirst = list->Chosen();
+        tableFocused = list->focusWidget() == list->Table();
+        openable = list->OpenButton()->isEnabled();
+        for (const int key : keys_)
+            QTest::keyClick(list->focusWidget(), Qt::Key(key));
+        // Keys that neither opened nor closed it: it is closed here.
+        if (list->isVisible())
             list->reject();
-            return;
-        }
-        const bool openableBefore = list->OpenButton()->isEnabled();
-        for (int i = 0; i < table->topLevelItemCount(); ++i) {
-            if (table->topLevelItem(i)->data(0, Qt::UserRole).toString() == pick_)
-                table->setCurrentItem(table->topLevelItem(i));
-        }
-        // Nothing picked, nothing to open.
-        if (openableBefore || !list->OpenButton()->isEnabled()) {
-            list->reject();
-            return;
-        }
-        list->OpenButton()->click();
     }
 
-    QString pick_;
+    QList<int> keys_;
     QTimer timer_;
 };
 
@@ -259,7 +275,7 @@ private slots:
         QTRY_VERIFY(!entries.isEmpty());
         QCOMPARE(entries, QStringList{kOpenEarlier});
         QVERIFY(entryEnabled);
-        QCOMPARE(list.seen, choose);
+        QCOMPARE(list.seen(), choose);
         QCOMPARE(editor.form().saveImage->Bytes(), choose ? earlier : save.original);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[CharacterBase(0)])));
         QCOMPARE(editor.markedTabs(), choose ? QList<int>{2} : QList<int>{});
@@ -290,14 +306,14 @@ private slots:
 
         ListAnswer list{QString()};
         editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen);
-        QCOMPARE(list.title, QStringLiteral("以前の版を開く"));
+        QVERIFY(list.seen());
+        QCOMPARE(list.title(), QStringLiteral("以前の版を開く"));
         const QList<QStringList> expected{
             {"2026/01/01 08:59:59", "28,672 バイト", "人物 ７"},
             {"2024/01/02 12:04:05", "28,676 バイト", "人物 ７ / その他 4 バイト"},
             {"2024/01/02 12:04:05", "28,672 バイト", "人物 主人公・３・７ / 機体 ５"},
         };
-        QCOMPARE(list.rows, expected);
+        QCOMPARE(list.rows(), expected);
         // Cancelled: nothing changed.
         QCOMPARE(editor.form().saveImage->Bytes(), save.original);
         QVERIFY(!editor.form().HasUnwrittenEdits());
@@ -331,10 +347,10 @@ private slots:
         QVERIFY(!editor.form().HasUnwrittenEdits());
         ListAnswer list(name);
         editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen);
-        QCOMPARE(list.rows.size(), 1);
-        QCOMPARE(list.rows[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
-                                        : QStringLiteral("人物 ４・２０ / その他 1 バイト"));
+        QVERIFY(list.seen());
+        QCOMPARE(list.rows().size(), 1);
+        QCOMPARE(list.rows()[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
+                                          : QStringLiteral("人物 ４・２０ / その他 1 バイト"));
 
         QCOMPARE(editor.form().saveImage->Bytes(), earlier);
         QCOMPARE(editor.form().ShownTab(), 4);
@@ -375,7 +391,7 @@ private slots:
         MessageHook::QueueAnswer(answer);
         ListAnswer list(history.Versions().value(0).name);
         editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen);
+        QVERIFY(list.seen());
         QCOMPARE(MessageHook::Shown().size(), 1);
         QCOMPARE(MessageHook::Shown()[0].text, kDiscard);
         QCOMPARE(MessageHook::Shown()[0].flags, 0x124u);
@@ -456,7 +472,7 @@ private slots:
             QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
         }
         QTRY_VERIFY(!entries.isEmpty());
-        listOpened = list.seen;
+        listOpened = list.seen();
         if (windowMenu) {
             QCOMPARE(entries, QStringList{kOpenEarlier});
             QVERIFY(listOpened);
@@ -505,26 +521,99 @@ private slots:
         const QString before = editor.boxes[0]->text();
         ListAnswer list(name);
         QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
-        QTRY_VERIFY(list.seen);
+        QTRY_VERIFY(list.seen());
         QCOMPARE(editor.form().saveImage->Bytes(), earlier);
         QCOMPARE(editor.markedTabs(), QList<int>{4});
         // Nothing typed into the box.
         QCOMPARE(editor.boxes[0]->text(), before);
     }
 
-    // Without a kept version the entry is off, and so is its shortcut.
-    void shortcutWithoutVersionsDoesNothing()
+    // Without a kept version the entry stays off, and its shortcut tells
+    // the user there is none instead of doing nothing.
+    void shortcutWithoutVersionsSaysSo_data()
     {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded, none kept") << true;
+        QTest::newRow("nothing loaded") << false;
+    }
+    void shortcutWithoutVersionsSaysSo()
+    {
+        QFETCH(bool, loaded);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
         QVERIFY(editor.showActive());
-        editor.load(save.path);
+        if (loaded)
+            editor.load(save.path);
+        QAction *entry = editor.form().StatusBarMenu()->actions().value(0);
+        QVERIFY(entry != nullptr && !entry->isEnabled());
         ListAnswer list{QString()};
         QTest::keyClick(editor.buttons[0], Qt::Key_H, Qt::ControlModifier);
-        QTest::qWait(50);
-        QVERIFY(!list.seen);
-        QVERIFY(MessageHook::Shown().isEmpty());
+        QTRY_COMPARE(MessageHook::Shown().size(), 1);
+        const ShownMessage told = MessageHook::Shown().at(0);
+        QCOMPARE(told.kind, ShownMessage::Box);
+        QCOMPARE(told.text, QStringLiteral("以前の版はまだありません。"));
+        QCOMPARE(told.caption, QStringLiteral("KORVANE ～since 2047～"));
+        QCOMPARE(told.flags, unsigned(MB_ICONINFORMATION));
+        QVERIFY(!list.seen());
+        QVERIFY(!editor.form().StatusBarMenu()->actions().value(0)->isEnabled());
+        QCOMPARE(editor.form().saveImage->Bytes(), loaded ? save.original : QByteArray());
+    }
+
+    // The real list by keyboard: it opens on the newest version that can be
+    // opened, selected and focused, so Enter opens it at once; the arrows
+    // move the selection and Escape closes it.
+    void realListByKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("newestDamaged");
+        QTest::addColumn<QString>("first");  // selected as it opened
+        QTest::addColumn<QString>("picked"); // empty: cancelled
+        QTest::newRow("Enter at once") << QList<int>{Qt::Key_Return} << false << "c.fts"
+                                       << "c.fts";
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter} << false << "c.fts"
+                                      << "c.fts";
+        QTest::newRow("Down, Enter") << QList<int>{Qt::Key_Down, Qt::Key_Return} << false << "c.fts"
+                                     << "b.fts";
+        QTest::newRow("Down, Down, Up, Enter")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return} << false << "c.fts"
+            << "b.fts";
+        QTest::newRow("End, Enter") << QList<int>{Qt::Key_End, Qt::Key_Return} << false << "c.fts"
+                                    << "a.fts";
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << false << "c.fts"
+                                << "";
+        QTest::newRow("Down, Escape") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << false << "c.fts"
+                                      << "";
+        QTest::newRow("a damaged newest is passed over") << QList<int>{Qt::Key_Return} << true << "b.fts"
+                                                         << "b.fts";
+        QTest::newRow("Up stays off the damaged newest")
+            << QList<int>{Qt::Key_Up, Qt::Key_Return} << true << "b.fts"
+            << "b.fts";
+    }
+    void realListByKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, newestDamaged);
+        QFETCH(QString, first);
+        QFETCH(QString, picked);
+        QList<VersionListRow> rows;
+        for (const char *name : {"c.fts", "b.fts", "a.fts"})
+            rows.append({QString::fromLatin1(name), QStringLiteral("2026/12/20 22:05:01"),
+                         QStringLiteral("28,672 バイト"), QStringLiteral("違いなし"), false});
+        rows[0].damaged = newestDamaged;
+        {
+            const VersionList shown(nullptr, QStringLiteral("/games/save1.fts"), rows);
+            QCOMPARE(shown.windowTitle(), QStringLiteral("以前の版を開く"));
+            QCOMPARE(shown.Chosen(), first);
+        }
+        ListKeys answer(keys);
+        const std::optional<QString> chosen =
+            VersionList::Pick(nullptr, QStringLiteral("/games/save1.fts"), rows);
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.selectedFirst, first);
+        QVERIFY(answer.tableFocused);
+        QVERIFY(answer.openable);
+        QCOMPARE(chosen.value_or(QString()), picked);
     }
 
     // A screen reader finds the menu as the status bar panel's child while
@@ -578,7 +667,7 @@ private slots:
         ListAnswer list(name);
         // As a reader's call arrives: the menu comes from the event loop.
         actions->doAction(QAccessibleActionInterface::showMenuAction());
-        QTRY_VERIFY(list.seen);
+        QTRY_VERIFY(list.seen());
         QCOMPARE(menuChildren, 1);
         QCOMPARE(menuName, QStringLiteral("以前の版を開く..."));
         QCOMPARE(items, QStringList{kOpenEarlier});

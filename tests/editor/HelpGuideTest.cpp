@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("where it is") << "ファイル名を右クリック";
         QTest::newRow("the keys to its menu") << "入力欄の外で Shift+F10 かアプリケーションキー";
         QTest::newRow("its shortcut") << "どこでも Ctrl+H を押します";
+        QTest::newRow("the load key") << "Ctrl+O で「ファイル読み込み」を";
+        QTest::newRow("the write key") << "Ctrl+S で「ファイル書き込み」を";
         QTest::newRow("the history folder") << SaveHistory::RootFolder();
         QTest::newRow("what is kept") << "合わせて 20 版・256 MiB";
         QTest::newRow("the character fields") << "人物：Ｌｅｖｅｌ（0～99）";

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +107,42 @@ private slots:
         QCOMPARE(seenIcon,
                  (flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Question);
         QCOMPARE(result, answer);
+    }
+
+    // The icon is a picture a screen reader stops on: named by what it
+    // shows, on both systems' bridges alike.
+    void realBoxNamesItsIcon_data()
+    {
+        QTest::addColumn<unsigned>("flags");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("information") << unsigned(MB_ICONINFORMATION) << "情報";
+        QTest::newRow("warning") << unsigned(MB_ICONWARNING) << "警告";
+        QTest::newRow("question") << unsigned(MB_YESNO | MB_ICONQUESTION) << "問い合わせ";
+        QTest::newRow("error") << unsigned(MB_ICONERROR) << "エラー";
+    }
+    void realBoxNamesItsIcon()
+    {
+        QFETCH(unsigned, flags);
+        QFETCH(QString, name);
+        QStringList pictures;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            closer.stop();
+            QAccessibleInterface *window = QAccessible::queryAccessibleInterface(box);
+            for (int i = 0; window != nullptr && i < window->childCount(); ++i) {
+                QAccessibleInterface *child = window->child(i);
+                if (child->role() == QAccessible::Graphic && !child->state().invisible)
+                    pictures.append(child->text(QAccessible::Name));
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        closer.start();
+        MessageBox(QStringLiteral("t"), QStringLiteral("c"), flags);
+        QCOMPARE(pictures, QStringList{name});
     }
 
     void plainMessageIsCaptionedWithTheApplicationTitle()
