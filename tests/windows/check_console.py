@@ -20,8 +20,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+from wine_session import WineSession, wait_for, windows_path
 
 cli, gui, reader, shortcut, save, shots = sys.argv[1:7]
 failures = []
@@ -33,63 +34,12 @@ def check(condition, message):
         print("FAIL: " + message, file=sys.stderr)
 
 
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def wait_for(predicate, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.2)
-    return predicate()
-
-
-work = tempfile.mkdtemp(prefix="korvane-console.")
-prefix = os.path.join(work, "prefix")
-template = os.environ["KORVANE_WINE_TEMPLATE"]
-subprocess.run(["cp", "-al", template + "/.", prefix + "/"], check=True)
-# The registry files copied, not linked: this check's changes stay its own.
-for hive in ("system.reg", "user.reg", "userdef.reg"):
-    os.remove(os.path.join(prefix, hive))
-    shutil.copyfile(os.path.join(template, hive), os.path.join(prefix, hive))
-
-# A display of this check's own: the screenshots show its windows alone.
-display_r, display_w = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_w), "-screen", "0", "1280x1024x24",
-                         "-nolisten", "tcp"], pass_fds=(display_w,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(display_w)
-with os.fdopen(display_r) as told:
-    display = ":" + told.readline().strip()
-
-qt = os.environ["KORVANE_WINDOWS_QT"]
-base = dict(os.environ)
-base.pop("KORVANE_WINE_TEMPLATE", None)
-base.update({
-    "WINEPREFIX": prefix, "DISPLAY": display, "WINEDEBUG": "-all",
-    "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
-    "WINEPATH": ";".join(windows_path(p) for p in (
-        os.path.join(qt, "bin"), "/usr/lib/gcc/x86_64-w64-mingw32/12-posix",
-        "/usr/x86_64-w64-mingw32/lib")),
-    # Names pass through the Unix side as UTF-8 (LC_CTYPE); the language
-    # comes from LANG.
-    "LC_CTYPE": "C.UTF-8",
-})
-for name in ("LC_ALL", "LANGUAGE", "LC_MESSAGES"):
-    base.pop(name, None)
-
-
-def wine(arguments, environment, seconds=120, **options):
-    return subprocess.run(["timeout", "-k", "5", str(seconds), "wine"] + arguments, env=environment,
-                          **options)
+session = WineSession("console")
+work = session.work
 
 
 def screenshot(name):
-    os.makedirs(shots, exist_ok=True)
-    subprocess.run(["import", "-display", display, "-window", "root", os.path.join(shots, name)],
-                   check=False)
+    session.screenshot(os.path.join(shots, name))
 
 
 try:
@@ -99,8 +49,7 @@ try:
                               ("ScreenBufferSize", "REG_DWORD", "0x01F400A0"),
                               ("WindowSize", "REG_DWORD", "0x002800A0"),
                               ("FontSize", "REG_DWORD", "0x00100000")):
-        wine(["reg", "add", "HKCU\\Console", "/v", value, "/t", kind, "/d", data, "/f"], base,
-             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        session.wine(["reg", "add", "HKCU\\Console", "/v", value, "/t", kind, "/d", data, "/f"])
 
     japanese_save = os.path.join(work, "人物データ.fts")
     shutil.copyfile(save, japanese_save)
@@ -108,8 +57,8 @@ try:
 
     for code_page, language in ((932, "ja_JP.UTF-8"), (65001, "ja_JP.UTF-8"), (932, "C.UTF-8")):
         run = "%d-%s" % (code_page, language[:2])
-        environment = dict(base, LANG=language, KORVANE_SAVE_NAME=windows_path(japanese_save),
-                           KORVANE_MISSING_NAME=windows_path(missing))
+        environment = session.env(LANG=language, KORVANE_SAVE_NAME=windows_path(japanese_save),
+                                  KORVANE_MISSING_NAME=windows_path(missing))
         files = {name: os.path.join(work, "%s-%s.txt" % (run, name))
                  for name in ("out", "err", "help", "screen")}
         lines = [
@@ -126,9 +75,7 @@ try:
         batch = os.path.join(work, run + ".cmd")
         with open(batch, "wb") as out:
             out.write("\r\n".join(lines).encode("ascii") + b"\r\n")
-        console = subprocess.Popen(["timeout", "-k", "5", "120", "wineconsole", "cmd", "/c",
-                                    windows_path(batch)], env=environment,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        console = session.start(["wineconsole", "cmd", "/c", windows_path(batch)], env=environment)
         shown = wait_for(lambda: os.path.exists(files["screen"]), 90)
         check(shown, "%s: the console was never read back" % run)
         if shown:
@@ -180,15 +127,10 @@ try:
     # From a shortcut: no console and no output handle. The version shows
     # in a message box captioned with the application title; Enter closes
     # it and the program ends with 0.
-    environment = dict(base, LANG="C.UTF-8")
-    box = subprocess.Popen(["timeout", "-k", "5", "120", "wine", shortcut, windows_path(gui), "--version"],
-                           env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+    box = session.start(["wine", shortcut, windows_path(gui), "--version"], stdin=subprocess.DEVNULL)
 
     def box_window():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^[Kk]orvane$"],
-                               env=dict(base), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True).stdout.split()
+        found = [w for w, name in session.visible_windows() if name.lower() == "korvane"]
         return found[0] if found else None
 
     window = None
@@ -196,8 +138,7 @@ try:
         window = box_window()
         time.sleep(0.5)
         screenshot("version-box.png")
-        subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=dict(base),
-                       check=False)
+        session.xdotool("windowfocus", "--sync", window, "key", "Return")
     check(window is not None, "korvane.exe --version from a shortcut showed no message box")
     try:
         code = box.wait(60)
@@ -206,10 +147,7 @@ try:
         code = None
     check(code == 0, "korvane.exe --version from a shortcut ended with %r" % code)
 finally:
-    subprocess.run(["wineserver", "-k"], env=base, check=False)
-    xvfb.terminate()
-    xvfb.wait()
-    shutil.rmtree(work, ignore_errors=True)
+    session.close()
 
 if failures:
     sys.exit(1)
