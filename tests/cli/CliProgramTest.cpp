@@ -46,11 +46,6 @@ ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &loc
     run.code = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
-#ifdef Q_OS_WIN
-    // The same text; Windows' C run-time ends lines with CR LF.
-    run.out.replace("\r\n", "\n");
-    run.err.replace("\r\n", "\n");
-#endif
     return run;
 }
 
@@ -278,10 +273,7 @@ private slots:
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         int examples = 0;
         int widest = 0;
-        for (QByteArray line : lines) {
-            // Windows' C run-time ends lines with CR LF.
-            if (line.endsWith('\r'))
-                line.chop(1);
+        for (const QByteArray &line : lines) {
             if (line.startsWith("  korvane-cli ")) {
                 ++examples;
                 continue;
