@@ -16,10 +16,10 @@ public:
     enum class Reach {
         // The process's own handle, as a console program has it.
         OwnHandle,
-        // A window program's: the handle when it leads to a file, a pipe or a
-        // console, else the console of the program that started this one
-        // (Windows: AttachConsole(ATTACH_PARENT_PROCESS)). Not open when
-        // there is neither, as for a start from a shortcut.
+        // A window program's: the handle when it leads to a file, a pipe, a
+        // device (NUL) or a console, else the console of the program that
+        // started this one (Windows: AttachConsole(ATTACH_PARENT_PROCESS)).
+        // Not open when there is neither, as for a start from a shortcut.
         OwnHandleOrParentConsole,
     };
 

@@ -36,13 +36,11 @@ bool isConsole(HANDLE handle)
     return usable(handle) && GetConsoleMode(handle, &mode) != 0;
 }
 
-// A file or a pipe: a window program started with its output redirected.
-bool isFileOrPipe(HANDLE handle)
+// A file, a pipe or a device such as NUL: a window program started with
+// its output redirected.
+bool isRedirected(HANDLE handle)
 {
-    if (!usable(handle))
-        return false;
-    const DWORD type = GetFileType(handle);
-    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+    return usable(handle) && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 } // namespace
@@ -63,7 +61,7 @@ ConsoleOutput::ConsoleOutput(int handle, Reach reach) : system_(std::make_unique
     if (isConsole(own)) {
         s.handle = own;
         s.console = true;
-    } else if (reach == Reach::OwnHandle ? usable(own) : isFileOrPipe(own)) {
+    } else if (reach == Reach::OwnHandle ? usable(own) : isRedirected(own)) {
         s.handle = own;
     } else if (reach == Reach::OwnHandleOrParentConsole && AttachConsole(ATTACH_PARENT_PROCESS)) {
         s.handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
