@@ -208,6 +208,10 @@ private slots:
             QSKIP("the system's reason is Linux's text");
         if (arguments.contains(QStringLiteral("/dev/null")))
             QSKIP("/dev/null is Linux's");
+        // A full disk is told in Windows' words ("Disk full."): the line up
+        // to the reason is still checked.
+        if (stderrHas.endsWith(": No space left on device\n"))
+            stderrHas.chop(qsizetype(sizeof("No space left on device\n") - 1));
 #endif
         SaveFolder folder;
         const QString shortFile = folder.File(QStringLiteral("n.txt"));
