@@ -26,7 +26,6 @@
 #include <QPixmapCache>
 #include <QSessionManager>
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 
