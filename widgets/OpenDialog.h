@@ -35,7 +35,8 @@ public:
 
     // Shows the dialog over parent. True when a name was chosen; a cancelled
     // dialog leaves FileName as it was. A typed name of a file that does not
-    // exist is returned as well.
+    // exist is returned as well. The name is in Qt's form ("/" between
+    // folders) on both systems.
     bool Execute(QWidget *parent);
 
     // The test seam: while installed, Execute shows nothing and takes the

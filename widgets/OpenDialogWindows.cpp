@@ -66,6 +66,8 @@ bool OpenDialog::ShowDialog(QWidget *parent)
     dialog.Flags = OFN_EXPLORER;
     if (!GetOpenFileNameW(&dialog))
         return false; // cancelled, or the system could not show it
-    fileName_ = QString::fromWCharArray(name.data());
+    // In Qt's form, as Qt's own dialog gives a name and the Linux part
+    // does: the editor brings every name it is given into one form.
+    fileName_ = QDir::fromNativeSeparators(QString::fromWCharArray(name.data()));
     return !fileName_.isEmpty();
 }

@@ -74,7 +74,8 @@ def show(name, keys, remembered=None, language="C.UTF-8"):
 
 
 def chosen(lines):
-    return [line[len("chosen "):] for line in lines if line.startswith("chosen ")]
+    """The names returned, in the system's form (the dialog gives Qt's, with /)."""
+    return [line[len("chosen "):].replace("/", "\\") for line in lines if line.startswith("chosen ")]
 
 
 try:
@@ -94,6 +95,7 @@ try:
 
     lines = show("typed path", [("type", save1), ("shot", "open-dialog.png"), ("key", "Return")],
                  language="ja_JP.UTF-8")
+    check("chosen " + save1.replace("\\", "/") in lines, "the name is not in Qt's form: %r" % lines)
     check(any(line.startswith("readonly 1 ") for line in lines),
           "the read-only check box is not shown: %r" % lines)
     check("filter セーブデータ（Save*.fts）" in lines, "the file type shown is not the save's: %r" % lines)
