@@ -1,7 +1,7 @@
 """One Wine session for a check driven from Linux: a copy of the prepared
-prefix (KORVANE_WINE_TEMPLATE), an Xvfb display of its own (so its
-screenshots show its windows alone), and the environment that finds Qt's
-and MinGW's DLLs (KORVANE_WINDOWS_QT), as tools/windows/test.sh sets them.
+prefix (KORVANE_WINE_TEMPLATE) and the environment that finds Qt's and
+MinGW's DLLs (KORVANE_WINDOWS_QT), as tools/windows/test.sh sets them, on
+the display in DISPLAY (own_display.sh gives each check one of its own).
 """
 
 import os
@@ -34,13 +34,7 @@ class WineSession:
         for hive in ("system.reg", "user.reg", "userdef.reg"):
             os.remove(os.path.join(self.prefix, hive))
             shutil.copyfile(os.path.join(template, hive), os.path.join(self.prefix, hive))
-        told_r, told_w = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(told_w), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp"], pass_fds=(told_w,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(told_w)
-        with os.fdopen(told_r) as told:
-            self.display = ":" + told.readline().strip()
+        self.display = os.environ["DISPLAY"]
         qt = os.environ["KORVANE_WINDOWS_QT"]
         self.environment = dict(os.environ)
         self.environment.pop("KORVANE_WINE_TEMPLATE", None)
@@ -90,6 +84,4 @@ class WineSession:
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.environment, check=False)
-        self.xvfb.terminate()
-        self.xvfb.wait()
         shutil.rmtree(self.work, ignore_errors=True)
