@@ -113,3 +113,13 @@ QString CommandLine::VersionText()
 {
     return QStringLiteral("korvane " KORVANE_VERSION "\n");
 }
+
+QString CommandLine::NoDisplayText()
+{
+    if (japanese())
+        return QStringLiteral("korvane: ウィンドウを開くディスプレイがありません（DISPLAY も "
+                              "WAYLAND_DISPLAY も設定されていないか、つながりません）。"
+                              "korvane-cli はディスプレイなしで使えます。\n");
+    return QStringLiteral("korvane: no display to open the window on (DISPLAY or WAYLAND_DISPLAY is "
+                          "not set or cannot be reached); korvane-cli works without one.\n");
+}

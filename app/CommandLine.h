@@ -25,4 +25,6 @@ public:
     // else English.
     static QString HelpText();
     static QString VersionText();
+    // The line for a start without a display, in the locale's language.
+    static QString NoDisplayText();
 };

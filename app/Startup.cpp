@@ -6,6 +6,8 @@
 #include "app/ProgramEnd.h"
 #include "app/SelectionWindow.h"
 #include "editor/HelpGuide.h"
+#include "platform/ConsoleOutput.h"
+#include "platform/DisplayReach.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
 #include "widgets/FontSubstitutions.h"
@@ -24,7 +26,6 @@
 #include <QPixmapCache>
 #include <QSessionManager>
 
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -123,23 +124,42 @@ QString FileToOpen(int argc, char *argv[])
 
 std::optional<int> EndsBeforeWindows(const CommandLine &line, bool firstInstance, char *programName)
 {
-    switch (line.request) {
-    case CommandLine::Request::Help: std::fputs(CommandLine::HelpText().toLocal8Bit(), stdout); return 0;
-    case CommandLine::Request::Version:
-        std::fputs(CommandLine::VersionText().toLocal8Bit(), stdout);
-        return 0;
-    case CommandLine::Request::Run: break;
-    }
-    if (firstInstance || line.file.isEmpty())
-        return std::nullopt;
-    // Sockets need an application object; no display needed for this part.
     int programNameOnly = 1;
     char fallbackName[] = "korvane";
     char *arguments[] = {programName != nullptr ? programName : fallbackName, nullptr};
-    QCoreApplication core(programNameOnly, arguments);
-    if (InstanceHandOver::Send(line.file))
-        return 0;
+    switch (line.request) {
+    case CommandLine::Request::Help: return PrintAndEnd(CommandLine::HelpText(), arguments[0]);
+    case CommandLine::Request::Version: return PrintAndEnd(CommandLine::VersionText(), arguments[0]);
+    case CommandLine::Request::Run: break;
+    }
+    if (!firstInstance && !line.file.isEmpty()) {
+        // Sockets need an application object; no display needed for this part.
+        QCoreApplication core(programNameOnly, arguments);
+        if (InstanceHandOver::Send(line.file))
+            return 0;
+    }
+    // Qt would end the program with an abort; a platform named on purpose
+    // (the offscreen one of the suites) is Qt's to try.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !DisplayReachable()) {
+        ConsoleOutput(2).write(CommandLine::NoDisplayText().toUtf8());
+        return 1;
+    }
     return std::nullopt;
+}
+
+int PrintAndEnd(const QString &text, char *programName)
+{
+    ConsoleOutput out(1, ConsoleOutput::Reach::OwnHandleOrParentConsole);
+    if (out.isOpen()) {
+        out.write(text.toUtf8());
+        return 0;
+    }
+    // Started from a shortcut: there is nowhere to print, so a box shows it.
+    int programNameOnly = 1;
+    char *arguments[] = {programName, nullptr};
+    QApplication app(programNameOnly, arguments);
+    ShowMessage(text.trimmed());
+    return 0;
 }
 
 void SetUpApplication()

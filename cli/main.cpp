@@ -1,6 +1,7 @@
 // korvane-cli: the save files from a terminal and from scripts, with the
 // editors' checks and the same guarded write. Qt Core only, no display.
 #include "cli/Commands.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/TerminalWidth.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,12 @@ int main(int argc, char *argv[])
             QCoreApplication::installTranslator(&qt);
     }
 
-    QFile out;
-    QFile err;
-    QFile in;
     // By handle, not through the C library's buffers: a failed write to
-    // standard output (a full disk, a closed pipe) shows at once.
-    out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    err.open(2, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // standard output (a full disk, a closed pipe) shows at once. A Windows
+    // console is given characters, never bytes in its code page.
+    ConsoleOutput out(1);
+    ConsoleOutput err(2);
+    QFile in;
     in.open(0, QIODevice::ReadOnly);
     Commands::Streams streams;
     streams.out = &out;

@@ -38,3 +38,6 @@ KORVANE_WINDOWS_PACK_PACKAGES=(nsis zip binutils-mingw-w64-x86-64 g++-mingw-w64-
   qt6-translations-l10n)
 # The Windows build packs what it built.
 KORVANE_WINDOWS_BUILD_PACKAGES+=("${KORVANE_WINDOWS_PACK_PACKAGES[@]}")
+# The console and open dialog checks drive Wine's windows from Linux and
+# take their pictures.
+KORVANE_WINDOWS_BUILD_PACKAGES+=(python3 xdotool imagemagick)

@@ -1,5 +1,7 @@
 #pragma once
 // The open-file dialog of the editors, with a test seam for the next name.
+// Linux: Qt's own dialog. Windows: the system's dialog (GetOpenFileNameW),
+// with its read-only check box, as the old program showed it.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,11 +20,14 @@ public:
     void SetFileName(const QString &name) { fileName_ = name; }
 
     // The registry key whose string value LastFolder holds the folder of the
-    // save last opened; the dialog starts there (while it exists), else in
-    // the current folder. Empty: always the current folder.
+    // save last opened; the dialog starts there (while it exists). Without
+    // one (or with no key): Linux starts in the current folder; Windows
+    // passes no folder, and the system chooses as it did for the old
+    // program (never the program's own folder on purpose).
     QString FolderKey() const { return folderKey_; }
     void SetFolderKey(const QString &key) { folderKey_ = key; }
-    // The folder the dialog starts in now.
+    // The folder the dialog starts in now; empty on Windows when none is
+    // remembered.
     QString StartFolder() const;
     // Keeps the folder of the named file as LastFolder; a store the registry
     // refuses is no failure of the open.
@@ -30,7 +35,8 @@ public:
 
     // Shows the dialog over parent. True when a name was chosen; a cancelled
     // dialog leaves FileName as it was. A typed name of a file that does not
-    // exist is returned as well.
+    // exist is returned as well. The name is in Qt's form ("/" between
+    // folders) on both systems.
     bool Execute(QWidget *parent);
 
     // The test seam: while installed, Execute shows nothing and takes the
@@ -46,6 +52,11 @@ public:
     };
 
 private:
+    // LastFolder under the key, when it names a folder that exists; else "".
+    QString RememberedFolder() const;
+    // The system's dialog; as Execute.
+    bool ShowDialog(QWidget *parent);
+
     QString filter_;
     QString fileName_;
     QString folderKey_;

@@ -188,6 +188,9 @@ private slots:
 
     void openDialogSpeaksJapanese()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
+#endif
         OpenDialog::Hook::Remove();
         QTemporaryDir dir;
         OpenDialog dialog;
@@ -216,17 +219,15 @@ private slots:
         QVERIFY(!dialog.Execute(nullptr));
         QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
                                      QStringLiteral("タイプ"), QStringLiteral("更新日")}));
-        // Qt names the top of the file system "マイコンピュータ" on Windows.
-#ifdef Q_OS_WIN
-        const QString computer = QStringLiteral("マイコンピュータ");
-#else
         const QString computer = QStringLiteral("コンピュータ");
-#endif
         QVERIFY2(places.contains(computer), qPrintable(places.join(", ")));
     }
 
     void openDialogColumnsFollowTheDefaultLocale()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
+#endif
         OpenDialog::Hook::Remove();
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));

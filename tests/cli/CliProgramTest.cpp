@@ -46,11 +46,6 @@ ProgramRun Start(const QStringList &arguments, const QMap<QString, QString> &loc
     run.code = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
-#ifdef Q_OS_WIN
-    // The same text; Windows' C run-time ends lines with CR LF.
-    run.out.replace("\r\n", "\n");
-    run.err.replace("\r\n", "\n");
-#endif
     return run;
 }
 
@@ -213,6 +208,10 @@ private slots:
             QSKIP("the system's reason is Linux's text");
         if (arguments.contains(QStringLiteral("/dev/null")))
             QSKIP("/dev/null is Linux's");
+        // A full disk is told in Windows' words ("Disk full."): the line up
+        // to the reason is still checked.
+        if (stderrHas.endsWith(": No space left on device\n"))
+            stderrHas.chop(qsizetype(sizeof("No space left on device\n") - 1));
 #endif
         SaveFolder folder;
         const QString shortFile = folder.File(QStringLiteral("n.txt"));
@@ -278,10 +277,7 @@ private slots:
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         int examples = 0;
         int widest = 0;
-        for (QByteArray line : lines) {
-            // Windows' C run-time ends lines with CR LF.
-            if (line.endsWith('\r'))
-                line.chop(1);
+        for (const QByteArray &line : lines) {
             if (line.startsWith("  korvane-cli ")) {
                 ++examples;
                 continue;

@@ -19,6 +19,25 @@ namespace {
 
 const QString kFilter = QStringLiteral("セーブデータ（Save*.fts）|save*.fts");
 
+// Where a dialog starts with no folder remembered: Linux's current folder;
+// on Windows none is passed and the system chooses.
+QString noneRemembered()
+{
+#ifdef Q_OS_WIN
+    return QString();
+#else
+    return QDir::currentPath();
+#endif
+}
+
+// Qt's dialog is Linux's; the system's dialog on Windows is driven from
+// outside under Wine (tests/wine/check_open_dialog.py).
+#ifdef Q_OS_WIN
+#define SKIP_ON_WINDOWS() QSKIP("the system's dialog on Windows: tests/wine/check_open_dialog.py")
+#else
+#define SKIP_ON_WINDOWS()
+#endif
+
 // Runs the real dialog; `answer` acts on it once it is the modal window.
 bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
 {
@@ -65,6 +84,7 @@ private slots:
 
     void typedNameOfAMissingFileComesBack()
     {
+        SKIP_ON_WINDOWS();
         QTemporaryDir dir;
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
@@ -90,6 +110,7 @@ private slots:
 
     void cancelLeavesTheNameAsItWas()
     {
+        SKIP_ON_WINDOWS();
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QString());
@@ -97,7 +118,8 @@ private slots:
         QCOMPARE(dialog.FileName(), QString());
     }
 
-    // The first dialog starts in the current folder; once a save has been
+    // The first dialog starts in the current folder (Windows: none given);
+    // once a save has been
     // opened, the dialog of that kind of window starts in its folder, while
     // that folder exists. Another key keeps its own folder.
     void startsInTheFolderOfTheSaveLastOpened()
@@ -110,15 +132,16 @@ private slots:
         const QString mecha = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3");
 
         OpenDialog dialog;
-        QCOMPARE(dialog.StartFolder(), QDir::currentPath()); // no key
+        QCOMPARE(dialog.StartFolder(), noneRemembered()); // no key
         dialog.SetFolderKey(characters);
-        QCOMPARE(dialog.StartFolder(), QDir::currentPath()); // nothing kept yet
+        QCOMPARE(dialog.StartFolder(), noneRemembered()); // nothing kept yet
         dialog.RememberFolderOf(game + QStringLiteral("/save1.fts"));
         QCOMPARE(dialog.StartFolder(), game);
         OpenDialog other;
         other.SetFolderKey(mecha);
-        QCOMPARE(other.StartFolder(), QDir::currentPath());
+        QCOMPARE(other.StartFolder(), noneRemembered());
 
+#ifndef Q_OS_WIN
         // The real dialog shows that folder.
         QString shown;
         QVERIFY(!runDialog(dialog, [&](QFileDialog *box) {
@@ -126,16 +149,17 @@ private slots:
             box->reject();
         }));
         QCOMPARE(shown, game);
+#endif
         // So does the hook's record.
         OpenDialog::Hook::Install();
         QVERIFY(!dialog.Execute(nullptr));
         QVERIFY(!other.Execute(nullptr));
-        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, QDir::currentPath()}));
+        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, noneRemembered()}));
         OpenDialog::Hook::Remove();
 
-        // A folder that is gone: the current folder again.
+        // A folder that is gone: as if none were remembered.
         QVERIFY(QDir(game).removeRecursively());
-        QCOMPARE(dialog.StartFolder(), QDir::currentPath());
+        QCOMPARE(dialog.StartFolder(), noneRemembered());
         // A relative name keeps its absolute folder.
         dialog.RememberFolderOf(QStringLiteral("save1.fts"));
         QCOMPARE(dialog.StartFolder(), QDir::currentPath());

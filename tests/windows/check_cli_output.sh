@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# korvane-cli.exe prints the same UTF-8 text as the Linux korvane-cli for
-# the same save (CR LF line ends allowed): the table of show, the JSON of
+# korvane-cli.exe prints the same UTF-8 bytes as the Linux korvane-cli for
+# the same save, LF line ends included: the table of show, the JSON of
 # export, the differences of diff. Needs the Linux program (the Linux build's
 # korvane-cli, KORVANE_LINUX_CLI); skipped (77) without it, failed under CI=true.
 #   check_cli_output.sh WINE_RUN CLI_EXE SAVE
@@ -26,7 +26,7 @@ for command in "show save1.fts" "show save2.fts" "export save1.fts" "diff save1.
   code_linux=0
   code_windows=0
   (cd "$work" && LANG=C.UTF-8 XDG_DATA_HOME="$work/data" "$linux" "${words[@]}") >"$work/linux.out" || code_linux=$?
-  (cd "$work" && "$wine_run" "$cli" "${words[@]}") | tr -d '\r' >"$work/windows.out" || code_windows=$?
+  (cd "$work" && "$wine_run" "$cli" "${words[@]}") >"$work/windows.out" || code_windows=$?
   if [ "$code_linux" != "$code_windows" ] || ! cmp -s "$work/linux.out" "$work/windows.out"; then
     echo "FAIL: korvane-cli $command (exit $code_linux on Linux, $code_windows on Windows)"
     diff "$work/linux.out" "$work/windows.out" | head -20 || true

@@ -30,7 +30,9 @@ POLL = 0.1
 
 SELECTION_CAPTION = "KORVANE"
 EDITOR_CAPTION = "KORVANE ～since 2047～"
-OPEN_CAPTION = "開く"
+# The system's open dialog has no title of its own: the system's, in its
+# language (「開く」 on a Japanese Windows, "Open" in Wine's English).
+OPEN_CAPTION = "Open"
 APP_TITLE = "Korvane"
 QUIT_CAPTION = "書き換え"
 
