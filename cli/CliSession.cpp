@@ -96,23 +96,14 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
     return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
 }
 
-QString CliSession::WriteFailure(const SaveImage &image, int systemError) const
+QString CliSession::WriteFailure(const SaveImage &image) const
 {
     if (Japanese())
         return image.ErrMsg();
-    const QString path = image.FileName();
-    const QFileInfo info(path);
-    int error = systemError;
-    if (IdentityAt(info.absolutePath()).kind == FileIdentity::Kind::Missing)
-        error = ENOENT;
-    else if (IdentityAt(path).kind == FileIdentity::Kind::Regular && !UserMayWrite(path))
-        error = EACCES;
-    else if (!UserMayCreateIn(info.absolutePath())
-             && IdentityAt(path).kind != FileIdentity::Kind::Regular)
-        error = EACCES;
-    if (error == 0)
-        return CliText::tr("%1 could not be written.").arg(path);
-    return CliText::tr("%1 could not be written: %2").arg(path, Reason(error));
+    const SystemError error = image.LastSystemError();
+    if (!error.IsSet())
+        return CliText::tr("%1 could not be written.").arg(image.FileName());
+    return CliText::tr("%1 could not be written: %2").arg(image.FileName(), error.Text());
 }
 
 QString CliSession::HistoryProblem(const QString &problem) const

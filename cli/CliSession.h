@@ -46,8 +46,10 @@ public:
     // The text of a failed read of the save at path: the image's own text
     // in Japanese, else English with the system's reason.
     QString ReadFailure(const SaveImage &image, const QString &path) const;
-    // The text of a failed write of image: the same two ways.
-    QString WriteFailure(const SaveImage &image, int systemError) const;
+    // The text of a failed write of image: the image's own text in
+    // Japanese, else English with the system's reason that the write
+    // carried from the call that failed.
+    QString WriteFailure(const SaveImage &image) const;
     // The history's own text of why its place cannot be used (the
     // program's Japanese one), in English outside a Japanese locale.
     QString HistoryProblem(const QString &problem) const;

@@ -2,6 +2,8 @@
 // Copies a file to its backup name (drive, directory and base
 // name with ".BAK") before the file is overwritten. Like SaveImage it lets
 // no error escape: false plus the text in ErrMsg.
+#include "platform/SystemError.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,6 +25,10 @@ public:
     QString BackUpFileName() const { return backUpFileName_; }
     void SetBackUpFileName(const QString &name) { backUpFileName_ = name; }
     QString ErrMsg() const { return errMsg_; }
+    // The system's reason for the last failed copy, from the writer's call
+    // that failed; none when the failure had none (a source that could not
+    // be read, a name missing).
+    SystemError LastSystemError() const { return systemError_; }
 
     bool BackUp();
     // BackUp's copy of content the caller reads once for several copies:
@@ -48,5 +54,6 @@ private:
     QString orgFileName_;
     QString backUpFileName_;
     QString errMsg_;
+    SystemError systemError_;
     std::unique_ptr<FileWriter> pending_;
 };

@@ -8,6 +8,7 @@
 #include "platform/FolderHandle.h"
 #include "platform/MemoryHints.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -132,12 +133,14 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
 {
     if (changed != nullptr)
         *changed = false;
+    systemError_ = SystemError();
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
         const bool regular = folder.IdentityOf(name).kind == FileIdentity::Kind::Regular;
         if (regular && !UserMayWrite(folder.Path() + u'/' + name)) {
             errMsg_ = WithName(kCreateFailed, fileName_);
+            systemError_ = SystemError(EACCES);
             return false;
         }
         // The new content replaces the file in one step, so a failed save
@@ -150,6 +153,7 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
             if (writer.Open() && writer.Write(image_))
                 writer.Commit();
             failure = writer.LastFailure();
+            systemError_ = writer.LastSystemError();
         }
         if (failure == FileWriter::Failure::FolderRefused && regular) {
             if (!inPlaceAllowed || !inPlaceAllowed()) {
@@ -160,7 +164,7 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
                 FileWriter::OverwriteInPlace(folder, name,
                                              expected != nullptr ? std::optional<FileIdentity>(*expected)
                                                                  : std::nullopt,
-                                             image_);
+                                             image_, &systemError_);
         }
         if (failure == FileWriter::Failure::None)
             return true;

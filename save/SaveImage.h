@@ -3,6 +3,8 @@
 // little-endian access at positions relative to a movable record base. No
 // operation lets an error escape: results are false or neutral, and the text
 // of the failure is left in ErrMsg, which only a later failure replaces.
+#include "platform/SystemError.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -27,6 +29,10 @@ public:
     qint32 Offset() const { return offset_; }
     void SetOffset(qint32 offset) { offset_ = offset; }
     QString ErrMsg() const { return errMsg_; }
+    // The system's reason for the last failed write, taken from the call
+    // that failed; none when the failure had none (the file changed on
+    // disk, say). Set and cleared with each write, as ErrMsg is.
+    SystemError LastSystemError() const { return systemError_; }
 
     bool Load();
     // Writes the image over FileName in one step. In a folder that takes no
@@ -118,5 +124,6 @@ private:
     QString fileName_;
     qint32 offset_ = 0;
     QString errMsg_;
+    SystemError systemError_;
     QByteArray image_;
 };
