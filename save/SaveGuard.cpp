@@ -8,6 +8,7 @@
 #include "save/ContentHash.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, FileReader 
     }
     std::unique_ptr<VersionKeeper> version;
     if (source.IsOpen()) {
-        const SaveHistory history(saveName);
+        SaveHistory history(saveName);
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
         historyProblem_ = history.Problem();
     }

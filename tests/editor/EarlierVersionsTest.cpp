@@ -5,6 +5,7 @@
 
 #include "editor/VersionList.h"
 #include "save/SaveHistory.h"
+#include "save/VersionKeeper.h"
 #include "save/SaveImage.h"
 #include "widgets/FontSubstitutions.h"
 

@@ -12,6 +12,7 @@
 #include "save/BackupCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
+#include "save/VersionKeeper.h"
 #include "save/SaveImage.h"
 
 #include <QDir>
