@@ -5,7 +5,7 @@
 #include "cli/CliText.h"
 #include "cli/DiffText.h"
 #include "save/BackupCopier.h"
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
