@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ContentHash;
 class FileReader;
@@ -91,6 +92,22 @@ public:
     void SetRestoredVersion(const QString &versionName) { restoredVersion_ = versionName; }
 
 private:
+    struct Run;
+    struct Opened;
+
+    // The steps of one attempt of Write: the state at the name, the copies,
+    // the questions, the save. Each gives the outcome, or nothing for
+    // another attempt (a change the user allowed came in between).
+    std::optional<Outcome> writeOnce(SaveImage &image, BackupCopier &copier, Run &run);
+    // What stands at the opened name against what was remembered;
+    // *contentTells when only the content can tell whether it is Unchanged.
+    DiskState stateAtName(const Opened &opened, bool *contentTells) const;
+    // After the copies of a plain file: false when a copy is missing and
+    // the user declines to write without it.
+    bool mayWriteWithCopiesMissing(const Opened &opened, const Answers &answers) const;
+    // Writes image over the opened file and remembers it.
+    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper, Run &run);
+
     bool remembersFor(const SaveImage &image) const;
     void remember(const SaveImage &image, const QString &writePath);
     // What the file system tells without reading: *contentTells when only
