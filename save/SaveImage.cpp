@@ -184,16 +184,26 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
     });
 }
 
-// A field with some byte outside the image: those bytes read as 0.
-quint32 SaveImage::readOutside(qint32 p, int width) const
+quint32 SaveImage::Decode(const QByteArray &bytes, qint64 position, int width)
 {
-    if (p < 0)
+    switch (width) {
+    case 1: return decode<1>(bytes, position);
+    case 2: return decode<2>(bytes, position);
+    default: return decode<4>(bytes, position);
+    }
+}
+
+// A field with some byte outside the bytes: those bytes read as 0, and a
+// field before their start as 0 whole.
+quint32 SaveImage::decodeOutside(const QByteArray &bytes, qint64 position, int width)
+{
+    if (position < 0)
         return 0;
     quint32 bits = 0;
     for (int i = 0; i < width; ++i) {
-        const qint64 at = qint64(p) + i;
-        if (at < image_.size())
-            bits |= quint32(uchar(image_.at(at))) << (8 * i);
+        const qint64 at = position + i;
+        if (at < bytes.size())
+            bits |= quint32(uchar(bytes.at(at))) << (8 * i);
     }
     return bits;
 }

@@ -82,15 +82,20 @@ public:
     void WriteWord(quint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteByte(quint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
+    // The one little-endian decoder: the value of width bytes (1, 2 or 4) at
+    // position in bytes, a byte past their end read as 0, and the whole
+    // field as 0 before their start. Every read accessor above and
+    // SaveLayout::ReadField decode through it.
+    static quint32 Decode(const QByteArray &bytes, qint64 position, int width);
+
 private:
-    // A field wholly inside an unshared image is one load or store, inline
-    // at the caller; everything else goes to the out-of-line rules.
+    // A field wholly inside the bytes is one load, inline at the caller;
+    // everything else goes to the out-of-line rule.
     template <int width>
-    quint32 readBits(qint32 position) const
+    static quint32 decode(const QByteArray &bytes, qint64 position)
     {
-        const qint32 p = qint32(quint32(offset_) + quint32(position));
-        if (p >= 0 && qint64(p) + width <= image_.size()) {
-            const auto *at = reinterpret_cast<const uchar *>(image_.constData()) + p;
+        if (position >= 0 && position + width <= bytes.size()) {
+            const auto *at = reinterpret_cast<const uchar *>(bytes.constData()) + position;
             if constexpr (width == 1)
                 return *at;
             else if constexpr (width == 2)
@@ -98,8 +103,17 @@ private:
             else
                 return qFromLittleEndian<quint32>(at);
         }
-        return readOutside(p, width);
+        return decodeOutside(bytes, position, width);
     }
+    static quint32 decodeOutside(const QByteArray &bytes, qint64 position, int width);
+    // The record base added as the old platform added it, wrapping at 32 bits.
+    template <int width>
+    quint32 readBits(qint32 position) const
+    {
+        return decode<width>(image_, qint32(quint32(offset_) + quint32(position)));
+    }
+    // A field wholly inside an unshared image is one store, inline at the
+    // caller; everything else goes to the out-of-line rule.
     template <int width>
     void writeBits(quint32 bits, qint32 position)
     {
@@ -118,7 +132,6 @@ private:
     }
     bool saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
                 const std::function<bool()> &inPlaceAllowed, bool *changed);
-    quint32 readOutside(qint32 p, int width) const;
     void writeOutside(qint32 p, int width, quint32 bits);
 
     QString fileName_;

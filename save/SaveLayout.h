@@ -64,7 +64,8 @@ struct FieldRead {
     std::optional<int> WholeValue() const { return inFile ? std::optional<int>(value) : std::nullopt; }
 };
 
-// The one decoder of a field: every reader of a field's value goes through it.
+// Reads one field of one slot from a save's bytes, decoded by the save
+// image's one decoder; every reader of a field's value goes through it.
 FieldRead ReadField(const QByteArray &image, const SlotTable &table, int slot, const Field &field);
 // The same in the save image, after its record base was moved to the slot, as
 // a window does before it shows one.
