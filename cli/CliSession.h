@@ -21,7 +21,6 @@ public:
     // decides the exit code at the end.
     void Out(const QString &text);
     void OutJson(const QJsonObject &object);
-    bool OutFailed() const { return outFailed_; }
     // The end of a run: the code, or Exit::File with a message when
     // standard output could not be written.
     int Finish(int code);
