@@ -1,11 +1,13 @@
 #pragma once
-// A file opened for reading without sharing.
+// A regular file opened for reading "without sharing": it fails to open
+// while another program holds it so, and nobody else takes it so, or writes
+// it, while it is open.
+// Linux: an exclusive, non-blocking flock(2) held while the file is open.
+// Windows: CreateFileW with FILE_SHARE_READ alone, so other readers may
+// share it but no writer.
 #include <QFile>
 #include <QString>
 
-// A file opened for reading "without sharing": an exclusive, non-blocking
-// flock(2) is held while the file is open, so a file that another process
-// holds locked fails to open, and nobody else locks it while it is read.
 class ExclusiveFile {
 public:
     explicit ExclusiveFile(const QString &path);
@@ -20,5 +22,4 @@ public:
 
 private:
     QFile file_;
-    bool locked_ = false;
 };

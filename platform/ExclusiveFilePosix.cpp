@@ -33,7 +33,6 @@ bool ExclusiveFile::OpenForReading()
         ::close(fd);
         return false;
     }
-    locked_ = true;
     return true;
 }
 
@@ -41,8 +40,7 @@ void ExclusiveFile::Close()
 {
     if (!file_.isOpen())
         return;
-    if (locked_)
-        ::flock(file_.handle(), LOCK_UN);
-    locked_ = false;
+    // Open only with the lock taken.
+    ::flock(file_.handle(), LOCK_UN);
     file_.close();
 }

@@ -36,7 +36,6 @@ bool ExclusiveFile::OpenForReading()
         ::_close(fd);
         return false;
     }
-    locked_ = true;
     return true;
 }
 
@@ -45,6 +44,5 @@ void ExclusiveFile::Close()
     if (!file_.isOpen())
         return;
     // The share mode ends with the handle.
-    locked_ = false;
     file_.close();
 }
