@@ -1,4 +1,4 @@
-// The backup copier, whole or streamed through the one writer.
+// Implements the backup copier, whole or streamed through the one writer.
 #include "save/BackupCopier.h"
 
 #include "platform/FileCopy.h"
@@ -16,8 +16,8 @@ BackupCopier::BackupCopier(QObject *owner) : QObject(owner) {}
 
 BackupCopier::~BackupCopier() = default;
 
-// The trimmed source and backup names, the backup's derived when none is
-// set; false, with the text where there is one, when either is missing.
+// Gives the trimmed source and backup names, deriving the backup's when none
+// is set; returns false, with the text where there is one, when either is missing.
 bool BackupCopier::backUpPaths(QString &source, QString &destination)
 {
     source = Trim(orgFileName_);
@@ -53,7 +53,7 @@ bool BackupCopier::BeginBackUp()
     QString destination;
     if (!backUpPaths(source, destination))
         return false;
-    // As the whole copy does it: the source's bits and group, never more.
+    // The copy takes the source's bits and group, never more, as the whole copy does.
     auto writer = std::make_unique<FileWriter>(destination);
     writer->TakeModeFrom(source);
     if (!QFileInfo(source).isFile() || !writer->Open()) {

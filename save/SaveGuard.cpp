@@ -1,4 +1,4 @@
-// The save guard: the change check, its questions, and one read of the file for both copies.
+// Implements the save guard: the change check, its questions, and one read of the file for both copies.
 #include "save/SaveGuard.h"
 
 #include "platform/FileReader.h"
@@ -18,16 +18,16 @@
 
 namespace {
 
-// The key of the fingerprints: this process's own, so that no file can be
-// made to look like another.
+// Returns the key of the fingerprints, this process's own, so that no file
+// can be made to look like another.
 quint64 FingerprintKey()
 {
     static const quint64 key = QRandomGenerator::system()->generate64();
     return key;
 }
 
-// A fingerprint of a file's content, to tell whether another program changed
-// it: its hash and its size.
+// Returns a fingerprint of a file's content (its hash and its size), to tell
+// whether another program changed it.
 QByteArray Fingerprint(const QByteArray &bytes)
 {
     return ContentHash::Of(bytes, FingerprintKey());
@@ -47,7 +47,7 @@ bool Racy(const FileIdentity &identity)
     return nowNs - std::max(identity.modifiedNs, identity.changedNs) < qint64(2000) * 1000000;
 }
 
-// Where the link at path leads, also when the file there is gone.
+// Tells where the link at path leads, also when the file there is gone.
 QString LinkLeadsTo(const QString &path)
 {
     const QString canonical = Canonical(path);
@@ -89,8 +89,8 @@ bool SaveGuard::remembersFor(const SaveImage &image) const
 
 QString SaveGuard::WritePath(const SaveImage &image) const
 {
-    // The remembered file only while the link still leads there; else the
-    // name itself, and whatever stands there is replaced, never followed.
+    // The remembered file counts only while the link still leads there; else
+    // the name itself does, and whatever stands there is replaced, never followed.
     if (remembersFor(image) && nameWasLink_ && IdentityAt(name_).kind == FileIdentity::Kind::Link
         && LinkLeadsTo(name_) == writePath_)
         return writePath_;
@@ -116,7 +116,7 @@ SaveGuard::DiskState SaveGuard::stateWithoutReading(bool *contentTells) const
     if (now.kind != FileIdentity::Kind::Regular || !now.SameFileAs(identity_)
         || now.size != identity_.size)
         return DiskState::Changed;
-    // Touched or written: only its content tells.
+    // A file touched or written shows it only in its content.
     *contentTells = !now.LooksUnchangedFrom(identity_) || racy_;
     return DiskState::Unchanged;
 }
@@ -199,15 +199,15 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
     return Write(image, copier, answers, {});
 }
 
-// One write as it goes on across its attempts: what it writes, and what the
-// user has said so far.
+// Carries one write across its attempts: what it writes, and what the user
+// has said so far.
 struct SaveGuard::Run {
     const Answers &answers;
     const std::function<bool()> &prepare;
     QString saveName;
     QString target;
     bool remembered = false;
-    // Once the user said yes to a change, what stands there is copied as it is.
+    // Is set once the user said yes to a change; what stands there is then copied as it is.
     bool accepted = false;
     bool prepared = false;
 
@@ -217,11 +217,11 @@ struct SaveGuard::Run {
         accepted = answers.overwriteChanged && answers.overwriteChanged(saveName);
         return accepted;
     }
-    // The yes given before, else the answer asked now.
+    // Returns the yes given before, else the answer asked now.
     bool MayOverwrite() { return accepted || AskToOverwrite(); }
 };
 
-// The folder and the save opened once for one attempt: what is checked,
+// Holds the folder and the save opened once for one attempt: what is checked,
 // copied and replaced is what these hold, whatever the names lead to.
 struct SaveGuard::Opened {
     explicit Opened(const QString &target)
@@ -269,8 +269,8 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackupC
     const bool plainFile = state != DiskState::Gone && opened.source.IsOpen();
     std::unique_ptr<VersionKeeper> keeper;
     if (plainFile) {
-        // Other content than remembered: asked first, then copied as it is,
-        // from the file opened anew.
+        // Other content than remembered is asked about first, then copied as
+        // it is, from the file opened anew.
         if (!copy(run.saveName, run.target, opened.source, copier, contentTells && !run.accepted,
                   keeper))
             return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
@@ -294,7 +294,7 @@ SaveGuard::DiskState SaveGuard::stateAtName(const Opened &opened, bool *contentT
     if (state != DiskState::Unchanged)
         return state;
     // A folder on the way swapped for a link elsewhere, or the file swapped
-    // since the look by name: not the file that was loaded.
+    // since the look by name, means this is not the file that was loaded.
     if (!opened.folder.IsOpen() || !opened.folder.Identity().SameFileAs(folder_))
         return DiskState::Changed;
     if (opened.identity.kind == FileIdentity::Kind::Missing)
@@ -313,7 +313,7 @@ bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &a
     if (!backedUp_ && !kept_ && UserMayCreateIn(opened.folder.Path())
         && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
         return false;
-    // A state that would be kept nowhere once the .BAK is replaced again.
+    // This state would be kept nowhere once the .BAK is replaced again.
     if (backedUp_ && !kept_ && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))
         return false;
     return true;
@@ -322,8 +322,8 @@ bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &a
 std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened &opened,
                                                   VersionKeeper *keeper, Run &run)
 {
-    // Written in place (where the folder takes no new file) only over an old
-    // content that the history holds, read back equal.
+    // The save is written in place (where the folder takes no new file) only
+    // over an old content that the history holds, read back equal.
     const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
     bool changed = false;
     if (image.SaveTo(opened.folder, opened.name, opened.identity, inPlaceAllowed, &changed)) {
@@ -334,7 +334,7 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
     }
     if (!changed)
         return Outcome::Failed;
-    // Another file at the name by the rename: a change to ask about anew.
+    // Another file stood at the name by the rename: the change is asked about anew.
     run.accepted = false;
     return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
 }

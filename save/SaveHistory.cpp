@@ -1,4 +1,4 @@
-// The history of earlier versions: its folders, names, records and bound.
+// Keeps the history of earlier versions: its folders, names, records and bound.
 #include "save/SaveHistory.h"
 
 #include "platform/FileIdentity.h"
@@ -22,16 +22,17 @@ namespace {
 
 constexpr int kMaxVersions = 20;
 constexpr qint64 kMaxBytes = qint64(256) * 1024 * 1024;
-// The file in a save's folder that names the save.
+// This file in a save's folder names the save.
 const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
-// Room for the hash, the mark and a file system's 255-byte name limit.
+// This leaves room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
 
-// Each version's record, an extended attribute (SaveHistory::kRecordAttribute): a mark, the key and the
-// hash of its content, the file it was taken for (device, inode, time of its last write), so that a file
-// written or put there since is not believed, and a check of all that, so that a damaged record is not
-// believed either.
+// Each version's record, an extended attribute (SaveHistory::kRecordAttribute),
+// holds a mark, the key and the hash of its content, the file it was taken for
+// (device, inode, time of its last write), so that a file written or put there
+// since is not believed, and a check of all that, so that a damaged record is
+// not believed either.
 const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
 constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
 
@@ -47,8 +48,8 @@ QString Absolute(const QString &path)
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The save's base name cut to whole characters within kMaxNameBytes, with
-// nothing in it that would make a folder name awkward.
+// Cuts the save's base name to whole characters within kMaxNameBytes and
+// leaves nothing in it that would make a folder name awkward.
 QString ShortBaseName(const QString &absolute)
 {
     QString name = QFileInfo(absolute).fileName();
@@ -71,8 +72,8 @@ std::optional<ParsedName> Parse(const QString &name)
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    // The digits of kTimeFormat taken as they stand: a parse through the
-    // format takes as long as listing the folder did.
+    // Takes the digits of kTimeFormat as they stand: a parse through the
+    // format would take as long as listing the folder did.
     const auto number = [&](int at, int length) { return QStringView(name).mid(at, length).toInt(); };
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
@@ -259,7 +260,7 @@ bool OwnFolder(const QString &path, bool make, QString &problem)
     return false;
 }
 
-// What the file in a save's folder that names the save says about it.
+// Tells what the file in a save's folder that names the save says about it.
 enum class Recorded { ThisSave, AnotherSave, Nothing };
 
 Recorded RecordedIn(const QString &pathFile, const QByteArray &recorded)

@@ -20,50 +20,50 @@ class VersionKeeper;
 
 class SaveHistory {
 public:
-    // The history of the save at savePath, keyed by its path with links and
+    // Opens the history of the save at savePath, keyed by its path with links and
     // ".." resolved (two saves of the same name in different folders never
     // share a history, one save reached two ways has one). A folder kept
     // under the old key (the path as written) for this save is taken over
     // here, once.
     explicit SaveHistory(const QString &savePath);
 
-    // $XDG_DATA_HOME/korvane/history, or ~/.local/share/korvane/history.
+    // Returns $XDG_DATA_HOME/korvane/history, or ~/.local/share/korvane/history.
     static QString RootFolder();
-    // $XDG_DATA_HOME, or ~/.local/share.
+    // Returns $XDG_DATA_HOME, or ~/.local/share.
     static QString DataFolder();
-    // This save's folder inside it (it records the save's full path).
+    // Returns this save's folder inside it (the folder records the save's full path).
     QString Folder() const;
 
-    // Every kept version, oldest first: only the user's own private files,
-    // in a place no other user can change (else none, and Problem() says
-    // why). With checkContent each is read and damaged set.
+    // Lists every kept version, oldest first: only the user's own private
+    // files, in a place no other user can change (else none, and Problem()
+    // says why). With checkContent it reads each and sets damaged.
     QList<SaveVersion> Versions(bool checkContent = false) const;
-    // A version's content; nothing for a damaged one unless evenDamaged.
+    // Returns a version's content; nothing for a damaged one unless evenDamaged.
     std::optional<QByteArray> Read(const QString &versionName, bool evenDamaged = false) const;
     bool IsDamaged(const QString &versionName) const;
 
-    // The versions among a folder's files, oldest first, each inside folder.
+    // Lists the versions among a folder's files, oldest first, each inside folder.
     static QList<SaveVersion> ListVersions(const QString &folder, const QList<FolderEntry> &files);
 
     // Starts keeping size bytes that come piece by piece (the save read once
     // for its .BAK and its history copy) as the newest version, unless they
     // equal the newest kept one; then the bound applies: the first version
     // and the newest always stay, and as many of the newest others as fit in
-    // 20 versions and 256 MiB together. Nothing where no history can be made
-    // (then Problem() may tell why). The bound never removes the
+    // 20 versions and 256 MiB together. It returns nothing where no history can
+    // be made (then Problem() may tell why). The bound never removes the
     // version named restored (the one being put back), nor, before the new
     // version is in place, the newest: the history may then be one over its
     // bound until the next write. Makes the history's folders where they are
     // missing, so it is no const look.
     std::unique_ptr<VersionKeeper> StartKeeping(qint64 size, const QString &restored = QString());
 
-    // Why the place of this save's versions cannot be used as it is now,
+    // Returns why the place of this save's versions cannot be used as it is now,
     // naming the folder at fault; "" when nothing in the place is at fault
     // (a missing folder is made by the next StartKeeping, and the disk may
     // still be full).
     QString Problem() const;
 
-    // A version's record, kept in its extended attribute: the key and the
+    // Holds a version's record, kept in its extended attribute: the key and the
     // hash of its content (16 bytes, the last 8 its size) and the file it was
     // written as (device, inode, time of its last write).
     struct Record {
@@ -75,18 +75,18 @@ public:
         qint64 size = 0;
     };
     static QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file);
-    // The record an attribute holds, when it is one whose own check holds;
-    // with file, only while it is that file's as the file is now.
+    // Returns the record an attribute holds when the record's own check
+    // holds; with file, only while it is that file's record as the file is now.
     static std::optional<Record> ParseRecord(const QByteArray &attribute, const FileIdentity *file);
 
-    // The message for a history place that another user can change.
+    // Returns the message for a history place that another user can change.
     static QString UnsafeText(const QString &folder);
 
 private:
     friend class VersionKeeper;
 
-    // What a look at the place finds: whether it is safe and this save's
-    // folder there records this save, and else what is at fault.
+    // Holds what a look at the place finds: whether it is safe and this
+    // save's folder there records this save, and else what is at fault.
     struct Place {
         bool usable = false;
         QString problem;
@@ -102,20 +102,20 @@ private:
     void takeOver();
     static QString folderFor(const QString &path);
 
-    // The pieces of the history the keeper of a new version shares.
+    // The keeper of a new version shares these pieces of the history.
     static constexpr char kRecordAttribute[] = "user.korvane.version";
-    // The record of the version file at path, when there is one; with
+    // Returns the record of the version file at path, when there is one; with
     // unchanged, only while it is that file's record as the file is now.
     static std::optional<Record> recordOf(const QString &path, bool unchanged = true);
-    // The hash under key of the file at path; nothing when it cannot be read whole.
+    // Returns the hash under key of the file at path; nothing when it cannot be read whole.
     static std::optional<QByteArray> hashOfFile(const QString &path, quint64 key);
     // Whether the version at path has a record that its content no longer
     // matches (the record's own check holds, so the content changed).
     static bool isDamagedAt(const QString &path);
-    // The number of a version's name: 1 without a suffix, 2 for "-2" ...;
+    // Returns the number of a version's name: 1 without a suffix, 2 for "-2" ...;
     // nothing for a name that is no version's.
     static std::optional<int> numberOf(const QString &name);
-    // The name of the version kept at time, with its number.
+    // Returns the name of the version kept at time, with its number.
     static QString nameOf(const QDateTime &time, int number);
     // Removes what the bound leaves no room for from versions (oldest
     // first), with a version of pendingSize bytes about to be kept (none for

@@ -1,4 +1,4 @@
-// The save image: load, the safe write and the out-of-image accesses.
+// Implements the save image: load, the safe write and the out-of-image accesses.
 #include "save/SaveImage.h"
 
 #include "platform/Exception.h"
@@ -77,7 +77,7 @@ bool SaveImage::Load()
         const qint64 length = file.File().size();
         image_ = QByteArray();
         if (length > kMaxImage) {
-            // A limit of the program, not of the machine's memory.
+            // This is a limit of the program, not of the machine's memory.
             errMsg_ = WithName(kTooLarge, fileName_);
             return false;
         }
@@ -193,8 +193,8 @@ quint32 SaveImage::Decode(const QByteArray &bytes, qint64 position, int width)
     }
 }
 
-// A field with some byte outside the bytes: those bytes read as 0, and a
-// field before their start as 0 whole.
+// Reads a field with some byte outside the bytes: those bytes read as 0, and
+// a field before their start reads as 0 whole.
 quint32 SaveImage::decodeOutside(const QByteArray &bytes, qint64 position, int width)
 {
     if (position < 0)
@@ -208,9 +208,9 @@ quint32 SaveImage::decodeOutside(const QByteArray &bytes, qint64 position, int w
     return bits;
 }
 
-// A field past the end grows the image with zero bytes first; a shared image
-// is unshared. Before the image or past the largest image nothing is
-// written, and only a failure touches ErrMsg.
+// Writes a field outside the image: one past the end grows the image with
+// zero bytes first, and a shared image is unshared. Before the image or past
+// the largest image nothing is written, and only a failure touches ErrMsg.
 void SaveImage::writeOutside(qint32 p, int width, quint32 bits)
 {
     const qint64 end = qint64(p) + width;

@@ -1,5 +1,5 @@
 #pragma once
-// One file held wholly in memory as a byte image, with typed
+// Holds one file wholly in memory as a byte image, with typed
 // little-endian access at positions relative to a movable record base. No
 // operation lets an error escape: results are false or neutral, and the text
 // of the failure is left in ErrMsg, which only a later failure replaces.
@@ -29,9 +29,9 @@ public:
     qint32 Offset() const { return offset_; }
     void SetOffset(qint32 offset) { offset_ = offset; }
     QString ErrMsg() const { return errMsg_; }
-    // The system's reason for the last failed write, taken from the call
-    // that failed; none when the failure had none (the file changed on
-    // disk, say). Set and cleared with each write, as ErrMsg is.
+    // Returns the system's reason for the last failed write, taken from the
+    // call that failed; none when the failure had none (the file changed on
+    // disk, say). Each write sets or clears it, as it does ErrMsg.
     SystemError LastSystemError() const { return systemError_; }
 
     bool Load();
@@ -44,25 +44,26 @@ public:
     // inPlaceAllowed (its old content is safe elsewhere), else nothing is
     // written and the write text is the failure.
     bool SaveTo(const QString &destination, bool inPlaceAllowed);
-    // The same, asking inPlaceAllowed only when the folder takes no new file
-    // (it may read the safe copy back first).
+    // Does the same and asks inPlaceAllowed only when the folder takes no
+    // new file (the caller may read the safe copy back first).
     bool SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed);
-    // The same, to the file at name in an open folder, replacing (or writing
-    // in place) only the file expected, as it stood when it was checked;
-    // Kind::Missing when there was none. When the name holds another file
-    // by then, nothing is written, *changed is set and the result is false.
+    // Does the same to the file at name in an open folder, replacing (or
+    // writing in place) only the file expected, as it stood when it was
+    // checked; expected is Kind::Missing when there was none. When the name
+    // holds another file by then, it writes nothing, sets *changed and
+    // returns false.
     bool SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
                 const std::function<bool()> &inPlaceAllowed, bool *changed);
     qint32 GetSize() const;
 
-    // The whole image, as a later Save would write it.
+    // Returns the whole image, as a later Save would write it.
     const QByteArray &Bytes() const { return image_; }
     // Puts other bytes into the image (an earlier version, say), as if a
     // series of writes had made them.
     void SetBytes(const QByteArray &bytes) { image_ = bytes; }
 
-    // First group: signed values. An Integer of the old platform is a
-    // LongInt, a Cardinal a LongWord: 32 bits each.
+    // The first group reads and writes signed values. An Integer of the old
+    // platform is a LongInt and a Cardinal a LongWord: both hold 32 bits.
     qint32 ReadInteger(qint32 position) const { return ReadLongInt(position); }
     qint32 ReadLongInt(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
     qint16 ReadSmallInt(qint32 position) const { return static_cast<qint16>(readBits<2>(position)); }
@@ -72,7 +73,7 @@ public:
     void WriteSmallInt(qint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteShortInt(qint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
-    // Second group: unsigned values.
+    // The second group reads and writes unsigned values.
     quint32 ReadCardinal(qint32 position) const { return ReadLongWord(position); }
     quint32 ReadLongWord(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
     quint16 ReadWord(qint32 position) const { return static_cast<quint16>(readBits<2>(position)); }
@@ -82,10 +83,10 @@ public:
     void WriteWord(quint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteByte(quint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
-    // The one little-endian decoder: the value of width bytes (1, 2 or 4) at
-    // position in bytes, a byte past their end read as 0, and the whole
-    // field as 0 before their start. Every read accessor above and
-    // SaveLayout::ReadField decode through it.
+    // Decodes little-endian fields, the one decoder there is: returns the
+    // value of width bytes (1, 2 or 4) at position in bytes, a byte past their end read as 0, and the
+    // whole field as 0 before their start. Every read accessor above and SaveLayout::ReadField decode
+    // through it.
     static quint32 Decode(const QByteArray &bytes, qint64 position, int width);
 
 private:
@@ -106,7 +107,7 @@ private:
         return decodeOutside(bytes, position, width);
     }
     static quint32 decodeOutside(const QByteArray &bytes, qint64 position, int width);
-    // The record base added as the old platform added it, wrapping at 32 bits.
+    // Adds the record base as the old platform added it, wrapping at 32 bits.
     template <int width>
     quint32 readBits(qint32 position) const
     {

@@ -1,4 +1,4 @@
-// The save layout: the slot tables, their fields, tab captions and the type list.
+// Defines the save layout: the slot tables, their fields, tab captions and the type list.
 #include "save/SaveLayout.h"
 
 #include "save/SaveImage.h"

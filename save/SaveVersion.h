@@ -1,5 +1,5 @@
 #pragma once
-// One kept version of a save, as the history lists it.
+// Describes one kept version of a save, as the history lists it.
 #include <QDateTime>
 #include <QString>
 
@@ -8,7 +8,8 @@ struct SaveVersion {
     QString path;   // where the version's file is
     QDateTime time; // UTC
     qint64 size = 0;
-    // Its content no longer matches its record (told only by a listing that
-    // checks content): not put back unless asked for all the same.
+    // Is set when its content no longer matches its record (told only by a
+    // listing that checks content); such a version is not put back unless
+    // asked for all the same.
     bool damaged = false;
 };

@@ -1,5 +1,5 @@
-// The keeping of a new version: compared with the newest while its bytes
-// come, then put in place and the bound applied.
+// Keeps a new version: compares it with the newest while its bytes come,
+// then puts it in place and applies the bound.
 #include "save/VersionKeeper.h"
 
 #include "platform/FileIdentity.h"
@@ -30,14 +30,14 @@ VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QStr
                 newest_.reset();
         }
     }
-    // One key for all of a save's versions, unknown to anyone without read
+    // One key serves all of a save's versions, unknown to anyone without read
     // access to them.
     if (key_ == 0)
         key_ = QRandomGenerator::system()->generate64() | 1;
     hash_ = std::make_unique<ContentHash>(key_);
 
-    // Named by the time now, never before the newest kept one, so that the
-    // order of the names is the order of the versions.
+    // The version is named by the time now, never before the newest kept one,
+    // so that the order of the names is the order of the versions.
     QDateTime time = QDateTime::currentDateTimeUtc();
     if (!versions_.isEmpty() && versions_.last().time > time)
         time = versions_.last().time;
@@ -63,7 +63,7 @@ bool VersionKeeper::Add(const char *data, qint64 size)
     hash_->Add(data, size);
     if (writer_ && !writer_->Write(data, size))
         writer_.reset();
-    // The bytes so far against the newest version's, as long as they match.
+    // Compares the bytes so far with the newest version's, as long as they match.
     for (qint64 at = 0; newest_ && at < size;) {
         if (newestPiece_.isEmpty())
             newestPiece_ =
@@ -98,7 +98,7 @@ bool VersionKeeper::Finish()
     }
     if (!writer_)
         return false;
-    // Room for one more first, so that no kill at any moment leaves more
+    // The bound makes room for one more first, so that no kill at any moment leaves more
     // than 20; what goes here would go once the new version is kept anyway.
     // Its size counts only once it is kept: a failed keep of a large file
     // must not take the others with it. Nor may it take the newest or the

@@ -1,5 +1,5 @@
 #pragma once
-// The keeping of one new version in a save's history.
+// Keeps one new version in a save's history.
 #include "save/SaveHistory.h"
 #include "save/SaveVersion.h"
 
@@ -14,7 +14,7 @@ class ContentHash;
 class FileReader;
 class FileWriter;
 
-// A version being kept while its bytes come piece by piece. Each version
+// Keeps a version while its bytes come piece by piece. Each version
 // carries a keyed hash of its content where the file system keeps extended
 // attributes, so that telling new bytes from the newest version reads
 // nothing; where that is missing, or stale (the file changed since), the
@@ -25,15 +25,15 @@ public:
     VersionKeeper(const VersionKeeper &) = delete;
     VersionKeeper &operator=(const VersionKeeper &) = delete;
 
-    // The next bytes. False once the version can no longer be kept (the
-    // rest is not needed, and Finish fails).
+    // Takes the next bytes. Returns false once the version can no longer be
+    // kept (the rest is not needed, and Finish fails).
     bool Add(const char *data, qint64 size);
     // After the last bytes: unless they equal the newest kept version, puts
     // them in place as the newest one, flushed to disk, then applies the
     // bound. True when the newest version holds them.
     bool Finish();
-    // After a Finish that was true: whether the newest version, read back
-    // from the file, holds exactly the bytes added.
+    // Tells, after a Finish that was true, whether the newest version, read
+    // back from the file, holds exactly the bytes added.
     bool ReadBackEqual() const;
 
 private:
@@ -46,9 +46,9 @@ private:
     QString restored_;            // never removed by the bound
     quint64 key_ = 0;
     std::unique_ptr<ContentHash> hash_;
-    // The newest version's hash under key_, when it has a record that holds.
+    // Holds the newest version's hash under key_, when it has a record that holds.
     std::optional<QByteArray> newestHash_;
-    // Else the newest version itself, while its bytes equal those added.
+    // Otherwise reads the newest version itself, while its bytes equal those added.
     std::unique_ptr<FileReader> newest_;
     QByteArray newestPiece_;
     std::unique_ptr<FileWriter> writer_; // the new version, while it can be written
