@@ -5,8 +5,8 @@
 
 #include "editor/VersionList.h"
 #include "save/SaveHistory.h"
-#include "save/VersionKeeper.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 #include "widgets/FontSubstitutions.h"
 
 #include <QAccessible>

@@ -12,8 +12,8 @@
 #include "save/BackupCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
-#include "save/VersionKeeper.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 
 #include <QDir>
 #include <QDirIterator>
