@@ -43,7 +43,8 @@ public:
     bool HoldsFields(const QString &path, qint64 size, qint64 needed, bool force);
 
     // The text of a failed read of the save at path: the image's own text
-    // in Japanese, else English with the system's reason.
+    // in Japanese, else English with the reason the load carried from the
+    // call that failed.
     QString ReadFailure(const SaveImage &image, const QString &path) const;
     // The text of a failed write of image: the image's own text in
     // Japanese, else English with the system's reason that the write

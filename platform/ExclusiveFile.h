@@ -5,6 +5,8 @@
 // Linux: an exclusive, non-blocking flock(2) held while the file is open.
 // Windows: CreateFileW with FILE_SHARE_READ alone, so other readers may
 // share it but no writer.
+#include "platform/SystemError.h"
+
 #include <QFile>
 #include <QString>
 
@@ -15,11 +17,23 @@ public:
     ExclusiveFile(const ExclusiveFile &) = delete;
     ExclusiveFile &operator=(const ExclusiveFile &) = delete;
 
+    // Why an open failed: the file could not be opened, is no regular file,
+    // or another program holds it without sharing.
+    enum class Refusal { None, Open, NotRegular, Held };
+
     // Opens an existing regular file for reading and takes the lock.
     bool OpenForReading();
+    // Tells why the last OpenForReading failed, with the system's reason
+    // from the call that failed (EISDIR for a folder).
+    Refusal LastRefusal() const { return refusal_; }
+    SystemError LastSystemError() const { return error_; }
     QFile &File() { return file_; }
     void Close();
 
 private:
+    bool refuse(Refusal refusal, SystemError error);
+
     QFile file_;
+    Refusal refusal_ = Refusal::None;
+    SystemError error_;
 };

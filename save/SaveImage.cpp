@@ -57,6 +57,15 @@ bool CatchingFailures(QString &errMsg, const QString &fallback, Operation &&oper
     return false;
 }
 
+SaveImage::LoadFailure LoadFailureOf(ExclusiveFile::Refusal refusal)
+{
+    switch (refusal) {
+    case ExclusiveFile::Refusal::NotRegular: return SaveImage::LoadFailure::NotRegular;
+    case ExclusiveFile::Refusal::Held: return SaveImage::LoadFailure::Held;
+    default: return SaveImage::LoadFailure::Open;
+    }
+}
+
 } // namespace
 
 SaveImage::SaveImage(QObject *owner) : QObject(owner) {}
@@ -68,10 +77,14 @@ qint32 SaveImage::GetSize() const
 
 bool SaveImage::Load()
 {
-    return CatchingFailures(errMsg_, kReadFailed, [&] {
+    systemError_ = SystemError();
+    loadFailure_ = LoadFailure::Read;
+    const bool loaded = CatchingFailures(errMsg_, kReadFailed, [&] {
         ExclusiveFile file(fileName_);
         if (!file.OpenForReading()) {
             errMsg_ = WithName(kOpenFailed, fileName_);
+            systemError_ = file.LastSystemError();
+            loadFailure_ = LoadFailureOf(file.LastRefusal());
             return false;
         }
         const qint64 length = file.File().size();
@@ -79,6 +92,7 @@ bool SaveImage::Load()
         if (length > kMaxImage) {
             // This is a limit of the program, not of the machine's memory.
             errMsg_ = WithName(kTooLarge, fileName_);
+            loadFailure_ = LoadFailure::TooLarge;
             return false;
         }
         try {
@@ -104,6 +118,9 @@ bool SaveImage::Load()
         DropCachedCopy(file.File().handle(), length);
         return true;
     });
+    if (loaded)
+        loadFailure_ = LoadFailure::None;
+    return loaded;
 }
 
 bool SaveImage::Save()

@@ -29,12 +29,20 @@ public:
     qint32 Offset() const { return offset_; }
     void SetOffset(qint32 offset) { offset_ = offset; }
     QString ErrMsg() const { return errMsg_; }
-    // Returns the system's reason for the last failed write, taken from the
-    // call that failed; none when the failure had none (the file changed on
-    // disk, say). Each write sets or clears it, as it does ErrMsg.
+    // Returns the system's reason for the last failed load or write, taken
+    // from the call that failed; none when the failure had none (the file
+    // changed on disk, say). Each load and write sets or clears it, as it
+    // does ErrMsg.
     SystemError LastSystemError() const { return systemError_; }
 
+    // Why the last Load failed: the file could not be opened, is no regular
+    // file, is held by another program without sharing, is larger than an
+    // image can be, or could not be read whole.
+    enum class LoadFailure { None, Open, NotRegular, Held, TooLarge, Read };
+
     bool Load();
+    // Tells why the last Load failed; its system reason is LastSystemError.
+    LoadFailure LastLoadFailure() const { return loadFailure_; }
     // Writes the image over FileName in one step. In a folder that takes no
     // new file nothing is written: that is SaveTo's to allow.
     bool Save();
@@ -139,5 +147,6 @@ private:
     qint32 offset_ = 0;
     QString errMsg_;
     SystemError systemError_;
+    LoadFailure loadFailure_ = LoadFailure::None;
     QByteArray image_;
 };
