@@ -166,7 +166,8 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, FileReader 
     if (source.IsOpen()) {
         SaveHistory history(saveName);
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
-        historyProblem_ = history.Problem();
+        // A place that took the version has nothing at fault.
+        historyProblem_ = version ? QString() : history.Problem();
     }
 
     // One read of the open file feeds both copies and the check.
