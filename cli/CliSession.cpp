@@ -7,13 +7,11 @@
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 
 namespace {
 const QString kProgram = QStringLiteral("korvane-cli");
@@ -81,38 +79,34 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
 {
     if (Japanese())
         return image.ErrMsg();
-    const FileIdentity identity = IdentityAt(path);
-    if (identity.kind == FileIdentity::Kind::Folder)
-        return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EISDIR));
-    if (identity.kind == FileIdentity::Kind::Other)
+    const SystemError error = image.LastSystemError();
+    switch (image.LastLoadFailure()) {
+    case SaveImage::LoadFailure::NotRegular:
+        if (error.Code() == EISDIR)
+            return CliText::tr("%1 cannot be read: %2").arg(path, error.Text());
         return CliText::tr("%1 cannot be read: it is not a regular file.").arg(path);
-    // Opened once more for the system's reason (a missing file, a folder on
-    // the way this user may not enter, a file this user may not read).
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return CliText::tr("%1 cannot be read: %2").arg(path, file.errorString());
-    if (file.size() > std::numeric_limits<qint32>::max())
+    case SaveImage::LoadFailure::TooLarge:
         return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.").arg(path);
+    case SaveImage::LoadFailure::Open:
+        if (error.IsSet())
+            return CliText::tr("%1 cannot be read: %2").arg(path, error.Text());
+        break;
+    case SaveImage::LoadFailure::None:
+    case SaveImage::LoadFailure::Held:
+    case SaveImage::LoadFailure::Read: break;
+    }
+    // Another program holding the file, or a read that stopped short.
     return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
 }
 
-QString CliSession::WriteFailure(const SaveImage &image, int systemError) const
+QString CliSession::WriteFailure(const SaveImage &image) const
 {
     if (Japanese())
         return image.ErrMsg();
-    const QString path = image.FileName();
-    const QFileInfo info(path);
-    int error = systemError;
-    if (IdentityAt(info.absolutePath()).kind == FileIdentity::Kind::Missing)
-        error = ENOENT;
-    else if (IdentityAt(path).kind == FileIdentity::Kind::Regular && !UserMayWrite(path))
-        error = EACCES;
-    else if (!UserMayCreateIn(info.absolutePath())
-             && IdentityAt(path).kind != FileIdentity::Kind::Regular)
-        error = EACCES;
-    if (error == 0)
-        return CliText::tr("%1 could not be written.").arg(path);
-    return CliText::tr("%1 could not be written: %2").arg(path, Reason(error));
+    const SystemError error = image.LastSystemError();
+    if (!error.IsSet())
+        return CliText::tr("%1 could not be written.").arg(image.FileName());
+    return CliText::tr("%1 could not be written: %2").arg(image.FileName(), error.Text());
 }
 
 QString CliSession::HistoryProblem(const QString &problem) const

@@ -21,7 +21,6 @@ public:
     // decides the exit code at the end.
     void Out(const QString &text);
     void OutJson(const QJsonObject &object);
-    bool OutFailed() const { return outFailed_; }
     // The end of a run: the code, or Exit::File with a message when
     // standard output could not be written.
     int Finish(int code);
@@ -44,10 +43,13 @@ public:
     bool HoldsFields(const QString &path, qint64 size, qint64 needed, bool force);
 
     // The text of a failed read of the save at path: the image's own text
-    // in Japanese, else English with the system's reason.
+    // in Japanese, else English with the reason the load carried from the
+    // call that failed.
     QString ReadFailure(const SaveImage &image, const QString &path) const;
-    // The text of a failed write of image: the same two ways.
-    QString WriteFailure(const SaveImage &image, int systemError) const;
+    // The text of a failed write of image: the image's own text in
+    // Japanese, else English with the system's reason that the write
+    // carried from the call that failed.
+    QString WriteFailure(const SaveImage &image) const;
     // The history's own text of why its place cannot be used (the
     // program's Japanese one), in English outside a Japanese locale.
     QString HistoryProblem(const QString &problem) const;

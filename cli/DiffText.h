@@ -2,7 +2,7 @@
 // Differences between two images of a save as text: the table diff prints
 // (and --dry-run, of the file now and after), and the one-line summary the
 // history listing and the report of a write give.
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 
 #include <QString>
 

@@ -5,12 +5,10 @@
 #include "cli/CliText.h"
 #include "cli/DiffText.h"
 #include "save/BackupCopier.h"
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
-
-#include <cerrno>
 
 namespace {
 
@@ -75,9 +73,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         versionMissing = true;
         return options.noBackup;
     };
-    errno = 0;
     const SaveGuard::Outcome outcome = guard.Write(image, copier, answers);
-    const int systemError = errno;
     switch (outcome) {
     case SaveGuard::Outcome::Written:
         if (!options.quiet) {
@@ -110,6 +106,6 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         return Commands::Exit::File;
     case SaveGuard::Outcome::Failed: break;
     }
-    session.Message(session.WriteFailure(image, systemError));
+    session.Message(session.WriteFailure(image));
     return Commands::Exit::File;
 }

@@ -8,7 +8,7 @@
 #include "cli/SlotJson.h"
 #include "cli/SlotNames.h"
 #include "cli/TextTable.h"
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 

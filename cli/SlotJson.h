@@ -2,7 +2,7 @@
 // The JSON of the slot tables: what export and show --json print, what
 // import reads back, and the differences diff and history --json print.
 #include "cli/SlotNames.h"
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 
 #include <QByteArray>
 #include <QJsonObject>

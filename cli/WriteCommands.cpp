@@ -9,7 +9,7 @@
 #include "cli/SlotNames.h"
 #include "platform/FileIdentity.h"
 #include "platform/IntegerConversion.h"
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"

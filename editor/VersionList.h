@@ -3,7 +3,7 @@
 // status bar: when each was kept, its size, and the slots in which it differs
 // from the file now. Picking one gives its name; the window then takes its
 // bytes as edits not yet written.
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 #include "save/SaveHistory.h"
 
 #include <QDialog>

@@ -7,3 +7,10 @@ ExclusiveFile::~ExclusiveFile()
 {
     Close();
 }
+
+bool ExclusiveFile::refuse(Refusal refusal, SystemError error)
+{
+    refusal_ = refusal;
+    error_ = error;
+    return false;
+}

@@ -1,11 +1,15 @@
 #pragma once
-// A file opened for reading without sharing.
+// A regular file opened for reading "without sharing": it fails to open
+// while another program holds it so, and nobody else takes it so, or writes
+// it, while it is open.
+// Linux: an exclusive, non-blocking flock(2) held while the file is open.
+// Windows: CreateFileW with FILE_SHARE_READ alone, so other readers may
+// share it but no writer.
+#include "platform/SystemError.h"
+
 #include <QFile>
 #include <QString>
 
-// A file opened for reading "without sharing": an exclusive, non-blocking
-// flock(2) is held while the file is open, so a file that another process
-// holds locked fails to open, and nobody else locks it while it is read.
 class ExclusiveFile {
 public:
     explicit ExclusiveFile(const QString &path);
@@ -13,12 +17,23 @@ public:
     ExclusiveFile(const ExclusiveFile &) = delete;
     ExclusiveFile &operator=(const ExclusiveFile &) = delete;
 
+    // Why an open failed: the file could not be opened, is no regular file,
+    // or another program holds it without sharing.
+    enum class Refusal { None, Open, NotRegular, Held };
+
     // Opens an existing regular file for reading and takes the lock.
     bool OpenForReading();
+    // Tells why the last OpenForReading failed, with the system's reason
+    // from the call that failed (EISDIR for a folder).
+    Refusal LastRefusal() const { return refusal_; }
+    SystemError LastSystemError() const { return error_; }
     QFile &File() { return file_; }
     void Close();
 
 private:
+    bool refuse(Refusal refusal, SystemError error);
+
     QFile file_;
-    bool locked_ = false;
+    Refusal refusal_ = Refusal::None;
+    SystemError error_;
 };

@@ -6,8 +6,10 @@
 
 #include <QFile>
 
-bool CopyFileReplacing(const QString &source, const QString &destination)
+bool CopyFileReplacing(const QString &source, const QString &destination, SystemError *error)
 {
+    if (error != nullptr)
+        *error = SystemError();
     if (source.isEmpty() || destination.isEmpty())
         return false;
     // Never read through a link, like every other reader of a file in pieces.
@@ -16,10 +18,12 @@ bool CopyFileReplacing(const QString &source, const QString &destination)
         return false;
     FileWriter out(destination);
     out.TakeModeFrom(source);
-    if (!out.Open())
-        return false;
-    return in.ReadPieces([&](const char *data, qint64 size) { return out.Write(data, size); })
-           && out.Commit();
+    const bool copied = out.Open() && in.ReadPieces([&](const char *data, qint64 size) {
+        return out.Write(data, size);
+    }) && out.Commit();
+    if (error != nullptr)
+        *error = out.LastSystemError();
+    return copied;
 }
 
 bool DeleteFileAt(const QString &path)

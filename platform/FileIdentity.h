@@ -3,6 +3,11 @@
 // there: the kind of thing, its device and inode, size and times. It tells
 // whether a file is still the one the program saw, and reads a file only
 // when it is a plain one, never through a link.
+// Linux: lstat(2)/fstat(2) for device and inode; the history's place checked
+// by owners and modes as ssh checks a home; realpath(3) for a save's key.
+// Windows: a handle opened with FILE_FLAG_OPEN_REPARSE_POINT and
+// GetFileInformationByHandle (volume serial number and file index); private
+// folders by a protected access list for the user and SYSTEM alone.
 #include <QByteArray>
 #include <QList>
 #include <QString>

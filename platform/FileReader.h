@@ -1,6 +1,10 @@
 #pragma once
 // Reading a regular file piece by piece, never through a link: a copy or a
 // comparison of a large save never holds the whole file in memory.
+// Linux: open(O_NOFOLLOW | O_NONBLOCK), posix_fadvise(SEQUENTIAL), read; the
+// file stays held until the reader ends, also across a rename over it.
+// Windows: CreateFileW(FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN),
+// ReadFile; the file is let go once read to its end or for a replacement.
 #include "platform/FileIdentity.h"
 
 #include <QString>
@@ -48,12 +52,9 @@ public:
     static void LetGoOf(const FileIdentity &file);
 
 private:
-    void adopt(int fd);
-    void letGo();
-
     int fd_ = -1;
     FileIdentity identity_;
     qint64 done_ = 0;
     bool atEnd_ = false;
-    bool letGo_ = false;
+    bool letGo_ = false; // let go for a replacement (Windows only does)
 };

@@ -12,35 +12,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The opened fd when it is a regular file, with its identity; else -1, and
+// the descriptor closed.
+int RegularFile(int fd, FileIdentity &identity)
+{
+    if (fd < 0)
+        return -1;
+    identity = IdentityOfHandle(fd);
+    if (identity.kind != FileIdentity::Kind::Regular) {
+        ::close(fd);
+        identity = FileIdentity();
+        return -1;
+    }
+    // Read from start to end: a larger read-ahead where the file is not
+    // cached (a large save's cache was dropped after its load).
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+} // namespace
+
 FileReader::FileReader(const QString &path)
 {
     if (path.isEmpty())
         return;
-    adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    fd_ = RegularFile(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC),
+                      identity_);
 }
 
 FileReader::FileReader(const FolderHandle &folder, const QString &name)
 {
     if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/'))
         return;
-    adopt(::openat(folder.Handle(), QFile::encodeName(name).constData(),
-                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-}
-
-void FileReader::adopt(int fd)
-{
-    if (fd < 0)
-        return;
-    identity_ = IdentityOfHandle(fd);
-    if (identity_.kind != FileIdentity::Kind::Regular) {
-        ::close(fd);
-        identity_ = FileIdentity();
-        return;
-    }
-    fd_ = fd;
-    // Read from start to end: a larger read-ahead where the file is not
-    // cached (a large save's cache was dropped after its load).
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    fd_ = RegularFile(::openat(folder.Handle(), QFile::encodeName(name).constData(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC),
+                      identity_);
 }
 
 FileReader::~FileReader()

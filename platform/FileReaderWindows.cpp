@@ -21,6 +21,17 @@ std::vector<FileReader *> &OpenReaders()
     return readers;
 }
 
+// Closes the reader's fd, which stops it holding the file.
+void LetGo(FileReader *reader, int &fd)
+{
+    if (fd < 0)
+        return;
+    ::_close(fd);
+    fd = -1;
+    auto &readers = OpenReaders();
+    readers.erase(std::remove(readers.begin(), readers.end(), reader), readers.end());
+}
+
 } // namespace
 
 FileReader::FileReader(const QString &path)
@@ -56,28 +67,18 @@ FileReader::FileReader(const FolderHandle &folder, const QString &name)
 
 FileReader::~FileReader()
 {
-    letGo();
-}
-
-void FileReader::letGo()
-{
-    if (fd_ < 0)
-        return;
-    ::_close(fd_);
-    fd_ = -1;
-    auto &readers = OpenReaders();
-    readers.erase(std::remove(readers.begin(), readers.end(), this), readers.end());
+    LetGo(this, fd_);
 }
 
 void FileReader::LetGoOf(const FileIdentity &file)
 {
     if (file.kind != FileIdentity::Kind::Regular)
         return;
-    // A copy: letGo changes the list.
+    // A copy: LetGo changes the list.
     const std::vector<FileReader *> readers = OpenReaders();
     for (FileReader *reader : readers) {
         if (reader->identity_.SameFileAs(file)) {
-            reader->letGo();
+            LetGo(reader, reader->fd_);
             reader->letGo_ = true;
         }
     }
@@ -105,6 +106,6 @@ qint64 FileReader::Read(char *data, qint64 size)
     // cannot be renamed over on Windows (and under Wine), and the writer
     // that replaces it next looks at its identity again itself.
     if (atEnd_)
-        letGo();
+        LetGo(this, fd_);
     return got;
 }

@@ -5,32 +5,29 @@
 
 #include <QFile>
 
-FileWriter::FileWriter(QString destination) : destination_(std::move(destination))
+// The constructors and the destructor live in each system's part, where its
+// state is complete.
+
+QByteArray FileWriter::NameIn(const QString &destination)
 {
-    name_ = QFile::encodeName(FolderHandle::NameOf(destination_));
+    return QFile::encodeName(FolderHandle::NameOf(destination));
 }
 
-FileWriter::FileWriter(const FolderHandle &folder, const QString &name)
-    : destination_(folder.Path() + u'/' + name), folder_(&folder), name_(QFile::encodeName(name))
-{}
-
-FileWriter::~FileWriter()
-{
-    discard();
-    releaseFolder();
-}
-
-bool FileWriter::fail(Failure failure)
+bool FileWriter::fail(Failure failure, SystemError error)
 {
     failure_ = failure;
+    error_ = error;
     discard();
     return false;
 }
 
-FileWriter::Failure FileWriter::Replace(const QString &destination, const QByteArray &bytes)
+FileWriter::Failure FileWriter::Replace(const QString &destination, const QByteArray &bytes,
+                                        SystemError *error)
 {
     FileWriter writer(destination);
     if (writer.Open() && writer.Write(bytes))
         writer.Commit();
+    if (error != nullptr)
+        *error = writer.LastSystemError();
     return writer.LastFailure();
 }

@@ -1,15 +1,22 @@
 #pragma once
 // The one way the program replaces a file (a save, a backup, the hive). The
 // new content goes to a temporary file in the destination's folder, is
-// flushed to disk and only then renamed over the destination, and the folder
-// is flushed: whatever happens, the destination holds either its old content
-// whole or the new content whole. A link at the destination is replaced
-// itself, never written through.
+// flushed to disk and only then renamed over the destination: whatever
+// happens, the destination holds either its old content whole or the new
+// content whole. A link at the destination is replaced itself, never written
+// through. Every failure carries the system's reason from the call that
+// failed.
+// Linux: an unnamed O_TMPFILE (else a short hidden name) made and renamed
+// relative to the open folder, fsync, renameat, fsync of the folder.
+// Windows: a short hidden file beside the destination, FlushFileBuffers,
+// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
 #include "platform/FileIdentity.h"
+#include "platform/SystemError.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class FolderHandle;
@@ -70,9 +77,14 @@ public:
     bool SetExtendedAttribute(const char *name, const QByteArray &value);
 
     Failure LastFailure() const { return failure_; }
+    // The system's reason for the last failure, from the call that failed;
+    // none for a failure the system did not report (Changed, say).
+    SystemError LastSystemError() const { return error_; }
 
     // The whole of bytes as the new content of destination, in one step.
-    static Failure Replace(const QString &destination, const QByteArray &bytes);
+    // error, when given, receives the system's reason for a failure.
+    static Failure Replace(const QString &destination, const QByteArray &bytes,
+                           SystemError *error = nullptr);
 
     // For a folder that refuses new files: writes bytes over the existing
     // regular file at destination (never through a link), cuts it to their
@@ -80,16 +92,22 @@ public:
     // before the first byte is overwritten, so a full disk fails with
     // nothing touched (NoRoom). Not atomic otherwise: a kill midway leaves
     // mixed bytes, so callers keep the old content safe first.
-    static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes);
+    static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes,
+                                    SystemError *error = nullptr);
     // The same at name in folder, only while it is the file expected.
     static Failure OverwriteInPlace(const FolderHandle &folder, const QString &name,
-                                    const std::optional<FileIdentity> &expected,
-                                    const QByteArray &bytes);
+                                    const std::optional<FileIdentity> &expected, const QByteArray &bytes,
+                                    SystemError *error = nullptr);
 
 private:
-    bool fail(Failure failure);
+    // Each system's state of the file being made (handles, its temporary
+    // name), defined in FileWriterPosix.cpp and FileWriterWindows.cpp. It
+    // exists from Open on; dropping it closes and removes what it holds.
+    struct System;
+
+    static QByteArray NameIn(const QString &destination);
+    bool fail(Failure failure, SystemError error);
     void discard();
-    void releaseFolder();
 
     QString destination_;
     const FolderHandle *folder_ = nullptr;
@@ -97,13 +115,7 @@ private:
     std::optional<FileIdentity> expected_;
     QString modeFrom_;
     int fixedMode_ = -1;
-    int folderFd_ = -1;
-    // Empty while the file has no name yet; on Linux the name in the open
-    // folder, on Windows the whole path.
-    QByteArray temporaryPath_;
-    int fd_ = -1;
-    bool anonymous_ = false;
-    qint64 written_ = 0;
-    qint64 startedTo_ = 0; // what the disk was asked to start writing
+    std::unique_ptr<System> system_;
     Failure failure_ = Failure::None;
+    SystemError error_;
 };

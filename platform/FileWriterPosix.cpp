@@ -64,12 +64,19 @@ bool SameAs(const FileIdentity &now, const FileIdentity &expected)
 }
 
 // Writes bytes over the regular file fd from its start, after reserving
-// room for all of them, cuts it to their length and flushes it.
-FileWriter::Failure OverwriteOpened(int fd, const QByteArray &bytes)
+// room for all of them, cuts it to their length and flushes it; error
+// receives the reason of the call that failed.
+FileWriter::Failure OverwriteOpened(int fd, const QByteArray &bytes, SystemError &error)
 {
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) != 0) {
+        error = SystemError::Last();
         return FileWriter::Failure::Create;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = SystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        return FileWriter::Failure::Create;
+    }
     // Every block of the new length reserved first, the size unchanged; a
     // file system that cannot reserve may still take a write that does not
     // grow the file into blocks it has.
@@ -78,61 +85,111 @@ FileWriter::Failure OverwriteOpened(int fd, const QByteArray &bytes)
         do
             reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
         while (reserved != 0 && errno == EINTR);
-        const bool cannotReserve = reserved != 0 && (errno == EOPNOTSUPP || errno == ENOSYS);
+        const SystemError refused = reserved != 0 ? SystemError::Last() : SystemError();
+        const bool cannotReserve =
+            reserved != 0 && (refused.Code() == EOPNOTSUPP || refused.Code() == ENOSYS);
         if (reserved != 0
             && (!cannotReserve || bytes.size() > info.st_size
-                || qint64(info.st_blocks) * 512 < info.st_size))
+                || qint64(info.st_blocks) * 512 < info.st_size)) {
+            error = refused;
             return FileWriter::Failure::NoRoom;
+        }
     }
     const bool written = WriteAll(fd, bytes.constData(), bytes.size())
                          && ::ftruncate(fd, bytes.size()) == 0 && ::fsync(fd) == 0;
+    if (!written)
+        error = SystemError::Last();
     return written ? FileWriter::Failure::None : FileWriter::Failure::Write;
+}
+
+// Closes fd after a write in place: a failing close is a failed write too.
+FileWriter::Failure Closed(int fd, FileWriter::Failure failure, SystemError &error)
+{
+    if (::close(fd) == 0 || failure != FileWriter::Failure::None)
+        return failure;
+    error = SystemError::Last();
+    return FileWriter::Failure::Write;
+}
+
+// The reason the open of a folder fails: the writer's own attempt to reach it.
+SystemError WhyFolderFails(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return SystemError::Last();
+    ::close(fd);
+    return SystemError(ENOENT); // it was not there when the handle was opened
 }
 
 } // namespace
 
-void FileWriter::releaseFolder()
-{
-    if (folderFd_ >= 0)
-        ::close(folderFd_);
-    folderFd_ = -1;
-}
+// The file being made: its folder held open, the file's descriptor and, once
+// it has one, its name in that folder.
+struct FileWriter::System {
+    int folderFd = -1;
+    int fd = -1;
+    // Empty while the file has no name yet (an unnamed O_TMPFILE).
+    QByteArray temporaryName;
+    bool anonymous = false;
+    qint64 written = 0;
+    qint64 startedTo = 0; // what the disk was asked to start writing
+
+    ~System()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporaryName.isEmpty() && folderFd >= 0)
+            ::unlinkat(folderFd, temporaryName.constData(), 0);
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+};
+
+FileWriter::FileWriter(QString destination)
+    : destination_(std::move(destination)), name_(NameIn(destination_))
+{}
+
+FileWriter::FileWriter(const FolderHandle &folder, const QString &name)
+    : destination_(folder.Path() + u'/' + name), folder_(&folder), name_(QFile::encodeName(name))
+{}
+
+FileWriter::~FileWriter() = default;
 
 void FileWriter::discard()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    if (!temporaryPath_.isEmpty() && folderFd_ >= 0)
-        ::unlinkat(folderFd_, temporaryPath_.constData(), 0);
-    temporaryPath_.clear();
+    system_.reset();
 }
 
 bool FileWriter::Open()
 {
     IgnoreFileSizeSignal();
     discard();
-    releaseFolder();
     failure_ = Failure::None;
-    written_ = 0;
-    startedTo_ = 0;
+    error_ = SystemError();
     if (destination_.isEmpty() || name_.isEmpty() || name_.contains('/'))
-        return fail(Failure::Create);
+        return fail(Failure::Create, SystemError(ENOENT));
+    system_ = std::make_unique<System>();
+    System &s = *system_;
     // Everything below happens in this one folder.
-    folderFd_ = folder_ != nullptr
-                    ? (folder_->IsOpen() ? ::fcntl(folder_->Handle(), F_DUPFD_CLOEXEC, 0) : -1)
-                    : ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0 && folder_ == nullptr && errno == EACCES)
-        folderFd_ = ::open(QFile::encodeName(FolderHandle::FolderOf(destination_)).constData(),
-                           O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0)
-        return fail(Failure::Create);
+    const QString folderPath =
+        folder_ != nullptr ? folder_->Path() : FolderHandle::FolderOf(destination_);
+    if (folder_ != nullptr) {
+        if (!folder_->IsOpen())
+            return fail(Failure::Create, WhyFolderFails(folderPath));
+        s.folderFd = ::fcntl(folder_->Handle(), F_DUPFD_CLOEXEC, 0);
+    } else {
+        const QByteArray path = QFile::encodeName(folderPath);
+        s.folderFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (s.folderFd < 0 && errno == EACCES)
+            s.folderFd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (s.folderFd < 0)
+        return fail(Failure::Create, SystemError::Last());
 
     struct stat existing {};
-    const bool exists = ::fstatat(folderFd_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = ::fstatat(s.folderFd, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(existing.st_mode))
-        return fail(Failure::Create);
+        return fail(Failure::Create, SystemError(EISDIR));
 
     // Bits, owner and group: from the named file, else from a regular file
     // being replaced, else those of a new file.
@@ -152,47 +209,51 @@ bool FileWriter::Open()
 
     // An unnamed file leaves nothing behind if the program is killed before
     // the rename; where the file system cannot make one, a named one.
-    anonymous_ = ::access("/proc/self/fd", X_OK) == 0;
-    fd_ = anonymous_ ? ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
-    if (fd_ < 0) {
-        anonymous_ = false;
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    s.anonymous = ::access("/proc/self/fd", X_OK) == 0;
+    s.fd = s.anonymous ? ::openat(s.folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (s.fd < 0) {
+        s.anonymous = false;
+        for (int attempt = 0; attempt < 100 && s.fd < 0; ++attempt) {
             const QByteArray name = TemporaryName();
-            fd_ = ::openat(folderFd_, name.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd_ >= 0)
-                temporaryPath_ = name;
+            s.fd = ::openat(s.folderFd, name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (s.fd >= 0)
+                s.temporaryName = name;
             else if (errno != EEXIST)
                 break;
         }
     }
-    if (fd_ < 0)
-        return fail(errno == EACCES || errno == EPERM ? Failure::FolderRefused : Failure::Create);
+    if (s.fd < 0) {
+        const SystemError error = SystemError::Last();
+        const bool refused = error.Code() == EACCES || error.Code() == EPERM;
+        return fail(refused ? Failure::FolderRefused : Failure::Create, error);
+    }
 
-    if (haveReference && ::fchown(fd_, reference.st_uid, reference.st_gid) != 0)
-        (void)!::fchown(fd_, uid_t(-1), reference.st_gid);
-    if (::fchmod(fd_, mode) != 0)
-        return fail(Failure::Create);
+    if (haveReference && ::fchown(s.fd, reference.st_uid, reference.st_gid) != 0)
+        (void)!::fchown(s.fd, uid_t(-1), reference.st_gid);
+    if (::fchmod(s.fd, mode) != 0)
+        return fail(Failure::Create, SystemError::Last());
     return true;
 }
 
 bool FileWriter::Write(const char *data, qint64 size)
 {
-    if (fd_ < 0)
+    if (!system_ || system_->fd < 0)
         return false;
+    System &s = *system_;
     // The disk starts on each stretch as soon as it is written, so that the
     // flush at the commit waits only for the last one, not for all of it.
     constexpr qint64 kStretch = qint64(8) << 20;
     while (size > 0) {
-        const qint64 piece = std::min(size, kStretch - (written_ - startedTo_));
-        if (!WriteAll(fd_, data, piece))
-            return fail(Failure::Write);
+        const qint64 piece = std::min(size, kStretch - (s.written - s.startedTo));
+        if (!WriteAll(s.fd, data, piece))
+            return fail(Failure::Write, SystemError::Last());
         data += piece;
         size -= piece;
-        written_ += piece;
-        if (written_ - startedTo_ >= kStretch) {
-            ::sync_file_range(fd_, startedTo_, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
-            startedTo_ = written_;
+        s.written += piece;
+        if (s.written - s.startedTo >= kStretch) {
+            ::sync_file_range(s.fd, s.startedTo, s.written - s.startedTo, SYNC_FILE_RANGE_WRITE);
+            s.startedTo = s.written;
         }
     }
     return true;
@@ -200,74 +261,89 @@ bool FileWriter::Write(const char *data, qint64 size)
 
 FileIdentity FileWriter::Identity() const
 {
-    return IdentityOfHandle(fd_);
+    return IdentityOfHandle(system_ ? system_->fd : -1);
 }
 
 bool FileWriter::SetExtendedAttribute(const char *name, const QByteArray &value)
 {
-    return fd_ >= 0 && ::fsetxattr(fd_, name, value.constData(), size_t(value.size()), 0) == 0;
+    return system_ && system_->fd >= 0
+           && ::fsetxattr(system_->fd, name, value.constData(), size_t(value.size()), 0) == 0;
 }
 
 bool FileWriter::Commit()
 {
-    if (fd_ < 0)
+    if (!system_ || system_->fd < 0)
         return false;
-    if (::fsync(fd_) != 0)
-        return fail(Failure::Write);
-    if (anonymous_) {
-        const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd_);
-        for (int attempt = 0; attempt < 100 && temporaryPath_.isEmpty(); ++attempt) {
+    System &s = *system_;
+    if (::fsync(s.fd) != 0)
+        return fail(Failure::Write, SystemError::Last());
+    if (s.anonymous) {
+        const QByteArray handle = "/proc/self/fd/" + QByteArray::number(s.fd);
+        SystemError error;
+        for (int attempt = 0; attempt < 100 && s.temporaryName.isEmpty(); ++attempt) {
             const QByteArray name = TemporaryName();
-            if (::linkat(AT_FDCWD, handle.constData(), folderFd_, name.constData(), AT_SYMLINK_FOLLOW)
+            if (::linkat(AT_FDCWD, handle.constData(), s.folderFd, name.constData(), AT_SYMLINK_FOLLOW)
                 == 0)
-                temporaryPath_ = name;
-            else if (errno != EEXIST)
+                s.temporaryName = name;
+            else if ((error = SystemError::Last()).Code() != EEXIST)
                 break;
         }
-        if (temporaryPath_.isEmpty())
-            return fail(Failure::Write);
+        if (s.temporaryName.isEmpty())
+            return fail(Failure::Write, error);
     }
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = s.fd;
+    s.fd = -1;
     if (::close(fd) != 0)
-        return fail(Failure::Write);
+        return fail(Failure::Write, SystemError::Last());
     // The last look at the name before it is replaced: another file there
     // now is a change on disk, never something to write over unasked.
-    if (expected_ && !SameAs(IdentityAtIn(folderFd_, QFile::decodeName(name_)), *expected_))
-        return fail(Failure::Changed);
-    if (::renameat(folderFd_, temporaryPath_.constData(), folderFd_, name_.constData()) != 0)
-        return fail(Failure::Write);
-    temporaryPath_.clear();
-    ::fsync(folderFd_);
+    if (expected_ && !SameAs(IdentityAtIn(s.folderFd, QFile::decodeName(name_)), *expected_))
+        return fail(Failure::Changed, SystemError());
+    if (::renameat(s.folderFd, s.temporaryName.constData(), s.folderFd, name_.constData()) != 0)
+        return fail(Failure::Write, SystemError::Last());
+    s.temporaryName.clear();
+    ::fsync(s.folderFd);
     return true;
 }
 
-FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)
+FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes,
+                                                 SystemError *error)
 {
     IgnoreFileSizeSignal();
+    SystemError reason;
+    Failure failure = Failure::Create;
     const int fd = ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return Failure::Create;
-    const Failure failure = OverwriteOpened(fd, bytes);
-    return ::close(fd) == 0 || failure != Failure::None ? failure : Failure::Write;
+        reason = SystemError::Last();
+    else
+        failure = Closed(fd, OverwriteOpened(fd, bytes, reason), reason);
+    if (error != nullptr)
+        *error = reason;
+    return failure;
 }
 
 FileWriter::Failure FileWriter::OverwriteInPlace(const FolderHandle &folder, const QString &name,
                                                  const std::optional<FileIdentity> &expected,
-                                                 const QByteArray &bytes)
+                                                 const QByteArray &bytes, SystemError *error)
 {
     IgnoreFileSizeSignal();
-    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/'))
-        return Failure::Create;
-    const int fd = ::openat(folder.Handle(), QFile::encodeName(name).constData(),
-                            O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return Failure::Create;
-    // Written only into the very file that was checked and kept.
-    if (expected && !SameAs(IdentityOfHandle(fd), *expected)) {
+    SystemError reason;
+    Failure failure = Failure::Create;
+    if (!folder.IsOpen())
+        reason = WhyFolderFails(folder.Path());
+    else if (name.isEmpty() || name.contains(u'/'))
+        reason = SystemError(ENOENT);
+    else if (const int fd = ::openat(folder.Handle(), QFile::encodeName(name).constData(),
+                                     O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+             fd < 0)
+        reason = SystemError::Last();
+    else if (expected && !SameAs(IdentityOfHandle(fd), *expected)) {
+        // Written only into the very file that was checked and kept.
         ::close(fd);
-        return Failure::Changed;
-    }
-    const Failure failure = OverwriteOpened(fd, bytes);
-    return ::close(fd) == 0 || failure != Failure::None ? failure : Failure::Write;
+        failure = Failure::Changed;
+    } else
+        failure = Closed(fd, OverwriteOpened(fd, bytes, reason), reason);
+    if (error != nullptr)
+        *error = reason;
+    return failure;
 }

@@ -6,6 +6,7 @@
 #include "platform/FolderHandle.h"
 #include "platform/LongPath.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -15,6 +16,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -60,74 +62,90 @@ DWORD AttributesAt(const QString &path)
 
 } // namespace
 
-void FileWriter::releaseFolder()
-{
-    // The folder is named by its path on Windows; nothing is held open.
-}
+// The file being made: its descriptor and its whole path (the folder is
+// named by its path on Windows; nothing is held open).
+struct FileWriter::System {
+    int fd = -1;
+    QString temporaryPath;
+
+    ~System()
+    {
+        if (fd >= 0)
+            ::_close(fd);
+        if (!temporaryPath.isEmpty()) {
+            const std::wstring name = LongPath(temporaryPath);
+            ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(name.c_str());
+        }
+    }
+};
+
+FileWriter::FileWriter(QString destination)
+    : destination_(std::move(destination)), name_(NameIn(destination_))
+{}
+
+FileWriter::FileWriter(const FolderHandle &folder, const QString &name)
+    : destination_(folder.Path() + u'/' + name), folder_(&folder), name_(QFile::encodeName(name))
+{}
+
+FileWriter::~FileWriter() = default;
 
 void FileWriter::discard()
 {
-    if (fd_ >= 0)
-        ::_close(fd_);
-    fd_ = -1;
-    if (!temporaryPath_.isEmpty()) {
-        const std::wstring name = LongPath(QString::fromUtf8(temporaryPath_));
-        ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(name.c_str());
-    }
-    temporaryPath_.clear();
+    system_.reset();
 }
 
 bool FileWriter::Open()
 {
     discard();
     failure_ = Failure::None;
-    written_ = 0;
-    startedTo_ = 0;
+    error_ = SystemError();
     if (destination_.isEmpty())
-        return fail(Failure::Create);
+        return fail(Failure::Create, SystemError(ENOENT));
     const FileIdentity existing = IdentityAt(destination_);
     if (existing.kind == FileIdentity::Kind::Folder)
-        return fail(Failure::Create);
+        return fail(Failure::Create, SystemError(EISDIR));
     const QString folder = QFileInfo(destination_).absolutePath();
+    system_ = std::make_unique<System>();
+    System &s = *system_;
 
     HANDLE handle = INVALID_HANDLE_VALUE;
-    DWORD error = ERROR_SUCCESS;
+    DWORD code = ERROR_SUCCESS;
+    SystemError error;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
         const QString name = TemporaryNameIn(folder);
         // No sharing: nobody else writes or renames it while it is being made.
         handle = ::CreateFileW(LongPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr);
-        error = ::GetLastError();
+        code = ::GetLastError();
+        error = SystemError::Last();
         if (handle != INVALID_HANDLE_VALUE)
-            temporaryPath_ = name.toUtf8();
-        else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            s.temporaryPath = name;
+        else if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
             break;
     }
     if (handle == INVALID_HANDLE_VALUE)
-        return fail(error == ERROR_ACCESS_DENIED ? Failure::FolderRefused : Failure::Create);
-    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd_ < 0) {
+        return fail(code == ERROR_ACCESS_DENIED ? Failure::FolderRefused : Failure::Create, error);
+    s.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (s.fd < 0) {
         ::CloseHandle(handle);
-        return fail(Failure::Create);
+        return fail(Failure::Create, SystemError(errno));
     }
-    anonymous_ = false;
     return true;
 }
 
 bool FileWriter::Write(const char *data, qint64 size)
 {
-    if (fd_ < 0)
+    if (!system_ || system_->fd < 0)
         return false;
-    if (!WriteAll(HandleOf(fd_), data, size))
-        return fail(Failure::Write);
-    written_ += size;
+    if (!WriteAll(HandleOf(system_->fd), data, size))
+        return fail(Failure::Write, SystemError::Last());
     return true;
 }
 
 FileIdentity FileWriter::Identity() const
 {
-    return IdentityOfHandle(fd_);
+    return IdentityOfHandle(system_ ? system_->fd : -1);
 }
 
 bool FileWriter::SetExtendedAttribute(const char *, const QByteArray &)
@@ -138,14 +156,15 @@ bool FileWriter::SetExtendedAttribute(const char *, const QByteArray &)
 
 bool FileWriter::Commit()
 {
-    if (fd_ < 0)
+    if (!system_ || system_->fd < 0)
         return false;
-    if (!::FlushFileBuffers(HandleOf(fd_)))
-        return fail(Failure::Write);
-    const int fd = fd_;
-    fd_ = -1;
+    System &s = *system_;
+    if (!::FlushFileBuffers(HandleOf(s.fd)))
+        return fail(Failure::Write, SystemError::Last());
+    const int fd = s.fd;
+    s.fd = -1;
     if (::_close(fd) != 0)
-        return fail(Failure::Write);
+        return fail(Failure::Write, SystemError(errno));
 
     // The attributes the new file takes: those of the named file, else of
     // the file being replaced; read-only never, as a file the program
@@ -155,9 +174,9 @@ bool FileWriter::Commit()
                                                      : destination_;
     DWORD kept = reference.isEmpty() ? INVALID_FILE_ATTRIBUTES : AttributesAt(reference);
     kept = kept == INVALID_FILE_ATTRIBUTES ? 0 : (kept & kKeptAttributes);
-    const std::wstring temporary = LongPath(QString::fromUtf8(temporaryPath_));
+    const std::wstring temporary = LongPath(s.temporaryPath);
     if (!::SetFileAttributesW(temporary.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL))
-        return fail(Failure::Write);
+        return fail(Failure::Write, SystemError::Last());
 
     // A read-only file at the destination is replaced as a rename replaces
     // it on Linux: the flag is taken off first and put back on failure.
@@ -171,33 +190,41 @@ bool FileWriter::Commit()
     // something to write over unasked.
     FileReader::LetGoOf(IdentityAt(destination_));
     if (expected_ && !IdentityAt(destination_).SameFileAs(*expected_))
-        return fail(Failure::Changed);
+        return fail(Failure::Changed, SystemError());
     if (readOnly && !::SetFileAttributesW(target.c_str(), before & ~DWORD(FILE_ATTRIBUTE_READONLY)))
-        return fail(Failure::Write);
+        return fail(Failure::Write, SystemError::Last());
     // One rename: a reparse point at the destination is replaced itself,
     // never written through; the new file keeps the folder's security.
     if (!::MoveFileExW(temporary.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const SystemError error = SystemError::Last();
         if (readOnly)
             ::SetFileAttributesW(target.c_str(), before);
-        return fail(Failure::Write);
+        return fail(Failure::Write, error);
     }
-    temporaryPath_.clear();
+    s.temporaryPath.clear();
     return true;
 }
 
-FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes)
+FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, const QByteArray &bytes,
+                                                 SystemError *error)
 {
+    SystemError ignored;
+    SystemError &reason = error != nullptr ? *error : ignored;
+    reason = SystemError();
     // Opened without sharing below: the program's own readers let go first.
     FileReader::LetGoOf(IdentityAt(destination));
     const HANDLE handle = ::CreateFileW(LongPath(destination).c_str(), GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = SystemError::Last();
         return Failure::Create;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)
         || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
         || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        reason = SystemError::Last();
         ::CloseHandle(handle);
         return Failure::Create;
     }
@@ -216,6 +243,7 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
             || (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle));
         LARGE_INTEGER start{};
         if (!reserved || !::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN)) {
+            reason = SystemError::Last();
             ::CloseHandle(handle);
             return Failure::NoRoom;
         }
@@ -223,18 +251,29 @@ FileWriter::Failure FileWriter::OverwriteInPlace(const QString &destination, con
     const bool written = WriteAll(handle, bytes.constData(), bytes.size())
                          && ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN)
                          && ::SetEndOfFile(handle) && ::FlushFileBuffers(handle);
-    return ::CloseHandle(handle) && written ? Failure::None : Failure::Write;
+    if (!written)
+        reason = SystemError::Last();
+    if (!::CloseHandle(handle) && written) {
+        reason = SystemError::Last();
+        return Failure::Write;
+    }
+    return written ? Failure::None : Failure::Write;
 }
 
 FileWriter::Failure FileWriter::OverwriteInPlace(const FolderHandle &folder, const QString &name,
                                                  const std::optional<FileIdentity> &expected,
-                                                 const QByteArray &bytes)
+                                                 const QByteArray &bytes, SystemError *error)
 {
-    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\'))
+    if (error != nullptr)
+        *error = SystemError();
+    if (!folder.IsOpen() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\')) {
+        if (error != nullptr)
+            *error = SystemError(ENOENT);
         return Failure::Create;
+    }
     const QString path = folder.Path() + u'/' + name;
     // Written only into the very file that was checked and kept.
     if (expected && !IdentityAt(path).SameFileAs(*expected))
         return Failure::Changed;
-    return OverwriteInPlace(path, bytes);
+    return OverwriteInPlace(path, bytes, error);
 }

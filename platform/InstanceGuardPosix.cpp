@@ -229,11 +229,29 @@ QStringList InstanceGuard::LockFilePaths()
     return paths;
 }
 
+// The lock files' descriptors: the kernel keeps each lock while its
+// descriptor is open.
+struct InstanceGuard::System {
+    std::vector<int> fds;
+
+    ~System()
+    {
+        for (const int fd : fds)
+            ::close(fd);
+    }
+};
+
+InstanceGuard::InstanceGuard() = default;
+
+InstanceGuard::~InstanceGuard()
+{
+    release();
+}
+
 void InstanceGuard::release()
 {
-    for (const Lock &lock : locks_)
-        ::close(lock.fd);
-    locks_.clear();
+    system_.reset();
+    heldPaths_.clear();
 }
 
 bool InstanceGuard::TryAcquire()
@@ -243,16 +261,20 @@ bool InstanceGuard::TryAcquire()
     // Every place there is, in one order for every instance: an instance is
     // refused when any of them is held, whichever places it could use.
     problem_.clear();
+    system_ = std::make_unique<System>();
     const std::vector<Place> all = places();
     for (const Place &place : all) {
         int fd = -1;
         switch (lockAt(place, fd)) {
-        case Outcome::Taken: locks_.append({fd, lockPath(place)}); break;
+        case Outcome::Taken:
+            system_->fds.push_back(fd);
+            heldPaths_.append(lockPath(place));
+            break;
         case Outcome::HeldElsewhere: release(); return false;
         case Outcome::Unusable: break;
         }
     }
-    if (locks_.isEmpty()) {
+    if (heldPaths_.isEmpty()) {
         // The folder to put right: the session's when it is set, else the
         // one the program makes itself.
         const QString folder = all.empty() ? QStringLiteral("$XDG_RUNTIME_DIR") : all.back().folder;

@@ -15,12 +15,28 @@ QStringList InstanceGuard::LockFilePaths()
     return {QString::fromWCharArray(kMutexName)};
 }
 
+// The mutex's handle: the mutex is held while it is open.
+struct InstanceGuard::System {
+    HANDLE mutex = nullptr;
+
+    ~System()
+    {
+        if (mutex != nullptr)
+            ::CloseHandle(mutex);
+    }
+};
+
+InstanceGuard::InstanceGuard() = default;
+
+InstanceGuard::~InstanceGuard()
+{
+    release();
+}
+
 void InstanceGuard::release()
 {
-    // Kernel handles fit in 32 bits (HandleToLong), so the lock's int holds one.
-    for (const Lock &lock : locks_)
-        ::CloseHandle(::LongToHandle(lock.fd));
-    locks_.clear();
+    system_.reset();
+    heldPaths_.clear();
 }
 
 bool InstanceGuard::TryAcquire()
@@ -36,6 +52,8 @@ bool InstanceGuard::TryAcquire()
         ::CloseHandle(mutex);
         return false;
     }
-    locks_.append({int(::HandleToLong(mutex)), QString::fromWCharArray(kMutexName)});
+    system_ = std::make_unique<System>();
+    system_->mutex = mutex;
+    heldPaths_.append(QString::fromWCharArray(kMutexName));
     return true;
 }

@@ -7,6 +7,3 @@
 #include <string>
 
 std::wstring LongPath(const QString &path);
-
-// The folder a path lies in, the same way.
-std::wstring LongFolderPath(const QString &path);

@@ -19,8 +19,3 @@ std::wstring LongPath(const QString &path)
         native = QStringLiteral("\\\\?\\") + native;
     return native.toStdWString();
 }
-
-std::wstring LongFolderPath(const QString &path)
-{
-    return LongPath(QFileInfo(path).absolutePath());
-}

@@ -1,6 +1,8 @@
 #pragma once
 // Hints to the kernel about a large file held wholly in memory. Both only
 // speed things up: nothing changes when they are not taken.
+// Linux: madvise(MADV_HUGEPAGE) and posix_fadvise(POSIX_FADV_DONTNEED).
+// Windows: nothing (large pages need a privilege the program has not).
 #include <QtGlobal>
 
 // From this size on, the hints below are given.

@@ -2,7 +2,6 @@
 #include "platform/Registry.h"
 
 #include "platform/Exception.h"
-#include "platform/RegistryHive.h"
 
 #include <algorithm>
 
@@ -37,9 +36,28 @@ void Registry::RaiseSetFailed(const QString &name)
     throw ERegistryException(QStringLiteral("'%1' の設定に失敗しました").arg(name));
 }
 
-Registry::Registry() = default;
+void Registry::RaiseGetFailed(const QString &name)
+{
+    throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+}
 
-Registry::~Registry() = default;
+void Registry::RaiseWrongType(const QString &name)
+{
+    throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+}
+
+void Registry::refuseUnwritableNames(const QStringList &names) const
+{
+    if (!keyOpen_)
+        RaiseSetFailed(names.value(0));
+    for (const QString &name : names) {
+        if (HasControlCharacter(name))
+            RaiseSetFailed(name);
+    }
+}
+
+// The constructor and the destructor live in each system's part, where its
+// state is complete.
 
 void Registry::SetRootKey(RootKey root)
 {

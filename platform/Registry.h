@@ -1,24 +1,23 @@
 #pragma once
-// The registry accessor. On Linux its root is kept in one hive file per
-// user, $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg, in the text format
-// of registry export files. Every store rewrites the hive in one step. The
-// hive is parsed when a key opens and kept: a write parses it again only
-// when another program has changed the file since. On Windows it is the real
-// registry: written under HKEY_CURRENT_USER, read from there, the user's
-// VirtualStore or HKEY_LOCAL_MACHINE's 32-bit view (RegistryWindows.cpp).
+// The registry accessor: keys below the one root HKEY_LOCAL_MACHINE, opened
+// with or without creating them, typed values read and written, every
+// refusal raised as ERegistryException with the old program's text. A write
+// of several values stores all of them or none.
+// Linux: one hive file per user, $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg,
+// in the text format of registry export files, rewritten in one step by each
+// store and parsed again only when another program has changed it since.
+// Windows: the real registry, written under HKEY_CURRENT_USER and read from
+// there, the user's VirtualStore or HKEY_LOCAL_MACHINE's 32-bit view.
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 enum class RootKey { HKEY_LOCAL_MACHINE };
-
-class RegistryHive;
 
 class Registry {
 public:
@@ -60,29 +59,29 @@ public:
     // Where the hive of a root is kept; empty on Windows, which has none.
     static QString HiveFilePath(RootKey root);
 
-    // What the hive file held when this accessor last read or stored it.
-    struct HiveFile {
-        enum class State { Missing, Read, TooLarge, Unreadable };
-        State state = State::Missing;
-        QByteArray bytes; // State::Read
-        bool operator==(const HiveFile &) const = default;
-    };
-
 private:
-    // One store of the hive with the values set has put in; names are the
-    // values' names, the first one's failure raised when refused (Linux).
-    void store(const QStringList &names, const std::function<void(RegistryHive &)> &set);
+    // Each system's state of the open key (the hive as last read or stored
+    // on Linux; nothing on Windows), defined in RegistryPosix.cpp and
+    // RegistryWindows.cpp.
+    struct System;
+
     // Shared by both systems' parts.
     static QString RootName(RootKey root);
     static bool HasControlCharacter(const QString &text);
     // The full path of a key given relative to the root, or nothing for a
     // name that no key can have.
     static std::optional<QString> FullPath(RootKey root, QString key);
+    // The three refusals, each text written here once.
     [[noreturn]] static void RaiseSetFailed(const QString &name);
+    [[noreturn]] static void RaiseGetFailed(const QString &name);
+    [[noreturn]] static void RaiseWrongType(const QString &name);
+    // Raises RaiseSetFailed for the first name that no value can have
+    // (Linux: it would break the hive's lines), and for the first name of
+    // all when no key is open.
+    void refuseUnwritableNames(const QStringList &names) const;
 
     RootKey root_ = RootKey::HKEY_LOCAL_MACHINE;
     QString currentKey_;
     bool keyOpen_ = false;
-    std::unique_ptr<RegistryHive> hive_;
-    HiveFile file_;
+    std::unique_ptr<System> system_;
 };

@@ -1,7 +1,6 @@
 // The registry accessor on Linux, on the hive file.
 #include "platform/Registry.h"
 
-#include "platform/Exception.h"
 #include "platform/FileWriter.h"
 #include "platform/RegistryHive.h"
 
@@ -10,11 +9,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <functional>
 #include <optional>
 
 namespace {
 
-using HiveFile = Registry::HiveFile;
+// What the hive file held when it was last read or stored.
+struct HiveFile {
+    enum class State { Missing, Read, TooLarge, Unreadable };
+    State state = State::Missing;
+    QByteArray bytes; // State::Read
+    bool operator==(const HiveFile &) const = default;
+};
 
 HiveFile readHiveFile(const QString &path)
 {
@@ -83,6 +89,42 @@ std::optional<HiveFile> storeHive(const QString &path, const RegistryHive &hive)
 
 } // namespace
 
+// The open key's hive: as this accessor last read or stored it, with what
+// the file held then.
+struct Registry::System {
+    RegistryHive hive;
+    HiveFile file;
+
+    // One store of the hive with the values set puts in, starting from the
+    // hive as it is now, so that what another program stored since the key
+    // was opened survives; unchanged, it need not be parsed again. False,
+    // with nothing changed, when refused.
+    bool Store(const QString &hivePath, const std::function<void(RegistryHive &)> &set)
+    {
+        const HiveFile now = readHiveFile(hivePath);
+        LoadedHive current;
+        if (now == file) {
+            current.hive = hive;
+            current.replaceable = now.state != HiveFile::State::Unreadable;
+        } else {
+            current = parseHive(now);
+        }
+        if (!current.replaceable)
+            return false;
+        set(current.hive);
+        std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
+        if (!stored)
+            return false;
+        hive = std::move(current.hive);
+        file = std::move(*stored);
+        return true;
+    }
+};
+
+Registry::Registry() = default;
+
+Registry::~Registry() = default;
+
 QString Registry::HiveFilePath(RootKey root)
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -110,8 +152,7 @@ bool Registry::OpenKey(const QString &key, bool canCreate)
             return false;
         file = std::move(*stored);
     }
-    hive_ = std::make_unique<RegistryHive>(std::move(loaded.hive));
-    file_ = std::move(file);
+    system_ = std::make_unique<System>(System{std::move(loaded.hive), std::move(file)});
     currentKey_ = *path;
     keyOpen_ = true;
     return true;
@@ -120,12 +161,12 @@ bool Registry::OpenKey(const QString &key, bool canCreate)
 qint32 Registry::ReadInteger(const QString &name) const
 {
     if (!keyOpen_)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
-    const std::optional<RegistryHive::Value> value = hive_->Find(currentKey_, name);
+        RaiseGetFailed(name);
+    const std::optional<RegistryHive::Value> value = system_->hive.Find(currentKey_, name);
     if (!value)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     if (value->kind != RegistryHive::Kind::Dword)
-        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        RaiseWrongType(name);
     return qint32(value->dword);
 }
 
@@ -136,21 +177,24 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     QStringList names;
     for (const auto &[name, value] : values)
         names.append(name);
-    store(names, [this, &values](RegistryHive &hive) {
-        for (const auto &[name, value] : values)
-            hive.SetDword(currentKey_, name, quint32(value));
-    });
+    // A name that would break the hive's lines is refused like any failed write.
+    refuseUnwritableNames(names);
+    if (!system_->Store(HiveFilePath(root_), [this, &values](RegistryHive &hive) {
+            for (const auto &[name, value] : values)
+                hive.SetDword(currentKey_, name, quint32(value));
+        }))
+        RaiseSetFailed(names.first());
 }
 
 QString Registry::ReadString(const QString &name) const
 {
     if (!keyOpen_)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
-    const std::optional<RegistryHive::Value> value = hive_->Find(currentKey_, name);
+        RaiseGetFailed(name);
+    const std::optional<RegistryHive::Value> value = system_->hive.Find(currentKey_, name);
     if (!value)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     if (value->kind != RegistryHive::Kind::Sz)
-        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        RaiseWrongType(name);
     return value->text;
 }
 
@@ -159,44 +203,16 @@ void Registry::WriteString(const QString &name, const QString &text)
     // The hive's lines cannot carry a line break or another control character.
     if (HasControlCharacter(text))
         RaiseSetFailed(name);
-    store({name}, [this, &name, &text](RegistryHive &hive) { hive.SetSz(currentKey_, name, text); });
-}
-
-void Registry::store(const QStringList &names, const std::function<void(RegistryHive &)> &set)
-{
-    const QString &first = names.first();
-    if (!keyOpen_)
-        RaiseSetFailed(first);
-    // A name that would break the hive's lines is refused like any failed write.
-    for (const QString &name : names) {
-        if (HasControlCharacter(name))
-            RaiseSetFailed(name);
-    }
-    // Start from the hive as it is now, so that what another program stored
-    // since the key was opened survives; unchanged, it need not be parsed again.
-    const QString hivePath = HiveFilePath(root_);
-    const HiveFile now = readHiveFile(hivePath);
-    LoadedHive current;
-    if (now == file_) {
-        current.hive = *hive_;
-        current.replaceable = now.state != HiveFile::State::Unreadable;
-    } else {
-        current = parseHive(now);
-    }
-    if (!current.replaceable)
-        RaiseSetFailed(first);
-    set(current.hive);
-    std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
-    if (!stored)
-        RaiseSetFailed(first);
-    *hive_ = std::move(current.hive);
-    file_ = std::move(*stored);
+    refuseUnwritableNames({name});
+    if (!system_->Store(HiveFilePath(root_), [this, &name, &text](RegistryHive &hive) {
+            hive.SetSz(currentKey_, name, text);
+        }))
+        RaiseSetFailed(name);
 }
 
 void Registry::CloseKey()
 {
     keyOpen_ = false;
     currentKey_.clear();
-    hive_.reset();
-    file_ = {};
+    system_.reset();
 }

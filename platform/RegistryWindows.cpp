@@ -7,9 +7,6 @@
 // whole from one place, never value by value from several.
 #include "platform/Registry.h"
 
-#include "platform/Exception.h"
-#include "platform/RegistryHive.h"
-
 #include <windows.h>
 
 #include <array>
@@ -60,6 +57,13 @@ HKEY CreateForWriting(const std::wstring &path)
 
 } // namespace
 
+// The real registry keeps everything: an open key is its path alone.
+struct Registry::System {};
+
+Registry::Registry() = default;
+
+Registry::~Registry() = default;
+
 QString Registry::HiveFilePath(RootKey)
 {
     // The real registry: no hive file.
@@ -90,10 +94,10 @@ bool Registry::OpenKey(const QString &key, bool canCreate)
 qint32 Registry::ReadInteger(const QString &name) const
 {
     if (!keyOpen_)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     HKEY key = OpenForReading(BelowRoot(currentKey_));
     if (key == nullptr)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD size = sizeof value;
@@ -102,13 +106,13 @@ qint32 Registry::ReadInteger(const QString &name) const
                                            reinterpret_cast<BYTE *>(&value), &size);
     ::RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     // A value of another type, longer ones included (ERROR_MORE_DATA).
     if ((status == ERROR_SUCCESS || status == ERROR_MORE_DATA)
         && (type != REG_DWORD || size != sizeof value))
-        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        RaiseWrongType(name);
     if (status != ERROR_SUCCESS)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     return qint32(value);
 }
 
@@ -117,12 +121,10 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     if (values.isEmpty())
         return;
     const QString &first = values.first().first;
-    if (!keyOpen_)
-        RaiseSetFailed(first);
-    for (const auto &[name, value] : values) {
-        if (HasControlCharacter(name))
-            RaiseSetFailed(name);
-    }
+    QStringList names;
+    for (const auto &[name, value] : values)
+        names.append(name);
+    refuseUnwritableNames(names);
     HKEY key = CreateForWriting(BelowRoot(currentKey_));
     if (key == nullptr)
         RaiseSetFailed(first);
@@ -175,10 +177,10 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 QString Registry::ReadString(const QString &name) const
 {
     if (!keyOpen_)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     HKEY key = OpenForReading(BelowRoot(currentKey_));
     if (key == nullptr)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     const std::wstring valueName = name.toStdWString();
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -192,11 +194,11 @@ QString Registry::ReadString(const QString &name) const
     }
     ::RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     if (status == ERROR_SUCCESS && type != REG_SZ)
-        throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+        RaiseWrongType(name);
     if (status != ERROR_SUCCESS)
-        throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+        RaiseGetFailed(name);
     // UTF-16 units, the closing NUL (when stored with one) dropped.
     QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t *>(data.constData()),
                                            data.size() / qsizetype(sizeof(wchar_t)));
@@ -207,8 +209,9 @@ QString Registry::ReadString(const QString &name) const
 
 void Registry::WriteString(const QString &name, const QString &text)
 {
-    if (!keyOpen_ || HasControlCharacter(name) || HasControlCharacter(text))
+    if (HasControlCharacter(text))
         RaiseSetFailed(name);
+    refuseUnwritableNames({name});
     HKEY key = CreateForWriting(BelowRoot(currentKey_));
     if (key == nullptr)
         RaiseSetFailed(name);
@@ -226,6 +229,5 @@ void Registry::CloseKey()
 {
     keyOpen_ = false;
     currentKey_.clear();
-    hive_.reset();
-    file_ = {};
+    system_.reset();
 }

@@ -49,6 +49,20 @@ void restoreSignals()
 
 } // namespace
 
+// The read end's notifier; dropping it puts the signals back as they were.
+struct TerminationSignals::System {
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    ~System()
+    {
+        restoreSignals();
+        notifier.reset();
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        pipeEnds[0] = pipeEnds[1] = -1;
+    }
+};
+
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (pipeEnds[0] >= 0 || ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -56,28 +70,17 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
             pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
-    notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
+    system_ = std::make_unique<System>();
+    system_->notifier = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
+    connect(system_->notifier.get(), &QSocketNotifier::activated, this, [this] {
+        unsigned char bytes[16];
+        ssize_t got;
+        while ((got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
+            for (ssize_t i = 0; i < got; ++i)
+                emit Received(bytes[i]);
+        }
+    });
     catchSignals();
 }
 
-TerminationSignals::~TerminationSignals()
-{
-    if (notifier_ == nullptr)
-        return;
-    restoreSignals();
-    delete notifier_;
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    pipeEnds[0] = pipeEnds[1] = -1;
-}
-
-void TerminationSignals::readSignals()
-{
-    unsigned char bytes[16];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < got; ++i)
-            emit Received(bytes[i]);
-    }
-}
+TerminationSignals::~TerminationSignals() = default;

@@ -2,8 +2,9 @@
 // session's end, which the application object reports. Nothing is caught.
 #include "platform/TerminationSignals.h"
 
+// Nothing to hold: no signal is caught.
+struct TerminationSignals::System {};
+
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {}
 
 TerminationSignals::~TerminationSignals() = default;
-
-void TerminationSignals::readSignals() {}

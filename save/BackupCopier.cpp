@@ -1,4 +1,4 @@
-// The backup copier, whole or streamed through the one writer.
+// Implements the backup copier, whole or streamed through the one writer.
 #include "save/BackupCopier.h"
 
 #include "platform/FileCopy.h"
@@ -16,8 +16,8 @@ BackupCopier::BackupCopier(QObject *owner) : QObject(owner) {}
 
 BackupCopier::~BackupCopier() = default;
 
-// The trimmed source and backup names, the backup's derived when none is
-// set; false, with the text where there is one, when either is missing.
+// Gives the trimmed source and backup names, deriving the backup's when none
+// is set; returns false, with the text where there is one, when either is missing.
 bool BackupCopier::backUpPaths(QString &source, QString &destination)
 {
     source = Trim(orgFileName_);
@@ -35,9 +35,10 @@ bool BackupCopier::BackUp()
 {
     QString source;
     QString destination;
+    systemError_ = SystemError();
     if (!backUpPaths(source, destination))
         return false;
-    if (!CopyFileReplacing(source, destination)) {
+    if (!CopyFileReplacing(source, destination, &systemError_)) {
         errMsg_ = kBackUpFailed;
         return false;
     }
@@ -47,14 +48,16 @@ bool BackupCopier::BackUp()
 bool BackupCopier::BeginBackUp()
 {
     pending_.reset();
+    systemError_ = SystemError();
     QString source;
     QString destination;
     if (!backUpPaths(source, destination))
         return false;
-    // As the whole copy does it: the source's bits and group, never more.
+    // The copy takes the source's bits and group, never more, as the whole copy does.
     auto writer = std::make_unique<FileWriter>(destination);
     writer->TakeModeFrom(source);
     if (!QFileInfo(source).isFile() || !writer->Open()) {
+        systemError_ = writer->LastSystemError();
         errMsg_ = kBackUpFailed;
         return false;
     }
@@ -67,6 +70,7 @@ bool BackupCopier::AddToBackUp(const char *data, qint64 size)
     if (!pending_)
         return false;
     if (!pending_->Write(data, size)) {
+        systemError_ = pending_->LastSystemError();
         pending_.reset();
         errMsg_ = kBackUpFailed;
         return false;
@@ -80,6 +84,7 @@ bool BackupCopier::FinishBackUp(bool whole)
         return false;
     const std::unique_ptr<FileWriter> writer = std::move(pending_);
     if (!whole || !writer->Commit()) {
+        systemError_ = writer->LastSystemError();
         errMsg_ = kBackUpFailed;
         return false;
     }
@@ -93,6 +98,7 @@ void BackupCopier::CancelBackUp()
 
 bool BackupCopier::Restore()
 {
+    systemError_ = SystemError();
     const QString destination = Trim(orgFileName_);
     if (destination.isEmpty()) {
         errMsg_ = QStringLiteral("復元先のファイル名が指定されていません。");
@@ -103,7 +109,7 @@ bool BackupCopier::Restore()
         errMsg_ = QStringLiteral("復元もとのファイル名が指定されていません。");
         return false;
     }
-    if (!CopyFileReplacing(source, destination)) {
+    if (!CopyFileReplacing(source, destination, &systemError_)) {
         errMsg_ = QStringLiteral("復元処理でエラーが発生しました。");
         return false;
     }

@@ -2,6 +2,8 @@
 // Copies a file to its backup name (drive, directory and base
 // name with ".BAK") before the file is overwritten. Like SaveImage it lets
 // no error escape: false plus the text in ErrMsg.
+#include "platform/SystemError.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,9 +25,13 @@ public:
     QString BackUpFileName() const { return backUpFileName_; }
     void SetBackUpFileName(const QString &name) { backUpFileName_ = name; }
     QString ErrMsg() const { return errMsg_; }
+    // Returns the system's reason for the last failed copy, from the writer's call
+    // that failed; none when the failure had none (a source that could not
+    // be read, a name missing).
+    SystemError LastSystemError() const { return systemError_; }
 
     bool BackUp();
-    // BackUp's copy of content the caller reads once for several copies:
+    // These make BackUp's copy from content the caller reads once for several copies:
     // BeginBackUp opens the backup (false, with BackUp's text in ErrMsg,
     // where it cannot be made), AddToBackUp takes the next bytes, and
     // FinishBackUp puts the copy in place, or with whole false (the read
@@ -38,7 +44,7 @@ public:
     bool Restore();
     bool DeleteBackUp();
 
-    // The backup path derived from path, or "" (with the wildcard text in
+    // Returns the backup path derived from path, or "" (with the wildcard text in
     // ErrMsg) when its name or extension holds a wildcard.
     QString MakeBackUpFileName(const QString &path);
 
@@ -48,5 +54,6 @@ private:
     QString orgFileName_;
     QString backUpFileName_;
     QString errMsg_;
+    SystemError systemError_;
     std::unique_ptr<FileWriter> pending_;
 };

@@ -1,4 +1,4 @@
-// The content hash: Qt's keyed hash of each 1 MiB block, chained.
+// Hashes content as Qt's keyed hash of each 1 MiB block, chained.
 #include "save/ContentHash.h"
 
 #include <QHash>
@@ -10,8 +10,8 @@ ContentHash::ContentHash(quint64 key) : key_(key != 0 ? key : 0x9E3779B97F4A7C15
 
 quint64 ContentHash::addBlock(quint64 state, quint64 index, const char *data, qint64 size) const
 {
-    // Each block with a key of its own, so that blocks swapped or repeated
-    // give another hash; then chained, so that their order counts.
+    // Each block gets a key of its own, so that blocks swapped or repeated
+    // give another hash; the chain then makes their order count.
     const quint64 blockKey = key_ ^ (index * 0xC2B2AE3D27D4EB4Full);
     const quint64 chain[2] = {state, quint64(qHashBits(data, size_t(size), size_t(blockKey)))};
     return quint64(qHashBits(chain, sizeof chain, size_t(key_)));

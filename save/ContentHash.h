@@ -1,5 +1,5 @@
 #pragma once
-// A keyed hash of a file's content that comes out the same whether the bytes
+// Computes a keyed hash of a file's content that comes out the same whether the bytes
 // are added whole or piece by piece, in pieces of any size: so a save in
 // memory and the same save read from disk in pieces can be compared. With a
 // key nobody else knows, no file can be made to look like another; fast
@@ -14,7 +14,7 @@ public:
     void Add(const char *data, qint64 size);
     void Add(const QByteArray &bytes) { Add(bytes.constData(), bytes.size()); }
     qint64 Size() const { return size_; }
-    // 16 bytes: the hash of everything added, and its size.
+    // Returns 16 bytes: the hash of everything added, and its size.
     QByteArray Result() const;
 
     static QByteArray Of(const QByteArray &bytes, quint64 key);

@@ -1,4 +1,4 @@
-// The save guard: the change check, its questions, and one read of the file for both copies.
+// Implements the save guard: the change check, its questions, and one read of the file for both copies.
 #include "save/SaveGuard.h"
 
 #include "platform/FileReader.h"
@@ -8,6 +8,7 @@
 #include "save/ContentHash.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -17,16 +18,16 @@
 
 namespace {
 
-// The key of the fingerprints: this process's own, so that no file can be
-// made to look like another.
+// Returns the key of the fingerprints, this process's own, so that no file
+// can be made to look like another.
 quint64 FingerprintKey()
 {
     static const quint64 key = QRandomGenerator::system()->generate64();
     return key;
 }
 
-// A fingerprint of a file's content, to tell whether another program changed
-// it: its hash and its size.
+// Returns a fingerprint of a file's content (its hash and its size), to tell
+// whether another program changed it.
 QByteArray Fingerprint(const QByteArray &bytes)
 {
     return ContentHash::Of(bytes, FingerprintKey());
@@ -46,7 +47,7 @@ bool Racy(const FileIdentity &identity)
     return nowNs - std::max(identity.modifiedNs, identity.changedNs) < qint64(2000) * 1000000;
 }
 
-// Where the link at path leads, also when the file there is gone.
+// Tells where the link at path leads, also when the file there is gone.
 QString LinkLeadsTo(const QString &path)
 {
     const QString canonical = Canonical(path);
@@ -88,8 +89,8 @@ bool SaveGuard::remembersFor(const SaveImage &image) const
 
 QString SaveGuard::WritePath(const SaveImage &image) const
 {
-    // The remembered file only while the link still leads there; else the
-    // name itself, and whatever stands there is replaced, never followed.
+    // The remembered file counts only while the link still leads there; else
+    // the name itself does, and whatever stands there is replaced, never followed.
     if (remembersFor(image) && nameWasLink_ && IdentityAt(name_).kind == FileIdentity::Kind::Link
         && LinkLeadsTo(name_) == writePath_)
         return writePath_;
@@ -115,7 +116,7 @@ SaveGuard::DiskState SaveGuard::stateWithoutReading(bool *contentTells) const
     if (now.kind != FileIdentity::Kind::Regular || !now.SameFileAs(identity_)
         || now.size != identity_.size)
         return DiskState::Changed;
-    // Touched or written: only its content tells.
+    // A file touched or written shows it only in its content.
     *contentTells = !now.LooksUnchangedFrom(identity_) || racy_;
     return DiskState::Unchanged;
 }
@@ -163,9 +164,10 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, FileReader 
     }
     std::unique_ptr<VersionKeeper> version;
     if (source.IsOpen()) {
-        const SaveHistory history(saveName);
+        SaveHistory history(saveName);
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
-        historyProblem_ = history.Problem();
+        // A place that took the version has nothing at fault.
+        historyProblem_ = version ? QString() : history.Problem();
     }
 
     // One read of the open file feeds both copies and the check.
@@ -198,97 +200,142 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
     return Write(image, copier, answers, {});
 }
 
+// Carries one write across its attempts: what it writes, and what the user
+// has said so far.
+struct SaveGuard::Run {
+    const Answers &answers;
+    const std::function<bool()> &prepare;
+    QString saveName;
+    QString target;
+    bool remembered = false;
+    // Is set once the user said yes to a change; what stands there is then copied as it is.
+    bool accepted = false;
+    bool prepared = false;
+
+    // Asks whether to overwrite a change and keeps the answer.
+    bool AskToOverwrite()
+    {
+        accepted = answers.overwriteChanged && answers.overwriteChanged(saveName);
+        return accepted;
+    }
+    // Returns the yes given before, else the answer asked now.
+    bool MayOverwrite() { return accepted || AskToOverwrite(); }
+};
+
+// Holds the folder and the save opened once for one attempt: what is checked,
+// copied and replaced is what these hold, whatever the names lead to.
+struct SaveGuard::Opened {
+    explicit Opened(const QString &target)
+        : folder(FolderHandle::FolderOf(target)),
+          name(FolderHandle::NameOf(target)),
+          source(folder, name),
+          identity(source.IsOpen() ? source.Identity() : folder.IdentityOf(name))
+    {}
+
+    const FolderHandle folder;
+    const QString name;
+    FileReader source;
+    const FileIdentity identity;
+};
+
 SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                                     const std::function<bool()> &prepare)
 {
-    const QString saveName = image.FileName();
-    const bool remembered = remembersFor(image);
-    const QString target = WritePath(image);
-    // Once the user said yes to a change, what stands there is copied as it is.
-    bool accepted = false;
-    const auto overwrite = [&] {
-        accepted = answers.overwriteChanged && answers.overwriteChanged(saveName);
-        return accepted;
-    };
-    bool prepared = false;
-
+    Run run{answers, prepare, image.FileName(), WritePath(image), remembersFor(image)};
     // A file put at the name between the check and the rename is a change
     // like any other: asked about, then the whole write again with it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        backedUp_ = false;
-        kept_ = false;
-        historyProblem_.clear();
-        // The folder and the save opened once: what is checked, copied and
-        // replaced below is what these hold, whatever the names lead to.
-        const FolderHandle folder(FolderHandle::FolderOf(target));
-        const QString name = FolderHandle::NameOf(target);
-        FileReader source(folder, name);
-        const FileIdentity opened = source.IsOpen() ? source.Identity() : folder.IdentityOf(name);
-
-        // Another program's change is overwritten only when the user says
-        // so. Where only the content tells, the read for the copies tells it.
-        bool contentTells = false;
-        DiskState state = remembered ? stateWithoutReading(&contentTells) : DiskState::Unchanged;
-        if (remembered && state == DiskState::Unchanged) {
-            // A folder on the way swapped for a link elsewhere, or the file
-            // swapped since the look by name: not the file that was loaded.
-            if (!folder.IsOpen() || !folder.Identity().SameFileAs(folder_))
-                state = DiskState::Changed;
-            else if (opened.kind == FileIdentity::Kind::Missing)
-                state = DiskState::Gone;
-            else if (!source.IsOpen() || !opened.SameFileAs(identity_) || opened.size != identity_.size)
-                state = DiskState::Changed;
-            else if (!opened.LooksUnchangedFrom(identity_))
-                contentTells = true;
-        }
-        if (state != DiskState::Unchanged && !accepted && !overwrite())
-            return Outcome::Declined;
-
-        // Only a plain file is backed up and kept: a link that appeared
-        // since is never read through, and one that is gone has nothing.
-        const bool plainFile = state != DiskState::Gone && source.IsOpen();
-        std::unique_ptr<VersionKeeper> keeper;
-        if (plainFile) {
-            // Other content than remembered: asked first, then copied as it
-            // is, from the file opened anew.
-            if (!copy(saveName, target, source, copier, contentTells && !accepted, keeper)) {
-                if (!overwrite())
-                    return Outcome::Declined;
-                continue;
-            }
-        } else if (contentTells && !accepted && !overwrite()) {
-            return Outcome::Declined;
-        }
-
-        if (!prepared) {
-            prepared = true;
-            if (prepare && !prepare())
-                return Outcome::Declined;
-        }
-
-        if (plainFile && !backedUp_ && !kept_ && UserMayCreateIn(folder.Path())
-            && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
-            return Outcome::Declined;
-        // A state that would be kept nowhere once the .BAK is replaced again.
-        if (plainFile && backedUp_ && !kept_
-            && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))
-            return Outcome::Declined;
-
-        // Written in place (where the folder takes no new file) only over an
-        // old content that the history holds, read back equal.
-        const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
-        bool changed = false;
-        if (image.SaveTo(folder, name, opened, inPlaceAllowed, &changed)) {
-            remember(image, target);
-            // Put back: from now on it is a version like any other.
-            restoredVersion_.clear();
-            return Outcome::Written;
-        }
-        if (!changed)
-            return Outcome::Failed;
-        accepted = false;
-        if (!overwrite())
-            return Outcome::Declined;
+        if (const std::optional<Outcome> outcome = writeOnce(image, copier, run))
+            return *outcome;
     }
     return Outcome::Declined;
+}
+
+std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackupCopier &copier, Run &run)
+{
+    backedUp_ = false;
+    kept_ = false;
+    historyProblem_.clear();
+    Opened opened(run.target);
+
+    // Another program's change is overwritten only when the user says so.
+    // Where only the content tells, the read for the copies tells it.
+    bool contentTells = false;
+    const DiskState state = run.remembered ? stateAtName(opened, &contentTells) : DiskState::Unchanged;
+    if (state != DiskState::Unchanged && !run.MayOverwrite())
+        return Outcome::Declined;
+
+    // Only a plain file is backed up and kept: a link that appeared since
+    // is never read through, and one that is gone has nothing.
+    const bool plainFile = state != DiskState::Gone && opened.source.IsOpen();
+    std::unique_ptr<VersionKeeper> keeper;
+    if (plainFile) {
+        // Other content than remembered is asked about first, then copied as
+        // it is, from the file opened anew.
+        if (!copy(run.saveName, run.target, opened.source, copier, contentTells && !run.accepted,
+                  keeper))
+            return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
+    } else if (contentTells && !run.MayOverwrite()) {
+        return Outcome::Declined;
+    }
+
+    if (!run.prepared) {
+        run.prepared = true;
+        if (run.prepare && !run.prepare())
+            return Outcome::Declined;
+    }
+    if (plainFile && !mayWriteWithCopiesMissing(opened, run.answers))
+        return Outcome::Declined;
+    return save(image, opened, keeper.get(), run);
+}
+
+SaveGuard::DiskState SaveGuard::stateAtName(const Opened &opened, bool *contentTells) const
+{
+    const DiskState state = stateWithoutReading(contentTells);
+    if (state != DiskState::Unchanged)
+        return state;
+    // A folder on the way swapped for a link elsewhere, or the file swapped
+    // since the look by name, means this is not the file that was loaded.
+    if (!opened.folder.IsOpen() || !opened.folder.Identity().SameFileAs(folder_))
+        return DiskState::Changed;
+    if (opened.identity.kind == FileIdentity::Kind::Missing)
+        return DiskState::Gone;
+    if (!opened.source.IsOpen() || !opened.identity.SameFileAs(identity_)
+        || opened.identity.size != identity_.size)
+        return DiskState::Changed;
+    if (!opened.identity.LooksUnchangedFrom(identity_))
+        *contentTells = true;
+    return DiskState::Unchanged;
+}
+
+bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &answers) const
+{
+    // Neither copy, in a folder where they could have been made.
+    if (!backedUp_ && !kept_ && UserMayCreateIn(opened.folder.Path())
+        && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
+        return false;
+    // This state would be kept nowhere once the .BAK is replaced again.
+    if (backedUp_ && !kept_ && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))
+        return false;
+    return true;
+}
+
+std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened &opened,
+                                                  VersionKeeper *keeper, Run &run)
+{
+    // The save is written in place (where the folder takes no new file) only
+    // over an old content that the history holds, read back equal.
+    const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
+    bool changed = false;
+    if (image.SaveTo(opened.folder, opened.name, opened.identity, inPlaceAllowed, &changed)) {
+        remember(image, run.target);
+        // Put back: from now on it is a version like any other.
+        restoredVersion_.clear();
+        return Outcome::Written;
+    }
+    if (!changed)
+        return Outcome::Failed;
+    // Another file stood at the name by the rename: the change is asked about anew.
+    run.accepted = false;
+    return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ContentHash;
 class FileReader;
@@ -20,11 +21,11 @@ class VersionKeeper;
 
 class SaveGuard {
 public:
-    // What stands at the save's name now, against what was remembered.
+    // Tells what stands at the save's name now, against what was remembered.
     enum class DiskState {
         Unchanged,
-        // Other content, another file (device and inode differ), or a link
-        // where there was none.
+        // The name holds other content, another file (device and inode
+        // differ), or a link where there was none.
         Changed,
         Gone,
     };
@@ -35,8 +36,8 @@ public:
     // time, and a hash of image's bytes.
     void Remember(const SaveImage &image);
 
-    // The file the next write replaces: the remembered file a link pointed
-    // to, else the image's file name as it is.
+    // Returns the file the next write replaces: the remembered file a link
+    // pointed to, else the image's file name as it is.
     QString WritePath(const SaveImage &image) const;
 
     // Size and time decide only whether the file is read again: a file whose
@@ -45,63 +46,82 @@ public:
 
     // An answer that is not given counts as no.
     struct Answers {
-        // The file changed on disk since it was remembered (path: the name
-        // as the user gave it). false: nothing is written or backed up.
+        // Is asked when the file changed on disk since it was remembered
+        // (path: the name as the user gave it). On false nothing is written
+        // or backed up.
         std::function<bool(const QString &path)> overwriteChanged;
-        // Neither the .BAK nor the history copy could be made, in a folder
-        // that takes new files. false: nothing is written.
+        // Is asked when neither the .BAK nor the history copy could be made,
+        // in a folder that takes new files. On false nothing is written.
         std::function<bool()> writeWithoutBackup;
-        // The .BAK was made but the history copy was not (a full disk, a
-        // quota, an unwritable or unsafe history folder). false: nothing
-        // is written. Where the history copy was kept but not the .BAK the
-        // write goes on without asking; Copies() tells it afterwards.
+        // Is asked when the .BAK was made but the history copy was not (a
+        // full disk, a quota, an unwritable or unsafe history folder). On
+        // false nothing is written. Where the history copy was kept but not
+        // the .BAK, the write goes on without asking; BackedUp() tells it
+        // afterwards.
         std::function<bool()> writeWithoutVersion;
     };
 
     enum class Outcome { Written, Declined, Failed };
 
-    // The whole write of image to its file: the check (and question), the
-    // .BAK through copier as the editors make it, the history copy, then
-    // image.Save(), written in place only where the folder refuses new files
-    // and the history copy is safe. A written image is remembered. On Failed
-    // the text to show is image.ErrMsg(). Only a plain file at the name is
+    // Writes image to its file the whole safe way: the check (and question),
+    // the .BAK through copier as the editors make it, the history copy, then
+    // the save itself, written in place only where the folder refuses new
+    // files and the history copy is safe. A written image is remembered. On
+    // Failed the text to show is image.ErrMsg(). Only a plain file at the name is
     // backed up and kept: for one that is gone, or a link that appeared
     // (never read through), there is nothing to copy and no backup question.
     // Without a memory of image's file (another name, or none remembered)
     // nothing is checked or asked about changes.
     Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers);
-    // The same, with prepare run after the .BAK and the history copy and
+    // Does the same and runs prepare after the .BAK and the history copy and
     // before the backup question and the save (the editors store the shown
-    // slot there): false from it is Declined, and what it throws passes on.
+    // slot there): false from it gives Declined, and what it throws passes on.
     Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                   const std::function<bool()> &prepare);
 
-    // What the last Write made before it saved: the .BAK, the history copy.
+    // Tell what the last Write made before it saved: the .BAK, the history copy.
     bool BackedUp() const { return backedUp_; }
     bool KeptInHistory() const { return kept_; }
-    // Why the last Write kept no history copy, naming the folder, when the
-    // history's place itself is at fault (not the user's own, or refusing
-    // writes); "" otherwise. For a message before writeWithoutVersion.
+    // Returns why the last Write kept no history copy, naming the folder,
+    // when the history's place itself is at fault (not the user's own, or
+    // refusing writes); "" otherwise. Callers show it before asking
+    // writeWithoutVersion.
     QString HistoryProblem() const { return historyProblem_; }
 
-    // The kept version (its name, as SaveVersion::name) that the next
-    // write puts back: the history's bound never removes it to make room,
-    // so that a restore that fails leaves it where it was. Until a write
-    // succeeds or a file is remembered afresh. "" for none.
+    // Names the kept version (as SaveVersion::name) that the next write
+    // puts back: the history's bound never removes it to make room, so that
+    // a restore that fails leaves it where it was. The name holds until a
+    // write succeeds or a file is remembered afresh; "" means none.
     void SetRestoredVersion(const QString &versionName) { restoredVersion_ = versionName; }
 
 private:
+    struct Run;
+    struct Opened;
+
+    // The steps of one attempt of Write: the state at the name, the copies,
+    // the questions, the save. Each gives the outcome, or nothing for
+    // another attempt (a change the user allowed came in between).
+    std::optional<Outcome> writeOnce(SaveImage &image, BackupCopier &copier, Run &run);
+    // Tells what stands at the opened name against what was remembered, and
+    // sets *contentTells when only the content can tell whether it is Unchanged.
+    DiskState stateAtName(const Opened &opened, bool *contentTells) const;
+    // Asks, after the copies of a plain file, whether to write with a copy
+    // missing; returns false when the user declines.
+    bool mayWriteWithCopiesMissing(const Opened &opened, const Answers &answers) const;
+    // Writes image over the opened file and remembers it.
+    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper, Run &run);
+
     bool remembersFor(const SaveImage &image) const;
     void remember(const SaveImage &image, const QString &writePath);
-    // What the file system tells without reading: *contentTells when only
-    // the file's content can tell whether it is Unchanged.
+    // Tells what the file system shows without reading, and sets
+    // *contentTells when only the file's content can tell whether it is Unchanged.
     DiskState stateWithoutReading(bool *contentTells) const;
-    // Whether file, read to its end (whole: read whole, as FileReader::ReadPieces tells), was the
-    // remembered content; then its identity is remembered with it.
+    // Tells whether file, read to its end (whole as FileReader::ReadPieces
+    // tells it), held the remembered content, and then remembers its identity.
     bool foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const;
-    // The .BAK and the history copy of the file at target, read once. With
-    // checkContent, also whether it is the remembered content: when not,
-    // neither copy is made and the result is false.
+    // Makes the .BAK and the history copy of the file at target from one
+    // read. With checkContent it also checks that the file holds the
+    // remembered content; when it does not, it makes neither copy and returns false.
     bool copy(const QString &saveName, const QString &target, FileReader &source, BackupCopier &copier,
               bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
@@ -109,11 +129,12 @@ private:
     QString name_;      // the image's file name when remembered
     QString writePath_; // what a write replaces
     bool nameWasLink_ = false;
-    // As last seen with the remembered content; a Check that reads the file
-    // and finds that content again updates it, so it reads once.
+    // Holds the file as last seen with the remembered content. A Check that
+    // reads the file and finds that content again updates it, so that later
+    // Checks need not read it again.
     mutable FileIdentity identity_;
     FileIdentity folder_; // the folder of writePath_, as opened
-    // Whether its times were too recent to tell a later change.
+    // Tells whether its times were too recent to show a later change.
     mutable bool racy_ = false;
     QByteArray hash_;
     bool backedUp_ = false;

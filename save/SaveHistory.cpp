@@ -1,4 +1,4 @@
-// The history of earlier versions: its folders, names, records and bound.
+// Keeps the history of earlier versions: its folders, names, records and bound.
 #include "save/SaveHistory.h"
 
 #include "platform/FileIdentity.h"
@@ -6,6 +6,7 @@
 #include "platform/FileWriter.h"
 #include "platform/UserFolders.h"
 #include "save/ContentHash.h"
+#include "save/VersionKeeper.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,17 +22,17 @@ namespace {
 
 constexpr int kMaxVersions = 20;
 constexpr qint64 kMaxBytes = qint64(256) * 1024 * 1024;
-// The file in a save's folder that names the save.
+// This file in a save's folder names the save.
 const QString kPathFile = QStringLiteral("save-path");
 const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
-// Room for the hash, the mark and a file system's 255-byte name limit.
+// This leaves room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
 
-// Each version's record, an extended attribute: a mark, the key and the hash
-// of its content, the file it was taken for (device, inode, time of its last
-// write), so that a file written or put there since is not believed, and a
-// check of all that, so that a damaged record is not believed either.
-const char kRecordAttribute[] = "user.korvane.version";
+// Each version's record, an extended attribute (SaveHistory::kRecordAttribute),
+// holds a mark, the key and the hash of its content, the file it was taken for
+// (device, inode, time of its last write), so that a file written or put there
+// since is not believed, and a check of all that, so that a damaged record is
+// not believed either.
 const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
 constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
 
@@ -42,49 +43,13 @@ QByteArray RecordCheck(const QByteArray &fields)
     return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
 }
 
-// The record of the version file at path, when there is one; with
-// unchanged, only while it is still the record of that file as it is (its
-// identity, size and last write), so that it can be believed unread.
-std::optional<VersionRecord> RecordOf(const QString &path, bool unchanged = true)
-{
-    const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
-    if (!record)
-        return std::nullopt;
-    if (!unchanged)
-        return SaveHistory::ParseRecord(*record, nullptr);
-    const FileIdentity file = IdentityAt(path);
-    return SaveHistory::ParseRecord(*record, &file);
-}
-
-// Of the file at path, under key, read in pieces; nothing when it cannot be
-// read whole.
-std::optional<QByteArray> HashOfFile(const QString &path, quint64 key)
-{
-    FileReader file(path);
-    ContentHash hash(key);
-    if (!file.ReadPieces([&](const char *data, qint64 size) {
-            hash.Add(data, size);
-            return true;
-        }))
-        return std::nullopt;
-    return hash.Result();
-}
-
-// Whether the version at path has a record that its content no longer
-// matches (the record's own check holds, so the content changed).
-bool IsDamagedAt(const QString &path)
-{
-    const std::optional<VersionRecord> record = RecordOf(path, false);
-    return record && HashOfFile(path, record->key) != std::optional<QByteArray>(record->hash);
-}
-
 QString Absolute(const QString &path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The save's base name cut to whole characters within kMaxNameBytes, with
-// nothing in it that would make a folder name awkward.
+// Cuts the save's base name to whole characters within kMaxNameBytes and
+// leaves nothing in it that would make a folder name awkward.
 QString ShortBaseName(const QString &absolute)
 {
     QString name = QFileInfo(absolute).fileName();
@@ -107,8 +72,8 @@ std::optional<ParsedName> Parse(const QString &name)
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
         return std::nullopt;
-    // The digits of kTimeFormat taken as they stand: a parse through the
-    // format takes as long as listing the folder did.
+    // Takes the digits of kTimeFormat as they stand: a parse through the
+    // format would take as long as listing the folder did.
     const auto number = [&](int at, int length) { return QStringView(name).mid(at, length).toInt(); };
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
@@ -124,11 +89,51 @@ std::optional<ParsedName> Parse(const QString &name)
     return parsed;
 }
 
-// Applies the bound to versions (oldest first), with a version of
-// pendingSize bytes about to be kept as the newest (none for -1): the first
-// and those named in kept always stay, then the newest others while both the
-// count and the size allow.
-void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QStringList &kept)
+} // namespace
+
+std::optional<SaveHistory::Record> SaveHistory::recordOf(const QString &path, bool unchanged)
+{
+    const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
+    if (!record)
+        return std::nullopt;
+    if (!unchanged)
+        return ParseRecord(*record, nullptr);
+    const FileIdentity file = IdentityAt(path);
+    return ParseRecord(*record, &file);
+}
+
+std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path, quint64 key)
+{
+    FileReader file(path);
+    ContentHash hash(key);
+    if (!file.ReadPieces([&](const char *data, qint64 size) {
+            hash.Add(data, size);
+            return true;
+        }))
+        return std::nullopt;
+    return hash.Result();
+}
+
+bool SaveHistory::isDamagedAt(const QString &path)
+{
+    const std::optional<VersionRecord> record = recordOf(path, false);
+    return record && hashOfFile(path, record->key) != std::optional<QByteArray>(record->hash);
+}
+
+std::optional<int> SaveHistory::numberOf(const QString &name)
+{
+    const std::optional<ParsedName> parsed = Parse(name);
+    return parsed ? std::optional<int>(parsed->number) : std::nullopt;
+}
+
+QString SaveHistory::nameOf(const QDateTime &time, int number)
+{
+    const QString stem = time.toString(kTimeFormat);
+    return number < 2 ? stem + QStringLiteral(".fts") : stem + QStringLiteral("-%1.fts").arg(number);
+}
+
+void SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingSize,
+                             const QStringList &kept)
 {
     const int n = int(versions.size());
     if (n <= 1)
@@ -158,8 +163,6 @@ void ApplyBound(const QList<SaveVersion> &versions, qint64 pendingSize, const QS
             QFile::remove(versions[i].path);
     }
 }
-
-} // namespace
 
 QByteArray SaveHistory::RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
 {
@@ -203,6 +206,7 @@ SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePa
     savePath_ = ResolvedPath(savePath);
     if (savePath_.isEmpty())
         savePath_ = lexicalPath_;
+    takeOver();
 }
 
 QString SaveHistory::RootFolder()
@@ -240,54 +244,106 @@ QString SaveHistory::UnsafeText(const QString &folder)
         .arg(folder);
 }
 
-bool SaveHistory::placeIsUsable(bool forWriting) const
+namespace {
+
+// Whether the folder at path is the user's own and private; with make, a
+// missing one is made and an existing one made private. problem receives
+// the text for a folder that is another user's.
+bool OwnFolder(const QString &path, bool make, QString &problem)
 {
-    problem_.clear();
+    const bool exists = IdentityAt(path).kind != FileIdentity::Kind::Missing;
+    if (exists ? IsOwnFolder(path) && (!make || MakePrivateFolder(path))
+               : make && MakePrivateFolder(path))
+        return true;
+    if (IdentityAt(path).kind != FileIdentity::Kind::Missing && !IsOwnFolder(path))
+        problem = SaveHistory::UnsafeText(path);
+    return false;
+}
+
+// Tells what the file in a save's folder that names the save says about it.
+enum class Recorded { ThisSave, AnotherSave, Nothing };
+
+Recorded RecordedIn(const QString &pathFile, const QByteArray &recorded)
+{
+    FileIdentity identity;
+    const std::optional<QByteArray> found = ReadRegularFile(pathFile, &identity);
+    if (found && OwnAndPrivate(identity))
+        return *found == recorded ? Recorded::ThisSave : Recorded::AnotherSave;
+    return IdentityAt(pathFile).kind == FileIdentity::Kind::Missing ? Recorded::Nothing
+                                                                    : Recorded::AnotherSave;
+}
+
+} // namespace
+
+SaveHistory::Place SaveHistory::lookAtPlace() const
+{
+    Place place;
     const QString folder = Folder();
     if (folder.isEmpty())
-        return false;
+        return place;
     // The data folder and all above it as ssh checks a home: a folder that
     // another user can change lets that user plant versions or take them.
     const QString data = DataFolder();
     const QString unsafe = FolderOthersCanChange(data);
     if (!unsafe.isEmpty()) {
-        problem_ = UnsafeText(unsafe);
-        return false;
+        place.problem = UnsafeText(unsafe);
+        return place;
     }
     // Below it, every folder is the user's own and private.
-    const auto own = [&](const QString &path) {
-        const bool exists = IdentityAt(path).kind != FileIdentity::Kind::Missing;
-        if (exists ? IsOwnFolder(path) && (!forWriting || MakePrivateFolder(path))
-                   : forWriting && MakePrivateFolder(path))
-            return true;
-        if (IdentityAt(path).kind != FileIdentity::Kind::Missing && !IsOwnFolder(path))
-            problem_ = UnsafeText(path);
+    for (const QString &path : {data + QStringLiteral("/korvane"), RootFolder(), folder}) {
+        if (!OwnFolder(path, false, place.problem))
+            return place;
+    }
+    // The folder is this save's only while it records this save's path.
+    place.usable =
+        RecordedIn(folder + u'/' + kPathFile, QFile::encodeName(savePath_) + '\n') == Recorded::ThisSave;
+    return place;
+}
+
+bool SaveHistory::makePlace()
+{
+    const QString folder = Folder();
+    if (folder.isEmpty())
         return false;
-    };
-    if (!own(data + QStringLiteral("/korvane")) || !own(RootFolder()))
+    const QString data = DataFolder();
+    if (!FolderOthersCanChange(data).isEmpty())
+        return false;
+    QString problem;
+    if (!OwnFolder(data + QStringLiteral("/korvane"), true, problem)
+        || !OwnFolder(RootFolder(), true, problem))
         return false;
     takeOver();
-    if (!own(folder))
+    if (!OwnFolder(folder, true, problem))
         return false;
-    // The folder is this save's only while it records this save's path.
     const QString pathFile = folder + u'/' + kPathFile;
     const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
-    FileIdentity identity;
-    const std::optional<QByteArray> found = ReadRegularFile(pathFile, &identity);
-    if (found && OwnAndPrivate(identity))
-        return *found == recorded;
-    if (IdentityAt(pathFile).kind != FileIdentity::Kind::Missing || !forWriting)
-        return false;
+    switch (RecordedIn(pathFile, recorded)) {
+    case Recorded::ThisSave: return true;
+    case Recorded::AnotherSave: return false;
+    case Recorded::Nothing: break;
+    }
     FileWriter writer(pathFile);
     writer.SetMode(0600);
     return writer.Open() && writer.Write(recorded) && writer.Commit();
 }
 
-void SaveHistory::takeOver() const
+QString SaveHistory::Problem() const
+{
+    return lookAtPlace().problem;
+}
+
+void SaveHistory::takeOver()
 {
     // A folder made under the old key (the path as written, links and ".."
-    // not resolved) whose recorded save is this one becomes this save's, once.
+    // not resolved) whose recorded save is this one becomes this save's, once,
+    // in a safe place whose folders are the user's own.
     if (lexicalPath_ == savePath_)
+        return;
+    const QString data = DataFolder();
+    QString problem;
+    if (!FolderOthersCanChange(data).isEmpty()
+        || !OwnFolder(data + QStringLiteral("/korvane"), false, problem)
+        || !OwnFolder(RootFolder(), false, problem))
         return;
     const QString old = folderFor(lexicalPath_);
     const QString folder = Folder();
@@ -335,25 +391,25 @@ QList<SaveVersion> SaveHistory::ListVersions(const QString &folder, const QList<
 
 QList<SaveVersion> SaveHistory::Versions(bool checkContent) const
 {
-    if (!placeIsUsable(false))
+    if (!lookAtPlace().usable)
         return {};
     const QString folder = Folder();
     QList<SaveVersion> versions = ListVersions(folder, OwnPrivateFilesIn(folder));
     if (checkContent) {
         for (SaveVersion &version : versions)
-            version.damaged = IsDamagedAt(version.path);
+            version.damaged = isDamagedAt(version.path);
     }
     return versions;
 }
 
 bool SaveHistory::IsDamaged(const QString &versionName) const
 {
-    return Parse(versionName) && placeIsUsable(false) && IsDamagedAt(Folder() + u'/' + versionName);
+    return Parse(versionName) && lookAtPlace().usable && isDamagedAt(Folder() + u'/' + versionName);
 }
 
 std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool evenDamaged) const
 {
-    if (!Parse(versionName) || !placeIsUsable(false))
+    if (!Parse(versionName) || !lookAtPlace().usable)
         return std::nullopt;
     FileIdentity identity;
     const QString path = Folder() + u'/' + versionName;
@@ -362,133 +418,16 @@ std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool eve
     if (!bytes || !OwnAndPrivate(identity))
         return std::nullopt;
     if (!evenDamaged) {
-        const std::optional<VersionRecord> record = RecordOf(path, false);
+        const std::optional<VersionRecord> record = recordOf(path, false);
         if (record && ContentHash::Of(*bytes, record->key) != record->hash)
             return std::nullopt;
     }
     return bytes;
 }
 
-std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored) const
+std::unique_ptr<VersionKeeper> SaveHistory::StartKeeping(qint64 size, const QString &restored)
 {
-    if (!placeIsUsable(true))
+    if (!makePlace())
         return nullptr;
-    const QString folder = Folder();
-
-    std::unique_ptr<VersionKeeper> keeper(new VersionKeeper(*this));
-    keeper->versions_ = Versions();
-    keeper->restored_ = restored;
-    const QList<SaveVersion> &versions = keeper->versions_;
-    if (!versions.isEmpty()) {
-        const SaveVersion &newest = versions.last();
-        // A hash tells only a version of the same size.
-        if (const std::optional<VersionRecord> record = RecordOf(newest.path)) {
-            keeper->key_ = record->key;
-            if (newest.size == size)
-                keeper->newestHash_ = record->hash;
-        } else if (newest.size == size) {
-            keeper->newest_ = std::make_unique<FileReader>(newest.path);
-            if (!keeper->newest_->IsOpen())
-                keeper->newest_.reset();
-        }
-    }
-    // One key for all of a save's versions, unknown to anyone without read
-    // access to them.
-    if (keeper->key_ == 0)
-        keeper->key_ = QRandomGenerator::system()->generate64() | 1;
-    keeper->hash_ = std::make_unique<ContentHash>(keeper->key_);
-
-    // Named by the time now, never before the newest kept one, so that the
-    // order of the names is the order of the versions.
-    QDateTime time = QDateTime::currentDateTimeUtc();
-    if (!versions.isEmpty() && versions.last().time > time)
-        time = versions.last().time;
-    const QString stem = time.toString(kTimeFormat);
-    int number = 1;
-    if (!versions.isEmpty() && versions.last().time == time) {
-        if (const std::optional<ParsedName> newest = Parse(versions.last().name))
-            number = newest->number + 1;
-    }
-    const auto nameFor = [&](int n) {
-        return n < 2 ? stem + QStringLiteral(".fts") : stem + QStringLiteral("-%1.fts").arg(n);
-    };
-    while (IdentityAt(folder + u'/' + nameFor(number)).kind != FileIdentity::Kind::Missing)
-        ++number;
-    keeper->path_ = folder + u'/' + nameFor(number);
-    keeper->writer_ = std::make_unique<FileWriter>(keeper->path_);
-    keeper->writer_->SetMode(0600);
-    if (!keeper->writer_->Open())
-        keeper->writer_.reset();
-    return keeper;
-}
-
-VersionKeeper::VersionKeeper(const SaveHistory &history) : history_(history) {}
-
-VersionKeeper::~VersionKeeper() = default;
-
-bool VersionKeeper::Add(const char *data, qint64 size)
-{
-    if (failed_)
-        return false;
-    hash_->Add(data, size);
-    if (writer_ && !writer_->Write(data, size))
-        writer_.reset();
-    // The bytes so far against the newest version's, as long as they match.
-    for (qint64 at = 0; newest_ && at < size;) {
-        if (newestPiece_.isEmpty())
-            newestPiece_ =
-                QByteArray(qsizetype(std::min<qint64>(size, FileReader::kPiece)), Qt::Uninitialized);
-        const qint64 length = std::min<qint64>(size - at, newestPiece_.size());
-        if (newest_->Read(newestPiece_.data(), length) != length
-            || std::memcmp(newestPiece_.constData(), data + at, size_t(length)) != 0)
-            newest_.reset();
-        at += length;
-    }
-    const bool mayEqualNewest = newestHash_ || newest_;
-    failed_ = !writer_ && !mayEqualNewest;
-    return !failed_;
-}
-
-bool VersionKeeper::Finish()
-{
-    if (failed_)
-        return false;
-    failed_ = true; // once only
-    kept_ = hash_->Result();
-    bool equal = newestHash_ && *newestHash_ == kept_;
-    if (!equal && newest_) {
-        char more = 0;
-        equal = newest_->Read(&more, 1) == 0 && newest_->ReadWhole();
-    }
-    if (equal) {
-        writer_.reset();
-        ApplyBound(versions_, -1, {versions_.last().name, restored_});
-        keptPath_ = versions_.last().path;
-        return true;
-    }
-    if (!writer_)
-        return false;
-    // Room for one more first, so that no kill at any moment leaves more
-    // than 20; what goes here would go once the new version is kept anyway.
-    // Its size counts only once it is kept: a failed keep of a large file
-    // must not take the others with it. Nor may it take the newest or the
-    // one being restored: should this keep or the write after it fail, they
-    // are the states the user still has.
-    if (!versions_.isEmpty())
-        ApplyBound(versions_, 0, {versions_.last().name, restored_});
-    // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(kRecordAttribute,
-                                  SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
-    const std::unique_ptr<FileWriter> writer = std::move(writer_);
-    if (!writer->Commit())
-        return false;
-    wrote_ = true;
-    keptPath_ = path_;
-    ApplyBound(history_.Versions(), -1, {QFileInfo(path_).fileName(), restored_});
-    return true;
-}
-
-bool VersionKeeper::ReadBackEqual() const
-{
-    return !keptPath_.isEmpty() && HashOfFile(keptPath_, key_) == std::optional<QByteArray>(kept_);
+    return std::unique_ptr<VersionKeeper>(new VersionKeeper(*this, size, restored));
 }

@@ -1,4 +1,4 @@
-// The save image: load, the safe write and the out-of-image accesses.
+// Implements the save image: load, the safe write and the out-of-image accesses.
 #include "save/SaveImage.h"
 
 #include "platform/Exception.h"
@@ -8,6 +8,7 @@
 #include "platform/FolderHandle.h"
 #include "platform/MemoryHints.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -56,6 +57,15 @@ bool CatchingFailures(QString &errMsg, const QString &fallback, Operation &&oper
     return false;
 }
 
+SaveImage::LoadFailure LoadFailureOf(ExclusiveFile::Refusal refusal)
+{
+    switch (refusal) {
+    case ExclusiveFile::Refusal::NotRegular: return SaveImage::LoadFailure::NotRegular;
+    case ExclusiveFile::Refusal::Held: return SaveImage::LoadFailure::Held;
+    default: return SaveImage::LoadFailure::Open;
+    }
+}
+
 } // namespace
 
 SaveImage::SaveImage(QObject *owner) : QObject(owner) {}
@@ -67,17 +77,22 @@ qint32 SaveImage::GetSize() const
 
 bool SaveImage::Load()
 {
-    return CatchingFailures(errMsg_, kReadFailed, [&] {
+    systemError_ = SystemError();
+    loadFailure_ = LoadFailure::Read;
+    const bool loaded = CatchingFailures(errMsg_, kReadFailed, [&] {
         ExclusiveFile file(fileName_);
         if (!file.OpenForReading()) {
             errMsg_ = WithName(kOpenFailed, fileName_);
+            systemError_ = file.LastSystemError();
+            loadFailure_ = LoadFailureOf(file.LastRefusal());
             return false;
         }
         const qint64 length = file.File().size();
         image_ = QByteArray();
         if (length > kMaxImage) {
-            // A limit of the program, not of the machine's memory.
+            // This is a limit of the program, not of the machine's memory.
             errMsg_ = WithName(kTooLarge, fileName_);
+            loadFailure_ = LoadFailure::TooLarge;
             return false;
         }
         try {
@@ -103,6 +118,9 @@ bool SaveImage::Load()
         DropCachedCopy(file.File().handle(), length);
         return true;
     });
+    if (loaded)
+        loadFailure_ = LoadFailure::None;
+    return loaded;
 }
 
 bool SaveImage::Save()
@@ -132,12 +150,14 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
 {
     if (changed != nullptr)
         *changed = false;
+    systemError_ = SystemError();
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
         const bool regular = folder.IdentityOf(name).kind == FileIdentity::Kind::Regular;
         if (regular && !UserMayWrite(folder.Path() + u'/' + name)) {
             errMsg_ = WithName(kCreateFailed, fileName_);
+            systemError_ = SystemError(EACCES);
             return false;
         }
         // The new content replaces the file in one step, so a failed save
@@ -150,6 +170,7 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
             if (writer.Open() && writer.Write(image_))
                 writer.Commit();
             failure = writer.LastFailure();
+            systemError_ = writer.LastSystemError();
         }
         if (failure == FileWriter::Failure::FolderRefused && regular) {
             if (!inPlaceAllowed || !inPlaceAllowed()) {
@@ -160,7 +181,7 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
                 FileWriter::OverwriteInPlace(folder, name,
                                              expected != nullptr ? std::optional<FileIdentity>(*expected)
                                                                  : std::nullopt,
-                                             image_);
+                                             image_, &systemError_);
         }
         if (failure == FileWriter::Failure::None)
             return true;
@@ -180,23 +201,33 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
     });
 }
 
-// A field with some byte outside the image: those bytes read as 0.
-quint32 SaveImage::readOutside(qint32 p, int width) const
+quint32 SaveImage::Decode(const QByteArray &bytes, qint64 position, int width)
 {
-    if (p < 0)
+    switch (width) {
+    case 1: return decode<1>(bytes, position);
+    case 2: return decode<2>(bytes, position);
+    default: return decode<4>(bytes, position);
+    }
+}
+
+// Reads a field with some byte outside the bytes: those bytes read as 0, and
+// a field before their start reads as 0 whole.
+quint32 SaveImage::decodeOutside(const QByteArray &bytes, qint64 position, int width)
+{
+    if (position < 0)
         return 0;
     quint32 bits = 0;
     for (int i = 0; i < width; ++i) {
-        const qint64 at = qint64(p) + i;
-        if (at < image_.size())
-            bits |= quint32(uchar(image_.at(at))) << (8 * i);
+        const qint64 at = position + i;
+        if (at < bytes.size())
+            bits |= quint32(uchar(bytes.at(at))) << (8 * i);
     }
     return bits;
 }
 
-// A field past the end grows the image with zero bytes first; a shared image
-// is unshared. Before the image or past the largest image nothing is
-// written, and only a failure touches ErrMsg.
+// Writes a field outside the image: one past the end grows the image with
+// zero bytes first, and a shared image is unshared. Before the image or past
+// the largest image nothing is written, and only a failure touches ErrMsg.
 void SaveImage::writeOutside(qint32 p, int width, quint32 bits)
 {
     const qint64 end = qint64(p) + width;

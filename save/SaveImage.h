@@ -1,8 +1,10 @@
 #pragma once
-// One file held wholly in memory as a byte image, with typed
+// Holds one file wholly in memory as a byte image, with typed
 // little-endian access at positions relative to a movable record base. No
 // operation lets an error escape: results are false or neutral, and the text
 // of the failure is left in ErrMsg, which only a later failure replaces.
+#include "platform/SystemError.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -27,8 +29,20 @@ public:
     qint32 Offset() const { return offset_; }
     void SetOffset(qint32 offset) { offset_ = offset; }
     QString ErrMsg() const { return errMsg_; }
+    // Returns the system's reason for the last failed load or write, taken
+    // from the call that failed; none when the failure had none (the file
+    // changed on disk, say). Each load and write sets or clears it, as it
+    // does ErrMsg.
+    SystemError LastSystemError() const { return systemError_; }
+
+    // Why the last Load failed: the file could not be opened, is no regular
+    // file, is held by another program without sharing, is larger than an
+    // image can be, or could not be read whole.
+    enum class LoadFailure { None, Open, NotRegular, Held, TooLarge, Read };
 
     bool Load();
+    // Tells why the last Load failed; its system reason is LastSystemError.
+    LoadFailure LastLoadFailure() const { return loadFailure_; }
     // Writes the image over FileName in one step. In a folder that takes no
     // new file nothing is written: that is SaveTo's to allow.
     bool Save();
@@ -38,25 +52,26 @@ public:
     // inPlaceAllowed (its old content is safe elsewhere), else nothing is
     // written and the write text is the failure.
     bool SaveTo(const QString &destination, bool inPlaceAllowed);
-    // The same, asking inPlaceAllowed only when the folder takes no new file
-    // (it may read the safe copy back first).
+    // Does the same and asks inPlaceAllowed only when the folder takes no
+    // new file (the caller may read the safe copy back first).
     bool SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed);
-    // The same, to the file at name in an open folder, replacing (or writing
-    // in place) only the file expected, as it stood when it was checked;
-    // Kind::Missing when there was none. When the name holds another file
-    // by then, nothing is written, *changed is set and the result is false.
+    // Does the same to the file at name in an open folder, replacing (or
+    // writing in place) only the file expected, as it stood when it was
+    // checked; expected is Kind::Missing when there was none. When the name
+    // holds another file by then, it writes nothing, sets *changed and
+    // returns false.
     bool SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
                 const std::function<bool()> &inPlaceAllowed, bool *changed);
     qint32 GetSize() const;
 
-    // The whole image, as a later Save would write it.
+    // Returns the whole image, as a later Save would write it.
     const QByteArray &Bytes() const { return image_; }
     // Puts other bytes into the image (an earlier version, say), as if a
     // series of writes had made them.
     void SetBytes(const QByteArray &bytes) { image_ = bytes; }
 
-    // First group: signed values. An Integer of the old platform is a
-    // LongInt, a Cardinal a LongWord: 32 bits each.
+    // The first group reads and writes signed values. An Integer of the old
+    // platform is a LongInt and a Cardinal a LongWord: both hold 32 bits.
     qint32 ReadInteger(qint32 position) const { return ReadLongInt(position); }
     qint32 ReadLongInt(qint32 position) const { return static_cast<qint32>(readBits<4>(position)); }
     qint16 ReadSmallInt(qint32 position) const { return static_cast<qint16>(readBits<2>(position)); }
@@ -66,7 +81,7 @@ public:
     void WriteSmallInt(qint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteShortInt(qint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
-    // Second group: unsigned values.
+    // The second group reads and writes unsigned values.
     quint32 ReadCardinal(qint32 position) const { return ReadLongWord(position); }
     quint32 ReadLongWord(qint32 position) const { return static_cast<quint32>(readBits<4>(position)); }
     quint16 ReadWord(qint32 position) const { return static_cast<quint16>(readBits<2>(position)); }
@@ -76,15 +91,20 @@ public:
     void WriteWord(quint16 value, qint32 position) { writeBits<2>(quint16(value), position); }
     void WriteByte(quint8 value, qint32 position) { writeBits<1>(quint8(value), position); }
 
+    // Decodes little-endian fields, the one decoder there is: returns the
+    // value of width bytes (1, 2 or 4) at position in bytes, a byte past their end read as 0, and the
+    // whole field as 0 before their start. Every read accessor above and SaveLayout::ReadField decode
+    // through it.
+    static quint32 Decode(const QByteArray &bytes, qint64 position, int width);
+
 private:
-    // A field wholly inside an unshared image is one load or store, inline
-    // at the caller; everything else goes to the out-of-line rules.
+    // A field wholly inside the bytes is one load, inline at the caller;
+    // everything else goes to the out-of-line rule.
     template <int width>
-    quint32 readBits(qint32 position) const
+    static quint32 decode(const QByteArray &bytes, qint64 position)
     {
-        const qint32 p = qint32(quint32(offset_) + quint32(position));
-        if (p >= 0 && qint64(p) + width <= image_.size()) {
-            const auto *at = reinterpret_cast<const uchar *>(image_.constData()) + p;
+        if (position >= 0 && position + width <= bytes.size()) {
+            const auto *at = reinterpret_cast<const uchar *>(bytes.constData()) + position;
             if constexpr (width == 1)
                 return *at;
             else if constexpr (width == 2)
@@ -92,8 +112,17 @@ private:
             else
                 return qFromLittleEndian<quint32>(at);
         }
-        return readOutside(p, width);
+        return decodeOutside(bytes, position, width);
     }
+    static quint32 decodeOutside(const QByteArray &bytes, qint64 position, int width);
+    // Adds the record base as the old platform added it, wrapping at 32 bits.
+    template <int width>
+    quint32 readBits(qint32 position) const
+    {
+        return decode<width>(image_, qint32(quint32(offset_) + quint32(position)));
+    }
+    // A field wholly inside an unshared image is one store, inline at the
+    // caller; everything else goes to the out-of-line rule.
     template <int width>
     void writeBits(quint32 bits, qint32 position)
     {
@@ -112,11 +141,12 @@ private:
     }
     bool saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
                 const std::function<bool()> &inPlaceAllowed, bool *changed);
-    quint32 readOutside(qint32 p, int width) const;
     void writeOutside(qint32 p, int width, quint32 bits);
 
     QString fileName_;
     qint32 offset_ = 0;
     QString errMsg_;
+    SystemError systemError_;
+    LoadFailure loadFailure_ = LoadFailure::None;
     QByteArray image_;
 };

@@ -1,4 +1,4 @@
-// The save layout: the slot tables, their fields, tab captions and the type list.
+// Defines the save layout: the slot tables, their fields, tab captions and the type list.
 #include "save/SaveLayout.h"
 
 #include "save/SaveImage.h"
@@ -97,10 +97,7 @@ FieldRead ReadField(const QByteArray &image, const SlotTable &table, int slot, c
     if (!base)
         return read;
     const qint64 at = qint64(*base) + field.position;
-    for (int i = 0; i < field.width; ++i) {
-        if (at + i >= 0 && at + i < image.size())
-            read.value |= int(uchar(image.at(at + i))) << (8 * i);
-    }
+    read.value = int(SaveImage::Decode(image, at, field.width));
     read.inFile = at >= 0 && at + field.width <= image.size();
     return read;
 }

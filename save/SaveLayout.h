@@ -16,7 +16,7 @@ namespace SaveLayout {
 // Both tables hold 32 slots, 0 (the protagonist) to 31.
 inline constexpr int SlotCount = 32;
 
-// How a field is shown: a text box with a decimal number, or the type list.
+// Tells how a field is shown: a text box with a decimal number, or the type list.
 enum class FieldKind { Box, TypeList };
 
 struct Field {
@@ -28,7 +28,7 @@ struct Field {
     QString rangeMessage; // shown when a typed value lies outside the entry range
     QString name;         // the field's name in the command line and its JSON: "level"
 
-    // The largest value the field's bytes can hold: 255 or 65535.
+    // Returns the largest value the field's bytes can hold: 255 or 65535.
     int widthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }
 };
 
@@ -37,9 +37,9 @@ struct SlotTable {
     int stride = 0;      // bytes from one record to the next
     QList<Field> fields; // in the order the windows show and store them
 
-    // The record base of the slot; nothing for a number outside 0 to 31.
+    // Returns the record base of the slot; nothing for a number outside 0 to 31.
     std::optional<qint32> RecordBase(int slot) const;
-    // One past the highest byte any field of any slot occupies.
+    // Returns one past the highest byte any field of any slot occupies.
     int EndOfLastField() const;
 };
 
@@ -52,22 +52,23 @@ const QStringList &TabCaptions();
 // The 29 entries of the type list: "×" for 0, then "1" to "28".
 const QStringList &MechaTypeNames();
 
-// One field of one slot as the save image reads it: a byte past the end of
+// Holds one field of one slot as the save image reads it: a byte past the end of
 // the file reads as 0, and so does a whole field of a slot outside 0 to 31.
 struct FieldRead {
     int value = 0;
     // True when every byte of the field lies inside the file.
     bool inFile = false;
 
-    // The value where the field lies wholly inside the file, else nothing:
-    // how the listings and comparisons tell a field the file is too short for.
+    // Returns the value where the field lies wholly inside the file, else
+    // nothing: so the listings and comparisons tell a field the file is too short for.
     std::optional<int> WholeValue() const { return inFile ? std::optional<int>(value) : std::nullopt; }
 };
 
-// The one decoder of a field: every reader of a field's value goes through it.
+// Reads one field of one slot from a save's bytes, decoded by the save
+// image's one decoder; every reader of a field's value goes through it.
 FieldRead ReadField(const QByteArray &image, const SlotTable &table, int slot, const Field &field);
-// The same in the save image, after its record base was moved to the slot, as
-// a window does before it shows one.
+// Reads the same from the save image after moving its record base to the
+// slot, as a window does before it shows one.
 FieldRead ReadField(SaveImage &image, const SlotTable &table, int slot, const Field &field);
 
 // Writes one field with its own width (one byte, or two little-endian) after

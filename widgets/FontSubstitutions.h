@@ -1,5 +1,8 @@
 #pragma once
 // Fonts: the old faces' names and pixel heights on Qt's fonts.
+// Linux: "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" made other names of IPA Gothic
+// or Noto Sans CJK JP.
+// Windows: nothing to substitute; the faces exist and are used as named.
 
 // The windows name the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which no
 // Linux font answers to. Registers substitutions so that they, and their

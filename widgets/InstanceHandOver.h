@@ -1,7 +1,8 @@
 #pragma once
 // The hand-over of a file from a second start to the running instance, over a
-// local socket that only the same user can reach: on Linux in the private
-// folder of the single-instance lock.
+// local socket that only the same user can reach.
+// Linux: a socket file in the private folder of the single-instance lock.
+// Windows: a named pipe whose name holds the user's SID and session.
 #include <QByteArray>
 #include <QObject>
 #include <QString>

@@ -5,7 +5,10 @@
 #include "CliTestSupport.h"
 #include "cli/SlotJson.h"
 #include "cli/TextTable.h"
+#include "platform/ExclusiveFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -265,6 +268,47 @@ private slots:
 
     // export, then import of what it printed, writes nothing: out-of-range
     // values, types without an entry and short files included.
+    // A save that cannot be read is named with the reason its load carried:
+    // one larger than a save can be, one another program holds locked (the
+    // old program's read error), one that is no regular file.
+    void aSaveThatCannotBeReadIsNamedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("larger than 2 GiB")
+            << "large" << QStringLiteral("cannot be read: it is larger than the 2 GiB a save can be.");
+        QTest::newRow("held by another program")
+            << "held" << QStringLiteral("cannot be read: Input/output error");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("cannot be read: Is a directory");
+    }
+    void aSaveThatCannotBeReadIsNamedWithItsReason()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, stderrHas);
+#ifdef Q_OS_WIN
+        if (fault != u"large")
+            QSKIP("another reader shares the file on Windows, and a folder's reason is Windows' text");
+#endif
+        SaveFolder folder;
+        QVERIFY(folder.IsValid());
+        QString path = folder.Path();
+        ExclusiveFile holder(path);
+        if (fault == u"large") {
+            // Sparse: no disk room is taken for the 2 GiB.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(1) << 31));
+        } else if (fault == u"held") {
+            QVERIFY(holder.OpenForReading());
+        } else {
+            path = folder.File(QStringLiteral("a-folder"));
+            QVERIFY(QDir().mkpath(path));
+        }
+        const Run run = RunCommand({QStringLiteral("show"), path});
+        QCOMPARE(run.code, 3);
+        QVERIFY2(QString::fromUtf8(run.err).contains(path + u' ' + stderrHas), run.err.constData());
+    }
+
     void exportThenImportLeavesTheFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");

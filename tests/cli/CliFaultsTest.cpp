@@ -23,7 +23,9 @@ private slots:
 
         const QString declined =
             QStringLiteral("Neither the .BAK nor the copy in the history could be made");
-        const QString writeFailed = QStringLiteral("save1.fts could not be written");
+        // The reason is the failed write's own, carried from the call that
+        // failed past every clean-up after it.
+        const QString writeFailed = QStringLiteral("save1.fts could not be written: File too large");
         QTest::newRow("set: no copy can be made, so nothing is written")
             << false << QStringList{"set", "%save", "character", "5", "level=42"} << QByteArray()
             << QStringList{declined};

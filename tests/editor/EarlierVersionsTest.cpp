@@ -6,6 +6,7 @@
 #include "editor/VersionList.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 #include "widgets/FontSubstitutions.h"
 
 #include <QAccessible>

@@ -13,6 +13,7 @@
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
+#include "save/VersionKeeper.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <grp.h>
 #include <memory>
@@ -300,35 +301,42 @@ private slots:
         }
     }
 
+    // Each failure carries the system's reason from the call that failed.
     void failuresLeaveTheOldFileAndNoTemporaryFile_data()
     {
         QTest::addColumn<QString>("destination");
         QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("reason");
         QTest::newRow("the destination is a folder")
-            << QStringLiteral("folder") << int(FileWriter::Failure::Create);
+            << QStringLiteral("folder") << int(FileWriter::Failure::Create) << EISDIR;
         QTest::newRow("the folder is missing")
-            << QStringLiteral("none/save1.fts") << int(FileWriter::Failure::Create);
+            << QStringLiteral("none/save1.fts") << int(FileWriter::Failure::Create) << ENOENT;
         QTest::newRow("the folder is a file")
-            << QStringLiteral("plain/save1.fts") << int(FileWriter::Failure::Create);
-        QTest::newRow("no name") << QString() << int(FileWriter::Failure::Create);
+            << QStringLiteral("plain/save1.fts") << int(FileWriter::Failure::Create) << ENOTDIR;
+        QTest::newRow("no name") << QString() << int(FileWriter::Failure::Create) << ENOENT;
     }
     void failuresLeaveTheOldFileAndNoTemporaryFile()
     {
         QFETCH(QString, destination);
         QFETCH(int, failure);
+        QFETCH(int, reason);
         QVERIFY(QDir().mkdir(At(QStringLiteral("folder"))));
         QVERIFY(WriteWholeFile(At(QStringLiteral("folder/inside")), "inside"));
         QVERIFY(WriteWholeFile(At(QStringLiteral("plain")), "plain"));
         const QStringList before = Entries(dir_->path());
         const QString path = destination.isEmpty() ? QString() : At(destination);
-        QCOMPARE(int(FileWriter::Replace(path, "new")), failure);
+        SystemError error;
+        QCOMPARE(int(FileWriter::Replace(path, "new", &error)), failure);
+        QCOMPARE(error.Code(), reason);
         QCOMPARE(Entries(dir_->path()), before);
         QCOMPARE(Entries(At(QStringLiteral("folder"))), QStringList{QStringLiteral("inside")});
         QCOMPARE(ReadWholeFile(At(QStringLiteral("plain"))), QByteArray("plain"));
     }
 
     // A write past the file size limit: the writer itself ignores SIGXFSZ,
-    // so the child is not killed; the write fails and the old file stays.
+    // so the child is not killed; the write fails with the write's own
+    // reason, which the removal of the temporary file after it leaves as it
+    // is, and the old file stays.
     void aWritePastTheSizeLimitFails_data()
     {
         QTest::addColumn<int>("limit");
@@ -347,7 +355,10 @@ private slots:
             std::signal(SIGXFSZ, SIG_DFL);
             const struct rlimit rl = {rlim_t(limit), rlim_t(limit)};
             ::setrlimit(RLIMIT_FSIZE, &rl);
-            return FileWriter::Replace(path, Bytes(size, 'z')) == FileWriter::Failure::Write ? 0 : 1;
+            SystemError error;
+            if (FileWriter::Replace(path, Bytes(size, 'z'), &error) != FileWriter::Failure::Write)
+                return 1;
+            return error.Code() == EFBIG ? 0 : 2;
         });
         QCOMPARE(code, 0);
         QCOMPARE(ReadWholeFile(path), QByteArray("the old save"));
@@ -374,10 +385,13 @@ private slots:
         const int code = InChild([&] {
             if (::geteuid() == 0 && !BecomeNobody())
                 return 10;
-            if (FileWriter::Replace(path, "new") != FileWriter::Failure::FolderRefused)
+            SystemError error;
+            if (FileWriter::Replace(path, "new", &error) != FileWriter::Failure::FolderRefused
+                || error.Code() != EACCES)
                 return 1;
-            if (FileWriter::OverwriteInPlace(link, "never through a link")
-                != FileWriter::Failure::Create)
+            if (FileWriter::OverwriteInPlace(link, "never through a link", &error)
+                    != FileWriter::Failure::Create
+                || error.Code() != ELOOP)
                 return 2;
             if (FileWriter::OverwriteInPlace(path, "new") != FileWriter::Failure::None)
                 return 3;

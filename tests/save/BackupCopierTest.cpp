@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -49,6 +50,8 @@ private slots:
     void extensionOnlyBacksUpInCurrentDirectory();
     void failures_data();
     void failures();
+    void failuresCarryTheSystemsReason_data();
+    void failuresCarryTheSystemsReason();
     void backUpDestinationRefusesWrite();
     void streamedBackUp();
     void streamedBackUpNotFinished_data();
@@ -332,6 +335,51 @@ void TestZemBackUpFile::failures()
     QVERIFY(QDir(At("sub")).isEmpty());
 }
 
+// A copy that fails carries the writer's reason from the call that failed;
+// a source that cannot be read has none.
+void TestZemBackUpFile::failuresCarryTheSystemsReason_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("backUp");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("backup below a file") << "BackUp"
+                                         << "@/save1.fts"
+                                         << "@/save1.fts/x.BAK" << ENOTDIR;
+    QTest::newRow("backup over a folder") << "BackUp"
+                                          << "@/save1.fts"
+                                          << "@/sub" << EISDIR;
+    QTest::newRow("streamed over a folder") << "BeginBackUp"
+                                            << "@/save1.fts"
+                                            << "@/sub" << EISDIR;
+    QTest::newRow("restore over a folder") << "Restore"
+                                           << "@/sub"
+                                           << "@/old.BAK" << EISDIR;
+    QTest::newRow("backup of a missing source") << "BackUp"
+                                                << "@/missing.fts"
+                                                << "" << 0;
+}
+
+void TestZemBackUpFile::failuresCarryTheSystemsReason()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, org);
+    QFETCH(QString, backUp);
+    QFETCH(int, reason);
+    const QString folder = dir_->path();
+    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+    BackupCopier copier;
+    copier.SetOrgFileName(QString(org).replace(u'@', folder));
+    copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
+    const bool done = operation == u"BackUp"        ? copier.BackUp()
+                      : operation == u"BeginBackUp" ? copier.BeginBackUp()
+                                                    : copier.Restore();
+    QVERIFY(!done);
+    QCOMPARE(copier.LastSystemError().Code(), reason);
+}
+
 void TestZemBackUpFile::backUpDestinationRefusesWrite()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), QByteArray(200 * 1024, 'N')));
@@ -348,6 +396,8 @@ void TestZemBackUpFile::backUpDestinationRefusesWrite()
             return 2;
         if (copier.BackUpFileName() != backUp)
             return 3;
+        if (copier.LastSystemError().Code() != EFBIG)
+            return 4;
         return 0;
     });
     QCOMPARE(result, 0);

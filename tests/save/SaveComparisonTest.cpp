@@ -1,6 +1,6 @@
 // Two images compared field by field: the shown fields that differ, slot by
 // slot, and the count of every other byte that differs.
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 
 #include <QTest>
 

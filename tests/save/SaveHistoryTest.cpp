@@ -1,5 +1,6 @@
 // The history of earlier versions: names, equal versions, the bound, modes.
 #include "save/SaveHistory.h"
+#include "save/VersionKeeper.h"
 
 #include "FixtureFiles.h"
 #include "ForkedChild.h"

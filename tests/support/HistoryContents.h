@@ -3,6 +3,7 @@
 // one QCOMPARE (a version that cannot be read shows as "<unreadable>"), and
 // a version kept as a guarded write keeps one.
 #include "save/SaveHistory.h"
+#include "save/VersionKeeper.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,7 +26,7 @@ inline QList<QByteArray> HistoryOf(const QString &save)
 
 // Keeps bytes as the save's newest version the way a guarded write does, in
 // one piece: true when the history holds them and they read back equal.
-inline bool KeepVersion(const SaveHistory &history, const QByteArray &bytes)
+inline bool KeepVersion(SaveHistory history, const QByteArray &bytes)
 {
     const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(bytes.size());
     return keeper && keeper->Add(bytes.constData(), bytes.size()) && keeper->Finish()

@@ -23,6 +23,8 @@
 
 #include <aclapi.h>
 
+#include <cerrno>
+
 namespace {
 
 std::wstring native(const QString &path)
@@ -195,12 +197,20 @@ private slots:
         QCOMPARE(entries, 2);
     }
 
+    // The failure carries the system's reason, as the errno number that
+    // names it on both systems.
     void aMissingFolderIsACreateFailure()
     {
         QTemporaryDir dir;
-        QCOMPARE(FileWriter::Replace(dir.filePath(QStringLiteral("no/such/save1.fts")), "x"),
+        SystemError error;
+        QCOMPARE(FileWriter::Replace(dir.filePath(QStringLiteral("no/such/save1.fts")), "x", &error),
                  FileWriter::Failure::Create);
-        QCOMPARE(FileWriter::Replace(dir.path(), "x"), FileWriter::Failure::Create);
+        QCOMPARE(error.Code(), ENOENT);
+        QCOMPARE(FileWriter::Replace(dir.path(), "x", &error), FileWriter::Failure::Create);
+        QCOMPARE(error.Code(), EISDIR);
+        QCOMPARE(FileWriter::OverwriteInPlace(dir.filePath(QStringLiteral("none")), "x", &error),
+                 FileWriter::Failure::Create);
+        QCOMPARE(error.Code(), ENOENT);
     }
 
     void writingInPlaceCutsToLength()

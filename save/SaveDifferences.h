@@ -1,7 +1,7 @@
 #pragma once
-// Two images of a save compared field by field, for the history listings
-// and the command-line tool's diff: which shown fields differ, slot by slot,
-// and how many other bytes.
+// Compares two images of a save field by field, for the history listings
+// and the command-line tool's diff: it tells which shown fields differ, slot
+// by slot, and how many other bytes.
 #include "save/SaveLayout.h"
 
 #include <QByteArray>
@@ -20,13 +20,13 @@ struct FieldDifference {
 };
 
 struct SaveDifferences {
-    // Character slots first, then mecha, each in slot and field order.
+    // Holds character slots first, then mecha, each in slot and field order.
     QList<FieldDifference> fields;
-    // Bytes outside every field that differ; a byte only one image has counts.
+    // Counts the bytes outside every field that differ; a byte only one image has counts too.
     qint64 otherBytes = 0;
 
     bool Empty() const { return fields.isEmpty() && otherBytes == 0; }
-    // The slots of table with at least one differing field, in order.
+    // Returns the slots of table with at least one differing field, in order.
     QList<int> SlotsOf(const SlotTable &table) const;
 };
 

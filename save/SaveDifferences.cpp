@@ -1,5 +1,5 @@
 // Two save images compared field by field.
-#include "save/SaveComparison.h"
+#include "save/SaveDifferences.h"
 
 #include <QBitArray>
 
