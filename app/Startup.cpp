@@ -10,6 +10,7 @@
 #include "platform/DisplayReach.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
 #include "widgets/MessageLayer.h"
@@ -204,11 +205,11 @@ int RunKorvane(bool firstInstance, const CommandLine &line, const QString &lockP
         session.release();
     });
 
-    std::unique_ptr<SelectionWindow> selection;
+    std::unique_ptr<CreatedForm<SelectionWindow>> selection;
     std::unique_ptr<OpenRequests> requests;
     InstanceHandOver handOver;
     try {
-        selection = std::make_unique<SelectionWindow>();
+        selection = std::make_unique<CreatedForm<SelectionWindow>>();
         selection->SetFileToOpen(line.file);
         requests = std::make_unique<OpenRequests>(selection.get());
         end.SetOpenRequests(requests.get());

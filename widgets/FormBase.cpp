@@ -10,14 +10,26 @@
 #include <QScreen>
 #include <algorithm>
 
-FormBase::FormBase(QWidget *owner) : QDialog(owner)
+FormBase::FormBase(Creation /*creation*/, QWidget *owner) : QDialog(owner)
 {
     // Every form is a window of its own, never a sheet drawn over its owner.
     setWindowFlag(Qt::Window, true);
 }
 
+void FormBase::NoteDesignedControls()
+{
+    QRect extent;
+    for (const QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isWindow())
+            extent = extent.united(control->geometry());
+    }
+    controlsExtent_ = QSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
+
 void FormBase::Create()
 {
+    if (!controlsExtent_.isValid())
+        NoteDesignedControls();
     Guarded([this] { FormCreate(); });
 }
 
@@ -84,12 +96,14 @@ void FormBase::SetLeft(int left)
 
 void FormBase::SetWidth(int width)
 {
+    widthGiven_ = true;
     width = std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth()));
     resize(std::max(0, width - frameExtra().width()), size().height());
 }
 
 void FormBase::SetHeight(int height)
 {
+    heightGiven_ = true;
     height = std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight()));
     resize(size().width(), std::max(0, height - frameExtra().height()));
 }
@@ -98,6 +112,19 @@ void FormBase::SetDesignedOuterSize(QSize outerSize)
 {
     designedOuter_ = outerSize;
     resize(outerSize - frameExtra());
+}
+
+void FormBase::SetDesignedDialogSize(QSize clientSize)
+{
+    designedDialog_ = clientSize;
+    resize(clientSize);
+}
+
+QSize FormBase::designedOuter(QSize frame) const
+{
+    if (designedDialog_.isValid())
+        return designedDialog_ + frame;
+    return designedOuter_.isValid() ? designedOuter_ : size() + frame;
 }
 
 bool FormBase::Reachable(const QRect &outer)
@@ -135,6 +162,25 @@ QRect FormBase::ReachablePlacement(const QRect &outer, QSize designed)
     return QRect(area.topLeft() + QPoint(left, top), size);
 }
 
+QSize FormBase::HoldingSize(QSize outer, QSize frame, QSize controls, QSize designed)
+{
+    const QSize least = controls.expandedTo(QSize(1, 1)) + frame;
+    return QSize(outer.width() < least.width() ? designed.width() : outer.width(),
+                 outer.height() < least.height() ? designed.height() : outer.height());
+}
+
+QRect FormBase::openingRect(QRect outer, QSize frame) const
+{
+    // A stored size comes from a file anybody can edit: one in which the
+    // controls do not fit, 0 included, would give a window nobody sees.
+    const QSize designed = designedOuter(frame);
+    outer.setSize(HoldingSize(outer.size(), frame, controlsExtent_, designed));
+    // A stored place where the window could not be reached is not used.
+    if (position_ == TPosition::poDesigned)
+        outer = ReachablePlacement(outer, designed);
+    return outer;
+}
+
 QRect FormBase::PlacementRect() const
 {
     if (isMinimized() && !isMaximized()) {
@@ -165,16 +211,19 @@ void FormBase::setVisible(bool visible)
         // Until the native window exists its frame is unknown, so sizes given
         // so far counted the frame as nothing. Keep the outer rectangle they
         // meant now that the frame is known.
-        QRect outer = frameGeometry();
-        // A stored place where the window could not be reached is not used.
-        if (position_ == TPosition::poDesigned) {
-            outer = ReachablePlacement(outer, designedOuter_.isValid() ? designedOuter_ : outer.size());
-            resize(outer.size());
-        }
+        QRect given = frameGeometry();
+        resize(openingRect(given, QSize(0, 0)).size());
         create();
         const QSize extra = frameExtra();
-        if (extra != QSize(0, 0))
-            resize(outer.size() - extra);
+        // A dialog's designed size is its client's: the frame comes on top.
+        if (designedDialog_.isValid() && !widthGiven_)
+            given.setWidth(designedDialog_.width() + extra.width());
+        if (designedDialog_.isValid() && !heightGiven_)
+            given.setHeight(designedDialog_.height() + extra.height());
+        const QRect outer = openingRect(given, extra);
+        resize(outer.size() - extra);
+        if (designedDialog_.isValid())
+            setFixedSize(size());
         // Moving before the first show also keeps QDialog from centring the
         // window over its owner: the placement mode alone decides.
         // Centred as it now is: a window of fixed size keeps its client and

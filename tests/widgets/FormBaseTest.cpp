@@ -1,5 +1,6 @@
 // The form base: outer rectangle, placement modes, Esc.
 #include "widgets/FormBase.h"
+#include "widgets/CreatedForm.h"
 
 #include "TestSupport.h"
 
@@ -9,13 +10,12 @@
 
 namespace {
 
-class ProbeForm : public FormBase {
+class ProbeWindow : public FormBase {
 public:
-    explicit ProbeForm(bool failOnClose = false, bool failOnCreate = false)
-        : failOnClose_(failOnClose), failOnCreate_(failOnCreate)
+    explicit ProbeWindow(Creation creation, bool failOnClose = false, bool failOnCreate = false)
+        : FormBase(creation), failOnClose_(failOnClose), failOnCreate_(failOnCreate)
     {
         SetDesignedOuterSize(QSize(162, 201));
-        Create();
     }
     int created = 0;
     int closed = 0;
@@ -38,6 +38,8 @@ private:
     bool failOnClose_;
     bool failOnCreate_;
 };
+
+using ProbeForm = CreatedForm<ProbeWindow>;
 
 } // namespace
 
