@@ -27,8 +27,9 @@ public:
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }
 
-    // One coordinate of the outer rectangle each; a setter leaves the other
-    // three. Positions hold within +-32767, sizes within all screens together.
+    // One coordinate of the outer rectangle each, in the system's screen
+    // pixels (NativePlacement); a setter leaves the other three. Positions
+    // hold within +-32767, sizes within all screens together.
     int Top() const;
     int Left() const;
     int Width() const;

@@ -440,9 +440,8 @@ void TestAboutMan::storedPlacementIsRestored_data()
     QTest::addColumn<bool>("widthKept");  // else the designed one
     QTest::addColumn<bool>("heightKept"); // else the designed one
     QTest::newRow("larger than designed") << QSize(420, 380) << true << true;
-    // The client then is a few pixels smaller than designed, and still holds
-    // every control (the panel reaches 329 px, the OK button 293 px).
-    QTest::newRow("the client's designed size as outer") << QSize(344, 302) << true << true;
+    QTest::newRow("smaller than designed, the controls still in")
+        << QSize(329 + 60, 293 + 60) << true << true;
     QTest::newRow("nothing") << QSize(0, 0) << false << false;
     QTest::newRow("10 x 10") << QSize(10, 10) << false << false;
     QTest::newRow("too narrow for the panel") << QSize(300, 380) << false << true;

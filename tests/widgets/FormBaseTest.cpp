@@ -146,6 +146,38 @@ private slots:
         QCOMPARE(FormBase::ReachablePlacement(large, designed), large);
     }
 
+    // A dimension in which the client cannot hold the controls becomes the
+    // designed one; the client is the outer size less the frame.
+    void holdingSizeKeepsWhatHoldsTheControls_data()
+    {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("controls");
+        QTest::addColumn<QSize>("expected");
+        const QSize frame(16, 39);
+        const QSize controls(137, 161);
+        QTest::newRow("just holds") << QSize(153, 200) << frame << controls << QSize(153, 200);
+        QTest::newRow("a pixel too narrow") << QSize(152, 200) << frame << controls << QSize(162, 200);
+        QTest::newRow("a pixel too low") << QSize(153, 199) << frame << controls << QSize(153, 201);
+        QTest::newRow("nothing") << QSize(0, 0) << frame << controls << QSize(162, 201);
+        QTest::newRow("negative") << QSize(-5, -10) << frame << controls << QSize(162, 201);
+        QTest::newRow("5 x 201") << QSize(5, 201) << frame << controls << QSize(162, 201);
+        QTest::newRow("larger than designed") << QSize(900, 700) << frame << controls << QSize(900, 700);
+        // With no controls at all, the client still needs a pixel.
+        QTest::newRow("no controls, no client")
+            << QSize(16, 39) << frame << QSize(0, 0) << QSize(162, 201);
+        QTest::newRow("no controls, one pixel")
+            << QSize(17, 40) << frame << QSize(0, 0) << QSize(17, 40);
+    }
+    void holdingSizeKeepsWhatHoldsTheControls()
+    {
+        QFETCH(QSize, outer);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, controls);
+        QFETCH(QSize, expected);
+        QCOMPARE(FormBase::HoldingSize(outer, frame, controls, QSize(162, 201)), expected);
+    }
+
     void eachSetterChangesOneCoordinate()
     {
         ProbeForm form;
