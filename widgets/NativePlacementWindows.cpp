@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <windows.h>
 
@@ -83,6 +84,9 @@ void Place(QWidget &window, const QRect &outer)
     }
     ::SetWindowPos(handle, nullptr, outer.left(), outer.top(), outer.width(), outer.height(),
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    // Qt learns the new rectangle from the system's messages, queued: taken
+    // now, its own geometry agrees at once and never moves the window back.
+    QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QSize Frame(const QWidget &window)

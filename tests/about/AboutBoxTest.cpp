@@ -413,7 +413,7 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
     box->show();
     // Centred on the screen, give or take the frame the platform adds.
     const QPoint off =
-        box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+        box->PlacementRect().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
     QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
@@ -467,9 +467,9 @@ void TestAboutMan::storedPlacementIsRestored()
     auto box = OpenBox();
     QCOMPARE(box->Position(), TPosition::poDesigned);
     box->show();
-    const QSize frame = box->frameGeometry().size() - box->size();
+    const QSize frame = box->PlacementRect().size() - box->size();
     const QSize designed = QSize(344, 302) + frame;
-    QCOMPARE(box->frameGeometry(),
+    QCOMPARE(box->PlacementRect(),
              QRect(QPoint(70, 40), QSize(widthKept ? stored.width() : designed.width(),
                                          heightKept ? stored.height() : designed.height())));
     // The user still cannot resize it.

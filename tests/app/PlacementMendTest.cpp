@@ -42,7 +42,7 @@ Kind kindNamed(const QString &name)
     return {prefix + QStringLiteral("Aboutman"),
             [] { return std::make_unique<CreatedForm<AboutBox>>(); },
             [](const FormBase &box) {
-                return QSize(344, 302) + box.frameGeometry().size() - box.size();
+                return QSize(344, 302) + box.PlacementRect().size() - box.size();
             }};
 }
 

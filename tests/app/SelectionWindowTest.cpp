@@ -43,7 +43,7 @@ private slots:
     {
         CreatedForm<SelectionWindow> form;
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
-        QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
+        QCOMPARE(form.PlacementRect().size(), QSize(162, 201));
         QCOMPARE(form.Position(), TPosition::poScreenCenter);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);

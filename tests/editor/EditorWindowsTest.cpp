@@ -66,7 +66,7 @@ private slots:
         const Variant variant = variantOf(mecha);
         QCOMPARE(form.objectName(), mecha ? QStringLiteral("Form3") : QStringLiteral("Form2"));
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE ～since 2047～"));
-        QCOMPARE(form.frameGeometry().size(), variant.outer);
+        QCOMPARE(form.PlacementRect().size(), variant.outer);
         QCOMPARE(form.Position(), TPosition::poScreenCenter);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));

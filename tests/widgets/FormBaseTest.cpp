@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <type_traits>
+
 namespace {
 
 class ProbeWindow : public FormBase {
@@ -16,14 +18,17 @@ public:
         : FormBase(creation), failOnClose_(failOnClose), failOnCreate_(failOnCreate)
     {
         SetDesignedOuterSize(QSize(162, 201));
+        constructed_ = true;
     }
     int created = 0;
     int closed = 0;
+    bool createdAfterConstruction = false;
 
 protected:
     void FormCreate() override
     {
         ++created;
+        createdAfterConstruction = constructed_;
         if (failOnCreate_)
             throw Exception("create failed");
     }
@@ -37,6 +42,7 @@ protected:
 private:
     bool failOnClose_;
     bool failOnCreate_;
+    bool constructed_ = false;
 };
 
 using ProbeForm = CreatedForm<ProbeWindow>;
@@ -46,6 +52,20 @@ using ProbeForm = CreatedForm<ProbeWindow>;
 class TestTForm : public QObject {
     Q_OBJECT
 private slots:
+    // A form cannot be made without its creation key, which only CreatedForm
+    // gives; made through it, the creation handler runs once, after the most
+    // derived constructor.
+    void formsAreMadeOnlyThroughCreatedForm()
+    {
+        QVERIFY(!std::is_default_constructible_v<FormBase::Creation>);
+        QVERIFY(!std::is_default_constructible_v<ProbeWindow>);
+        QVERIFY(!(std::is_constructible_v<ProbeWindow, bool, bool>));
+        QVERIFY((std::is_constructible_v<ProbeForm, bool, bool>));
+        ProbeForm form;
+        QCOMPARE(form.created, 1);
+        QVERIFY(form.createdAfterConstruction);
+    }
+
     void screenCentreUsesWholePixelsAndNeverGoesNegative_data()
     {
         QTest::addColumn<QSize>("outer");
@@ -69,8 +89,7 @@ private slots:
         ProbeForm form;
         form.move(5, 5);
         form.show();
-        QCOMPARE(form.pos(), FormBase::ScreenCentre(form.frameGeometry().size()));
-        QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
+        QCOMPARE(form.PlacementRect(), QRect(FormBase::ScreenCentre(QSize(162, 201)), QSize(162, 201)));
     }
 
     // A restored place is kept while the 40 x 20 px strip at the window's
@@ -121,13 +140,13 @@ private slots:
         QCOMPARE(FormBase::Reachable(stored), kept);
         form.show();
         if (kept) {
-            QCOMPARE(form.frameGeometry(), stored);
+            QCOMPARE(form.PlacementRect(), stored);
         } else {
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             const QPoint centre = area.topLeft()
                                   + QPoint((area.width() - centredSize.width()) / 2,
                                            (area.height() - centredSize.height()) / 2);
-            QCOMPARE(form.frameGeometry(), QRect(centre, centredSize));
+            QCOMPARE(form.PlacementRect(), QRect(centre, centredSize));
         }
     }
 

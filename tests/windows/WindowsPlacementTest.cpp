@@ -212,6 +212,50 @@ private slots:
         QVERIFY(MessageHook::Shown().isEmpty());
     }
 
+    // Maximised, the maximised rectangle is stored; minimised, the one the
+    // window has when restored. The state itself is not kept.
+    void aMaximisedOrMinimisedWindowStoresItsRectangle_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("maximised") << SW_MAXIMIZE;
+        QTest::newRow("minimised") << SW_MINIMIZE;
+    }
+    void aMaximisedOrMinimisedWindowStoresItsRectangle()
+    {
+        QFETCH(int, command);
+        const Kind window = kindNamed(QStringLiteral("selection"));
+        ScopedMessageHook hook;
+        const QRect normal(workArea().topLeft() + QPoint(70, 90), QSize(301, 403));
+        store(window, normal);
+        QRect expected = normal;
+        {
+            const std::unique_ptr<FormBase> form = window.make();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QCOMPARE(windowRect(*form), normal);
+            ::ShowWindow(handleOf(*form), command);
+            if (command == SW_MAXIMIZE) {
+                QTRY_VERIFY(::IsZoomed(handleOf(*form)));
+                QTRY_VERIFY(windowRect(*form) != normal);
+                expected = windowRect(*form);
+            } else {
+                QTRY_VERIFY(::IsIconic(handleOf(*form)));
+            }
+            QCOMPARE(form->PlacementRect(), expected);
+            QVERIFY(form->close());
+        }
+        QCOMPARE(stored(window), expected);
+        if (command == SW_MINIMIZE) {
+            const std::unique_ptr<FormBase> again = window.make();
+            again->show();
+            QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+            QVERIFY(!::IsIconic(handleOf(*again)));
+            QCOMPARE(windowRect(*again), normal);
+            QVERIFY(again->close());
+        }
+        QVERIFY(MessageHook::Shown().isEmpty());
+    }
+
     // Sizes in which the controls do not fit: the designed size at this
     // scaling in that dimension, and a visible window.
     void storedSizesTheControlsDoNotFitInBecomeDesigned_data()
