@@ -7,6 +7,7 @@
 #include "app/SelectionWindow.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
+#include "platform/ProgramIdentity.h"
 #include "platform/Registry.h"
 #include "widgets/CreatedForm.h"
 
@@ -28,18 +29,17 @@ struct Kind {
 
 Kind kindNamed(const QString &name)
 {
-    const QString prefix = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\");
     const auto fixed = [](QSize size) { return [size](const FormBase &) { return size; }; };
     if (name == u"selection")
-        return {prefix + QStringLiteral("UNIT1"),
+        return {ProgramIdentity::PlacementKey(u"UNIT1"),
                 [] { return std::make_unique<CreatedForm<SelectionWindow>>(); }, fixed(QSize(162, 201))};
     if (name == u"character")
-        return {prefix + QStringLiteral("UNIT2"),
+        return {ProgramIdentity::PlacementKey(u"UNIT2"),
                 [] { return std::make_unique<CreatedForm<CharacterEditor>>(); }, fixed(QSize(340, 502))};
     if (name == u"mecha")
-        return {prefix + QStringLiteral("UNIT3"),
+        return {ProgramIdentity::PlacementKey(u"UNIT3"),
                 [] { return std::make_unique<CreatedForm<MechaEditor>>(); }, fixed(QSize(329, 500))};
-    return {prefix + QStringLiteral("Aboutman"),
+    return {ProgramIdentity::PlacementKey(u"Aboutman"),
             [] { return std::make_unique<CreatedForm<AboutBox>>(); },
             [](const FormBase &box) {
                 return QSize(344, 302) + box.PlacementRect().size() - box.size();

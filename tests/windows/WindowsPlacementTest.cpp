@@ -6,6 +6,7 @@
 #include "app/SelectionWindow.h"
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
+#include "platform/ProgramIdentity.h"
 #include "widgets/CreatedForm.h"
 
 #include "TestSupport.h"
@@ -18,8 +19,6 @@
 #include <windows.h>
 
 namespace {
-
-constexpr wchar_t kPrefix[] = L"SOFTWARE\\ZEM\\KORVAN_E\\";
 
 struct Kind {
     std::wstring unit;
@@ -76,7 +75,7 @@ QSize designedAt(const QWidget &window, const Kind &kind)
 
 std::wstring keyOf(const Kind &kind)
 {
-    return std::wstring(kPrefix) + kind.unit;
+    return ProgramIdentity::PlacementKey(QString::fromStdWString(kind.unit)).toStdWString();
 }
 
 void forget(const Kind &kind)
