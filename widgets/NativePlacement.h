@@ -5,7 +5,7 @@
 // Linux: Qt's frame geometry and screens; Qt's pixels are the system's.
 // Windows: GetWindowRect and SetWindowPos of the native window and the
 // monitors' rectangles, in physical pixels at any scaling (with another
-// platform than Qt's windows one, as in the offscreen suites, as on Linux).
+// platform than Qt's windows one, as on Linux).
 #include <QList>
 #include <QRect>
 #include <QSize>
