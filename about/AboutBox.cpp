@@ -54,7 +54,8 @@ int PixelsFromPoints(int points)
 
 } // namespace
 
-AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::AboutBox>())
+AboutBox::AboutBox(Creation creation, QWidget *owner)
+    : FormBase(creation, owner), ui_(std::make_unique<Ui::AboutBox>())
 {
     RegisterPictures();
     ui_->setupUi(this);
@@ -81,16 +82,15 @@ AboutBox::AboutBox(QWidget *owner) : FormBase(owner), ui_(std::make_unique<Ui::A
     ui_->logoImage->setAccessibleName(QStringLiteral("ゲームのロゴ"));
     ui_->backgroundImage->setAccessibleName(QStringLiteral("背景の紋章"));
     ui_->framePanel->setAccessibleName(QStringLiteral("絵の枠"));
-    // A dialog frame: the user cannot resize it, so a restored outer size
-    // never changes the client area either.
-    setFixedSize(344, 302);
+    // A dialog frame: the user cannot resize it; a restored outer size is
+    // applied when the controls fit in it.
+    SetDesignedDialogSize(QSize(344, 302));
 
     // Stored disabled with the framework's default interval; set-up starts it.
     scrollTimer_ = new QTimer(this);
     scrollTimer_->setInterval(1000);
     connect(scrollTimer_, &QTimer::timeout, this, [this] { Guarded([this] { scrollTicked(); }); });
     connect(ui_->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { okClicked(); }); });
-    Create();
 }
 
 AboutBox::~AboutBox() = default;

@@ -18,7 +18,7 @@ class QTimer;
 class AboutBox : public FormBase {
     Q_OBJECT
 public:
-    explicit AboutBox(QWidget *owner = nullptr);
+    explicit AboutBox(Creation creation, QWidget *owner = nullptr);
     ~AboutBox() override;
 
     // Makes the bundled pictures and the program icon (":/mainicon.ico")

@@ -24,8 +24,8 @@ const QString kPlacementKey = ProgramIdentity::PlacementKey(u"UNIT1");
 
 } // namespace
 
-SelectionWindow::SelectionWindow(QWidget *owner)
-    : FormBase(owner), ui_(std::make_unique<Ui::SelectionWindow>())
+SelectionWindow::SelectionWindow(Creation creation, QWidget *owner)
+    : FormBase(creation, owner), ui_(std::make_unique<Ui::SelectionWindow>())
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("Form1"));
@@ -51,7 +51,6 @@ SelectionWindow::SelectionWindow(QWidget *owner)
             [this] { Guarded([this] { nextClicked(); }); });
     connect(ui_->quitButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { quitClicked(); }); });
-    Create();
 }
 
 SelectionWindow::~SelectionWindow() = default;

@@ -15,7 +15,7 @@ class QButtonGroup;
 class SelectionWindow : public FormBase {
     Q_OBJECT
 public:
-    explicit SelectionWindow(QWidget *owner = nullptr);
+    explicit SelectionWindow(Creation creation, QWidget *owner = nullptr);
     ~SelectionWindow() override;
 
     // choiceGroup's ItemIndex: -1 nothing selected, 0 "人物", 1 "機体".

@@ -10,6 +10,7 @@
 #include "platform/DisplayReach.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
 #include "widgets/MessageLayer.h"
@@ -31,11 +32,12 @@
 
 namespace {
 
-// The program's icon, read from its file only once a picture of it is asked
+// The program's icon, read from its files only once a picture of it is asked
 // for: a window system asks at the first show, the offscreen platform never.
+// Each file gives the picture of one size.
 class FileIconEngine : public QIconEngine {
 public:
-    explicit FileIconEngine(QString file) : file_(std::move(file)) {}
+    explicit FileIconEngine(QStringList files) : files_(std::move(files)) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -58,19 +60,20 @@ public:
         return icon().availableSizes(mode, state);
     }
     bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new FileIconEngine(file_); }
+    QIconEngine *clone() const override { return new FileIconEngine(files_); }
 
 private:
     const QIcon &icon()
     {
         if (!read_) {
             read_ = true;
-            icon_ = QIcon(file_);
+            for (const QString &file : files_)
+                icon_.addFile(file);
         }
         return icon_;
     }
 
-    QString file_;
+    QStringList files_;
     QIcon icon_;
     bool read_ = false;
 };
@@ -170,7 +173,9 @@ void SetUpApplication()
     RegisterFontSubstitutions();
     AboutBox::RegisterPictures();
     InstallEditorHelp();
-    QApplication::setWindowIcon(QIcon(new FileIconEngine(QStringLiteral(":/mainicon.ico"))));
+    // The title bar's 16 px get a picture drawn for them, not the 32 px one squeezed.
+    QApplication::setWindowIcon(QIcon(new FileIconEngine({QStringLiteral(":/mainicon.ico"),
+                                                          QStringLiteral(":/mainicon16.png")})));
     preloadStylePictures();
 }
 
@@ -204,11 +209,11 @@ int RunKorvane(bool firstInstance, const CommandLine &line, const QString &lockP
         session.release();
     });
 
-    std::unique_ptr<SelectionWindow> selection;
+    std::unique_ptr<CreatedForm<SelectionWindow>> selection;
     std::unique_ptr<OpenRequests> requests;
     InstanceHandOver handOver;
     try {
-        selection = std::make_unique<SelectionWindow>();
+        selection = std::make_unique<CreatedForm<SelectionWindow>>();
         selection->SetFileToOpen(line.file);
         requests = std::make_unique<OpenRequests>(selection.get());
         end.SetOpenRequests(requests.get());

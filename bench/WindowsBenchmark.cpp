@@ -9,6 +9,7 @@
 #include "editor/MechaEditor.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/MessageLayer.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/TabControl.h"
@@ -33,9 +34,9 @@ public:
 };
 
 template <class Editor>
-std::unique_ptr<Reachable<Editor>> OpenEditorWithSample()
+std::unique_ptr<CreatedForm<Reachable<Editor>>> OpenEditorWithSample()
 {
-    auto form = std::make_unique<Reachable<Editor>>();
+    auto form = std::make_unique<CreatedForm<Reachable<Editor>>>();
     form->show();
     OpenDialog::Hook::QueueName(QStringLiteral(KORVANE_SAMPLE_SAVE));
     form->ui()->loadButton->click();
@@ -78,7 +79,7 @@ void ShowSlotAlone(benchmark::State &state, bool untilPainted)
 
 void AboutFrame(benchmark::State &state, bool untilPainted)
 {
-    auto box = std::make_unique<AboutBox>();
+    auto box = std::make_unique<CreatedForm<AboutBox>>();
     box->ScrollTimer()->stop(); // the ticks come from the benchmark alone
     box->show();
     QApplication::processEvents();

@@ -6,8 +6,9 @@
 #include "platform/ProgramIdentity.h"
 #include "widgets/AccessibleNames.h"
 
-CharacterEditor::CharacterEditor(QWidget *owner)
-    : EditorFrame(owner, SaveLayout::CharacterTable(), ProgramIdentity::PlacementKey(u"UNIT2")),
+CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
+    : EditorFrame(creation, owner, SaveLayout::CharacterTable(),
+                  ProgramIdentity::PlacementKey(u"UNIT2")),
       ui_(std::make_unique<Ui::CharacterEditor>())
 {
     ui_->setupUi(this);
@@ -26,7 +27,6 @@ CharacterEditor::CharacterEditor(QWidget *owner)
     NameByLabel(ui_->expLabel, ui_->expBox);
     NameByLabel(ui_->commandLabel, ui_->commandBox);
     ui_->slotTabs->setAccessibleName(QStringLiteral("人物"));
-    Create();
 }
 
 CharacterEditor::~CharacterEditor() = default;

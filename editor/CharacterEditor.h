@@ -11,7 +11,7 @@ class CharacterEditor;
 class CharacterEditor : public EditorFrame {
     Q_OBJECT
 public:
-    explicit CharacterEditor(QWidget *owner = nullptr);
+    explicit CharacterEditor(Creation creation, QWidget *owner = nullptr);
     ~CharacterEditor() override;
 
     Ui::CharacterEditor *ui() const { return ui_.get(); }

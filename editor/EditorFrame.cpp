@@ -49,8 +49,9 @@ const QString kNoVersions = QStringLiteral("以前の版はまだありません
 
 } // namespace
 
-EditorFrame::EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey)
-    : FormBase(owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
+EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
+                         QString placementKey)
+    : FormBase(creation, owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
 {
     backupCopier = new BackupCopier(this);
     saveImage = new SaveImage(this);
@@ -67,6 +68,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
 {
     frame_ = frame;
     fields_ = std::move(fields);
+    // The status bar follows the bottom edge from here on.
+    NoteDesignedControls();
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

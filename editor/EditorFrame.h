@@ -100,9 +100,10 @@ protected:
         std::function<void()> onExit;
     };
 
-    EditorFrame(QWidget *owner, const SaveLayout::SlotTable &table, QString placementKey);
+    EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
+                QString placementKey);
 
-    // Called by the window once its definition is set up, before Create().
+    // Called by the window's constructor once its definition is set up.
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
 
     void FormCreate() override;

@@ -6,8 +6,8 @@
 #include "platform/ProgramIdentity.h"
 #include "widgets/AccessibleNames.h"
 
-MechaEditor::MechaEditor(QWidget *owner)
-    : EditorFrame(owner, SaveLayout::MechaTable(), ProgramIdentity::PlacementKey(u"UNIT3")),
+MechaEditor::MechaEditor(Creation creation, QWidget *owner)
+    : EditorFrame(creation, owner, SaveLayout::MechaTable(), ProgramIdentity::PlacementKey(u"UNIT3")),
       ui_(std::make_unique<Ui::MechaEditor>())
 {
     ui_->setupUi(this);
@@ -27,7 +27,6 @@ MechaEditor::MechaEditor(QWidget *owner)
     NameByLabel(ui_->durabilityLabel, ui_->durabilityBox);
     NameByLabel(ui_->mobilityLabel, ui_->mobilityBox);
     ui_->slotTabs->setAccessibleName(QStringLiteral("機体"));
-    Create();
 }
 
 MechaEditor::~MechaEditor() = default;

@@ -11,7 +11,7 @@ class MechaEditor;
 class MechaEditor : public EditorFrame {
     Q_OBJECT
 public:
-    explicit MechaEditor(QWidget *owner = nullptr);
+    explicit MechaEditor(Creation creation, QWidget *owner = nullptr);
     ~MechaEditor() override;
 
     Ui::MechaEditor *ui() const { return ui_.get(); }

@@ -42,8 +42,11 @@ public:
     // that would make the hive larger than it may be is refused, and the
     // file stays as it was.
     void WriteInteger(const QString &name, qint32 value);
-    // Writes several dword: values with one store of the hive: all of them,
-    // or when refused none, raising the failure of the first one named.
+    // Writes several dword: values in their order, raising the failure of the
+    // first value not stored.
+    // Linux: one store of the hive, so a refused store keeps none of them.
+    // Windows: one value after the other; a refused value ends the writes
+    // there, the earlier ones stay stored.
     void WriteIntegers(const QList<QPair<QString, qint32>> &values);
 
     // Succeeds only for an existing string: value ("Name"="text"); otherwise

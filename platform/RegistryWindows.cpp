@@ -120,58 +120,24 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 {
     if (values.isEmpty())
         return;
-    const QString &first = values.first().first;
-    QStringList names;
-    for (const auto &[name, value] : values)
-        names.append(name);
-    refuseUnwritableNames(names);
+    if (!keyOpen_)
+        RaiseSetFailed(values.first().first);
     HKEY key = CreateForWriting(BelowRoot(currentKey_));
     if (key == nullptr)
-        RaiseSetFailed(first);
-    // All of them or none: what a refused value would leave half done is
-    // put back as it was.
-    struct Earlier {
-        std::wstring name;
-        bool existed;
-        DWORD type;
-        QByteArray data;
-    };
-    QList<Earlier> earlier;
-    bool refused = false;
+        RaiseSetFailed(values.first().first);
+    // One value after the other, as the old program wrote them: a refused
+    // value ends the writes there, the earlier ones stay stored.
     for (const auto &[name, value] : values) {
-        Earlier before{name.toStdWString(), false, REG_NONE, QByteArray(64, '\0')};
-        DWORD size = DWORD(before.data.size());
-        LONG status = ::RegQueryValueExW(key, before.name.c_str(), nullptr, &before.type,
-                                         reinterpret_cast<BYTE *>(before.data.data()), &size);
-        if (status == ERROR_MORE_DATA) {
-            before.data.resize(qsizetype(size));
-            status = ::RegQueryValueExW(key, before.name.c_str(), nullptr, &before.type,
-                                        reinterpret_cast<BYTE *>(before.data.data()), &size);
-        }
-        before.existed = status == ERROR_SUCCESS;
-        before.data.resize(before.existed ? qsizetype(size) : 0);
         const DWORD dword = DWORD(quint32(value));
-        if (::RegSetValueExW(key, before.name.c_str(), 0, REG_DWORD,
-                             reinterpret_cast<const BYTE *>(&dword), sizeof dword)
-            != ERROR_SUCCESS) {
-            refused = true;
-            break;
-        }
-        earlier.append(std::move(before));
-    }
-    if (refused) {
-        for (const Earlier &before : earlier) {
-            if (before.existed)
-                ::RegSetValueExW(key, before.name.c_str(), 0, before.type,
-                                 reinterpret_cast<const BYTE *>(before.data.constData()),
-                                 DWORD(before.data.size()));
-            else
-                ::RegDeleteValueW(key, before.name.c_str());
+        if (HasControlCharacter(name)
+            || ::RegSetValueExW(key, name.toStdWString().c_str(), 0, REG_DWORD,
+                                reinterpret_cast<const BYTE *>(&dword), sizeof dword)
+                   != ERROR_SUCCESS) {
+            ::RegCloseKey(key);
+            RaiseSetFailed(name);
         }
     }
     ::RegCloseKey(key);
-    if (refused)
-        RaiseSetFailed(first);
 }
 
 QString Registry::ReadString(const QString &name) const

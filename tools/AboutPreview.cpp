@@ -3,6 +3,7 @@
 // Each --shot grabs the box into FILE (PNG) MS milliseconds after it opened;
 // after the last one the box is closed. Without --shot it stays until closed.
 #include "about/AboutBox.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    auto *box = new AboutBox;
+    auto *box = new CreatedForm<AboutBox>;
     int last = 0;
     for (const Shot &shot : shots) {
         QTimer::singleShot(shot.ms, box, [box, shot] {

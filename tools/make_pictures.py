@@ -6,6 +6,8 @@
   aboutlogo.bmp  32 x 32, 4 bpp, 16 colours: the small logo by the heading.
   mainicon.ico   32 x 32, 16 colours: the application icon, "KOR" / "VAN" /
                  "E" in black pixel letters on bright green in a red border.
+  mainicon16.png 16 x 16: the window icon's picture for a title bar, the
+                 single large "K" of the Windows programs' 16-px icon.
   icons/hicolor/<N>x<N>/apps/korvane.png
                  the icon enlarged without blurring for the desktop theme.
   icons/hicolor/scalable/apps/korvane.svg
@@ -359,6 +361,7 @@ def main():
     write(os.path.join(RESOURCES, "aboutlogo.bmp"), about_logo())
     icon = icon_pixels()
     write(os.path.join(RESOURCES, "mainicon.ico"), ico_bytes(32, VGA16, icon))
+    write(os.path.join(RESOURCES, "mainicon16.png"), png_bytes(16, 16, small_icon_pixels(16, 2)))
     for n in (32, 64, 128, 256):
         factor = n // 32
         rows = [[VGA16[icon[y // factor][x // factor]] for x in range(n)] for y in range(n)]

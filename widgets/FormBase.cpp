@@ -2,6 +2,7 @@
 #include "widgets/FormBase.h"
 
 #include "widgets/MessageLayer.h"
+#include "widgets/NativePlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,14 +11,26 @@
 #include <QScreen>
 #include <algorithm>
 
-FormBase::FormBase(QWidget *owner) : QDialog(owner)
+FormBase::FormBase(Creation /*creation*/, QWidget *owner) : QDialog(owner)
 {
     // Every form is a window of its own, never a sheet drawn over its owner.
     setWindowFlag(Qt::Window, true);
 }
 
+void FormBase::NoteDesignedControls()
+{
+    QRect extent;
+    for (const QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isWindow())
+            extent = extent.united(control->geometry());
+    }
+    controlsExtent_ = QSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
+}
+
 void FormBase::Create()
 {
+    if (!controlsExtent_.isValid())
+        NoteDesignedControls();
     Guarded([this] { FormCreate(); });
 }
 
@@ -32,24 +45,24 @@ void FormBase::StoreAtEnd()
 
 QSize FormBase::frameExtra() const
 {
-    return frameGeometry().size() - geometry().size();
+    return NativePlacement::Frame(*this);
 }
 
 int FormBase::Top() const
 {
-    return frameGeometry().top();
+    return NativePlacement::OuterRect(*this).top();
 }
 int FormBase::Left() const
 {
-    return frameGeometry().left();
+    return NativePlacement::OuterRect(*this).left();
 }
 int FormBase::Width() const
 {
-    return frameGeometry().width();
+    return NativePlacement::OuterRect(*this).width();
 }
 int FormBase::Height() const
 {
-    return frameGeometry().height();
+    return NativePlacement::OuterRect(*this).height();
 }
 
 namespace {
@@ -67,37 +80,68 @@ int boundedPosition(int position)
 
 QSize largestWindow()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->virtualSize() : QSize(kFarthestPosition, kFarthestPosition);
+    const QSize largest = NativePlacement::LargestWindow();
+    return largest.isValid() ? largest : QSize(kFarthestPosition, kFarthestPosition);
+}
+
+QSize scaled(QSize size, qreal scale)
+{
+    return QSize(qRound(size.width() * scale), qRound(size.height() * scale));
 }
 
 } // namespace
 
 void FormBase::SetTop(int top)
 {
-    move(pos().x(), boundedPosition(top));
+    QRect outer = NativePlacement::OuterRect(*this);
+    outer.moveTop(boundedPosition(top));
+    NativePlacement::Place(*this, outer);
 }
 void FormBase::SetLeft(int left)
 {
-    move(boundedPosition(left), pos().y());
+    QRect outer = NativePlacement::OuterRect(*this);
+    outer.moveLeft(boundedPosition(left));
+    NativePlacement::Place(*this, outer);
 }
 
 void FormBase::SetWidth(int width)
 {
-    width = std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth()));
-    resize(std::max(0, width - frameExtra().width()), size().height());
+    widthGiven_ = true;
+    QRect outer = NativePlacement::OuterRect(*this);
+    outer.setWidth(std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth())));
+    NativePlacement::Place(*this, outer);
 }
 
 void FormBase::SetHeight(int height)
 {
-    height = std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight()));
-    resize(size().width(), std::max(0, height - frameExtra().height()));
+    heightGiven_ = true;
+    QRect outer = NativePlacement::OuterRect(*this);
+    outer.setHeight(std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight())));
+    NativePlacement::Place(*this, outer);
 }
 
 void FormBase::SetDesignedOuterSize(QSize outerSize)
 {
     designedOuter_ = outerSize;
     resize(outerSize - frameExtra());
+}
+
+void FormBase::SetDesignedDialogSize(QSize clientSize)
+{
+    designedDialog_ = clientSize;
+    resize(clientSize);
+}
+
+QSize FormBase::designedOuter(QSize frame) const
+{
+    // The designed sizes hold at 96 dpi; at another scaling the client grows
+    // with it and the frame is the one the system draws at that scaling.
+    const qreal scale = NativePlacement::Scale(*this);
+    if (designedDialog_.isValid())
+        return scaled(designedDialog_, scale) + frame;
+    if (designedOuter_.isValid())
+        return scaled(designedOuter_ - NativePlacement::DesignFrame(*this), scale) + frame;
+    return scaled(size(), scale) + frame;
 }
 
 bool FormBase::Reachable(const QRect &outer)
@@ -107,9 +151,8 @@ bool FormBase::Reachable(const QRect &outer)
     const int stripWidth = std::min(kGripWidth, outer.width());
     if (stripWidth < 1)
         return false;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen *screen) {
-        const QRect area = screen->availableGeometry();
+    const QList<QRect> areas = NativePlacement::UsableAreas();
+    return std::any_of(areas.cbegin(), areas.cend(), [&](const QRect &area) {
         const int from = std::max(outer.left(), area.left());
         const int to = std::min(outer.left() + outer.width(), area.left() + area.width());
         return to - from >= stripWidth && outer.top() >= area.top()
@@ -121,10 +164,9 @@ QRect FormBase::ReachablePlacement(const QRect &outer, QSize designed)
 {
     if (Reachable(outer))
         return outer;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    const QRect area = NativePlacement::PrimaryUsableArea();
+    if (area.isEmpty())
         return outer;
-    const QRect area = screen->availableGeometry();
     QSize size = outer.size();
     if (size.width() < 1 || size.width() > area.width())
         size.setWidth(designed.width());
@@ -135,24 +177,38 @@ QRect FormBase::ReachablePlacement(const QRect &outer, QSize designed)
     return QRect(area.topLeft() + QPoint(left, top), size);
 }
 
+QSize FormBase::HoldingSize(QSize outer, QSize frame, QSize controls, QSize designed)
+{
+    const QSize least = controls.expandedTo(QSize(1, 1)) + frame;
+    return QSize(outer.width() < least.width() ? designed.width() : outer.width(),
+                 outer.height() < least.height() ? designed.height() : outer.height());
+}
+
+QRect FormBase::openingRect(QRect outer, QSize frame) const
+{
+    // A stored size comes from a file anybody can edit: one in which the
+    // controls do not fit, 0 included, would give a window nobody sees.
+    const QSize designed = designedOuter(frame);
+    const QSize controls = scaled(controlsExtent_, NativePlacement::Scale(*this));
+    outer.setSize(HoldingSize(outer.size(), frame, controls, designed));
+    // A stored place where the window could not be reached is not used.
+    if (position_ == TPosition::poDesigned)
+        outer = ReachablePlacement(outer, designed);
+    return outer;
+}
+
 QRect FormBase::PlacementRect() const
 {
-    if (isMinimized() && !isMaximized()) {
-        const QSize extra = frameExtra();
-        const QRect normal = normalGeometry();
-        const QRect frame = frameGeometry();
-        const QPoint clientOffset = geometry().topLeft() - frame.topLeft();
-        return QRect(normal.topLeft() - clientOffset, normal.size() + extra);
-    }
-    return frameGeometry();
+    if (isMinimized() && !isMaximized())
+        return NativePlacement::RestoredOuterRect(*this);
+    return NativePlacement::OuterRect(*this);
 }
 
 QPoint FormBase::ScreenCentre(QSize outerSize)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    const QRect area = NativePlacement::PrimaryScreen();
+    if (area.isEmpty())
         return {0, 0};
-    const QRect area = screen->geometry();
     const int left = std::max(0, (area.width() - outerSize.width()) / 2);
     const int top = std::max(0, (area.height() - outerSize.height()) / 2);
     return area.topLeft() + QPoint(left, top);
@@ -160,32 +216,38 @@ QPoint FormBase::ScreenCentre(QSize outerSize)
 
 void FormBase::setVisible(bool visible)
 {
+    QRect placed;
     if (visible && !shownOnce_) {
         shownOnce_ = true;
         // Until the native window exists its frame is unknown, so sizes given
         // so far counted the frame as nothing. Keep the outer rectangle they
         // meant now that the frame is known.
-        QRect outer = frameGeometry();
-        // A stored place where the window could not be reached is not used.
-        if (position_ == TPosition::poDesigned) {
-            outer = ReachablePlacement(outer, designedOuter_.isValid() ? designedOuter_ : outer.size());
-            resize(outer.size());
-        }
+        QRect given = frameGeometry();
+        resize(openingRect(given, QSize(0, 0)).size());
         create();
         const QSize extra = frameExtra();
-        if (extra != QSize(0, 0))
-            resize(outer.size() - extra);
-        // Moving before the first show also keeps QDialog from centring the
-        // window over its owner: the placement mode alone decides.
-        // Centred as it now is: a window of fixed size keeps its client and
-        // grows by the frame instead.
-        const QPoint topLeft =
-            position_ == TPosition::poScreenCenter ? ScreenCentre(size() + extra) : outer.topLeft();
-        move(topLeft);
+        // A size not given is the designed one, at the scaling shown at.
+        const QSize designed = designedOuter(extra);
+        if (!widthGiven_)
+            given.setWidth(designed.width());
+        if (!heightGiven_)
+            given.setHeight(designed.height());
+        placed = openingRect(given, extra);
+        if (position_ == TPosition::poScreenCenter)
+            placed.moveTopLeft(ScreenCentre(placed.size()));
+        NativePlacement::Place(*this, placed);
+        // Placed before the first show, the window is not centred over its
+        // owner by QDialog: the placement mode alone decides.
+        setAttribute(Qt::WA_Moved);
+        if (designedDialog_.isValid())
+            setFixedSize(size());
         if (extra == QSize(0, 0))
-            awaitedOuter_ = QRect(topLeft, outer.size()); // a window manager may frame it later
+            awaitedOuter_ = placed; // a window manager may frame it later
     }
     QDialog::setVisible(visible);
+    // Showing may move a native window by Qt's own idea of its place.
+    if (placed.isValid() && awaitedOuter_.isNull() && NativePlacement::OuterRect(*this) != placed)
+        NativePlacement::Place(*this, placed);
 }
 
 bool FormBase::event(QEvent *event)

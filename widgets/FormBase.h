@@ -8,16 +8,28 @@
 
 enum class TPosition { poDesigned, poScreenCenter };
 
+template <class Form>
+class CreatedForm;
+
 class FormBase : public QDialog {
     Q_OBJECT
 public:
-    explicit FormBase(QWidget *owner = nullptr);
+    // Only CreatedForm makes one, so every form is made through it, and its
+    // creation handler runs once the most derived constructor is done.
+    class Creation {
+        Creation() = default;
+        template <class Form>
+        friend class CreatedForm;
+    };
+
+    explicit FormBase(Creation creation, QWidget *owner = nullptr);
 
     TPosition Position() const { return position_; }
     void SetPosition(TPosition position) { position_ = position; }
 
-    // One coordinate of the outer rectangle each; a setter leaves the other
-    // three. Positions hold within +-32767, sizes within all screens together.
+    // One coordinate of the outer rectangle each, in the system's screen
+    // pixels (NativePlacement); a setter leaves the other three. Positions
+    // hold within +-32767, sizes within all screens together.
     int Top() const;
     int Left() const;
     int Width() const;
@@ -46,18 +58,32 @@ public:
     // otherwise centred on the primary screen's usable area, where a size
     // below 1 px or beyond that area becomes the designed one.
     static QRect ReachablePlacement(const QRect &outer, QSize designed);
+    // The outer size a window opens at: each dimension in which a client area
+    // of the outer size less the frame cannot hold the controls (nor 1 px)
+    // becomes the designed one.
+    static QSize HoldingSize(QSize outer, QSize frame, QSize controls, QSize designed);
     static constexpr int kGripWidth = 40;
     static constexpr int kGripHeight = 20;
+
+    // The client size that holds the rectangle of every control the window
+    // has when it is made.
+    QSize ControlsExtent() const { return controlsExtent_; }
 
 protected:
     // The designed outer size, given once by the window's constructor.
     void SetDesignedOuterSize(QSize outerSize);
+    // For a dialog frame instead: the designed client size; the size the
+    // first showing gives the window is then fixed.
+    void SetDesignedDialogSize(QSize clientSize);
+    // Takes the controls' rectangles as the window definition gives them, for
+    // a window whose constructor then moves a control along its edges. The
+    // creation takes them otherwise.
+    void NoteDesignedControls();
 
-    // The creation and close handlers. Create() runs FormCreate inside the
-    // guard and must be the last step of the most derived constructor.
+    // The creation and close handlers. FormCreate runs inside the guard once
+    // the most derived constructor is done.
     virtual void FormCreate() {}
     virtual void FormClose() {}
-    void Create();
 
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -67,10 +93,20 @@ public:
     void setVisible(bool visible) override;
 
 private:
+    template <class Form>
+    friend class CreatedForm;
+    void Create();
+
     QSize frameExtra() const;
+    QSize designedOuter(QSize frame) const;
+    QRect openingRect(QRect outer, QSize frame) const;
 
     TPosition position_ = TPosition::poScreenCenter;
     QSize designedOuter_;
+    QSize designedDialog_;
+    QSize controlsExtent_{-1, -1};
+    bool widthGiven_ = false;
+    bool heightGiven_ = false;
     bool shownOnce_ = false;
     QRect awaitedOuter_; // valid until the window manager's frame is known
 };

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "platform/Registry.h"
 #include "ui_AboutBox.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/FontSubstitutions.h"
 
 #include <QAccessible>
@@ -24,7 +25,7 @@ const QString AboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
 // Opens the box as the editor windows do, up to the modal show.
 std::unique_ptr<AboutBox> OpenBox()
 {
-    auto box = std::make_unique<AboutBox>();
+    auto box = std::make_unique<CreatedForm<AboutBox>>();
     box->ScrollTimer()->stop(); // ticks come from the test alone
     return box;
 }
@@ -82,6 +83,7 @@ private slots:
     void desktopIcons();
 
     void noPlacementOpensCentredAndStoresOnClose();
+    void storedPlacementIsRestored_data();
     void storedPlacementIsRestored();
     void okEndsTheModalShow();
     void screenReaderGetsTheText();
@@ -104,7 +106,11 @@ void TestAboutMan::windowDefinition()
     auto box = OpenBox();
     QCOMPARE(box->windowTitle(), QStringLiteral("About..."));
     QCOMPARE(box->size(), QSize(344, 302));
-    QCOMPARE(box->minimumSize(), box->maximumSize());
+    // Shown, the dialog frame keeps the size it opened at.
+    box->show();
+    QCOMPARE(box->minimumSize(), QSize(344, 302));
+    QCOMPARE(box->maximumSize(), QSize(344, 302));
+    box->hide();
     QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(box->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(box->font().pixelSize(), 12);
@@ -183,7 +189,7 @@ void TestAboutMan::memoLines()
 
 void TestAboutMan::setUpStartsTheTimer()
 {
-    AboutBox box;
+    CreatedForm<AboutBox> box;
     QCOMPARE(box.ScrollOffset(), 0);
     QVERIFY(box.ScrollTimer()->isActive());
     QCOMPARE(box.ScrollTimer()->interval(), 100);
@@ -407,7 +413,7 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
     box->show();
     // Centred on the screen, give or take the frame the platform adds.
     const QPoint off =
-        box->frameGeometry().center() - QGuiApplication::primaryScreen()->geometry().center();
+        box->PlacementRect().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
     QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
@@ -428,8 +434,25 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
                                   false));
 }
 
+void TestAboutMan::storedPlacementIsRestored_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<bool>("widthKept");  // else the designed one
+    QTest::addColumn<bool>("heightKept"); // else the designed one
+    QTest::newRow("larger than designed") << QSize(420, 380) << true << true;
+    QTest::newRow("smaller than designed, the controls still in")
+        << QSize(329 + 60, 293 + 60) << true << true;
+    QTest::newRow("nothing") << QSize(0, 0) << false << false;
+    QTest::newRow("10 x 10") << QSize(10, 10) << false << false;
+    QTest::newRow("too narrow for the panel") << QSize(300, 380) << false << true;
+    QTest::newRow("too low for the button") << QSize(420, 280) << true << false;
+}
+
 void TestAboutMan::storedPlacementIsRestored()
 {
+    QFETCH(QSize, stored);
+    QFETCH(bool, widthKept);
+    QFETCH(bool, heightKept);
     ScopedMessageHook hook;
     {
         Registry registry;
@@ -437,24 +460,31 @@ void TestAboutMan::storedPlacementIsRestored()
         QVERIFY(registry.OpenKey(AboutKey, true));
         registry.WriteInteger(QStringLiteral("Top"), 40);
         registry.WriteInteger(QStringLiteral("Left"), 70);
-        registry.WriteInteger(QStringLiteral("Width"), 344);
-        registry.WriteInteger(QStringLiteral("Height"), 302);
+        registry.WriteInteger(QStringLiteral("Width"), stored.width());
+        registry.WriteInteger(QStringLiteral("Height"), stored.height());
         registry.CloseKey();
     }
     auto box = OpenBox();
     QCOMPARE(box->Position(), TPosition::poDesigned);
     box->show();
-    QCOMPARE(box->frameGeometry().topLeft(), QPoint(70, 40));
-    QCOMPARE(box->size(), QSize(344, 302)); // the dialog frame keeps its size
+    const QSize frame = box->PlacementRect().size() - box->size();
+    const QSize designed = QSize(344, 302) + frame;
+    QCOMPARE(box->PlacementRect(),
+             QRect(QPoint(70, 40), QSize(widthKept ? stored.width() : designed.width(),
+                                         heightKept ? stored.height() : designed.height())));
+    // The user still cannot resize it.
+    QCOMPARE(box->minimumSize(), box->size());
+    QCOMPARE(box->maximumSize(), box->size());
     QCOMPARE(box->ScrollOffset(), 0);
     box->close();
     QVERIFY(MessageHook::Shown().isEmpty());
+    ForgetPlacements();
 }
 
 void TestAboutMan::okEndsTheModalShow()
 {
     ScopedMessageHook hook;
-    auto *box = new AboutBox;
+    auto *box = new CreatedForm<AboutBox>;
     // Lives for the whole test and clicks OK once the modal show runs.
     QTimer clicker;
     clicker.setInterval(10);
@@ -478,7 +508,7 @@ void TestAboutMan::okEndsTheModalShow()
 void TestAboutMan::screenReaderGetsTheText()
 {
     ScopedMessageHook hook;
-    AboutBox box;
+    CreatedForm<AboutBox> box;
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.ui()->scrollView);
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(QAccessible::Name),

@@ -3,6 +3,7 @@
 // arrow keys select the radio item they move to.
 #include "app/SelectionWindow.h"
 #include "ui_SelectionWindow.h"
+#include "widgets/CreatedForm.h"
 
 #include "about/AboutBox.h"
 #include "tests/editor/EditorDriver.h"
@@ -115,7 +116,7 @@ private slots:
         ScopedEditorHooks hooks;
 
         if (window == Window::Selection) {
-            SelectionWindow form;
+            CreatedForm<SelectionWindow> form;
             form.show();
             if (effect == QLatin1String("quit question"))
                 MessageHook::QueueAnswer(IDYES);
@@ -132,7 +133,7 @@ private slots:
         }
 
         if (window == Window::About) {
-            AboutBox box;
+            CreatedForm<AboutBox> box;
             box.ScrollTimer()->stop();
             box.show();
             press(box.ui()->okButton, key, modifiers);
@@ -234,7 +235,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, expected);
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         form.SetItemIndex(checked);
         QRadioButton *items[] = {form.ui()->characterChoice, form.ui()->mechaChoice};
@@ -248,7 +249,7 @@ private slots:
     void arrowsOnTheButtonsChooseNothing()
     {
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         form.ui()->nextButton->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form.ui()->nextButton, Qt::Key_Down);
@@ -274,7 +275,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, mecha);
         ScopedEditorHooks hooks;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -2,6 +2,7 @@
 // the first editor opened when none is, and only once no box, dialog or
 // menu is open.
 #include "app/OpenRequests.h"
+#include "widgets/CreatedForm.h"
 
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
@@ -44,7 +45,7 @@ CharacterEditor *modalCharacterEditor()
 class MainSelection {
 public:
     MainSelection() { window.show(); }
-    SelectionWindow window;
+    CreatedForm<SelectionWindow> window;
 };
 
 // Presses "次へ" and runs drive once the character editor is up and modal.

@@ -3,6 +3,7 @@
 // Yes, or a second signal while it asks, ends the program; every open
 // window's placement is stored as its close would store it.
 #include "app/ProgramEnd.h"
+#include "widgets/CreatedForm.h"
 
 #include "app/OpenRequests.h"
 #include "app/SelectionWindow.h"
@@ -236,7 +237,7 @@ private slots:
         QFETCH(bool, ends);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        SelectionWindow selection;
+        CreatedForm<SelectionWindow> selection;
         selection.show();
         ProgramEnd end;
         bool goesOn = !ends;

@@ -2,6 +2,7 @@
 // of one edit runs inside it, driven once the editor is on the screen.
 #include "app/SelectionWindow.h"
 #include "ui_SelectionWindow.h"
+#include "widgets/CreatedForm.h"
 
 #include "tests/editor/EditorDriver.h"
 
@@ -49,7 +50,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        SelectionWindow selection;
+        CreatedForm<SelectionWindow> selection;
         selection.show();
         selection.SetItemIndex(0);
 
@@ -91,7 +92,7 @@ private slots:
     void mechaChoiceOpensTheMechaEditor()
     {
         ScopedEditorHooks hooks;
-        SelectionWindow selection;
+        CreatedForm<SelectionWindow> selection;
         selection.show();
         selection.SetItemIndex(1);
         bool onlyMecha = false;
@@ -127,7 +128,7 @@ private slots:
         // What ファイル読み込み shows for the same file, in an editor of the same kind.
         QStringList picked;
         {
-            SelectionWindow selection;
+            CreatedForm<SelectionWindow> selection;
             selection.show();
             selection.SetItemIndex(mecha ? 1 : 0);
             const auto pick = [&](EditorFrame *editor) {
@@ -141,7 +142,7 @@ private slots:
             MessageHook::Clear();
         }
 
-        SelectionWindow selection;
+        CreatedForm<SelectionWindow> selection;
         selection.SetFileToOpen(name);
         selection.show();
         // 次へ with no choice opens nothing and keeps the file for the editor to come.
@@ -189,7 +190,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        SelectionWindow selection;
+        CreatedForm<SelectionWindow> selection;
         selection.show();
         selection.SetItemIndex(0);
         QVERIFY(runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {

@@ -3,6 +3,7 @@
 #include "PlacementStore.h"
 #include "app/Startup.h"
 #include "ui_SelectionWindow.h"
+#include "widgets/CreatedForm.h"
 
 #include "TestSupport.h"
 #include "platform/InstanceGuard.h"
@@ -40,9 +41,9 @@ private slots:
 
     void windowIsAsDefined()
     {
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
-        QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
+        QCOMPARE(form.PlacementRect().size(), QSize(162, 201));
         QCOMPARE(form.Position(), TPosition::poScreenCenter);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);
@@ -70,7 +71,7 @@ private slots:
 
     void tabOrderRunsGroupThenNextThenQuit()
     {
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         Ui::SelectionWindow *ui = form.ui();
         QCOMPARE(ui->mechaChoice->nextInFocusChain(), static_cast<QWidget *>(ui->nextButton));
         QCOMPARE(ui->nextButton->nextInFocusChain(), static_cast<QWidget *>(ui->quitButton));
@@ -79,7 +80,7 @@ private slots:
     void nextWithoutAChoiceWarnsAndOpensNothing()
     {
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         form.ui()->nextButton->click();
         const auto shown = MessageHook::Shown();
@@ -94,7 +95,7 @@ private slots:
     void quitAnsweredNoChangesNothing()
     {
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         form.SetItemIndex(1);
         MessageHook::QueueAnswer(IDNO);
@@ -110,7 +111,7 @@ private slots:
     void quitAnsweredYesClosesTheWindow()
     {
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         MessageHook::QueueAnswer(IDYES);
         form.ui()->quitButton->click();
@@ -120,7 +121,7 @@ private slots:
     void closeBoxClosesWithoutAsking()
     {
         ScopedMessageHook hook;
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         form.show();
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());

@@ -308,6 +308,32 @@ private slots:
                  expected);
     }
 
+    // A title bar asks for 16 px: it gets the picture drawn at that size, a
+    // large "K" in the red border, not the three lines squeezed.
+    void windowIconHasAPictureOf16Pixels()
+    {
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        const QImage small = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(small,
+                 QImage(QStringLiteral(":/mainicon16.png")).convertToFormat(QImage::Format_RGB32));
+        int black = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QRgb pixel = small.pixel(x, y);
+                if (x == 0 || y == 0 || x == 15 || y == 15)
+                    QCOMPARE(pixel, qRgb(255, 0, 0));
+                else if (pixel == qRgb(0, 0, 0))
+                    ++black;
+                else
+                    QCOMPARE(pixel, qRgb(0, 255, 0));
+            }
+        }
+        QVERIFY(black >= 20);
+        // The 32 px picture stays the program icon's own.
+        QCOMPARE(icon.pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    }
+
     void groupBoxFramePictureIsTheStylesOwn()
     {
         // Read as the style reads it, after start-up has put it in the cache.

@@ -5,6 +5,7 @@
 #include "app/SelectionWindow.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/FormBase.h"
 
 #include "TestSupport.h"
@@ -24,13 +25,13 @@ namespace {
 const QSize Designed(162, 201);
 
 // A window of one kind, restored and stored like every window of the program.
-class PlacedForm : public FormBase {
+class PlacedWindow : public FormBase {
 public:
-    explicit PlacedForm(QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"))
-        : key_(std::move(key))
+    explicit PlacedWindow(Creation creation,
+                          QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"))
+        : FormBase(creation), key_(std::move(key))
     {
         SetDesignedOuterSize(Designed);
-        Create();
     }
 
 protected:
@@ -40,6 +41,8 @@ protected:
 private:
     QString key_;
 };
+
+using PlacedForm = CreatedForm<PlacedWindow>;
 
 QString hivePath()
 {
@@ -371,7 +374,7 @@ void TestWindowPlacement::selectionWindowUsesItsOwnKey()
                      dword("Top", 30) + dword("Left", 40) + dword("Width", 170) + dword("Height", 210)));
     QRect closedAt;
     {
-        SelectionWindow form;
+        CreatedForm<SelectionWindow> form;
         QCOMPARE(form.Position(), TPosition::poDesigned);
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(40, 30, 170, 210));

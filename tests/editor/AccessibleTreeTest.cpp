@@ -8,6 +8,7 @@
 
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/MessageLayer.h"
 
@@ -122,7 +123,7 @@ private slots:
 
     void aboutBoxIsNamed()
     {
-        AboutBox about(nullptr);
+        CreatedForm<AboutBox> about(nullptr);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         VERIFY_ALL_NAMED(unnamedIn(&about));

@@ -6,6 +6,7 @@
 #include "editor/MechaEditor.h"
 #include "ui_CharacterEditor.h"
 #include "ui_MechaEditor.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/TabControl.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ public:
     explicit EditorDriver(bool mecha)
     {
         if (mecha) {
-            auto *form = new MechaEditor;
+            auto *form = new CreatedForm<MechaEditor>;
             Ui::MechaEditor *ui = form->ui();
             form_.reset(form);
             tabs = ui->slotTabs;
@@ -32,7 +33,7 @@ public:
             buttons = {ui->loadButton, ui->clearButton, ui->writeButton,
                        ui->helpButton, ui->aboutButton, ui->backButton};
         } else {
-            auto *form = new CharacterEditor;
+            auto *form = new CreatedForm<CharacterEditor>;
             Ui::CharacterEditor *ui = form->ui();
             form_.reset(form);
             tabs = ui->slotTabs;

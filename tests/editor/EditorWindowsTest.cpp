@@ -2,6 +2,7 @@
 // fonts, tab order, the multi-row tab control, and the state before a load.
 #include "EditorDriver.h"
 
+#include "widgets/CreatedForm.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/StatusPanel.h"
 
@@ -65,7 +66,7 @@ private slots:
         const Variant variant = variantOf(mecha);
         QCOMPARE(form.objectName(), mecha ? QStringLiteral("Form3") : QStringLiteral("Form2"));
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE ～since 2047～"));
-        QCOMPARE(form.frameGeometry().size(), variant.outer);
+        QCOMPARE(form.PlacementRect().size(), variant.outer);
         QCOMPARE(form.Position(), TPosition::poScreenCenter);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -109,7 +110,7 @@ private slots:
     void fieldControlsOfTheCharacterEditor()
     {
         ScopedEditorHooks hooks;
-        CharacterEditor form;
+        CreatedForm<CharacterEditor> form;
         Ui::CharacterEditor *ui = form.ui();
         const struct {
             QLineEdit *box;
@@ -143,7 +144,7 @@ private slots:
     void fieldControlsOfTheMechaEditor()
     {
         ScopedEditorHooks hooks;
-        MechaEditor form;
+        CreatedForm<MechaEditor> form;
         Ui::MechaEditor *ui = form.ui();
         QCOMPARE(ui->typeList->parentWidget(), static_cast<QWidget *>(ui->slotTabs));
         QCOMPARE(ui->typeList->geometry(), QRect(80, 336, 57, 23));
@@ -307,7 +308,7 @@ private slots:
     void tabsLieInRowsAboveTheFields()
     {
         ScopedEditorHooks hooks;
-        CharacterEditor form;
+        CreatedForm<CharacterEditor> form;
         TabControl *tabs = form.ui()->slotTabs;
         QCOMPARE(tabs->count(), 32);
         QCOMPARE(tabs->tabText(0), QStringLiteral("主人公"));

@@ -7,6 +7,7 @@
 #include "editor/MechaEditor.h"
 
 #include "save/SaveHistory.h"
+#include "widgets/CreatedForm.h"
 #include "widgets/HelpFile.h"
 
 #include <QAbstractButton>
@@ -125,9 +126,9 @@ private slots:
         QFETCH(bool, mecha);
         std::unique_ptr<QWidget> window;
         if (mecha)
-            window = std::make_unique<MechaEditor>();
+            window = std::make_unique<CreatedForm<MechaEditor>>();
         else
-            window = std::make_unique<CharacterEditor>();
+            window = std::make_unique<CreatedForm<CharacterEditor>>();
         const QStringList entries = EntriesAndKeys(*window);
         // The earlier versions' entry and key at least; a window without
         // them would prove nothing.

@@ -12,6 +12,7 @@
 #include "editor/CharacterEditor.h"
 #include "editor/MechaEditor.h"
 #include "platform/RegistryHive.h"
+#include "widgets/CreatedForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,15 +90,15 @@ int CycleWindows()
         window = nullptr;
     };
 
-    auto *selection = new SelectionWindow;
+    auto *selection = new CreatedForm<SelectionWindow>;
     shown(selection);
-    auto *characters = new CharacterEditor(selection);
+    auto *characters = new CreatedForm<CharacterEditor>(selection);
     shown(characters);
-    auto *about = new AboutBox(characters);
+    auto *about = new CreatedForm<AboutBox>(characters);
     shown(about);
     gone(about);
     gone(characters);
-    auto *mecha = new MechaEditor(selection);
+    auto *mecha = new CreatedForm<MechaEditor>(selection);
     shown(mecha);
     gone(mecha);
     gone(selection);

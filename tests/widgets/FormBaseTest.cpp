@@ -1,5 +1,6 @@
 // The form base: outer rectangle, placement modes, Esc.
 #include "widgets/FormBase.h"
+#include "widgets/CreatedForm.h"
 
 #include "TestSupport.h"
 
@@ -7,23 +8,27 @@
 #include <QScreen>
 #include <QTest>
 
+#include <type_traits>
+
 namespace {
 
-class ProbeForm : public FormBase {
+class ProbeWindow : public FormBase {
 public:
-    explicit ProbeForm(bool failOnClose = false, bool failOnCreate = false)
-        : failOnClose_(failOnClose), failOnCreate_(failOnCreate)
+    explicit ProbeWindow(Creation creation, bool failOnClose = false, bool failOnCreate = false)
+        : FormBase(creation), failOnClose_(failOnClose), failOnCreate_(failOnCreate)
     {
         SetDesignedOuterSize(QSize(162, 201));
-        Create();
+        constructed_ = true;
     }
     int created = 0;
     int closed = 0;
+    bool createdAfterConstruction = false;
 
 protected:
     void FormCreate() override
     {
         ++created;
+        createdAfterConstruction = constructed_;
         if (failOnCreate_)
             throw Exception("create failed");
     }
@@ -37,13 +42,30 @@ protected:
 private:
     bool failOnClose_;
     bool failOnCreate_;
+    bool constructed_ = false;
 };
+
+using ProbeForm = CreatedForm<ProbeWindow>;
 
 } // namespace
 
 class TestTForm : public QObject {
     Q_OBJECT
 private slots:
+    // A form cannot be made without its creation key, which only CreatedForm
+    // gives; made through it, the creation handler runs once, after the most
+    // derived constructor.
+    void formsAreMadeOnlyThroughCreatedForm()
+    {
+        QVERIFY(!std::is_default_constructible_v<FormBase::Creation>);
+        QVERIFY(!std::is_default_constructible_v<ProbeWindow>);
+        QVERIFY(!(std::is_constructible_v<ProbeWindow, bool, bool>));
+        QVERIFY((std::is_constructible_v<ProbeForm, bool, bool>));
+        ProbeForm form;
+        QCOMPARE(form.created, 1);
+        QVERIFY(form.createdAfterConstruction);
+    }
+
     void screenCentreUsesWholePixelsAndNeverGoesNegative_data()
     {
         QTest::addColumn<QSize>("outer");
@@ -67,8 +89,7 @@ private slots:
         ProbeForm form;
         form.move(5, 5);
         form.show();
-        QCOMPARE(form.pos(), FormBase::ScreenCentre(form.frameGeometry().size()));
-        QCOMPARE(form.frameGeometry().size(), QSize(162, 201));
+        QCOMPARE(form.PlacementRect(), QRect(FormBase::ScreenCentre(QSize(162, 201)), QSize(162, 201)));
     }
 
     // A restored place is kept while the 40 x 20 px strip at the window's
@@ -119,13 +140,13 @@ private slots:
         QCOMPARE(FormBase::Reachable(stored), kept);
         form.show();
         if (kept) {
-            QCOMPARE(form.frameGeometry(), stored);
+            QCOMPARE(form.PlacementRect(), stored);
         } else {
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             const QPoint centre = area.topLeft()
                                   + QPoint((area.width() - centredSize.width()) / 2,
                                            (area.height() - centredSize.height()) / 2);
-            QCOMPARE(form.frameGeometry(), QRect(centre, centredSize));
+            QCOMPARE(form.PlacementRect(), QRect(centre, centredSize));
         }
     }
 
@@ -142,6 +163,38 @@ private slots:
         // Reachable, nothing is changed, however large.
         const QRect large(0, 0, area.width() + 500, area.height() + 500);
         QCOMPARE(FormBase::ReachablePlacement(large, designed), large);
+    }
+
+    // A dimension in which the client cannot hold the controls becomes the
+    // designed one; the client is the outer size less the frame.
+    void holdingSizeKeepsWhatHoldsTheControls_data()
+    {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QSize>("controls");
+        QTest::addColumn<QSize>("expected");
+        const QSize frame(16, 39);
+        const QSize controls(137, 161);
+        QTest::newRow("just holds") << QSize(153, 200) << frame << controls << QSize(153, 200);
+        QTest::newRow("a pixel too narrow") << QSize(152, 200) << frame << controls << QSize(162, 200);
+        QTest::newRow("a pixel too low") << QSize(153, 199) << frame << controls << QSize(153, 201);
+        QTest::newRow("nothing") << QSize(0, 0) << frame << controls << QSize(162, 201);
+        QTest::newRow("negative") << QSize(-5, -10) << frame << controls << QSize(162, 201);
+        QTest::newRow("5 x 201") << QSize(5, 201) << frame << controls << QSize(162, 201);
+        QTest::newRow("larger than designed") << QSize(900, 700) << frame << controls << QSize(900, 700);
+        // With no controls at all, the client still needs a pixel.
+        QTest::newRow("no controls, no client")
+            << QSize(16, 39) << frame << QSize(0, 0) << QSize(162, 201);
+        QTest::newRow("no controls, one pixel")
+            << QSize(17, 40) << frame << QSize(0, 0) << QSize(17, 40);
+    }
+    void holdingSizeKeepsWhatHoldsTheControls()
+    {
+        QFETCH(QSize, outer);
+        QFETCH(QSize, frame);
+        QFETCH(QSize, controls);
+        QFETCH(QSize, expected);
+        QCOMPARE(FormBase::HoldingSize(outer, frame, controls, QSize(162, 201)), expected);
     }
 
     void eachSetterChangesOneCoordinate()

@@ -170,6 +170,39 @@ private slots:
                  QStringLiteral("'Top' の設定に失敗しました"));
         QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\\\ZEM"), true));
     }
+
+    // The values go one after the other: a refused one ends the store there,
+    // names itself, and leaves the earlier ones stored.
+    void aRefusedValueEndsTheStoreAndNamesItself_data()
+    {
+        QTest::addColumn<int>("refused"); // which of the four, 0 being Top
+        QTest::newRow("Top") << 0;
+        QTest::newRow("Left") << 1;
+        QTest::newRow("Width") << 2;
+        QTest::newRow("Height") << 3;
+    }
+    void aRefusedValueEndsTheStoreAndNamesItself()
+    {
+        QFETCH(int, refused);
+        QList<QPair<QString, qint32>> values{{QStringLiteral("Top"), 11},
+                                             {QStringLiteral("Left"), 22},
+                                             {QStringLiteral("Width"), 333},
+                                             {QStringLiteral("Height"), 444}};
+        // A control character in a name is refused, as the system refuses a
+        // value it cannot keep.
+        const QString name = values[refused].first;
+        values[refused].first += u'\n';
+        Registry registry;
+        QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
+        QCOMPARE(failureOf([&] { registry.WriteIntegers(values); }),
+                 QStringLiteral("'%1\n' の設定に失敗しました").arg(name));
+        registry.CloseKey();
+        const wchar_t *names[] = {L"Top", L"Left", L"Width", L"Height"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(valueAt(kUser, names[i]), i < refused
+                                                   ? qMakePair(DWORD(REG_DWORD), DWORD(values[i].second))
+                                                   : qMakePair(DWORD(REG_NONE), DWORD(0)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsRegistry)
