@@ -329,7 +329,7 @@ reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-after-upgrade.txt" 2>
 cmp -s "$work/settings-before-upgrade.txt" "$work/settings-after-upgrade.txt" || fail "the upgrade changed the placements"
 pass "every file replaced, the older version's own file removed, saves, history and placements kept"
 
-section "a file that fails after the check"
+section "a file that fails after the check, for the installer and the uninstaller"
 # A folder in the place of the last file: found free, copied nothing of,
 # and not removable, after every other file is already removed.
 installed_state >"$work/state-before.txt"
@@ -339,12 +339,16 @@ status=0
 wine_run 300 "$setup" /S || status=$?
 timeout 120 wineserver -w || true
 [ "$status" -ne 0 ] || fail "the installer ended with 0 although a file failed"
+status=0
+wine_run 300 "${uninstall_in_place[@]}" || status=$?
+timeout 120 wineserver -w || true
+[ "$status" -ne 0 ] || fail "the uninstaller ended with 0 although a file failed"
 rmdir "$programs/translations/qtbase_ja.qm" || fail "the folder in the file's place is gone or not empty"
 cp "$work/zip/$name/translations/qtbase_ja.qm" "$programs/translations/qtbase_ja.qm"
 touch -r "$work/zip/$name/translations/qtbase_ja.qm" "$programs/translations/qtbase_ja.qm"
 installed_state >"$work/state-after.txt"
 diff -u "$work/state-before.txt" "$work/state-after.txt" || fail "the failed run did not put every file back"
-pass "the failed run ended non-zero and put every file back"
+pass "the failed runs of the installer and the uninstaller ended non-zero and put every file back"
 # --- end of the runs while the program runs and the upgrade ---
 
 section "the uninstaller, silently"
