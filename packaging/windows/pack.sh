@@ -127,12 +127,14 @@ for file in "${extra[@]}"; do
   cp "${file#*=}" "$stage/${file%%=*}"
 done
 
-find "$stage" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec "$strip" --strip-unneeded {} +
-chmod -R u=rwX,go=rX "$stage"
-# The same content always packs the same way: one time for every entry, the
-# sources' own (zip stores local time: UTC here, whatever the machine's zone).
+# The sources' own time: for the zip's entries, and for the time stamp strip
+# writes into every program and DLL (binutils reads SOURCE_DATE_EPOCH).
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}"
 epoch="${epoch:-315532800}"
+find "$stage" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec env SOURCE_DATE_EPOCH="$epoch" "$strip" --strip-unneeded {} +
+chmod -R u=rwX,go=rX "$stage"
+# The same content always packs the same way: one time for every entry
+# (zip stores local time: UTC here, whatever the machine's zone).
 find "$stage" -exec touch -h -d "@$epoch" {} +
 
 (cd "$out" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -X -q -D "$name.zip" -@)

@@ -84,11 +84,12 @@ python3 "$here/tests/wine/check_programs.py" "$work/zip/$name" "$version" || fai
 (cd "$work/zip/$name" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/zip-files.txt"
 # One date for every entry: SOURCE_DATE_EPOCH when set, else the date of a
 # commit of these sources (the one the build packed), in UTC.
-epochs="${SOURCE_DATE_EPOCH:-$(git -C "$here" log --format=%ct 2>/dev/null)}"
-python3 - "$zip" $epochs <<'PY' || fail "the zip's entries are not dated with the sources' commit"
+mapfile -t epochs < <(if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then echo "$SOURCE_DATE_EPOCH"; else git -C "$here" log --format=%ct; fi)
+python3 - "$zip" "${epochs[@]}" <<'PY' || fail "the zip's entries are not dated with the sources' commit"
 import sys, time, zipfile
 dates = {i.date_time for i in zipfile.ZipFile(sys.argv[1]).infolist()}
-known = {tuple(time.gmtime(int(e))[:5]) + (time.gmtime(int(e))[5] // 2 * 2,) for e in sys.argv[2:]}
+# A zip's time counts in steps of two seconds: an odd second is rounded up.
+known = {time.gmtime(int(e) + int(e) % 2)[:6] for e in sys.argv[2:]}
 print("the zip's entries are dated %s (UTC)" % sorted(dates))
 sys.exit(0 if len(dates) == 1 and dates <= known else 1)
 PY
@@ -221,16 +222,16 @@ stop_background() {
   sleep 1
 }
 wait_for_window() { # caption
-  local i
-  for i in $(seq 600); do
+  local _
+  for _ in $(seq 600); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
 }
 wait_for_cli() {
-  local i
-  for i in $(seq 600); do
+  local _
+  for _ in $(seq 600); do
     pgrep -g "$running_pid" -f 'korvane-cli\.exe' >/dev/null && { sleep 2; return 0; }
     sleep 0.1
   done
@@ -289,9 +290,9 @@ LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 python3 "$here/tests/
   fail "the installer through its pages"
 timeout 120 wineserver -w || true
 installed_state >"$work/state-pages.txt"
-for file in $(cat "$work/zip-files.txt"); do
+while read -r file; do
   cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "after the pages, the installed $file is not the zip's"
-done
+done <"$work/zip-files.txt"
 python3 "$here/tests/wine/installer_pages.py" uninstall "$programs/uninstall.exe" "$programs/korvane.exe" \
   'KORVANE is running. Close it, then press Retry.' "$shots/windows-uninstaller-running.png" ||
   fail "the uninstaller through its pages"
@@ -304,9 +305,14 @@ section "an upgrade from an older version"
 # The same build repacked as 0.9.0 with one file more; every file it
 # installed is then marked, so that only a rewrite makes it the new one.
 old_version=0.9.0
-bash "$here/packaging/windows/pack.sh" --version "$old_version" --qt "$qt_prefix" \
-  --out "$work/old" --with-file imageformats/qgif.dll="$work/zip/$name/imageformats/qico.dll" \
-  "$build/korvane.exe" "$build/korvane-cli.exe" >/dev/null || fail "the older version could not be packed"
+# Packed twice at one time: the same bytes.
+for out in old again; do
+  SOURCE_DATE_EPOCH=1700000000 bash "$here/packaging/windows/pack.sh" --version "$old_version" --qt "$qt_prefix" \
+    --out "$work/$out" --with-file imageformats/qgif.dll="$work/zip/$name/imageformats/qico.dll" \
+    "$build/korvane.exe" "$build/korvane-cli.exe" >/dev/null || fail "the older version could not be packed"
+done
+cmp "$work/old/korvane-$old_version-windows-x64.zip" "$work/again/korvane-$old_version-windows-x64.zip" ||
+  fail "two packs of the same build and time differ"
 user_files >"$work/user-files-before-upgrade.txt"
 reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-before-upgrade.txt" 2>/dev/null || true
 wine_run 300 "$work/old/korvane-$old_version-windows-x64-setup.exe" /S || fail "the older installer ended with $?"
@@ -319,15 +325,15 @@ timeout 120 wineserver -w || true
 (cd "$programs" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/upgraded-files.txt"
 { cat "$work/zip-files.txt"; echo installed-files.txt; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
 diff -u "$work/expected-files.txt" "$work/upgraded-files.txt" || fail "after the upgrade, the files are not the new version's"
-for file in $(cat "$work/zip-files.txt"); do
+while read -r file; do
   cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "the upgrade did not replace $file"
-done
+done <"$work/zip-files.txt"
 expect_in_key "$uninstall_key" "\"DisplayVersion\"=\"$version\""
 user_files >"$work/user-files-after-upgrade.txt"
 diff -u "$work/user-files-before-upgrade.txt" "$work/user-files-after-upgrade.txt" || fail "the upgrade changed the user's files"
 reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-after-upgrade.txt" 2>/dev/null || true
 cmp -s "$work/settings-before-upgrade.txt" "$work/settings-after-upgrade.txt" || fail "the upgrade changed the placements"
-pass "every file replaced, the older version's own file removed, saves, history and placements kept"
+pass "the zip packed twice the same; every file replaced, the older version's own file removed, saves, history and placements kept"
 
 section "a file that fails after the check, for the installer and the uninstaller"
 # A folder in the place of the last file: found free, copied nothing of,
