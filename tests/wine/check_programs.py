@@ -5,7 +5,7 @@
 - every DLL in it is imported by a program or plugin in it (directly or
   through another of its DLLs), and every DLL they import is either in it or
   one of the system's own (one that Wine ships as a Windows DLL);
-- the licence notices: licenses/README.txt names every program, DLL and
+- the licence notices: licenses/README.txt names every program, DLL, help file and
   translation of the folder with its notices, each of which is there; the
   notices name the versions the DLLs themselves carry (Qt's, libpng's,
   zlib's);
@@ -130,11 +130,11 @@ def check_notices(folder, files):
     index = read_text(os.path.join(folder, "licenses/README.txt"))
     table = {}
     for line in index.splitlines():
-        match = re.match(r"^(\S+\.(?:exe|dll|qm))\s+(\S.*)$", line)
+        match = re.match(r"^(\S+\.(?:exe|dll|qm|hlp))\s+(\S.*)$", line, re.I)
         if match:
             table[match.group(1).replace("\\", "/").lower()] = \
                 [n.strip() for n in match.group(2).split(",")]
-    shipped = sorted(f for f in files if re.search(r"\.(exe|dll|qm)$", f, re.I))
+    shipped = sorted(f for f in files if re.search(r"\.(exe|dll|qm|hlp)$", f, re.I))
     for name in shipped:
         notices = table.get(name.lower())
         check(notices, "licenses/README.txt names no notice for %s" % name)
