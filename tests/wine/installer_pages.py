@@ -46,6 +46,18 @@ def boxes_shown(trace):
         return [decoded(m) for m in re.findall(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', f.read())]
 
 
+def press_until(page, done, timeout=120):
+    """Presses the page's default button until done(): a key while the run is
+    still busy changes nothing, as its buttons are disabled until the end."""
+    deadline = time.monotonic() + timeout
+    while not done():
+        bb.check(time.monotonic() < deadline, "the run did not come to its last page")
+        if page in runner_windows():
+            bb.focus(page)
+            bb.keys("Return")
+        time.sleep(2)
+
+
 def main():
     mode, runner, program, expected, shot = sys.argv[1:6]
     check = bb.check
@@ -73,19 +85,16 @@ def main():
         bb.keys("Return")  # Retry, the first button
         bb.wait_until("the question to close", lambda: box not in runner_windows())
         if mode == "install":
-            # The finish page comes by itself; Finish starts the program, which is then closed.
-            time.sleep(3)
-            bb.focus(page)
-            bb.keys("Return")
+            # The finish page comes once the files are in; its Finish starts
+            # the program, which is then closed.
+            press_until(page, lambda: bb.SELECTION_CAPTION in bb.windows().values())
             started = bb.window(bb.SELECTION_CAPTION, 60)
             bb.focus(started)
             bb.keys("alt+F4")
             bb.gone(bb.SELECTION_CAPTION, 60)
         else:
             # The uninstaller's last page waits for Close.
-            time.sleep(3)
-            bb.focus(page)
-            bb.keys("Return")
+            press_until(page, lambda: page not in runner_windows())
         bb.wait_until("the %s to close" % mode, lambda: not runner_windows(), 60)
     finally:
         app.kill()
