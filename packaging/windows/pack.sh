@@ -10,19 +10,27 @@
 # their own imports, that is found in Qt's bin folder or among the MinGW
 # run-time libraries (what is not there is the system's own); the windows
 # platform plugin, the Windows style, the ICO reader (the program's window
-# icon is an .ico file) and Qt's Japanese texts. The copies are stripped of
-# their symbols.
+# icon is an .ico file), Qt's Japanese texts and the licence notices of all
+# of it (licenses/, from packaging/windows/licenses/, the program's LICENSE
+# and Debian's copies of the GPL and LGPL). The copies are stripped of their
+# symbols. Every entry is dated with SOURCE_DATE_EPOCH, else the date of the
+# source tree's last commit, so the same sources always pack the same bytes.
 #
-# usage: pack.sh --version V --qt QT_PREFIX --out DIR KORVANE_EXE KORVANE_CLI_EXE
+# usage: pack.sh --version V --qt QT_PREFIX --out DIR [--with-file REL=FILE]...
+#                KORVANE_EXE KORVANE_CLI_EXE
+#   --with-file  one more file in the folder (the upgrade test's older build
+#                ships a file the current one does not)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 version='' qt='' out=''
+extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --version) version="$2"; shift 2 ;;
     --qt) qt="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
+    --with-file) extra+=("$2"); shift 2 ;;
     --) shift; break ;;
     -*) echo "pack.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -102,34 +110,59 @@ mkdir -p "$stage/translations"
 }
 cp "$translations/qtbase_ja.qm" "$stage/translations/"
 
-find "$stage" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec "$strip" --strip-unneeded {} +
+# The notices: the program's own licence, the third parties' notices and the
+# two licence texts Qt's notice refers to.
+mkdir -p "$stage/licenses"
+cp "$here/licenses/"*.txt "$stage/licenses/"
+cp "$here/../../LICENSE" "$stage/licenses/KORVANE-MIT.txt"
+for text in GPL-3 LGPL-3; do
+  [ -f "/usr/share/common-licenses/$text" ] || { echo "pack.sh: no /usr/share/common-licenses/$text" >&2; exit 1; }
+  cp "/usr/share/common-licenses/$text" "$stage/licenses/$text.0.txt"
+done
+# Windows' editors expect CR LF.
+sed -i 's/\r*$/\r/' "$stage/licenses/"*.txt
+
+for file in "${extra[@]}"; do
+  mkdir -p "$(dirname "$stage/${file%%=*}")"
+  cp "${file#*=}" "$stage/${file%%=*}"
+done
+
+# The sources' own time: for the zip's entries, and for the time stamp strip
+# writes into every program and DLL (binutils reads SOURCE_DATE_EPOCH).
+epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}"
+epoch="${epoch:-315532800}"
+find "$stage" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec env SOURCE_DATE_EPOCH="$epoch" "$strip" --strip-unneeded {} +
 chmod -R u=rwX,go=rX "$stage"
-# The same content always packs the same way: one time for every entry.
-find "$stage" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-315532800}" {} +
+# The same content always packs the same way: one time for every entry
+# (zip stores local time: UTC here, whatever the machine's zone).
+find "$stage" -exec touch -h -d "@$epoch" {} +
 
-(cd "$out" && find "$name" -print | LC_ALL=C sort | zip -X -q -D "$name.zip" -@)
+(cd "$out" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -X -q -D "$name.zip" -@)
 
-# The installer's lists of files: installed folder by folder, removed one by
-# one (never the whole folder, which may hold what the user put there).
+# The installer's lists of files, as two macros that apply an operation to
+# each file (its path in the folder, its folder, its source) and to each
+# folder, deepest first: the installer writes them one by one and the
+# uninstaller removes them one by one (never a whole folder, which may hold
+# what the user put there).
 gen="$out/$name-nsis"
 rm -rf "$gen"
 mkdir -p "$gen"
-: >"$gen/install.nsh"
-: >"$gen/uninstall.nsh"
-while read -r dir; do
-  rel="${dir#"$stage"}"
-  win="\$INSTDIR${rel//\//\\}"
-  echo "SetOutPath \"$win\"" >>"$gen/install.nsh"
+{
+  echo '!macro KORVANE_EACH_FILE OP'
   while read -r file; do
-    echo "File \"$file\"" >>"$gen/install.nsh"
-    echo "Delete \"$win\\$(basename "$file")\"" >>"$gen/uninstall.nsh"
-  done < <(find "$dir" -maxdepth 1 -type f | LC_ALL=C sort)
-done < <(find "$stage" -type d | LC_ALL=C sort)
-# Folders deepest first, and only when they are empty.
-while read -r dir; do
-  rel="${dir#"$stage"}"
-  echo "RMDir \"\$INSTDIR${rel//\//\\}\"" >>"$gen/uninstall.nsh"
-done < <(find "$stage" -mindepth 1 -type d | LC_ALL=C sort -r)
+    rel="${file#"$stage"/}"
+    folder="$(dirname "/$rel")"
+    [ "$folder" = / ] && folder=''
+    echo "  !insertmacro \${OP} \"${rel//\//\\}\" \"${folder//\//\\}\" \"$file\""
+  done < <(find "$stage" -type f | LC_ALL=C sort)
+  echo '!macroend'
+  echo '!macro KORVANE_EACH_FOLDER OP'
+  while read -r dir; do
+    rel="${dir#"$stage"}"
+    echo "  !insertmacro \${OP} \"${rel//\//\\}\""
+  done < <(find "$stage" -mindepth 1 -type d | LC_ALL=C sort -r)
+  echo '!macroend'
+} >"$gen/files.nsh"
 size_kb=$(du -sk "$stage" | cut -f1)
 
 IFS=. read -r major minor patch tweak <<<"$version"
@@ -138,7 +171,7 @@ makensis -V2 -INPUTCHARSET UTF8 \
   "-DKORVANE_VERSION=$version" "-DKORVANE_VERSION4=$version4" \
   "-DKORVANE_OUTFILE=$out/$name-setup.exe" \
   "-DKORVANE_ICON=$here/../../resources/windows/korvane.ico" \
-  "-DKORVANE_INSTALL_FILES=$gen/install.nsh" "-DKORVANE_UNINSTALL_FILES=$gen/uninstall.nsh" \
+  "-DKORVANE_FILES=$gen/files.nsh" \
   "-DKORVANE_SIZE_KB=$size_kb" \
   "$here/korvane.nsi"
 rm -rf "$gen"

@@ -177,6 +177,9 @@ void TestAboutMan::memoLines()
     QCOMPARE(lines[16], QStringLiteral("            Version 1.00"));
     QVERIFY(lines[18].startsWith(QStringLiteral("  ")) && lines[18][2] != u' ');
     QVERIFY(lines[19].startsWith(QString(9, u' ')) && lines[19][9] != u' ');
+    // The rights notice names the program's licence and Qt's, which ships beside it.
+    QVERIFY(lines[18].contains(u"MIT License"));
+    QVERIFY(lines[18].contains(u"Qt") && lines[19].contains(u"beside"));
 
     // Each line stays a single line at the memo's width.
     const QPlainTextEdit *memo = box->ui()->textMemo;
@@ -513,7 +516,7 @@ void TestAboutMan::screenReaderGetsTheText()
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(QAccessible::Name),
              QStringLiteral("KORVANE\n~since 2047~\n改造プログラム\nVersion 1.00\n"
-                            "Copyright (C) 2047 ZEM\nAll rights reserved."));
+                            "MIT License; the licences of Qt\nand others ship beside it."));
     QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(box.ui()->headingLabel);
     QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("About 情報"));
     QCOMPARE(box.ui()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));

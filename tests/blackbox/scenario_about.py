@@ -26,7 +26,7 @@ def scenario():
         text = wait_until("the about text on the bus",
                           lambda: next((acc.get_name() for acc in descendants(about)
                                         if "KORVANE" in (acc.get_name() or "")), None))
-        check("~since 2047~" in text and "Version 1.00" in text and "Copyright (C) 2047 ZEM" in text,
+        check("~since 2047~" in text and "Version 1.00" in text and "MIT License" in text,
               "the about text on the bus reads %r" % text)
         check(program.window(EDITOR_CAPTION) is not None, "the editor went away under the about box")
         # The text rises: the picture changes while the box stands open.

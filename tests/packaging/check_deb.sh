@@ -94,4 +94,16 @@ fi
 # The help file the program reads, as the build tree has it beside the program.
 cmp "$out/extract/usr/share/korvane/korvane.HLP" "$build/korvane.HLP" ||
   fail "usr/share/korvane/korvane.HLP is not the build tree's help file"
+
+# The licence: Debian's machine-readable form, the program's MIT licence
+# word for word, and where the licences of Qt and the rest are.
+copyright="$out/extract/usr/share/doc/korvane/copyright"
+head -n1 "$copyright" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in Debian's machine-readable form"
+grep -qxF 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+license="$(dirname "$0")/../../LICENSE"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' | cmp -s - "$license" ||
+  fail "the copyright file's licence text is not LICENSE's"
+grep -q 'libqt6core6' "$copyright" && grep -q '/usr/share/doc/<package>/copyright' "$copyright" ||
+  fail "the copyright file does not say where Qt's licences are"
 echo "package $(basename "$deb") as expected"

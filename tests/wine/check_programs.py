@@ -5,9 +5,13 @@
 - every DLL in it is imported by a program or plugin in it (directly or
   through another of its DLLs), and every DLL they import is either in it or
   one of the system's own (one that Wine ships as a Windows DLL);
+- the licence notices: licenses/README.txt names every program, DLL, help file and
+  translation of the folder with its notices, each of which is there; the
+  notices name the versions the DLLs themselves carry (Qt's, libpng's,
+  zlib's);
 - both programs carry the icon at the sizes Windows asks for, the manifest
   (asInvoker, PerMonitorV2, longPathAware, UTF-8 code page) and version
-  information of the project's version; korvane.exe is a window program,
+  information of the project's version and company; korvane.exe is a window program,
   korvane-cli.exe a console program.
 
 usage: check_programs.py FOLDER VERSION
@@ -25,6 +29,9 @@ PROGRAMS = {"korvane.exe": 2, "korvane-cli.exe": 3}  # the PE subsystem: 2 windo
 PLUGINS = {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qico.dll"}
 TRANSLATIONS = {"translations/qtbase_ja.qm"}
 HELP = {"korvane.HLP"}  # the help file beside the program
+NOTICES = {"licenses/" + n for n in ("README.txt", "KORVANE-MIT.txt", "Qt.txt", "Qt-third-party.txt",
+                                     "LGPL-3.0.txt", "GPL-3.0.txt", "GCC-runtime.txt", "MinGW-w64.txt")}
+COMPANY = "The KORVANE save editor developers"
 # What the programs need beside them; Qt's network library only when the
 # programs use it.
 NEEDED = {"qt6core.dll", "qt6gui.dll", "qt6widgets.dll",
@@ -62,7 +69,7 @@ def version_strings(data):
     """The StringFileInfo texts of a VS_VERSION_INFO, as {key: value}."""
     text = data.decode("utf-16-le", "replace")
     found = {}
-    for key in ("FileDescription", "FileVersion", "ProductVersion", "OriginalFilename",
+    for key in ("CompanyName", "FileDescription", "FileVersion", "ProductVersion", "OriginalFilename",
                 "InternalName", "ProductName"):
         match = re.search(key + r"\x00+([^\x00]*)", text)
         if match:
@@ -108,6 +115,65 @@ def check_program(folder, name, subsystem, version):
           "%s's OriginalFilename is %r" % (name, strings.get("OriginalFilename")))
     check("KORVANE ～since 2047～" in strings.get("ProductName", ""),
           "%s's ProductName is %r" % (name, strings.get("ProductName")))
+    check(strings.get("CompanyName") == COMPANY,
+          "%s's CompanyName is %r" % (name, strings.get("CompanyName")))
+
+
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read().replace("\r", "")
+
+
+def check_notices(folder, files):
+    """Every shipped binary and translation has its notices, and they are true
+    to what the binaries carry."""
+    index = read_text(os.path.join(folder, "licenses/README.txt"))
+    table = {}
+    for line in index.splitlines():
+        match = re.match(r"^(\S+\.(?:exe|dll|qm|hlp))\s+(\S.*)$", line, re.I)
+        if match:
+            table[match.group(1).replace("\\", "/").lower()] = \
+                [n.strip() for n in match.group(2).split(",")]
+    shipped = sorted(f for f in files if re.search(r"\.(exe|dll|qm|hlp)$", f, re.I))
+    for name in shipped:
+        notices = table.get(name.lower())
+        check(notices, "licenses/README.txt names no notice for %s" % name)
+        for notice in notices or []:
+            check("licenses/" + notice in files, "%s's notice %s is missing" % (name, notice))
+    check(set(table) <= {f.lower() for f in shipped},
+          "licenses/README.txt names files that do not ship: %s"
+          % sorted(set(table) - {f.lower() for f in shipped}))
+    check("MIT License" in read_text(os.path.join(folder, "licenses/KORVANE-MIT.txt")),
+          "licenses/KORVANE-MIT.txt is not the MIT licence")
+    check("GNU LESSER GENERAL PUBLIC LICENSE" in read_text(os.path.join(folder, "licenses/LGPL-3.0.txt"))
+          and "Version 3" in read_text(os.path.join(folder, "licenses/LGPL-3.0.txt")),
+          "licenses/LGPL-3.0.txt is not the LGPL 3.0")
+    check("GNU GENERAL PUBLIC LICENSE" in read_text(os.path.join(folder, "licenses/GPL-3.0.txt"))
+          and "Version 3" in read_text(os.path.join(folder, "licenses/GPL-3.0.txt")),
+          "licenses/GPL-3.0.txt is not the GPL 3.0")
+    gcc = read_text(os.path.join(folder, "licenses/GCC-runtime.txt"))
+    check("GCC RUNTIME LIBRARY EXCEPTION" in gcc, "licenses/GCC-runtime.txt lacks the exception")
+    check("winpthreads" in read_text(os.path.join(folder, "licenses/MinGW-w64.txt")),
+          "licenses/MinGW-w64.txt does not name winpthreads")
+    # The versions the DLLs carry, as their own strings say.
+    qt = read_text(os.path.join(folder, "licenses/Qt.txt"))
+    third = read_text(os.path.join(folder, "licenses/Qt-third-party.txt"))
+    carried = {
+        "Qt6Core.dll": [(rb"Qt ([0-9.]+) \(x86_64", "Qt %s", qt),
+                        (rb"deflate ([0-9.]+) Copyright", "Version: %s", third)],
+        "Qt6Gui.dll": [(rb"libpng version ([0-9.]+)", "Version: %s", third)],
+    }
+    for dll, patterns in carried.items():
+        if dll not in files:
+            continue
+        with open(os.path.join(folder, dll), "rb") as f:
+            data = f.read()
+        for pattern, form, text in patterns:
+            match = re.search(pattern, data)
+            check(match, "%s carries no %r" % (dll, pattern))
+            if match:
+                wanted = form % match.group(1).decode()
+                check(wanted in text, "the notices lack %r, which %s carries" % (wanted, dll))
 
 
 def main():
@@ -117,9 +183,9 @@ def main():
         for n in names:
             files.add(os.path.relpath(os.path.join(root, n), folder).replace(os.sep, "/"))
     dlls = {f for f in files if "/" not in f and f.lower().endswith(".dll")}
-    others = files - dlls - set(PROGRAMS) - PLUGINS - TRANSLATIONS - HELP
+    others = files - dlls - set(PROGRAMS) - PLUGINS - TRANSLATIONS - HELP - NOTICES
     check(not others, "the folder holds more: %s" % sorted(others))
-    for wanted in sorted(set(PROGRAMS) | PLUGINS | TRANSLATIONS | HELP):
+    for wanted in sorted(set(PROGRAMS) | PLUGINS | TRANSLATIONS | HELP | NOTICES):
         check(wanted in files, "the folder lacks %s" % wanted)
     lower = {d.lower(): d for d in dlls}
     check(NEEDED <= set(lower), "the folder lacks %s" % sorted(NEEDED - set(lower)))
@@ -144,6 +210,8 @@ def main():
     for name, subsystem in PROGRAMS.items():
         if name in files:
             check_program(folder, name, subsystem, version)
+    if "licenses/README.txt" in files:
+        check_notices(folder, files)
 
     if failures:
         return 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the Windows programs as they are shipped, under Wine, unattended:
 #   1. the portable zip, from Linux: exactly the programs and what they need,
-#      and both programs' icon, manifest and version information;
+#      every file's licence notice, and both programs' icon, manifest and
+#      version information;
 #   2. in a new Wine prefix (in Xvfb, every Wine call under a timeout):
 #      the installer run silently (/S): files, Start-menu entry, "Open with"
 #      entry and uninstall entry in place, the extension's default untouched;
@@ -9,6 +10,13 @@
 #      the installed korvane.exe driven from outside (tests/wine/wine_blackbox.py:
 #      an edit written, the .BAK and the history, a refused second start,
 #      placements in the registry) with pictures of its windows;
+#      the installer and the uninstaller while korvane.exe, korvane-cli.exe
+#      or another copy of korvane.exe runs: silently a non-zero exit and
+#      nothing changed; through their pages (tests/wine/installer_pages.py)
+#      the question, then Retry after the program ended completes the run;
+#      an upgrade from the same build repacked under an older version with
+#      one file more: every file rewritten, that file gone, the user's files
+#      and placements kept; a run whose last file fails puts every file back;
 #      the uninstaller run silently: nothing of the program left, the user's
 #      saves, history and settings still there.
 # Exits non-zero when anything fails.
@@ -21,7 +29,9 @@
 #                      WINDOWS_BUILD_DIR/wine-shots)
 #   KORVANE_WINDOWS_REFRESH_DOCS=1  a passing run copies them into docs/
 #                      (windows-selection.png, windows-open-dialog.png,
-#                      windows-editor-characters.png, windows-editor-mecha.png)
+#                      windows-editor-characters.png, windows-editor-mecha.png,
+#                      windows-installer-running.png,
+#                      windows-uninstaller-running.png)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$here/tools/deps.sh"
@@ -38,6 +48,8 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="korvane-$version-windows-x64"
 zip="$build/packages/$name.zip"
 setup="$build/packages/$name-setup.exe"
+# The build's Qt, read before the Wine session gives the run a home of its own.
+qt_prefix="$(sed -n 's|^Qt6_DIR:PATH=\(.*\)/lib/cmake/Qt6$|\1|p' "$build/CMakeCache.txt")"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/korvane-package-test.XXXXXX")"
 failed=0
@@ -70,6 +82,17 @@ unzip -q "$zip" -d "$work/zip"
 [ "$(ls "$work/zip")" = "$name" ] || fail "the zip's top folder is not $name: $(ls "$work/zip")"
 python3 "$here/tests/wine/check_programs.py" "$work/zip/$name" "$version" || fail "the zip's folder"
 (cd "$work/zip/$name" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/zip-files.txt"
+# One date for every entry: SOURCE_DATE_EPOCH when set, else the date of a
+# commit of these sources (the one the build packed), in UTC.
+mapfile -t epochs < <(if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then echo "$SOURCE_DATE_EPOCH"; else git -C "$here" log --format=%ct; fi)
+python3 - "$zip" "${epochs[@]}" <<'PY' || fail "the zip's entries are not dated with the sources' commit"
+import sys, time, zipfile
+dates = {i.date_time for i in zipfile.ZipFile(sys.argv[1]).infolist()}
+# A zip's time counts in steps of two seconds: an odd second is rounded up.
+known = {time.gmtime(int(e) + int(e) % 2)[:6] for e in sys.argv[2:]}
+print("the zip's entries are dated %s (UTC)" % sorted(dates))
+sys.exit(0 if len(dates) == 1 and dates <= known else 1)
+PY
 
 section "a new Wine prefix"
 wine_session_start
@@ -110,9 +133,12 @@ wine_run 300 "$setup" /S || fail "the installer ended with $?"
 timeout 120 wineserver -w || true
 if [ -d "$programs" ]; then
   (cd "$programs" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed-files.txt"
-  { cat "$work/zip-files.txt"; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
+  { cat "$work/zip-files.txt"; echo installed-files.txt; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
   diff -u "$work/expected-files.txt" "$work/installed-files.txt" ||
-    fail "the installed files are not the zip's and the uninstaller"
+    fail "the installed files are not the zip's, their list and the uninstaller"
+  (cd "$work/zip/$name" && find . -type f | sed 's|^\./||; s|/|\\|g' | LC_ALL=C sort) >"$work/zip-list.txt"
+  tr -d '\r' <"$programs/installed-files.txt" | LC_ALL=C sort | diff -u "$work/zip-list.txt" - ||
+    fail "installed-files.txt does not list the installed files"
   while IFS= read -r file; do
     cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "the installed $file is not the zip's"
   done <"$work/zip-files.txt"
@@ -171,12 +197,169 @@ python3 "$here/tests/wine/wine_blackbox.py" "$programs/korvane.exe" "$sample" "$
   fail "the run of the installed korvane.exe"
 timeout 120 wineserver -w || fail "a program of the prefix still runs after the run"
 
-section "the uninstaller, silently"
-# What is the user's before the removal: the game folder, the history and
-# the placements, whatever the run above left of them.
+# --- the installer and the uninstaller while the program runs, an upgrade ---
+# Each run that finds the program running changes nothing; an upgrade from
+# an older version leaves exactly the new files; a file that fails after the
+# check puts the earlier files back.
+# What is the user's: the game folder and the history.
 user_files() {
   (cd "$profile" && find Documents AppData/Local/korvane -type f 2>/dev/null | LC_ALL=C sort) || true
 }
+installed_state() { # the installed files with their checksums, and the uninstall entry
+  (cd "$programs" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+  reg_text "$uninstall_key"
+}
+running_pid=''
+run_in_background() { # CMD... (a process group of its own, ended by stop_background)
+  setsid timeout --kill-after=10 600 "$@" </dev/null >/dev/null 2>&1 &
+  running_pid=$!
+}
+stop_background() {
+  [ -n "$running_pid" ] || return 0
+  kill -KILL -- "-$running_pid" 2>/dev/null || true
+  wait "$running_pid" 2>/dev/null || true
+  running_pid=''
+  sleep 1
+}
+wait_for_window() { # caption
+  local _
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_for_cli() {
+  local _
+  for _ in $(seq 600); do
+    pgrep -g "$running_pid" -f 'korvane-cli\.exe' >/dev/null && { sleep 2; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# A silent run of RUNNER that must refuse: a non-zero exit and nothing changed.
+expect_refused() { # what runner...
+  local what="$1" status=0
+  shift
+  installed_state >"$work/state-before.txt"
+  # Not wineserver -w: the program runs on.
+  wine_run 300 "$@" || status=$?
+  [ "$status" -ne 0 ] || fail "$what ended with 0"
+  installed_state >"$work/state-after.txt"
+  diff -u "$work/state-before.txt" "$work/state-after.txt" >&2 || fail "$what changed the installation"
+}
+uninstall_in_place=("$programs/uninstall.exe" /S "_?=$programs_win")
+
+section "the installer and the uninstaller while korvane.exe runs, silently"
+run_in_background "$WINE" "$programs/korvane.exe"
+wait_for_window KORVANE || fail "the installed korvane.exe showed no window"
+expect_refused "setup.exe /S with korvane.exe running" "$setup" /S
+expect_refused "uninstall.exe /S with korvane.exe running" "${uninstall_in_place[@]}"
+stop_background
+pass "both refused with korvane.exe running and changed nothing"
+
+section "the installer and the uninstaller while korvane-cli.exe runs, silently"
+# korvane-cli.exe holds no mutex: its file in use is what tells. It waits for
+# its standard input here.
+cp "$sample" "$work/cli-save.fts"
+run_in_background bash -c 'sleep 300 | "$@"' - "$WINE" "$programs/korvane-cli.exe" import "$(wine_path_of "$work/cli-save.fts")" -
+wait_for_cli || fail "korvane-cli.exe did not start"
+expect_refused "setup.exe /S with korvane-cli.exe running" "$setup" /S
+expect_refused "uninstall.exe /S with korvane-cli.exe running" "${uninstall_in_place[@]}"
+stop_background
+pass "both refused with korvane-cli.exe running and changed nothing"
+
+section "the installer while another copy of korvane.exe runs, silently"
+# Its files are not the installed ones: the program's mutex tells.
+cp -r "$work/zip/$name" "$profile/other-copy"
+run_in_background "$WINE" "$profile/other-copy/korvane.exe"
+wait_for_window KORVANE || fail "the zip's korvane.exe showed no window"
+expect_refused "setup.exe /S with another korvane.exe running" "$setup" /S
+stop_background
+rm -rf "$profile/other-copy"
+pass "refused while the mutex is held"
+
+section "the installer and the uninstaller through their pages while korvane.exe runs"
+# The installer in Japanese (a Japanese locale of the test's own), the
+# uninstaller in English.
+mkdir -p "$work/locale"
+localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null || fail "localedef could not make ja_JP.UTF-8"
+LOCPATH="$work/locale" LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8 python3 "$here/tests/wine/installer_pages.py" \
+  install "$setup" "$programs/korvane.exe" \
+  'KORVANE が起動しています。終了してから［再試行］を押してください。' "$shots/windows-installer-running.png" ||
+  fail "the installer through its pages"
+timeout 120 wineserver -w || true
+installed_state >"$work/state-pages.txt"
+while read -r file; do
+  cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "after the pages, the installed $file is not the zip's"
+done <"$work/zip-files.txt"
+python3 "$here/tests/wine/installer_pages.py" uninstall "$programs/uninstall.exe" "$programs/korvane.exe" \
+  'KORVANE is running. Close it, then press Retry.' "$shots/windows-uninstaller-running.png" ||
+  fail "the uninstaller through its pages"
+timeout 120 wineserver -w || true
+[ ! -e "$programs" ] || fail "after the uninstaller's pages, left in $programs: $(cd "$programs" && find . | tr '\n' ' ')"
+reg_has_key "$uninstall_key" && fail "after the uninstaller's pages, the uninstall entry is still there"
+pass "each asked in its language, and completed after Retry"
+
+section "an upgrade from an older version"
+# The same build repacked as 0.9.0 with one file more; every file it
+# installed is then marked, so that only a rewrite makes it the new one.
+old_version=0.9.0
+# Packed twice at one time: the same bytes.
+for out in old again; do
+  SOURCE_DATE_EPOCH=1700000000 bash "$here/packaging/windows/pack.sh" --version "$old_version" --qt "$qt_prefix" \
+    --out "$work/$out" --with-file imageformats/qgif.dll="$work/zip/$name/imageformats/qico.dll" \
+    "$build/korvane.exe" "$build/korvane-cli.exe" >/dev/null || fail "the older version could not be packed"
+done
+cmp "$work/old/korvane-$old_version-windows-x64.zip" "$work/again/korvane-$old_version-windows-x64.zip" ||
+  fail "two packs of the same build and time differ"
+user_files >"$work/user-files-before-upgrade.txt"
+reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-before-upgrade.txt" 2>/dev/null || true
+wine_run 300 "$work/old/korvane-$old_version-windows-x64-setup.exe" /S || fail "the older installer ended with $?"
+timeout 120 wineserver -w || true
+[ -f "$programs/imageformats/qgif.dll" ] || fail "the older version did not install its own file"
+expect_in_key "$uninstall_key" "\"DisplayVersion\"=\"$old_version\""
+find "$programs" -type f ! -name uninstall.exe -exec sh -c 'printf old >>"$1"' - {} \;
+wine_run 300 "$setup" /S || fail "the upgrade ended with $?"
+timeout 120 wineserver -w || true
+(cd "$programs" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/upgraded-files.txt"
+{ cat "$work/zip-files.txt"; echo installed-files.txt; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
+diff -u "$work/expected-files.txt" "$work/upgraded-files.txt" || fail "after the upgrade, the files are not the new version's"
+while read -r file; do
+  cmp -s "$work/zip/$name/$file" "$programs/$file" || fail "the upgrade did not replace $file"
+done <"$work/zip-files.txt"
+expect_in_key "$uninstall_key" "\"DisplayVersion\"=\"$version\""
+user_files >"$work/user-files-after-upgrade.txt"
+diff -u "$work/user-files-before-upgrade.txt" "$work/user-files-after-upgrade.txt" || fail "the upgrade changed the user's files"
+reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-after-upgrade.txt" 2>/dev/null || true
+cmp -s "$work/settings-before-upgrade.txt" "$work/settings-after-upgrade.txt" || fail "the upgrade changed the placements"
+pass "the zip packed twice the same; every file replaced, the older version's own file removed, saves, history and placements kept"
+
+section "a file that fails after the check, for the installer and the uninstaller"
+# A folder in the place of the last file: found free, copied nothing of,
+# and not removable, after every other file is already removed.
+installed_state >"$work/state-before.txt"
+rm "$programs/translations/qtbase_ja.qm"
+mkdir "$programs/translations/qtbase_ja.qm"
+status=0
+wine_run 300 "$setup" /S || status=$?
+timeout 120 wineserver -w || true
+[ "$status" -ne 0 ] || fail "the installer ended with 0 although a file failed"
+status=0
+wine_run 300 "${uninstall_in_place[@]}" || status=$?
+timeout 120 wineserver -w || true
+[ "$status" -ne 0 ] || fail "the uninstaller ended with 0 although a file failed"
+rmdir "$programs/translations/qtbase_ja.qm" || fail "the folder in the file's place is gone or not empty"
+cp "$work/zip/$name/translations/qtbase_ja.qm" "$programs/translations/qtbase_ja.qm"
+touch -r "$work/zip/$name/translations/qtbase_ja.qm" "$programs/translations/qtbase_ja.qm"
+installed_state >"$work/state-after.txt"
+diff -u "$work/state-before.txt" "$work/state-after.txt" || fail "the failed run did not put every file back"
+pass "the failed runs of the installer and the uninstaller ended non-zero and put every file back"
+# --- end of the runs while the program runs and the upgrade ---
+
+section "the uninstaller, silently"
+# What is the user's before the removal: the game folder, the history and
+# the placements, whatever the run above left of them.
 user_files >"$work/user-files-before.txt"
 reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/user-settings-before.txt" 2>/dev/null || true
 wine_run 300 "$programs/uninstall.exe" /S || fail "the uninstaller ended with $?"

@@ -22,7 +22,7 @@ _wine_session_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # The packages these tests need (installed by the Windows build command).
 # shellcheck disable=SC2034 # read by the scripts that source this one
 KORVANE_WINE_PACKAGES=(wine wine64 fonts-wine xvfb xauth xdotool xclip x11-utils imagemagick
-  fonts-ipafont-gothic icoutils unzip binutils python3)
+  fonts-ipafont-gothic icoutils unzip binutils python3 locales procps)
 
 WINE="${WINE:-wine}"
 
