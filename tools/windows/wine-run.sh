@@ -39,6 +39,14 @@ case "$(basename "$1")" in
     log="$(mktemp "${TMPDIR:-/tmp}/korvane-test-log.XXXXXX")"
     status=0
     run "$@" -o "$(windows_path "$log"),txt" || status=$?
+    # A suite that failed without writing a line never ran: on a loaded
+    # machine Wine now and then fails to start a program at all. That is
+    # said, with Wine's own errors, and the suite is run once more.
+    if [ "$status" -ne 0 ] && [ ! -s "$log" ]; then
+      echo "wine-run: $(basename "$1") ended with $status before its first line; Wine's errors, then once more:" >&2
+      status=0
+      WINEDEBUG=err+all run "$@" -o "$(windows_path "$log"),txt" || status=$?
+    fi
     cat "$log"
     rm -f "$log"
     [ "$status" -ne 124 ] || echo "killed after ${KORVANE_WINE_TIMEOUT:-300} s" >&2
