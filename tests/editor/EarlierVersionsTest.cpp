@@ -160,9 +160,6 @@ private slots:
     // list and cannot be picked; the others are listed as ever.
     void aDamagedVersionIsMarked()
     {
-#ifdef Q_OS_WIN
-        QSKIP("no records of versions on Windows: a version is read and compared, never marked");
-#endif
         SaveFixture save(ValidImage());
         SaveHistory history(save.path);
         QByteArray older = save.original;
