@@ -1,32 +1,34 @@
 #pragma once
-// Computes a keyed hash of a file's content that comes out the same whether the bytes
-// are added whole or piece by piece, in pieces of any size: so a save in
-// memory and the same save read from disk in pieces can be compared. With a
-// key nobody else knows, no file can be made to look like another; fast
-// enough for a save of a gigabyte.
+// Computes the hash of a file's content that every kept version's record
+// holds: XXH3-128 (xxHash), of fixed definition and without a seed, so the
+// same bytes give the same 16 bytes in every process, on both systems and in
+// every version of the program. It comes out the same whether the bytes are
+// added whole or piece by piece, in pieces of any size, and is fast enough
+// for a save of a gigabyte. A seed gives a process's own fingerprint, which
+// is never stored.
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+
 class ContentHash {
 public:
-    explicit ContentHash(quint64 key);
+    explicit ContentHash(quint64 seed = 0);
+    ~ContentHash();
+    ContentHash(const ContentHash &) = delete;
+    ContentHash &operator=(const ContentHash &) = delete;
 
     void Add(const char *data, qint64 size);
     void Add(const QByteArray &bytes) { Add(bytes.constData(), bytes.size()); }
     qint64 Size() const { return size_; }
-    // Returns 16 bytes: the hash of everything added, and its size.
+    // Returns 16 bytes: XXH3-128 of everything added, in its canonical
+    // (big-endian) form, as xxh128sum prints it.
     QByteArray Result() const;
 
-    static QByteArray Of(const QByteArray &bytes, quint64 key);
+    static QByteArray Of(const QByteArray &bytes, quint64 seed = 0);
 
 private:
-    // The content is hashed in blocks of this size, counted from its start.
-    static constexpr qint64 kBlock = qint64(1) << 20;
-    quint64 addBlock(quint64 state, quint64 index, const char *data, qint64 size) const;
-
-    quint64 key_;
-    quint64 state_;
-    quint64 blocks_ = 0;
+    struct State;
+    std::unique_ptr<State> state_;
     qint64 size_ = 0;
-    QByteArray partial_; // the start of a block not yet whole
 };

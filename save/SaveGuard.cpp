@@ -18,8 +18,8 @@
 
 namespace {
 
-// Returns the key of the fingerprints, this process's own, so that no file
-// can be made to look like another.
+// Returns the seed of the fingerprints, this process's own (they are never
+// stored), so that no file can be made to look like another.
 quint64 FingerprintKey()
 {
     static const quint64 key = QRandomGenerator::system()->generate64();

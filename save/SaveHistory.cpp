@@ -12,11 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -28,20 +26,15 @@ const QString kTimeFormat = QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'");
 // This leaves room for the hash, the mark and a file system's 255-byte name limit.
 constexpr int kMaxNameBytes = 120;
 
-// Each version's record, an extended attribute (SaveHistory::kRecordAttribute),
-// holds a mark, the key and the hash of its content, the file it was taken for
-// (device, inode, time of its last write), so that a file written or put there
-// since is not believed, and a check of all that, so that a damaged record is
-// not believed either.
-const QByteArray kRecordMark = QByteArrayLiteral("korvane1");
-constexpr qsizetype kRecordSize = 8 + 8 + 16 + 3 * 8 + 8;
-
-using VersionRecord = SaveHistory::Record;
-
-QByteArray RecordCheck(const QByteArray &fields)
-{
-    return ContentHash::Of(fields, 0x6B6F7276616E6531ull).left(8);
-}
+// The records file of a save's folder: a first line naming its format and
+// version, one line per version (its name, the hash of its content, the file
+// it was kept as: device, inode, size, modification and status-change times
+// in nanoseconds), and a last line holding the hash of all before it, so that
+// a damaged or cut file is not believed. A later format adds fields.
+const QString kRecordsFile = QStringLiteral("records");
+const QByteArray kRecordsHeader = QByteArrayLiteral("korvane-records 1\n");
+const QByteArray kCheckWord = QByteArrayLiteral("check ");
+constexpr int kRecordFields = 7;
 
 QString Absolute(const QString &path)
 {
@@ -91,21 +84,36 @@ std::optional<ParsedName> Parse(const QString &name)
 
 } // namespace
 
-std::optional<SaveHistory::Record> SaveHistory::recordOf(const QString &path, bool unchanged)
+QList<SaveHistory::Record> SaveHistory::recordsIn(const QString &folder)
 {
-    const std::optional<QByteArray> record = ExtendedAttributeAt(path, kRecordAttribute);
-    if (!record)
-        return std::nullopt;
-    if (!unchanged)
-        return ParseRecord(*record, nullptr);
-    const FileIdentity file = IdentityAt(path);
-    return ParseRecord(*record, &file);
+    FileIdentity identity;
+    const std::optional<QByteArray> text = ReadRegularFile(folder + u'/' + kRecordsFile, &identity);
+    if (!text || !OwnAndPrivate(identity))
+        return {};
+    return ParseRecords(*text).value_or(QList<Record>());
 }
 
-std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path, quint64 key)
+const SaveHistory::Record *SaveHistory::recordNamed(const QList<Record> &records, const QString &name)
+{
+    for (const Record &record : records) {
+        if (record.name == name)
+            return &record;
+    }
+    return nullptr;
+}
+
+void SaveHistory::writeRecords(const QString &folder, const QList<Record> &records)
+{
+    FileWriter writer(folder + u'/' + kRecordsFile);
+    writer.SetMode(0600);
+    if (writer.Open() && writer.Write(RecordsText(records)))
+        writer.Commit();
+}
+
+std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path)
 {
     FileReader file(path);
-    ContentHash hash(key);
+    ContentHash hash;
     if (!file.ReadPieces([&](const char *data, qint64 size) {
             hash.Add(data, size);
             return true;
@@ -114,10 +122,10 @@ std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path, quint64 k
     return hash.Result();
 }
 
-bool SaveHistory::isDamagedAt(const QString &path)
+bool SaveHistory::isDamagedAt(const QString &path, const QList<Record> &records)
 {
-    const std::optional<VersionRecord> record = recordOf(path, false);
-    return record && hashOfFile(path, record->key) != std::optional<QByteArray>(record->hash);
+    const Record *record = recordNamed(records, QFileInfo(path).fileName());
+    return record && hashOfFile(path) != std::optional<QByteArray>(record->hash);
 }
 
 std::optional<int> SaveHistory::numberOf(const QString &name)
@@ -164,39 +172,63 @@ void SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingS
     }
 }
 
-QByteArray SaveHistory::RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file)
+bool SaveHistory::Record::HoldsFor(const FileIdentity &file) const
 {
-    QByteArray record = kRecordMark;
-    record.append(reinterpret_cast<const char *>(&key), 8);
-    record.append(hash.left(16).leftJustified(16, '\0'));
-    const quint64 identity[3] = {file.device, file.inode, quint64(file.modifiedNs)};
-    record.append(reinterpret_cast<const char *>(identity), sizeof identity);
-    return record + RecordCheck(record);
+    return file.kind == FileIdentity::Kind::Regular && file.device == device && file.inode == inode
+           && file.size == size && file.modifiedNs == modifiedNs && file.changedNs == changedNs;
 }
 
-std::optional<SaveHistory::Record> SaveHistory::ParseRecord(const QByteArray &attribute,
-                                                            const FileIdentity *file)
+SaveHistory::Record SaveHistory::RecordFor(const QString &name, const QByteArray &hash,
+                                           const FileIdentity &file)
 {
-    if (attribute.size() != kRecordSize || !attribute.startsWith(kRecordMark)
-        || RecordCheck(attribute.left(kRecordSize - 8)) != attribute.right(8))
+    return Record{name, hash, file.device, file.inode, file.size, file.modifiedNs, file.changedNs};
+}
+
+QByteArray SaveHistory::RecordsText(const QList<Record> &records)
+{
+    QByteArray text = kRecordsHeader;
+    for (const Record &record : records) {
+        text += record.name.toUtf8() + ' ' + record.hash.toHex() + ' '
+                + QByteArray::number(record.device) + ' ' + QByteArray::number(record.inode) + ' '
+                + QByteArray::number(record.size) + ' ' + QByteArray::number(record.modifiedNs) + ' '
+                + QByteArray::number(record.changedNs) + '\n';
+    }
+    return text + kCheckWord + ContentHash::Of(text).toHex() + '\n';
+}
+
+std::optional<QList<SaveHistory::Record>> SaveHistory::ParseRecords(const QByteArray &text)
+{
+    if (!text.startsWith(kRecordsHeader) || !text.endsWith('\n'))
         return std::nullopt;
-    Record parsed;
-    std::memcpy(&parsed.key, attribute.constData() + 8, 8);
-    parsed.hash = attribute.mid(16, 16);
-    qint64 size = 0;
-    std::memcpy(&size, parsed.hash.constData() + 8, 8);
-    quint64 identity[3] = {};
-    std::memcpy(identity, attribute.constData() + 32, sizeof identity);
-    parsed.device = identity[0];
-    parsed.inode = identity[1];
-    parsed.modifiedNs = qint64(identity[2]);
-    parsed.size = size;
-    if (file != nullptr
-        && (file->kind != FileIdentity::Kind::Regular || file->device != parsed.device
-            || file->inode != parsed.inode || file->modifiedNs != parsed.modifiedNs
-            || file->size != size))
+    const qsizetype checkAt = text.lastIndexOf('\n', text.size() - 2) + 1;
+    if (checkAt < kRecordsHeader.size()
+        || text.mid(checkAt) != kCheckWord + ContentHash::Of(text.left(checkAt)).toHex() + '\n')
         return std::nullopt;
-    return parsed;
+    QList<Record> records;
+    const QList<QByteArray> lines =
+        text.mid(kRecordsHeader.size(), checkAt - kRecordsHeader.size()).split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        if (fields.size() != kRecordFields)
+            return std::nullopt;
+        Record record;
+        record.name = QString::fromUtf8(fields.at(0));
+        record.hash = QByteArray::fromHex(fields.at(1));
+        bool ok[5] = {};
+        record.device = fields.at(2).toULongLong(&ok[0]);
+        record.inode = fields.at(3).toULongLong(&ok[1]);
+        record.size = fields.at(4).toLongLong(&ok[2]);
+        record.modifiedNs = fields.at(5).toLongLong(&ok[3]);
+        record.changedNs = fields.at(6).toLongLong(&ok[4]);
+        if (!numberOf(record.name) || record.hash.size() != 16 || fields.at(1).size() != 32
+            || std::find(std::begin(ok), std::end(ok), false) != std::end(ok))
+            return std::nullopt;
+        records.append(record);
+    }
+    // Only the one way of writing what it holds is believed.
+    if (RecordsText(records) != text)
+        return std::nullopt;
+    return records;
 }
 
 SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
@@ -206,7 +238,6 @@ SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePa
     savePath_ = ResolvedPath(savePath);
     if (savePath_.isEmpty())
         savePath_ = lexicalPath_;
-    takeOver();
 }
 
 QString SaveHistory::RootFolder()
@@ -336,7 +367,8 @@ void SaveHistory::takeOver()
 {
     // A folder made under the old key (the path as written, links and ".."
     // not resolved) whose recorded save is this one becomes this save's, once,
-    // in a safe place whose folders are the user's own.
+    // in a safe place whose folders are the user's own. Only a write of the
+    // save gets here: reading commands leave the disk as it is.
     if (lexicalPath_ == savePath_)
         return;
     const QString data = DataFolder();
@@ -351,8 +383,14 @@ void SaveHistory::takeOver()
         return;
     FileIdentity identity;
     const std::optional<QByteArray> recorded = ReadRegularFile(old + u'/' + kPathFile, &identity);
-    if (!recorded || !OwnAndPrivate(identity) || !recorded->endsWith('\n')
-        || ResolvedPath(QFile::decodeName(recorded->chopped(1))) != savePath_)
+    if (!recorded || !OwnAndPrivate(identity) || !recorded->endsWith('\n'))
+        return;
+    // The recorded path must name this very save now, as a file and not
+    // through a link at its end: the versions made through a link were of
+    // what it pointed at then, not of what it points at today.
+    const FileIdentity named = IdentityAt(QFile::decodeName(recorded->chopped(1)));
+    const FileIdentity save = IdentityAt(savePath_);
+    if (named.kind != FileIdentity::Kind::Regular || !named.SameFileAs(save))
         return;
     if (!QDir().rename(old, folder))
         return;
@@ -396,15 +434,17 @@ QList<SaveVersion> SaveHistory::Versions(bool checkContent) const
     const QString folder = Folder();
     QList<SaveVersion> versions = ListVersions(folder, OwnPrivateFilesIn(folder));
     if (checkContent) {
+        const QList<Record> records = recordsIn(folder);
         for (SaveVersion &version : versions)
-            version.damaged = isDamagedAt(version.path);
+            version.damaged = isDamagedAt(version.path, records);
     }
     return versions;
 }
 
 bool SaveHistory::IsDamaged(const QString &versionName) const
 {
-    return Parse(versionName) && lookAtPlace().usable && isDamagedAt(Folder() + u'/' + versionName);
+    return Parse(versionName) && lookAtPlace().usable
+           && isDamagedAt(Folder() + u'/' + versionName, recordsIn(Folder()));
 }
 
 std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool evenDamaged) const
@@ -417,9 +457,11 @@ std::optional<QByteArray> SaveHistory::Read(const QString &versionName, bool eve
     // Another user's file is never taken for a version of the user's own.
     if (!bytes || !OwnAndPrivate(identity))
         return std::nullopt;
+    // The content read is hashed whatever the record's times say: they can be set back.
     if (!evenDamaged) {
-        const std::optional<VersionRecord> record = recordOf(path, false);
-        if (record && ContentHash::Of(*bytes, record->key) != record->hash)
+        const QList<Record> records = recordsIn(Folder());
+        const Record *record = recordNamed(records, versionName);
+        if (record && ContentHash::Of(*bytes) != record->hash)
             return std::nullopt;
     }
     return bytes;

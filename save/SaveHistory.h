@@ -22,9 +22,9 @@ class SaveHistory {
 public:
     // Opens the history of the save at savePath, keyed by its path with links and
     // ".." resolved (two saves of the same name in different folders never
-    // share a history, one save reached two ways has one). A folder kept
-    // under the old key (the path as written) for this save is taken over
-    // here, once.
+    // share a history, one save reached two ways has one). Changes nothing
+    // on disk: a folder kept under the old key (the path as written) is taken
+    // over by the first StartKeeping, that is by a write.
     explicit SaveHistory(const QString &savePath);
 
     // Returns $XDG_DATA_HOME/korvane/history, or ~/.local/share/korvane/history.
@@ -63,21 +63,28 @@ public:
     // still be full).
     QString Problem() const;
 
-    // Holds a version's record, kept in its extended attribute: the key and the
-    // hash of its content (16 bytes, the last 8 its size) and the file it was
-    // written as (device, inode, time of its last write).
+    // Holds a version's record: the hash of its content (ContentHash, 16
+    // bytes) and the file it was kept as (device, inode, size, times). All
+    // records of a save's versions stand in one file, "records", in its
+    // folder, written only by a write of that save.
     struct Record {
-        quint64 key = 0;
+        QString name; // the version's
         QByteArray hash;
         quint64 device = 0;
         quint64 inode = 0;
-        qint64 modifiedNs = 0;
         qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        // Whether the record tells the file as it is now: the same device,
+        // inode, size and times, so its hash may stand for its content.
+        bool HoldsFor(const FileIdentity &file) const;
     };
-    static QByteArray RecordFor(quint64 key, const QByteArray &hash, const FileIdentity &file);
-    // Returns the record an attribute holds when the record's own check
-    // holds; with file, only while it is that file's record as the file is now.
-    static std::optional<Record> ParseRecord(const QByteArray &attribute, const FileIdentity *file);
+    static Record RecordFor(const QString &name, const QByteArray &hash, const FileIdentity &file);
+    // Returns the content of the records file for records, with its own check.
+    static QByteArray RecordsText(const QList<Record> &records);
+    // Returns the records a records file holds when its own check holds and
+    // its format is known; nothing else is believed.
+    static std::optional<QList<Record>> ParseRecords(const QByteArray &text);
 
     // Returns the message for a history place that another user can change.
     static QString UnsafeText(const QString &folder);
@@ -98,20 +105,24 @@ private:
     // the place is then usable.
     bool makePlace();
     // Renames a folder made under the old key (the path as written) into
-    // this save's place, once, where the place is safe.
+    // this save's place, once, where the place is safe and the path the
+    // folder records names this save itself (device and inode), not a link.
     void takeOver();
     static QString folderFor(const QString &path);
 
     // The keeper of a new version shares these pieces of the history.
-    static constexpr char kRecordAttribute[] = "user.korvane.version";
-    // Returns the record of the version file at path, when there is one; with
-    // unchanged, only while it is that file's record as the file is now.
-    static std::optional<Record> recordOf(const QString &path, bool unchanged = true);
-    // Returns the hash under key of the file at path; nothing when it cannot be read whole.
-    static std::optional<QByteArray> hashOfFile(const QString &path, quint64 key);
+    // Returns the records of the versions in folder: none where its records
+    // file is missing, not the user's own and private, or not believed.
+    static QList<Record> recordsIn(const QString &folder);
+    static const Record *recordNamed(const QList<Record> &records, const QString &name);
+    // Replaces folder's records file by records; a failure leaves the
+    // versions only slower to compare with.
+    static void writeRecords(const QString &folder, const QList<Record> &records);
+    // Returns the hash of the file at path; nothing when it cannot be read whole.
+    static std::optional<QByteArray> hashOfFile(const QString &path);
     // Whether the version at path has a record that its content no longer
-    // matches (the record's own check holds, so the content changed).
-    static bool isDamagedAt(const QString &path);
+    // matches: it is read and hashed, whatever its times say.
+    static bool isDamagedAt(const QString &path, const QList<Record> &records);
     // Returns the number of a version's name: 1 without a suffix, 2 for "-2" ...;
     // nothing for a name that is no version's.
     static std::optional<int> numberOf(const QString &name);

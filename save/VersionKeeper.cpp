@@ -8,33 +8,31 @@
 #include "save/ContentHash.h"
 
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
 
 VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QString &restored)
-    : history_(history), versions_(history.Versions()), restored_(restored)
+    : history_(history),
+      versions_(history.Versions()),
+      restored_(restored),
+      records_(SaveHistory::recordsIn(history.Folder())),
+      hash_(std::make_unique<ContentHash>())
 {
     const QString folder = history_.Folder();
-    if (!versions_.isEmpty()) {
+    if (!versions_.isEmpty() && versions_.last().size == size) {
         const SaveVersion &newest = versions_.last();
-        // A hash tells only a version of the same size.
-        if (const std::optional<SaveHistory::Record> record = SaveHistory::recordOf(newest.path)) {
-            key_ = record->key;
-            if (newest.size == size)
-                newestHash_ = record->hash;
-        } else if (newest.size == size) {
+        // A record stands for the newest's content only while the file is
+        // the one it was kept as, untouched since; else the file is read.
+        const SaveHistory::Record *record = SaveHistory::recordNamed(records_, newest.name);
+        if (record && record->HoldsFor(IdentityAt(newest.path))) {
+            newestHash_ = record->hash;
+        } else {
             newest_ = std::make_unique<FileReader>(newest.path);
             if (!newest_->IsOpen())
                 newest_.reset();
         }
     }
-    // One key serves all of a save's versions, unknown to anyone without read
-    // access to them.
-    if (key_ == 0)
-        key_ = QRandomGenerator::system()->generate64() | 1;
-    hash_ = std::make_unique<ContentHash>(key_);
 
     // The version is named by the time now, never before the newest kept one,
     // so that the order of the names is the order of the versions.
@@ -94,6 +92,10 @@ bool VersionKeeper::Finish()
         writer_.reset();
         SaveHistory::applyBound(versions_, -1, {versions_.last().name, restored_});
         keptPath_ = versions_.last().path;
+        // A newest read whole and found equal gets a record that holds.
+        keepRecords(newest_ ? std::optional<SaveHistory::Record>(
+                        SaveHistory::RecordFor(versions_.last().name, kept_, IdentityAt(keptPath_)))
+                            : std::nullopt);
         return true;
     }
     if (!writer_)
@@ -106,20 +108,36 @@ bool VersionKeeper::Finish()
     // are the states the user still has.
     if (!versions_.isEmpty())
         SaveHistory::applyBound(versions_, 0, {versions_.last().name, restored_});
-    // Without a record the version is only slower to compare with.
-    writer_->SetExtendedAttribute(SaveHistory::kRecordAttribute,
-                                  SaveHistory::RecordFor(key_, kept_, writer_->Identity()));
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit())
         return false;
     wrote_ = true;
     keptPath_ = path_;
-    SaveHistory::applyBound(history_.Versions(), -1, {QFileInfo(path_).fileName(), restored_});
+    // The record takes the file as it stands after its rename, times and all.
+    const QString name = QFileInfo(path_).fileName();
+    const FileIdentity identity = IdentityAt(path_);
+    SaveHistory::applyBound(history_.Versions(), -1, {name, restored_});
+    keepRecords(SaveHistory::RecordFor(name, kept_, identity));
     return true;
+}
+
+void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added)
+{
+    // The records of the versions still there stay as they were, so a
+    // version changed since is still found damaged; without a record a
+    // version is only slower to compare with.
+    QList<SaveHistory::Record> records;
+    for (const SaveVersion &version : history_.Versions()) {
+        if (added && version.name == added->name)
+            records.append(*added);
+        else if (const SaveHistory::Record *record = SaveHistory::recordNamed(records_, version.name))
+            records.append(*record);
+    }
+    SaveHistory::writeRecords(history_.Folder(), records);
 }
 
 bool VersionKeeper::ReadBackEqual() const
 {
     return !keptPath_.isEmpty()
-           && SaveHistory::hashOfFile(keptPath_, key_) == std::optional<QByteArray>(kept_);
+           && SaveHistory::hashOfFile(keptPath_) == std::optional<QByteArray>(kept_);
 }

@@ -14,11 +14,11 @@ class ContentHash;
 class FileReader;
 class FileWriter;
 
-// Keeps a version while its bytes come piece by piece. Each version
-// carries a keyed hash of its content where the file system keeps extended
-// attributes, so that telling new bytes from the newest version reads
-// nothing; where that is missing, or stale (the file changed since), the
-// newest version itself is read for the comparison.
+// Keeps a version while its bytes come piece by piece. Each version has a
+// record in its folder's records file, the hash of its content, so that
+// telling new bytes from the newest version reads nothing; where that is
+// missing, or does not hold (the file changed since), the newest version
+// itself is read for the comparison. Only this write changes the records.
 class VersionKeeper {
 public:
     ~VersionKeeper();
@@ -40,13 +40,15 @@ private:
     friend class SaveHistory;
     // Prepares the keeping of size bytes in history's place, which is usable.
     VersionKeeper(const SaveHistory &history, qint64 size, const QString &restored);
+    // Writes the records of the versions now kept, with added among them.
+    void keepRecords(const std::optional<SaveHistory::Record> &added);
 
     SaveHistory history_;
-    QList<SaveVersion> versions_; // as they were at the start, oldest first
-    QString restored_;            // never removed by the bound
-    quint64 key_ = 0;
+    QList<SaveVersion> versions_;        // as they were at the start, oldest first
+    QString restored_;                   // never removed by the bound
+    QList<SaveHistory::Record> records_; // as they were at the start
     std::unique_ptr<ContentHash> hash_;
-    // Holds the newest version's hash under key_, when it has a record that holds.
+    // Holds the newest version's hash, when it has a record that holds.
     std::optional<QByteArray> newestHash_;
     // Otherwise reads the newest version itself, while its bytes equal those added.
     std::unique_ptr<FileReader> newest_;

@@ -18,18 +18,20 @@ ensure_debian_packages() {
 # Qt's own Japanese texts come from qt6-translations-l10n; lrelease, which
 # compiles the command-line tool's messages, from qt6-l10n-tools; its manual
 # page is made by help2man; qt6-base-private-dev lets the windows' face names
-# name the installed gothic directly, which keeps start-up quick.
+# name the installed gothic directly, which keeps start-up quick; the content
+# hash of kept versions is xxHash's XXH3-128, from libxxhash-dev's one header.
 # shellcheck disable=SC2034 # read by the scripts that source this one
 KORVANE_BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
-  qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic)
+  qt6-qpa-plugins qt6-translations-l10n qt6-l10n-tools help2man fonts-ipafont-gothic libxxhash-dev)
 
 # What the Windows build and its tests under Wine need (tools/windows/):
 # the MinGW-w64 cross compiler with POSIX threads, Ninja, dpkg-source for
 # Qt's Debian source package, the installed Qt's host tools, Wine in Xvfb,
-# and IPA Gothic, which the tests register under the MS gothic faces' names.
+# xxHash's header (the Windows build sees only that one), and IPA Gothic, which the tests register under the MS gothic faces' names.
 KORVANE_WINDOWS_BUILD_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev dpkg-dev xz-utils ca-certificates qt6-base-dev
-  qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n wine wine64 xvfb xauth fonts-ipafont-gothic)
+  qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n wine wine64 xvfb xauth fonts-ipafont-gothic
+  libxxhash-dev)
 
 # What packing the Windows programs needs: NSIS for the installer, zip, the
 # MinGW binutils (objdump follows the DLLs, strip), the MinGW compiler (it

@@ -625,11 +625,6 @@ private slots:
         const char flipped = char(original.at(100) ^ 0x40);
         QCOMPARE(file.write(&flipped, 1), qint64(1));
         file.close();
-#ifdef Q_OS_WIN
-        // The record beside a version is an extended attribute, which
-        // Windows does not keep: no damage can be told there.
-        QSKIP("no records of versions on Windows");
-#endif
 
         const Run listed = RunCommand(Args("history %save"), folder.Path());
         QCOMPARE(listed.code, 0);

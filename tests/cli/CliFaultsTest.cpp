@@ -79,6 +79,7 @@ private slots:
         QStringList kept =
             QDir(SaveHistory(folder.Path()).Folder()).entryList(QDir::Files | QDir::Hidden);
         kept.removeAll(QStringLiteral("save-path"));
+        kept.removeAll(QStringLiteral("records"));
         QCOMPARE(kept.size(), versions.size());
     }
 

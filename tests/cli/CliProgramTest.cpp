@@ -4,6 +4,7 @@
 #include "CliTestSupport.h"
 #include "cli/TextTable.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +57,28 @@ QStringList Expand(QStringList arguments, const SaveFolder &folder)
         argument.replace(QStringLiteral("%bak"), folder.Backup());
     }
     return arguments;
+}
+
+// Everything below root as it stands: each name, what a link points at, each
+// file's content, and every modification time (never the access time).
+QStringList TreeBelow(const QString &root)
+{
+    QStringList tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QString line =
+            QDir(root).relativeFilePath(info.filePath()) + u' '
+            + QString::number(info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+        if (info.isSymLink())
+            line += QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isFile())
+            line += u' ' + QString::fromLatin1(ReadWholeFile(info.filePath()).toHex());
+        tree << line;
+    }
+    tree.sort();
+    return tree;
 }
 
 } // namespace
@@ -323,6 +346,121 @@ private slots:
         QCOMPARE(folder.Versions().size(), 1);
         QCOMPARE(SaveHistory(folder.Path()).Read(folder.Versions().first().name),
                  std::optional<QByteArray>(before));
+    }
+
+    // A version changed on disk after a write, by one byte (also with its
+    // modification time put back), is found damaged by a later process:
+    // history marks it (text and --json) and restore refuses it without
+    // --force, and puts it back with it.
+    void aDamagedVersionIsFoundByAnotherProcess_data()
+    {
+        QTest::addColumn<bool>("timePutBack");
+        QTest::newRow("changed in place") << false;
+        QTest::newRow("changed, its time put back") << true;
+    }
+    void aDamagedVersionIsFoundByAnotherProcess()
+    {
+        QFETCH(bool, timePutBack);
+        SaveFolder folder;
+        const QByteArray original = folder.Bytes();
+        QCOMPARE(Start(Expand({"set", "%save", "character", "5", "level=42", "--quiet"}, folder)).code,
+                 0);
+        const QByteArray written = folder.Bytes();
+        const ProgramRun sound = Start(Expand({"history", "%save"}, folder));
+        QCOMPARE(sound.code, 0);
+        QVERIFY2(!sound.out.contains("DAMAGED"), sound.out.constData());
+
+        const SaveVersion version = folder.Versions().first();
+        const QDateTime modified = QFileInfo(version.path).fileTime(QFileDevice::FileModificationTime);
+        QByteArray changed = original;
+        changed[100] = char(changed.at(100) ^ 0x40);
+        {
+            QFile file(version.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(100));
+            QCOMPARE(file.write(changed.constData() + 100, 1), qint64(1));
+            if (timePutBack) {
+                QVERIFY(file.flush());
+                QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            }
+        }
+        QCOMPARE(QFileInfo(version.path).fileTime(QFileDevice::FileModificationTime) == modified,
+                 timePutBack);
+
+        const ProgramRun listed = Start(Expand({"history", "%save"}, folder));
+        QCOMPARE(listed.code, 0);
+        QVERIFY2(listed.out.contains("DAMAGED: content no longer matches its record"),
+                 listed.out.constData());
+        const ProgramRun json = Start(Expand({"history", "%save", "--json"}, folder));
+        QCOMPARE(json.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(json.out)
+                     .object()
+                     .value("versions")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("damaged"),
+                 QJsonValue(true));
+
+        const ProgramRun refused = Start(Expand({"restore", "%save"}, folder));
+        QCOMPARE(refused.code, 3);
+        QVERIFY2(refused.err.contains("is damaged: its content no longer matches its record."),
+                 refused.err.constData());
+        QCOMPARE(folder.Bytes(), written);
+
+        QCOMPARE(Start(Expand({"restore", "%save", "--force", "--quiet"}, folder)).code, 0);
+        QCOMPARE(folder.Bytes(), changed);
+    }
+
+    // Reading commands change nothing on disk, also where a history folder
+    // kept under the old key (the path as written) waits to be taken over:
+    // names, contents and modification times stay; the first write takes it.
+    void readingCommandsChangeNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::newRow("history") << QStringList{"history", "%link"} << 0;
+        QTest::newRow("history --json") << QStringList{"history", "%link", "--json"} << 0;
+        QTest::newRow("set --dry-run")
+            << QStringList{"set", "%link", "character", "5", "level=42", "--dry-run"} << 0;
+        // Until a write takes the old folder over, no version is seen here.
+        QTest::newRow("restore --dry-run") << QStringList{"restore", "%link", "--dry-run"} << 2;
+        QTest::newRow("show") << QStringList{"show", "%link"} << 0;
+        QTest::newRow("export") << QStringList{"export", "%link"} << 0;
+        QTest::newRow("diff") << QStringList{"diff", "%link", "%save"} << 1;
+        QTest::newRow("completion of a version")
+            << QStringList{"--complete", "--", "restore", "%link"} << 0;
+    }
+    void readingCommandsChangeNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+#ifdef Q_OS_WIN
+        QSKIP("a folder link is made by Linux's symlink here");
+#endif
+        SaveFolder folder;
+        const QString root = QFileInfo(folder.Path()).absolutePath();
+        QVERIFY(QDir().mkpath(folder.File(QStringLiteral("a"))));
+        const QString save = folder.File(QStringLiteral("a/save1.fts"));
+        QVERIFY(WriteWholeFile(save, folder.Bytes()));
+        QCOMPARE(Start({"set", save, "character", "1", "level=7", "--quiet"}).code, 0);
+        const QString oldFolder = SaveHistory(save).Folder();
+        // The save's folder is now reached through a link: its key is another.
+        QVERIFY(QDir().rename(folder.File(QStringLiteral("a")), folder.File(QStringLiteral("b"))));
+        QVERIFY(QFile::link(folder.File(QStringLiteral("b")), folder.File(QStringLiteral("a"))));
+        QVERIFY(SaveHistory(save).Folder() != oldFolder);
+
+        for (QString &argument : arguments)
+            argument.replace(QStringLiteral("%link"), save);
+        const QStringList before = TreeBelow(root);
+        QVERIFY(before.join(u'\n').contains(QDir(root).relativeFilePath(oldFolder)));
+        const ProgramRun run = Start(Expand(arguments, folder));
+        QVERIFY2(run.code == code, run.err.constData());
+        QCOMPARE(TreeBelow(root), before);
+
+        QCOMPARE(Start({"set", save, "character", "1", "level=8", "--quiet"}).code, 0);
+        QVERIFY(!QFileInfo::exists(oldFolder));
+        QCOMPARE(SaveHistory(save).Versions().size(), 2);
     }
 
     // diff exits 1 for files that differ, and --json is one document alone.

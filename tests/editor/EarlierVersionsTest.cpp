@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -160,9 +161,6 @@ private slots:
     // list and cannot be picked; the others are listed as ever.
     void aDamagedVersionIsMarked()
     {
-#ifdef Q_OS_WIN
-        QSKIP("no records of versions on Windows: a version is read and compared, never marked");
-#endif
         SaveFixture save(ValidImage());
         SaveHistory history(save.path);
         QByteArray older = save.original;
@@ -189,6 +187,42 @@ private slots:
         VersionList list(nullptr, save.path, rows);
         QTreeWidgetItem *damaged = list.Table()->topLevelItem(1);
         QVERIFY(!(damaged->flags() & Qt::ItemIsSelectable));
+        QVERIFY(!history.Read(versions.first().name));
+    }
+
+    // A version kept by another process (the real korvane-cli) and changed
+    // since by one byte, its modification time put back, is greyed in this
+    // process's list and is not opened.
+    void aVersionDamagedAfterAnotherProcessKeptItIsGreyed()
+    {
+        SaveFixture save(ValidImage());
+        QProcess cli;
+        cli.start(QStringLiteral(KORVANE_CLI),
+                  {QStringLiteral("set"), save.path, QStringLiteral("character"), QStringLiteral("5"),
+                   QStringLiteral("level=42"), QStringLiteral("--quiet")});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        SaveHistory history(save.path);
+        const QList<SaveVersion> versions = history.Versions();
+        QCOMPARE(versions.size(), 1);
+        const QString version = versions.first().path;
+        const QDateTime modified = QFileInfo(version).fileTime(QFileDevice::FileModificationTime);
+        {
+            QFile file(version);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(CharacterBase(0)));
+            const char changed = char(save.original.at(CharacterBase(0)) ^ 0x04);
+            QCOMPARE(file.write(&changed, 1), qint64(1));
+            QVERIFY(file.flush());
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.onDisk());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().damaged);
+        VersionList list(nullptr, save.path, rows);
+        const QTreeWidgetItem *item = list.Table()->topLevelItem(0);
+        QVERIFY(!(item->flags() & Qt::ItemIsEnabled));
+        QVERIFY(!(item->flags() & Qt::ItemIsSelectable));
         QVERIFY(!history.Read(versions.first().name));
     }
 

@@ -1,7 +1,7 @@
 // The history's records and its folder listing, whatever bytes come in.
-// Records: an attribute is taken only when it is exactly the record made of
-// what it holds (so a damaged or made-up one is never believed), and a
-// record made for a file is believed for that file and no other. Listing:
+// Records: a records file is taken only when it is exactly the records text
+// of what it holds (so a damaged or made-up one is never believed), and a
+// record made for a file holds for that file and no other. Listing:
 // whatever names a folder holds, the versions listed are among them, each
 // inside the save's folder, oldest first, never a name outside the rules.
 #include "FuzzSupport.h"
@@ -27,53 +27,45 @@ FileIdentity FileFrom(FuzzInput &input)
     file.device = input.Long() | (quint64(input.Long()) << 32);
     file.inode = input.Long() | (quint64(input.Long()) << 32);
     file.modifiedNs = qint64(input.Long() | (quint64(input.Long()) << 32));
+    file.changedNs = qint64(input.Long() | (quint64(input.Long()) << 32));
     file.size = qint64(input.Long() & 0x7FFFFFFF);
     return file;
 }
 
 void Records(FuzzInput &input, const std::uint8_t *rest, std::size_t size)
 {
-    // Any attribute: believed only as the record of what it holds.
-    const QByteArray attribute(reinterpret_cast<const char *>(rest), qsizetype(size));
-    if (const std::optional<SaveHistory::Record> record = SaveHistory::ParseRecord(attribute, nullptr)) {
-        FileIdentity file;
-        file.kind = FileIdentity::Kind::Regular;
-        file.device = record->device;
-        file.inode = record->inode;
-        file.modifiedNs = record->modifiedNs;
-        file.size = record->size;
-        FUZZ_CHECK(SaveHistory::RecordFor(record->key, record->hash, file) == attribute,
-                   "an attribute believed that is not the record of what it holds: %s",
-                   attribute.toHex().constData());
-        FUZZ_CHECK(SaveHistory::ParseRecord(attribute, &file).has_value(),
-                   "not believed for its own file");
+    // Any text: believed only as the records file of what it holds.
+    const QByteArray text(reinterpret_cast<const char *>(rest), qsizetype(size));
+    if (const std::optional<QList<SaveHistory::Record>> records = SaveHistory::ParseRecords(text)) {
+        FUZZ_CHECK(SaveHistory::RecordsText(*records) == text,
+                   "a records file believed that is not the records of what it holds: %s",
+                   text.toHex().constData());
     }
-    // A record made for a file: read back the same, believed for that file
+    // A record made for a file: read back the same, holding for that file
     // only, and for no change of one bit.
     const FileIdentity file = FileFrom(input);
-    const quint64 key = input.Long() | (quint64(input.Long()) << 32);
-    const std::size_t got = std::min<std::size_t>(8, input.Left());
+    const std::size_t got = std::min<std::size_t>(16, input.Left());
     QByteArray hash(reinterpret_cast<const char *>(input.Take(got)), qsizetype(got));
-    hash = hash.leftJustified(8, '\0');
-    hash.append(reinterpret_cast<const char *>(&file.size), 8);
-    const QByteArray made = SaveHistory::RecordFor(key, hash, file);
-    const std::optional<SaveHistory::Record> back = SaveHistory::ParseRecord(made, &file);
-    FUZZ_CHECK(back && back->key == key && back->hash == hash, "a record made is not read back");
+    hash = hash.leftJustified(16, '\0');
+    const QString name = QStringLiteral("20261220T130501.123Z.fts");
+    const QByteArray made = SaveHistory::RecordsText({SaveHistory::RecordFor(name, hash, file)});
+    const std::optional<QList<SaveHistory::Record>> back = SaveHistory::ParseRecords(made);
+    FUZZ_CHECK(back && back->size() == 1 && back->first().name == name && back->first().hash == hash
+                   && back->first().HoldsFor(file),
+               "a record made is not read back");
     FileIdentity other = file;
-    switch (input.Byte() % 4) {
+    switch (input.Byte() % 5) {
     case 0: other.device ^= 1; break;
     case 1: other.inode ^= 1; break;
     case 2: other.modifiedNs ^= 1; break;
+    case 3: other.changedNs ^= 1; break;
     default: other.size ^= 1; break;
     }
-    FUZZ_CHECK(!SaveHistory::ParseRecord(made, &other), "a record believed for another file");
-    if (!made.isEmpty()) {
-        QByteArray flipped = made;
-        const int at = int(input.Word() % made.size());
-        flipped[at] = char(flipped.at(at) ^ (1 << (input.Byte() % 8)));
-        FUZZ_CHECK(!SaveHistory::ParseRecord(flipped, nullptr), "a damaged record believed (byte %d)",
-                   at);
-    }
+    FUZZ_CHECK(!back || !back->first().HoldsFor(other), "a record holds for another file");
+    QByteArray flipped = made;
+    const int at = int(input.Word() % made.size());
+    flipped[at] = char(flipped.at(at) ^ (1 << (input.Byte() % 8)));
+    FUZZ_CHECK(!SaveHistory::ParseRecords(flipped), "a damaged records file believed (byte %d)", at);
 }
 
 void Listing(const std::uint8_t *rest, std::size_t size)

@@ -1,11 +1,11 @@
-// The content hash: the same for the same bytes however they come, another
-// for other bytes, another key or another length.
+// The content hash: XXH3-128 as xxHash defines it, the same for the same
+// bytes however they come and in every process, another for other bytes,
+// another seed or another length.
 #include "save/ContentHash.h"
 
 #include <QTest>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -52,9 +52,7 @@ private slots:
         const QByteArray whole = ContentHash::Of(bytes, 42);
         QCOMPARE(InPieces(bytes, piece, 42), whole);
         QCOMPARE(whole.size(), 16);
-        qint64 length = 0;
-        std::memcpy(&length, whole.constData() + 8, 8);
-        QCOMPARE(length, qint64(size));
+        QCOMPARE(InPieces(bytes, piece, 0), ContentHash::Of(bytes));
         ContentHash hash(42);
         hash.Add(bytes);
         QCOMPARE(hash.Size(), qint64(size));
@@ -90,6 +88,25 @@ private slots:
             other.append('\0');
         QVERIFY(other != bytes);
         QVERIFY(ContentHash::Of(other, 7) != ContentHash::Of(bytes, 7));
+    }
+
+    // The stored hash is xxHash's own definition of XXH3-128 without a seed,
+    // so a record written by any version of the program on either system
+    // reads back the same; the values are those xxh128sum prints.
+    void theStoredHashIsXxh3Of128Bits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("nothing") << QByteArray() << QByteArray("99aa06d3014798d86001c324468d497f");
+        QTest::newRow("a word") << QByteArray("KORVANE")
+                                << QByteArray("ab11d8a0be411d62fb1187a6ca44f0ce");
+    }
+    void theStoredHashIsXxh3Of128Bits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, hex);
+        QCOMPARE(ContentHash::Of(bytes).toHex(), hex);
+        QCOMPARE(ContentHash::Of(bytes, 0).toHex(), hex);
     }
 
     void anotherKeyGivesAnotherHash()

@@ -1,5 +1,7 @@
 // The history of earlier versions: names, equal versions, the bound, modes.
 #include "save/SaveHistory.h"
+#include "platform/FileIdentity.h"
+#include "save/ContentHash.h"
 #include "save/VersionKeeper.h"
 
 #include "FixtureFiles.h"
@@ -17,30 +19,33 @@
 #include <sys/stat.h>
 
 #include <memory>
-#include <sys/xattr.h>
 
 namespace {
 
-const char kRecord[] = "user.korvane.version";
-
-// The version file's record, as the history left it; nothing where the
-// file system keeps no extended attributes.
-std::optional<QByteArray> RecordOf(const QString &path)
+QString RecordsFile(const SaveHistory &history)
 {
-    char value[256];
-    const ssize_t size = ::lgetxattr(QFile::encodeName(path).constData(), kRecord, value, sizeof value);
-    return size < 0 ? std::nullopt : std::optional<QByteArray>(QByteArray(value, int(size)));
+    return history.Folder() + QStringLiteral("/records");
 }
 
-bool SetRecord(const QString &path, const QByteArray &record)
+// The records of a save's versions, as the history left them; nothing where
+// the records file is missing or not believed.
+std::optional<QList<SaveHistory::Record>> RecordsOf(const SaveHistory &history)
 {
-    return ::lsetxattr(QFile::encodeName(path).constData(), kRecord, record.constData(),
-                       size_t(record.size()), 0)
-           == 0;
+    return SaveHistory::ParseRecords(ReadWholeFile(RecordsFile(history)));
+}
+
+// The record of the version at path, when the records hold one for it.
+std::optional<SaveHistory::Record> RecordOf(const SaveHistory &history, const QString &path)
+{
+    for (const SaveHistory::Record &record : RecordsOf(history).value_or(QList<SaveHistory::Record>())) {
+        if (record.name == QFileInfo(path).fileName())
+            return record;
+    }
+    return std::nullopt;
 }
 
 // How a version's record stops telling the truth about its file.
-enum class Record { Removed, Damaged, CutShort, OfAnotherFile, FileWrittenSince };
+enum class Record { Removed, Damaged, CutShort, OfAnotherFile, FileWrittenSince, TimePutBack };
 
 QByteArray Content(int size, int seed)
 {
@@ -56,6 +61,16 @@ QFileDevice::Permissions OwnerOnly(bool folder)
     if (folder)
         bits |= QFileDevice::ExeOwner;
     return bits;
+}
+
+// Gives the file at path the access and modification times of the file at like.
+bool SetTimesAs(const QString &path, const QString &like)
+{
+    struct stat times {};
+    if (::stat(QFile::encodeName(like).constData(), &times) != 0)
+        return false;
+    const struct timespec both[2] = {times.st_atim, times.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), both, 0) == 0;
 }
 
 const QRegularExpression kVersionName(QStringLiteral("^\\d{8}T\\d{6}\\.\\d{3}Z(-[1-9]\\d*)?\\.fts$"));
@@ -128,9 +143,10 @@ private slots:
         QCOMPARE(QFile::permissions(history.Folder() + QStringLiteral("/save-path")) & 0x7077,
                  OwnerOnly(false));
         // Nothing else stands in the folder: no temporary file stayed.
-        QCOMPARE(QDir(history.Folder())
-                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{versions[0].name, QStringLiteral("save-path")}));
+        QCOMPARE(QFile::permissions(RecordsFile(history)) & 0x7077, OwnerOnly(false));
+        QCOMPARE(
+            QDir(history.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{versions[0].name, QStringLiteral("records"), QStringLiteral("save-path")}));
     }
 
     void aVersionEqualToTheNewestIsNotKeptAgain()
@@ -266,12 +282,13 @@ private slots:
     }
 
     // A folder made when the key was the path as written, for a save now
-    // reached through a link, becomes the save's once; one recording another
-    // save is never used.
+    // reached through a link, becomes the save's once, in its next write
+    // (a look leaves it where it is); one recording another save is never used.
     void anOldFolderOfTheSameSaveIsTakenOver()
     {
         QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
         const QString save = At(QStringLiteral("a/save1.fts"));
+        QVERIFY(WriteWholeFile(save, Content(500, 9)));
         const QByteArray old = Content(500, 2);
         QVERIFY(KeepVersion(SaveHistory(save), old));
         const QString oldFolder = SaveHistory(save).Folder();
@@ -279,7 +296,13 @@ private slots:
         QVERIFY(QFile::link(At(QStringLiteral("b")), At(QStringLiteral("a"))));
         SaveHistory history(save);
         QVERIFY(history.Folder() != oldFolder);
-        QCOMPARE(ContentsOf(history), QList<QByteArray>{old});
+        QVERIFY(history.Versions().isEmpty());
+        QVERIFY(history.Problem().isEmpty());
+        QVERIFY(QFileInfo::exists(oldFolder));
+        QVERIFY(!QFileInfo::exists(history.Folder()));
+        const QByteArray next = Content(500, 4);
+        QVERIFY(KeepVersion(history, next));
+        QCOMPARE(ContentsOf(history), (QList<QByteArray>{old, next}));
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")),
                  QFile::encodeName(At(QStringLiteral("b/save1.fts"))) + '\n');
@@ -290,6 +313,26 @@ private slots:
                                       QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(history.Versions().isEmpty());
         QVERIFY(!KeepVersion(history, Content(500, 3)));
+    }
+
+    // The versions kept for a save at a path that is now a link were of that
+    // save, not of what the link points at today: the link's target never
+    // takes them over, and they stay where they were.
+    void anOldFolderIsNotGivenToWhatALinkPointsAtToday()
+    {
+        const QString link = At(QStringLiteral("game/save1.fts"));
+        const QString target = At(QStringLiteral("game/other.fts"));
+        QVERIFY(WriteWholeFile(link, Content(500, 1)));
+        QVERIFY(WriteWholeFile(target, Content(500, 2)));
+        QVERIFY(KeepVersion(SaveHistory(link), Content(500, 1)));
+        const QString oldFolder = SaveHistory(link).Folder();
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(target, link));
+        SaveHistory history(link);
+        QCOMPARE(history.Folder(), SaveHistory(target).Folder());
+        QVERIFY(KeepVersion(history, Content(500, 2)));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(500, 2)});
+        QVERIFY(QFileInfo::exists(oldFolder + QStringLiteral("/save-path")));
     }
 
     // A data folder others can change (here 0777, or a folder above it)
@@ -338,7 +381,7 @@ private slots:
         QCOMPARE(QDir(history.Folder())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                      .size(),
-                 6);
+                 7);
     }
 
     void savesOfOneNameInTwoFoldersNeverMix()
@@ -422,9 +465,10 @@ private slots:
         QVERIFY(keepInPieces(bytes));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
         const QString newest = history.Versions().last().path;
-        const std::optional<QByteArray> record = RecordOf(newest);
-        if (record)
-            QVERIFY(record->startsWith("korvane1"));
+        const std::optional<SaveHistory::Record> record = RecordOf(history, newest);
+        QVERIFY(record);
+        QCOMPARE(record->hash, ContentHash::Of(bytes));
+        QVERIFY(record->HoldsFor(IdentityAt(newest)));
         QVERIFY(keepInPieces(bytes));
         QVERIFY(KeepVersion(history, bytes));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
@@ -449,7 +493,7 @@ private slots:
         QCOMPARE(QDir(history.Folder())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                      .size(),
-                 2);
+                 3);
 
         const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
         QVERIFY(keeper);
@@ -464,35 +508,27 @@ private slots:
     // A record that is gone, damaged, carried over to another file, or of a
     // file written since is not believed: the newest version itself is read,
     // and what it holds decides whether the bytes are kept again.
-    // A later run believes a record while the version's identity, size and
-    // last write are as recorded, and reads nothing of the version: here its
-    // bytes are changed behind the record's back, its time put back, and the
-    // same bytes as recorded are still told equal to it without a read.
+    // A later process believes a record while the version is the file it was
+    // kept as, with its size and both times as recorded, and then reads none
+    // of it; the same bytes are not kept again.
     void aLaterRunBelievesTheRecord()
     {
         const QString save = At(QStringLiteral("game/save1.fts"));
         const QByteArray kept = Content(3000, 1);
         QVERIFY(KeepVersion(SaveHistory(save), kept));
         const SaveVersion newest = SaveHistory(save).Versions().last();
-        struct stat before {};
-        QCOMPARE(::stat(QFile::encodeName(newest.path).constData(), &before), 0);
-        QByteArray other = kept;
-        other[100] = char(other.at(100) ^ 1);
-        {
-            QFile file(newest.path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QCOMPARE(file.write(other), other.size());
-        }
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(newest.path).constData(), times, 0), 0);
+        QVERIFY(RecordOf(SaveHistory(save), newest.path)->HoldsFor(IdentityAt(newest.path)));
+        // A record that holds for the file but tells other bytes: they are
+        // told equal to the version only if nothing of it is read.
+        const QByteArray told = Content(3000, 2);
+        QVERIFY(WriteWholeFile(RecordsFile(SaveHistory(save)),
+                               SaveHistory::RecordsText({SaveHistory::RecordFor(
+                                   newest.name, ContentHash::Of(told), IdentityAt(newest.path))})));
         SaveHistory later(save);
-        const std::unique_ptr<VersionKeeper> keeper = later.StartKeeping(kept.size());
-        QVERIFY(keeper && keeper->Add(kept.constData(), kept.size()) && keeper->Finish());
+        const std::unique_ptr<VersionKeeper> keeper = later.StartKeeping(told.size());
+        QVERIFY(keeper && keeper->Add(told.constData(), told.size()) && keeper->Finish());
         QCOMPARE(later.Versions().size(), 1);
-        // Read, the content no longer matches its record: marked as damaged.
-        QVERIFY(later.IsDamaged(newest.name));
-        QVERIFY(!later.Read(newest.name));
-        QCOMPARE(later.Read(newest.name, true), std::optional<QByteArray>(other));
+        QCOMPARE(ContentsOf(later), QList<QByteArray>{kept});
     }
 
     void aRecordIsBelievedOnlyWhileItHolds_data()
@@ -503,6 +539,7 @@ private slots:
         QTest::newRow("cut short") << Record::CutShort;
         QTest::newRow("of another file") << Record::OfAnotherFile;
         QTest::newRow("the file written since") << Record::FileWrittenSince;
+        QTest::newRow("a byte changed, its time put back") << Record::TimePutBack;
     }
     void aRecordIsBelievedOnlyWhileItHolds()
     {
@@ -513,33 +550,36 @@ private slots:
         QVERIFY(KeepVersion(history, Content(100, 9)));
         QVERIFY(KeepVersion(history, kept));
         const QString newest = history.Versions().last().path;
-        const std::optional<QByteArray> original = RecordOf(newest);
-        if (!original)
-            QSKIP("this file system keeps no extended attributes");
+        const std::optional<QByteArray> original = ReadWholeFile(RecordsFile(history));
+        QVERIFY(RecordOf(history, newest));
 
         // What the newest version holds afterwards.
         QByteArray holds = kept;
         switch (record) {
-        case Record::Removed:
-            QCOMPARE(::lremovexattr(QFile::encodeName(newest).constData(), kRecord), 0);
-            break;
+        case Record::Removed: QVERIFY(QFile::remove(RecordsFile(history))); break;
         case Record::Damaged:
-            // One bit of the hash, the key or the file's identity.
-            for (const int at : {20, 10, 40}) {
+            // One bit of the format's line, a record or the check.
+            for (const qsizetype at : {qsizetype(3), original->size() / 2, original->size() - 3}) {
                 QByteArray damaged = *original;
-                damaged[at] = char(damaged.at(at) ^ 0x40);
-                QVERIFY(SetRecord(newest, damaged));
+                damaged[at] = char(damaged.at(at) ^ 0x01);
+                QVERIFY(WriteWholeFile(RecordsFile(history), damaged));
+                QVERIFY(!SaveHistory::ParseRecords(damaged));
                 QVERIFY(KeepVersion(history, kept));
                 QCOMPARE(ContentsOf(history).mid(1), QList<QByteArray>{kept});
+                // The write read the newest whole and recorded it afresh.
+                QVERIFY(RecordOf(history, newest)->HoldsFor(IdentityAt(newest)));
+                QVERIFY(WriteWholeFile(RecordsFile(history), damaged));
             }
             break;
-        case Record::CutShort: QVERIFY(SetRecord(newest, original->left(original->size() - 1))); break;
+        case Record::CutShort:
+            QVERIFY(WriteWholeFile(RecordsFile(history), original->left(original->size() - 1)));
+            break;
         case Record::OfAnotherFile: {
-            // Other bytes put in its place, carrying its record.
+            // Other bytes put in its place, of the same size and times.
             const QString fresh = At(QStringLiteral("fresh.fts"));
             QVERIFY(WriteWholeFile(fresh, other));
             QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner));
-            QVERIFY(SetRecord(fresh, *original));
+            QVERIFY(SetTimesAs(fresh, newest));
             QVERIFY(QFile::remove(newest));
             QVERIFY(QFile::rename(fresh, newest));
             holds = other;
@@ -555,10 +595,27 @@ private slots:
             holds = other;
             break;
         }
+        case Record::TimePutBack: {
+            // One byte changed in place, its modification time put back:
+            // only the status-change time tells.
+            const QString times = At(QStringLiteral("times"));
+            QVERIFY(WriteWholeFile(times, ""));
+            QVERIFY(SetTimesAs(times, newest));
+            QByteArray changed = kept;
+            changed[100] = char(changed.at(100) ^ 1);
+            QVERIFY(WriteWholeFile(newest, changed));
+            QVERIFY(SetTimesAs(newest, times));
+            holds = changed;
+            break;
         }
-        QCOMPARE(RecordOf(newest).has_value(), record != Record::Removed);
+        }
+        const bool believed =
+            record != Record::Removed && record != Record::Damaged && record != Record::CutShort;
+        QCOMPARE(RecordOf(history, newest).has_value(), believed);
+        if (believed)
+            QVERIFY(!RecordOf(history, newest)->HoldsFor(IdentityAt(newest)));
         // A record whose content is no longer the file's marks the version.
-        const bool damaged = record == Record::OfAnotherFile || record == Record::FileWrittenSince;
+        const bool damaged = believed;
         QCOMPARE(history.IsDamaged(QFileInfo(newest).fileName()), damaged);
         QCOMPARE(history.Versions(true).last().damaged, damaged);
         QCOMPARE(history.Read(QFileInfo(newest).fileName()).has_value(), !damaged);
@@ -576,7 +633,8 @@ private slots:
         }
         // The version kept last has a record that holds: the same bytes again
         // are told from it.
-        QVERIFY(RecordOf(history.Versions().last().path).has_value());
+        const QString last = history.Versions().last().path;
+        QVERIFY(RecordOf(history, last)->HoldsFor(IdentityAt(last)));
         QVERIFY(KeepVersion(history, ContentsOf(history).last()));
         QCOMPARE(int(history.Versions().size()), count + 1);
     }
