@@ -46,7 +46,10 @@ VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QStr
            != FileIdentity::Kind::Missing)
         ++number;
     path_ = folder + u'/' + SaveHistory::nameOf(time, number);
-    writer_ = std::make_unique<FileWriter>(path_);
+    // Made in the folder the history opened, whatever its path leads to now.
+    writer_ = history_.place_
+                  ? std::make_unique<FileWriter>(*history_.place_, QFileInfo(path_).fileName())
+                  : std::make_unique<FileWriter>(path_);
     writer_->SetMode(0600);
     if (!writer_->Open())
         writer_.reset();
@@ -140,4 +143,12 @@ bool VersionKeeper::ReadBackEqual() const
 {
     return !keptPath_.isEmpty()
            && SaveHistory::hashOfFile(keptPath_) == std::optional<QByteArray>(kept_);
+}
+
+std::optional<QByteArray> VersionKeeper::ReadKept() const
+{
+    std::optional<QByteArray> bytes = keptPath_.isEmpty() ? std::nullopt : ReadRegularFile(keptPath_);
+    if (!bytes || ContentHash::Of(*bytes, key_) != kept_)
+        return std::nullopt;
+    return bytes;
 }
