@@ -119,10 +119,11 @@ private:
     // Tells whether file, read to its end (whole as FileReader::ReadPieces
     // tells it), held the remembered content, and then remembers its identity.
     bool foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const;
-    // Makes the .BAK and the history copy of the file at target from one
-    // read. With checkContent it also checks that the file holds the
-    // remembered content; when it does not, it makes neither copy and returns false.
-    bool copy(const QString &saveName, const QString &target, FileReader &source, BackupCopier &copier,
+    // Makes the .BAK and the history copy of the opened file at target from
+    // one read, the .BAK in the opened folder where it belongs there. With
+    // checkContent it also checks that the file holds the remembered
+    // content; when it does not, it makes neither copy and returns false.
+    bool copy(const QString &saveName, const QString &target, Opened &opened, BackupCopier &copier,
               bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;

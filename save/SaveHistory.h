@@ -15,6 +15,7 @@
 #include <optional>
 
 struct FileIdentity;
+class FolderHandle;
 struct FolderEntry;
 class VersionKeeper;
 
@@ -136,4 +137,7 @@ private:
 
     QString lexicalPath_;
     QString savePath_;
+    // This save's folder as makePlace made and opened it: new versions are
+    // made in it, whatever its path leads to meanwhile.
+    std::shared_ptr<const FolderHandle> place_;
 };
