@@ -3,7 +3,8 @@
 // of it in turn (an inotify watch on the save's folder counts the steps).
 // Whatever the moment, nothing of the save reaches her folder: the .BAK and
 // the new save stay in the folder the write held, the version in the
-// history, each private to the save's user. Both users are real
+// history, each private to the save's user. Nor does a data folder she
+// makes as the write starts become the user's. Both users are real
 // unprivileged ones (korvane-test-a and -b, made by the test command).
 #include "FaultSupport.h"
 
@@ -149,6 +150,95 @@ private slots:
         }
         qInfo("%d swaps at successive steps of the write, %d writes with a .BAK", swaps, backUps);
         QVERIFY2(swaps > 0, "no swap happened during a write");
+    }
+
+    // The data folder, under a shared sticky folder and not there yet, made
+    // by another user as the write starts (at the open of the save): it is
+    // either the user's own, private, with the version in it, or hers, with
+    // nothing of the user's in it and no version said to be kept.
+    void aDataFolderMadeMeanwhileByAnotherIsNotUsed()
+    {
+        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
+        const std::optional<TestUser> b = LookUpUser("korvane-test-b");
+        if (!a || !b)
+            FAULT_SKIP("the test users korvane-test-a and -b are missing (tools/test.sh makes them)");
+        if (::geteuid() != 0)
+            FAULT_SKIP("acting as two users needs root");
+        const QByteArray oldSave = Pattern(64 * 1024 + 3, 93);
+        const QByteArray image = Pattern(64 * 1024 + 3, 94);
+        int hers = 0;
+        for (int round = 0; round < 40; ++round) {
+            QTemporaryDir root;
+            QVERIFY(root.isValid());
+            QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
+            const QString shared = root.filePath(QStringLiteral("tmp"));
+            const QString game = root.filePath(QStringLiteral("game"));
+            const QString save = game + QStringLiteral("/save1.fts");
+            const QString source = root.filePath(QStringLiteral("new.fts"));
+            const QString data = shared + QStringLiteral("/xdg-a");
+            QVERIFY(QDir().mkpath(shared) && QDir().mkpath(game));
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            QVERIFY(WriteWholeFile(save, oldSave) && WriteWholeFile(source, image));
+            QVERIFY(Own(game, *a, 0755) && Own(save, *a, 0600) && Own(source, *a, 0600));
+
+            // Hers: a 0777 folder at the data folder's name, made as soon as
+            // the save is opened (early in some rounds, a little later in others).
+            int pipe[2];
+            QVERIFY(::pipe(pipe) == 0);
+            const pid_t maker = ::fork();
+            if (maker == 0) {
+                const int watch = ::inotify_init1(IN_CLOEXEC);
+                if (!DropTo(*b) || watch < 0
+                    || ::inotify_add_watch(watch, QFile::encodeName(game).constData(), IN_OPEN) < 0)
+                    ::_exit(2);
+                (void)!::write(pipe[1], "r", 1);
+                alignas(inotify_event) char buffer[4096];
+                if (::read(watch, buffer, sizeof buffer) <= 0)
+                    ::_exit(3);
+                if (round % 2 == 1)
+                    ::usleep(useconds_t(50 * (round / 2)));
+                const QByteArray name = QFile::encodeName(data);
+                ::_exit(::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0
+                            ? 0
+                            : 4);
+            }
+            char ready = 0;
+            QVERIFY(::read(pipe[0], &ready, 1) == 1);
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            const ChildOutcome child = RunForked([&] {
+                if (!DropTo(*a))
+                    return 90;
+                UseDataFolder(data);
+                SaveImage dump;
+                BackupCopier copier;
+                dump.SetFileName(source);
+                if (!dump.Load())
+                    return 91;
+                const WriteOutcome outcome = EditorWrite(dump, copier, save);
+                Report(outcome.kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
+                return outcome.saved ? 0 : 92;
+            });
+            ::kill(maker, SIGKILL);
+            ::waitpid(maker, nullptr, 0);
+            QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
+            const FileIdentity folder = IdentityAt(data);
+            QCOMPARE(folder.kind, FileIdentity::Kind::Folder);
+            if (folder.owner == b->uid) {
+                ++hers;
+                QVERIFY2(QDir(data)
+                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                             .isEmpty(),
+                         qPrintable(QStringLiteral("round %1: the user's history went into her folder")
+                                        .arg(round)));
+                QVERIFY(child.report.contains(QStringLiteral("not kept")));
+            } else {
+                QCOMPARE(folder.owner, quint32(a->uid));
+                QCOMPARE(folder.mode & 077, 0u);
+                QVERIFY(child.report.contains(QStringLiteral("kept")));
+            }
+        }
+        qInfo("%d of 40 data folders were hers", hers);
     }
 };
 
