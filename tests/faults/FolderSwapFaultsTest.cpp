@@ -82,6 +82,7 @@ private slots:
         const QByteArray image = Pattern(256 * 1024 + 7, 92);
         int swaps = 0;
         int backUps = 0;
+        int swapsAtStep = 0;
         for (int round = 0; round < 96; ++round) {
             const int step = 1 + round / 8; // each step eight times
             QTemporaryDir root;
@@ -124,10 +125,11 @@ private slots:
                 return 0;
             });
             ::kill(swapper, SIGKILL);
-            int status = 0;
-            ::waitpid(swapper, &status, 0);
+            ::waitpid(swapper, nullptr, 0);
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
-            const bool swapped = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            // The disk tells whether the exchange happened: the swapper may
+            // be killed between the exchange and its exit.
+            const bool swapped = IdentityAt(game).kind == FileIdentity::Kind::Link;
             swaps += swapped ? 1 : 0;
             const QString held = swapped ? moved : game;
             // Nothing of the save's user in her folder.
@@ -145,8 +147,12 @@ private slots:
             }
             const QByteArray now = ReadWholeFile(held + QStringLiteral("/save1.fts"));
             QVERIFY2(now == oldSave || now == image, qPrintable(QStringLiteral("step %1").arg(step)));
-            if (!swapped)
-                break; // the write has no step left
+            swapsAtStep += swapped ? 1 : 0;
+            if (round % 8 == 7) {
+                if (swapsAtStep == 0)
+                    break; // the write has no step left
+                swapsAtStep = 0;
+            }
         }
         qInfo("%d swaps at successive steps of the write, %d writes with a .BAK", swaps, backUps);
         QVERIFY2(swaps > 0, "no swap happened during a write");
