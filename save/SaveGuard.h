@@ -64,9 +64,11 @@ public:
     enum class Outcome { Written, Declined, Failed };
 
     // Writes image to its file the whole safe way: the check (and question),
-    // the .BAK through copier as the editors make it, the history copy, then
-    // the save itself, written in place only where the folder refuses new
-    // files and the history copy is safe. A written image is remembered. On
+    // the .BAK through copier as the editors make it (in the folder this
+    // write holds open), the history copy, then the save itself, written in
+    // place only where the folder refuses new files, the history copy is safe
+    // and the disk can promise the room; a write in place that fails midway
+    // is put back from the history copy. A written image is remembered. On
     // Failed the text to show is image.ErrMsg(). Only a plain file at the name is
     // backed up and kept: for one that is gone, or a link that appeared
     // (never read through), there is nothing to copy and no backup question.
