@@ -148,7 +148,7 @@ bool VersionKeeper::ReadBackEqual() const
 std::optional<QByteArray> VersionKeeper::ReadKept() const
 {
     std::optional<QByteArray> bytes = keptPath_.isEmpty() ? std::nullopt : ReadRegularFile(keptPath_);
-    if (!bytes || ContentHash::Of(*bytes, key_) != kept_)
+    if (!bytes || ContentHash::Of(*bytes) != kept_)
         return std::nullopt;
     return bytes;
 }
