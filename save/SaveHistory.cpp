@@ -103,12 +103,16 @@ const SaveHistory::Record *SaveHistory::recordNamed(const QList<Record> &records
     return nullptr;
 }
 
-void SaveHistory::writeRecords(const QString &folder, const QList<Record> &records)
+void SaveHistory::writeRecords(const QString &folder, const QList<Record> &records,
+                               const FolderHandle *held)
 {
-    FileWriter writer(folder + u'/' + kRecordsFile);
-    writer.SetMode(0600);
-    if (writer.Open() && writer.Write(RecordsText(records)))
-        writer.Commit();
+    // In the folder a write holds, where it holds one.
+    const std::unique_ptr<FileWriter> writer =
+        held != nullptr ? std::make_unique<FileWriter>(*held, kRecordsFile)
+                        : std::make_unique<FileWriter>(folder + u'/' + kRecordsFile);
+    writer->SetMode(0600);
+    if (writer->Open() && writer->Write(RecordsText(records)))
+        writer->Commit();
 }
 
 std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path)

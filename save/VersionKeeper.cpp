@@ -136,7 +136,7 @@ void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added)
         else if (const SaveHistory::Record *record = SaveHistory::recordNamed(records_, version.name))
             records.append(*record);
     }
-    SaveHistory::writeRecords(history_.Folder(), records);
+    SaveHistory::writeRecords(history_.Folder(), records, history_.place_.get());
 }
 
 bool VersionKeeper::ReadBackEqual() const
