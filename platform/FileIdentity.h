@@ -23,6 +23,7 @@ struct FileIdentity {
     qint64 modifiedNs = 0;
     qint64 changedNs = 0;
     quint32 owner = 0;
+    quint32 group = 0;
     quint32 mode = 0; // the permission bits
 
     // The same file: same kind, device and inode.

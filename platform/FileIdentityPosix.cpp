@@ -32,6 +32,7 @@ FileIdentity IdentityOf(const struct stat &info)
     identity.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     identity.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     identity.owner = quint32(info.st_uid);
+    identity.group = quint32(info.st_gid);
     identity.mode = quint32(info.st_mode & 07777);
     return identity;
 }

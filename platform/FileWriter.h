@@ -40,6 +40,11 @@ public:
         // The name no longer held the file it was to replace (see
         // ReplaceOnlyIf): nothing was written there.
         Changed,
+        // In place only: the file system writes every overwritten block
+        // anew (copy on write: btrfs, bcachefs, ZFS), so no room can be
+        // promised before the first byte, whatever the disk has free.
+        // Nothing was written.
+        CannotPromiseRoom,
     };
 
     explicit FileWriter(QString destination);
@@ -54,6 +59,9 @@ public:
     // file; by default from the file being replaced, and for a new file
     // 0666 less the umask. Only what the writer may set is kept.
     void TakeModeFrom(const QString &path) { modeFrom_ = path; }
+    // The same from a file as it was opened (Linux), so that no path looked
+    // up again can name another file's; Windows takes them from the path.
+    void TakeModeFrom(const FileIdentity &file) { modeFromFile_ = file; }
     // Exactly these permission bits instead, with the writer's own owner and
     // group (for files that are the program's own, such as the history).
     void SetMode(unsigned bits) { fixedMode_ = int(bits & 0777); }
@@ -88,10 +96,12 @@ public:
 
     // For a folder that refuses new files: writes bytes over the existing
     // regular file at destination (never through a link), cuts it to their
-    // length and flushes it. The room for the whole new length is reserved
-    // before the first byte is overwritten, so a full disk fails with
-    // nothing touched (NoRoom). Not atomic otherwise: a kill midway leaves
-    // mixed bytes, so callers keep the old content safe first.
+    // length and flushes it. The room for the whole new length is promised
+    // before the first byte is overwritten (blocks shared with another file
+    // made its own first), so a full disk fails with nothing touched
+    // (NoRoom); where no room can be promised it writes nothing
+    // (CannotPromiseRoom). Not atomic otherwise: a kill midway leaves mixed
+    // bytes, so callers keep the old content safe first.
     static Failure OverwriteInPlace(const QString &destination, const QByteArray &bytes,
                                     SystemError *error = nullptr);
     // The same at name in folder, only while it is the file expected.
@@ -114,6 +124,7 @@ private:
     QByteArray name_; // the destination's name in its folder
     std::optional<FileIdentity> expected_;
     QString modeFrom_;
+    std::optional<FileIdentity> modeFromFile_;
     int fixedMode_ = -1;
     std::unique_ptr<System> system_;
     Failure failure_ = Failure::None;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -63,6 +64,29 @@ bool SameAs(const FileIdentity &now, const FileIdentity &expected)
     return now.SameFileAs(expected);
 }
 
+// The file systems (statfs's f_type) that write an overwritten block to a
+// new place: there an overwrite needs free room that no call reserves.
+bool CopiesOnWrite(decltype(statfs::f_type) type)
+{
+    constexpr decltype(statfs::f_type) kCopyOnWrite[] = {
+        0x9123683E, // btrfs
+        0xCA451A4E, // bcachefs
+        0x2FC12FC1, // ZFS
+        0x3434,     // NILFS
+    };
+    return std::find(std::begin(kCopyOnWrite), std::end(kCopyOnWrite), type) != std::end(kCopyOnWrite);
+}
+constexpr decltype(statfs::f_type) kXfs = 0x58465342;
+
+int FallocateRetrying(int fd, int mode, off_t length)
+{
+    int result = -1;
+    do
+        result = ::fallocate(fd, mode, 0, length);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
 // Writes bytes over the regular file fd from its start, after reserving
 // room for all of them, cuts it to their length and flushes it; error
 // receives the reason of the call that failed.
@@ -77,14 +101,26 @@ FileWriter::Failure OverwriteOpened(int fd, const QByteArray &bytes, SystemError
         error = SystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return FileWriter::Failure::Create;
     }
+    struct statfs fileSystem {};
+    if (::fstatfs(fd, &fileSystem) != 0) {
+        error = SystemError::Last();
+        return FileWriter::Failure::Create;
+    }
+    if (CopiesOnWrite(fileSystem.f_type))
+        return FileWriter::Failure::CannotPromiseRoom;
+    // Blocks shared with another file (a reflinked copy on XFS) are made
+    // this file's own first: an overwrite of a shared block needs a new one.
+    if (fileSystem.f_type == kXfs && info.st_size > 0
+        && FallocateRetrying(fd, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE, off_t(info.st_size)) != 0
+        && errno != EOPNOTSUPP) {
+        error = SystemError::Last();
+        return FileWriter::Failure::NoRoom;
+    }
     // Every block of the new length reserved first, the size unchanged; a
     // file system that cannot reserve may still take a write that does not
     // grow the file into blocks it has.
     if (!bytes.isEmpty()) {
-        int reserved = -1;
-        do
-            reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes.size()));
-        while (reserved != 0 && errno == EINTR);
+        const int reserved = FallocateRetrying(fd, FALLOC_FL_KEEP_SIZE, off_t(bytes.size()));
         const SystemError refused = reserved != 0 ? SystemError::Last() : SystemError();
         const bool cannotReserve =
             reserved != 0 && (refused.Code() == EOPNOTSUPP || refused.Code() == ENOSYS);
@@ -197,7 +233,12 @@ bool FileWriter::Open()
     bool haveReference = false;
     if (fixedMode_ >= 0)
         haveReference = false;
-    else if (!modeFrom_.isEmpty())
+    else if (modeFromFile_) {
+        reference.st_mode = mode_t(modeFromFile_->mode);
+        reference.st_uid = uid_t(modeFromFile_->owner);
+        reference.st_gid = gid_t(modeFromFile_->group);
+        haveReference = true;
+    } else if (!modeFrom_.isEmpty())
         haveReference = ::stat(QFile::encodeName(modeFrom_).constData(), &reference) == 0;
     else if (exists && S_ISREG(existing.st_mode)) {
         reference = existing;

@@ -10,6 +10,18 @@ public:
     // Opens the folder at path (links on the way followed, as the user
     // named it); IsOpen tells whether that worked.
     explicit FolderHandle(const QString &path);
+    // What a folder made private turned out to be.
+    enum class Found { Own, OthersCanChange, Failed };
+    // Makes the folder name in parent (0700) unless something stands there,
+    // then opens what stands there, never through a link, and looks at what
+    // was opened: made first and looked at after, so that no folder another
+    // user makes meanwhile is taken for the user's own. Open only when it is
+    // a folder of the real user's that only the user may write (one others
+    // may read is made 0700); OthersCanChange when it is another user's, or
+    // others may write it.
+    // Linux: mkdirat, openat(O_NOFOLLOW), then fstat of the handle.
+    // Windows: by its path, with a protected access list of the user's.
+    FolderHandle(const FolderHandle &parent, const QString &name, Found *found);
     ~FolderHandle();
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;

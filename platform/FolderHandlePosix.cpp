@@ -21,6 +21,37 @@ FolderHandle::FolderHandle(const QString &path) : path_(path)
     open_ = fd_ >= 0;
 }
 
+FolderHandle::FolderHandle(const FolderHandle &parent, const QString &name, Found *found)
+    : path_(parent.Path() + u'/' + name)
+{
+    *found = Found::Failed;
+    if (!parent.IsOpen() || name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return;
+    const QByteArray entry = QFile::encodeName(name);
+    if (::mkdirat(parent.fd_, entry.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    fd_ = ::openat(parent.fd_, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd_ < 0) {
+        // A link or file of someone else's stands where the folder belongs.
+        if (::fstatat(parent.fd_, entry.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+            && info.st_uid != ::getuid())
+            *found = Found::OthersCanChange;
+        return;
+    }
+    const bool own = ::fstat(fd_, &info) == 0 && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+    if (!own || ((info.st_mode & 077) != 0 && ::fchmod(fd_, 0700) != 0)) {
+        ::close(fd_);
+        fd_ = -1;
+        if (!own && info.st_mode != 0)
+            *found = Found::OthersCanChange;
+        return;
+    }
+    identity_ = IdentityOfHandle(fd_);
+    open_ = true;
+    *found = Found::Own;
+}
+
 FolderHandle::~FolderHandle()
 {
     if (fd_ >= 0)

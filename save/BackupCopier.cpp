@@ -2,7 +2,9 @@
 #include "save/BackupCopier.h"
 
 #include "platform/FileCopy.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileWriter.h"
+#include "platform/FolderHandle.h"
 #include "platform/PathSplitter.h"
 #include "platform/Trim.h"
 
@@ -56,7 +58,23 @@ bool BackupCopier::BeginBackUp()
     // The copy takes the source's bits and group, never more, as the whole copy does.
     auto writer = std::make_unique<FileWriter>(destination);
     writer->TakeModeFrom(source);
-    if (!QFileInfo(source).isFile() || !writer->Open()) {
+    return beginWith(std::move(writer), QFileInfo(source).isFile());
+}
+
+bool BackupCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
+                               const FileIdentity &source)
+{
+    pending_.reset();
+    systemError_ = SystemError();
+    auto writer = std::make_unique<FileWriter>(folder, name);
+    writer->TakeModeFrom(Trim(orgFileName_));
+    writer->TakeModeFrom(source);
+    return beginWith(std::move(writer), source.kind == FileIdentity::Kind::Regular);
+}
+
+bool BackupCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile)
+{
+    if (!sourceIsFile || !writer->Open()) {
         systemError_ = writer->LastSystemError();
         errMsg_ = kBackUpFailed;
         return false;

@@ -10,6 +10,8 @@
 #include <memory>
 
 class FileWriter;
+class FolderHandle;
+struct FileIdentity;
 
 class BackupCopier : public QObject {
     Q_OBJECT
@@ -38,6 +40,11 @@ public:
     // failed) drops it with that text. CancelBackUp drops it silently.
     // Until it is finished nothing changes.
     bool BeginBackUp();
+    // Does the same with the copy made and renamed at name in an open folder
+    // (the one a write holds), taking the bits, owner and group of source as
+    // it was opened: no folder swapped on the path meanwhile can send the
+    // copy elsewhere or give it another file's bits.
+    bool BeginBackUp(const FolderHandle &folder, const QString &name, const FileIdentity &source);
     bool AddToBackUp(const char *data, qint64 size);
     bool FinishBackUp(bool whole);
     void CancelBackUp();
@@ -49,6 +56,8 @@ public:
     QString MakeBackUpFileName(const QString &path);
 
 private:
+    // Opens writer for the pending copy of source, or gives BackUp's failure.
+    bool beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile);
     bool backUpPaths(QString &source, QString &destination);
 
     QString orgFileName_;

@@ -145,21 +145,48 @@ SaveGuard::DiskState SaveGuard::Check() const
     return foundRemembered(file, whole, hash) ? DiskState::Unchanged : DiskState::Changed;
 }
 
-bool SaveGuard::copy(const QString &saveName, const QString &target, FileReader &source,
+// Holds the folder and the save opened once for one attempt: what is checked,
+// copied and replaced is what these hold, whatever the names lead to.
+struct SaveGuard::Opened {
+    explicit Opened(const QString &target)
+        : folder(FolderHandle::FolderOf(target)),
+          name(FolderHandle::NameOf(target)),
+          source(folder, name),
+          identity(source.IsOpen() ? source.Identity() : folder.IdentityOf(name))
+    {}
+
+    const FolderHandle folder;
+    const QString name;
+    FileReader source;
+    const FileIdentity identity;
+};
+
+bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &opened,
                      BackupCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
 {
+    FileReader &source = opened.source;
     keeper.reset();
     if (checkContent && !source.IsOpen())
         return false;
     // The copier trims its paths: a name that trimmed names another file
     // would copy that file over its own backup, so it gets no backup.
     bool toBackUp = false;
+    // The .BAK beside a link the user picked is in the link's folder, held
+    // here while it is made.
+    std::unique_ptr<FolderHandle> linkFolder;
     if (Trim(saveName) == saveName && Trim(target) == target) {
         const QString backUpName = copier.MakeBackUpFileName(saveName);
         if (!backUpName.isEmpty()) {
             copier.SetOrgFileName(target);
             copier.SetBackUpFileName(backUpName);
-            toBackUp = copier.BeginBackUp();
+            const QString backUpFolder = FolderHandle::FolderOf(backUpName);
+            const FolderHandle *folder = &opened.folder;
+            if (backUpFolder != opened.folder.Path()) {
+                linkFolder = std::make_unique<FolderHandle>(backUpFolder);
+                folder = linkFolder.get();
+            }
+            toBackUp =
+                copier.BeginBackUp(*folder, FolderHandle::NameOf(backUpName), opened.source.Identity());
         }
     }
     std::unique_ptr<VersionKeeper> version;
@@ -222,22 +249,6 @@ struct SaveGuard::Run {
     bool MayOverwrite() { return accepted || AskToOverwrite(); }
 };
 
-// Holds the folder and the save opened once for one attempt: what is checked,
-// copied and replaced is what these hold, whatever the names lead to.
-struct SaveGuard::Opened {
-    explicit Opened(const QString &target)
-        : folder(FolderHandle::FolderOf(target)),
-          name(FolderHandle::NameOf(target)),
-          source(folder, name),
-          identity(source.IsOpen() ? source.Identity() : folder.IdentityOf(name))
-    {}
-
-    const FolderHandle folder;
-    const QString name;
-    FileReader source;
-    const FileIdentity identity;
-};
-
 SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
                                     const std::function<bool()> &prepare)
 {
@@ -272,8 +283,7 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackupC
     if (plainFile) {
         // Other content than remembered is asked about first, then copied as
         // it is, from the file opened anew.
-        if (!copy(run.saveName, run.target, opened.source, copier, contentTells && !run.accepted,
-                  keeper))
+        if (!copy(run.saveName, run.target, opened, copier, contentTells && !run.accepted, keeper))
             return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
     } else if (contentTells && !run.MayOverwrite()) {
         return Outcome::Declined;
@@ -325,9 +335,14 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
 {
     // The save is written in place (where the folder takes no new file) only
     // over an old content that the history holds, read back equal.
-    const auto inPlaceAllowed = [&] { return kept_ && keeper->ReadBackEqual(); };
+    SaveImage::KeptCopy kept;
+    kept.safe = [&] { return kept_ && keeper->ReadBackEqual(); };
+    if (kept_ && keeper != nullptr) {
+        kept.path = keeper->KeptPath();
+        kept.read = [keeper] { return keeper->ReadKept(); };
+    }
     bool changed = false;
-    if (image.SaveTo(opened.folder, opened.name, opened.identity, inPlaceAllowed, &changed)) {
+    if (image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed)) {
         remember(image, run.target);
         // Put back: from now on it is a version like any other.
         restoredVersion_.clear();

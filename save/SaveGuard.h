@@ -64,9 +64,11 @@ public:
     enum class Outcome { Written, Declined, Failed };
 
     // Writes image to its file the whole safe way: the check (and question),
-    // the .BAK through copier as the editors make it, the history copy, then
-    // the save itself, written in place only where the folder refuses new
-    // files and the history copy is safe. A written image is remembered. On
+    // the .BAK through copier as the editors make it (in the folder this
+    // write holds open), the history copy, then the save itself, written in
+    // place only where the folder refuses new files, the history copy is safe
+    // and the disk can promise the room; a write in place that fails midway
+    // is put back from the history copy. A written image is remembered. On
     // Failed the text to show is image.ErrMsg(). Only a plain file at the name is
     // backed up and kept: for one that is gone, or a link that appeared
     // (never read through), there is nothing to copy and no backup question.
@@ -119,10 +121,11 @@ private:
     // Tells whether file, read to its end (whole as FileReader::ReadPieces
     // tells it), held the remembered content, and then remembers its identity.
     bool foundRemembered(const FileReader &file, bool whole, const ContentHash &hash) const;
-    // Makes the .BAK and the history copy of the file at target from one
-    // read. With checkContent it also checks that the file holds the
-    // remembered content; when it does not, it makes neither copy and returns false.
-    bool copy(const QString &saveName, const QString &target, FileReader &source, BackupCopier &copier,
+    // Makes the .BAK and the history copy of the opened file at target from
+    // one read, the .BAK in the opened folder where it belongs there. With
+    // checkContent it also checks that the file holds the remembered
+    // content; when it does not, it makes neither copy and returns false.
+    bool copy(const QString &saveName, const QString &target, Opened &opened, BackupCopier &copier,
               bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;

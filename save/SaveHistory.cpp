@@ -4,6 +4,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/FileReader.h"
 #include "platform/FileWriter.h"
+#include "platform/FolderHandle.h"
 #include "platform/UserFolders.h"
 #include "save/ContentHash.h"
 #include "save/VersionKeeper.h"
@@ -102,12 +103,16 @@ const SaveHistory::Record *SaveHistory::recordNamed(const QList<Record> &records
     return nullptr;
 }
 
-void SaveHistory::writeRecords(const QString &folder, const QList<Record> &records)
+void SaveHistory::writeRecords(const QString &folder, const QList<Record> &records,
+                               const FolderHandle *held)
 {
-    FileWriter writer(folder + u'/' + kRecordsFile);
-    writer.SetMode(0600);
-    if (writer.Open() && writer.Write(RecordsText(records)))
-        writer.Commit();
+    // In the folder a write holds, where it holds one.
+    const std::unique_ptr<FileWriter> writer =
+        held != nullptr ? std::make_unique<FileWriter>(*held, kRecordsFile)
+                        : std::make_unique<FileWriter>(folder + u'/' + kRecordsFile);
+    writer->SetMode(0600);
+    if (writer->Open() && writer->Write(RecordsText(records)))
+        writer->Commit();
 }
 
 std::optional<QByteArray> SaveHistory::hashOfFile(const QString &path)
@@ -331,31 +336,73 @@ SaveHistory::Place SaveHistory::lookAtPlace() const
     return place;
 }
 
+namespace {
+
+// Opens folder, making what is missing of it one level at a time below the
+// deepest folder that is there, which must be one no other user can change.
+std::unique_ptr<FolderHandle> OpenMaking(const QString &folder)
+{
+    QStringList missing;
+    QString there = folder;
+    while (IdentityAt(there).kind == FileIdentity::Kind::Missing
+           && there != FolderHandle::FolderOf(there)) {
+        missing.prepend(FolderHandle::NameOf(there));
+        there = FolderHandle::FolderOf(there);
+    }
+    if (!FolderOthersCanChange(there).isEmpty())
+        return nullptr;
+    auto handle = std::make_unique<FolderHandle>(there);
+    for (const QString &name : std::as_const(missing)) {
+        FolderHandle::Found found = FolderHandle::Found::Failed;
+        handle = std::make_unique<FolderHandle>(*handle, name, &found);
+        if (found != FolderHandle::Found::Own)
+            return nullptr;
+    }
+    return handle->IsOpen() ? std::move(handle) : nullptr;
+}
+
+// Makes and opens the private folder name in parent; nothing unless it is the user's own.
+std::unique_ptr<FolderHandle> OpenPrivate(const FolderHandle &parent, const QString &name)
+{
+    FolderHandle::Found found = FolderHandle::Found::Failed;
+    auto handle = std::make_unique<FolderHandle>(parent, name, &found);
+    return found == FolderHandle::Found::Own ? std::move(handle) : nullptr;
+}
+
+} // namespace
+
 bool SaveHistory::makePlace()
 {
     const QString folder = Folder();
     if (folder.isEmpty())
         return false;
-    const QString data = DataFolder();
-    if (!FolderOthersCanChange(data).isEmpty())
+    // Each folder is made first and looked at after, through handles held
+    // from the data folder down: never looked at, then made.
+    const std::unique_ptr<FolderHandle> data = OpenMaking(DataFolder());
+    if (!data)
         return false;
-    QString problem;
-    if (!OwnFolder(data + QStringLiteral("/korvane"), true, problem)
-        || !OwnFolder(RootFolder(), true, problem))
+    const std::unique_ptr<FolderHandle> korvane = OpenPrivate(*data, QStringLiteral("korvane"));
+    const std::unique_ptr<FolderHandle> root =
+        korvane ? OpenPrivate(*korvane, QStringLiteral("history")) : nullptr;
+    if (!root)
         return false;
     takeOver();
-    if (!OwnFolder(folder, true, problem))
+    std::shared_ptr<const FolderHandle> place = OpenPrivate(*root, FolderHandle::NameOf(folder));
+    if (!place)
         return false;
     const QString pathFile = folder + u'/' + kPathFile;
     const QByteArray recorded = QFile::encodeName(savePath_) + '\n';
     switch (RecordedIn(pathFile, recorded)) {
-    case Recorded::ThisSave: return true;
+    case Recorded::ThisSave: place_ = place; return true;
     case Recorded::AnotherSave: return false;
     case Recorded::Nothing: break;
     }
-    FileWriter writer(pathFile);
+    FileWriter writer(*place, kPathFile);
     writer.SetMode(0600);
-    return writer.Open() && writer.Write(recorded) && writer.Commit();
+    if (!(writer.Open() && writer.Write(recorded) && writer.Commit()))
+        return false;
+    place_ = place;
+    return true;
 }
 
 QString SaveHistory::Problem() const

@@ -15,6 +15,7 @@
 #include <optional>
 
 struct FileIdentity;
+class FolderHandle;
 struct FolderEntry;
 class VersionKeeper;
 
@@ -115,9 +116,11 @@ private:
     // file is missing, not the user's own and private, or not believed.
     static QList<Record> recordsIn(const QString &folder);
     static const Record *recordNamed(const QList<Record> &records, const QString &name);
-    // Replaces folder's records file by records; a failure leaves the
-    // versions only slower to compare with.
-    static void writeRecords(const QString &folder, const QList<Record> &records);
+    // Replaces folder's records file by records (made in held, the folder
+    // a write holds open, where given); a failure leaves the versions only
+    // slower to compare with.
+    static void writeRecords(const QString &folder, const QList<Record> &records,
+                             const FolderHandle *held = nullptr);
     // Returns the hash of the file at path; nothing when it cannot be read whole.
     static std::optional<QByteArray> hashOfFile(const QString &path);
     // Whether the version at path has a record that its content no longer
@@ -136,4 +139,7 @@ private:
 
     QString lexicalPath_;
     QString savePath_;
+    // This save's folder as makePlace made and opened it: new versions are
+    // made in it, whatever its path leads to meanwhile.
+    std::shared_ptr<const FolderHandle> place_;
 };

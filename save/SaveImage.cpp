@@ -22,6 +22,14 @@ const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できま
 const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込みｴﾗｰ");
 const QString kNoRoom =
     QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
+const QString kCannotPromise =
+    QStringLiteral("ファイル %1 はこのディスクでは安全に書き換えられません。ファイルは元のままです。");
+const QString kKeptAt = QStringLiteral("元の内容は %1 にも残してあります。");
+const QString kWrittenBack =
+    QStringLiteral("ファイル %1 の書き換えが途中で失敗したため、元の内容を書き戻しました。");
+const QString kNotWrittenBack =
+    QStringLiteral("ファイル %1 の書き換えが途中で失敗し、元の内容を書き戻せませんでした。");
+const QString kStillKeptAt = QStringLiteral("元の内容は %1 に残してあります。");
 const QString kTooLarge = QStringLiteral(
     "ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB（2147483647 バイト）までのファイルです。");
 
@@ -136,21 +144,40 @@ bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
     const FolderHandle folder(FolderHandle::FolderOf(destination));
-    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, inPlaceAllowed, nullptr);
+    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, {inPlaceAllowed, {}, {}}, nullptr);
 }
 
 bool SaveImage::SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
-                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+                       const KeptCopy &kept, bool *changed)
 {
-    return saveIn(folder, name, &expected, inPlaceAllowed, changed);
+    return saveIn(folder, name, &expected, kept, changed);
+}
+
+void SaveImage::writeBack(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
+                          const KeptCopy &kept)
+{
+    const std::optional<QByteArray> old = kept.read ? kept.read() : std::nullopt;
+    const bool back =
+        old
+        && FileWriter::OverwriteInPlace(folder, name,
+                                        expected != nullptr ? std::optional<FileIdentity>(*expected)
+                                                            : std::nullopt,
+                                        *old)
+               == FileWriter::Failure::None;
+    inPlaceFailure_ = back ? InPlaceFailure::WrittenBack : InPlaceFailure::NotWrittenBack;
+    errMsg_ = WithName(back ? kWrittenBack : kNotWrittenBack, fileName_);
+    if (!kept.path.isEmpty())
+        errMsg_ += (back ? kKeptAt : kStillKeptAt).arg(kept.path);
 }
 
 bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
-                       const std::function<bool()> &inPlaceAllowed, bool *changed)
+                       const KeptCopy &kept, bool *changed)
 {
     if (changed != nullptr)
         *changed = false;
     systemError_ = SystemError();
+    inPlaceFailure_ = InPlaceFailure::None;
+    keptCopyPath_.clear();
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
@@ -173,15 +200,29 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
             systemError_ = writer.LastSystemError();
         }
         if (failure == FileWriter::Failure::FolderRefused && regular) {
-            if (!inPlaceAllowed || !inPlaceAllowed()) {
+            if (!kept.safe || !kept.safe()) {
                 errMsg_ = kWriteFailed;
                 return false;
             }
+            keptCopyPath_ = kept.path;
             failure =
                 FileWriter::OverwriteInPlace(folder, name,
                                              expected != nullptr ? std::optional<FileIdentity>(*expected)
                                                                  : std::nullopt,
                                              image_, &systemError_);
+            if (failure == FileWriter::Failure::CannotPromiseRoom) {
+                inPlaceFailure_ = InPlaceFailure::CannotPromiseRoom;
+                errMsg_ = WithName(kCannotPromise, fileName_);
+                if (!kept.path.isEmpty())
+                    errMsg_ += kKeptAt.arg(kept.path);
+                return false;
+            }
+            // Past the first byte the file may hold some of each: the old
+            // content goes back from the copy kept before.
+            if (failure == FileWriter::Failure::Write) {
+                writeBack(folder, name, expected, kept);
+                return false;
+            }
         }
         if (failure == FileWriter::Failure::None)
             return true;

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class FolderHandle;
 struct FileIdentity;
@@ -55,13 +56,33 @@ public:
     // Does the same and asks inPlaceAllowed only when the folder takes no
     // new file (the caller may read the safe copy back first).
     bool SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed);
+    // What a write in place leans on: the old content kept elsewhere.
+    struct KeptCopy {
+        // Is asked only when the folder takes no new file: whether the old
+        // content is safe there.
+        std::function<bool()> safe;
+        // Where it is kept, named in the texts.
+        QString path;
+        // Its bytes, read only to put them back after a write in place
+        // failed midway.
+        std::function<std::optional<QByteArray>()> read;
+    };
     // Does the same to the file at name in an open folder, replacing (or
     // writing in place) only the file expected, as it stood when it was
     // checked; expected is Kind::Missing when there was none. When the name
     // holds another file by then, it writes nothing, sets *changed and
     // returns false.
     bool SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
-                const std::function<bool()> &inPlaceAllowed, bool *changed);
+                const KeptCopy &kept, bool *changed);
+
+    // How the last write in place ended when it did not write the image:
+    // refused before the first byte (the disk cannot promise the room an
+    // overwrite needs), or failed midway with the old content written back
+    // from the kept copy, or failed midway and left as it was.
+    enum class InPlaceFailure { None, CannotPromiseRoom, WrittenBack, NotWrittenBack };
+    InPlaceFailure LastInPlaceFailure() const { return inPlaceFailure_; }
+    // Where the old content of the last write in place is kept ("" for none).
+    QString KeptCopyPath() const { return keptCopyPath_; }
     qint32 GetSize() const;
 
     // Returns the whole image, as a later Save would write it.
@@ -140,7 +161,10 @@ private:
         writeOutside(p, width, bits);
     }
     bool saveIn(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
-                const std::function<bool()> &inPlaceAllowed, bool *changed);
+                const KeptCopy &kept, bool *changed);
+    // After a write in place failed midway: the kept old content back.
+    void writeBack(const FolderHandle &folder, const QString &name, const FileIdentity *expected,
+                   const KeptCopy &kept);
     void writeOutside(qint32 p, int width, quint32 bits);
 
     QString fileName_;
@@ -148,5 +172,7 @@ private:
     QString errMsg_;
     SystemError systemError_;
     LoadFailure loadFailure_ = LoadFailure::None;
+    InPlaceFailure inPlaceFailure_ = InPlaceFailure::None;
+    QString keptCopyPath_;
     QByteArray image_;
 };

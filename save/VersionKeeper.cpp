@@ -46,7 +46,10 @@ VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QStr
            != FileIdentity::Kind::Missing)
         ++number;
     path_ = folder + u'/' + SaveHistory::nameOf(time, number);
-    writer_ = std::make_unique<FileWriter>(path_);
+    // Made in the folder the history opened, whatever its path leads to now.
+    writer_ = history_.place_
+                  ? std::make_unique<FileWriter>(*history_.place_, QFileInfo(path_).fileName())
+                  : std::make_unique<FileWriter>(path_);
     writer_->SetMode(0600);
     if (!writer_->Open())
         writer_.reset();
@@ -133,11 +136,19 @@ void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added)
         else if (const SaveHistory::Record *record = SaveHistory::recordNamed(records_, version.name))
             records.append(*record);
     }
-    SaveHistory::writeRecords(history_.Folder(), records);
+    SaveHistory::writeRecords(history_.Folder(), records, history_.place_.get());
 }
 
 bool VersionKeeper::ReadBackEqual() const
 {
     return !keptPath_.isEmpty()
            && SaveHistory::hashOfFile(keptPath_) == std::optional<QByteArray>(kept_);
+}
+
+std::optional<QByteArray> VersionKeeper::ReadKept() const
+{
+    std::optional<QByteArray> bytes = keptPath_.isEmpty() ? std::nullopt : ReadRegularFile(keptPath_);
+    if (!bytes || ContentHash::Of(*bytes) != kept_)
+        return std::nullopt;
+    return bytes;
 }

@@ -35,6 +35,10 @@ public:
     // Tells, after a Finish that was true, whether the newest version, read
     // back from the file, holds exactly the bytes added.
     bool ReadBackEqual() const;
+    // Returns where the newest version is, after a Finish that was true.
+    QString KeptPath() const { return keptPath_; }
+    // Returns the newest version's bytes while they are exactly those added.
+    std::optional<QByteArray> ReadKept() const;
 
 private:
     friend class SaveHistory;

@@ -7,9 +7,12 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" \
   xvfb xauth xdotool x11-utils imagemagick dbus at-spi2-core gir1.2-atspi-2.0 python3 python3-gi \
   desktop-file-utils appstream dpkg-dev file \
   shared-mime-info gtk-update-icon-cache libfile-mimeinfo-perl xdg-utils libglib2.0-bin librsvg2-bin \
-  clang-format-14 clang-tidy-14 jq
+  clang-format-14 clang-tidy-14 jq \
+  btrfs-progs xfsprogs inotify-tools
 
-# The fault tests run another local user's moves as a real unprivileged user
+# The fault tests mount btrfs, XFS and ext4 on loop devices (btrfs-progs,
+# xfsprogs) and swap folders as a write's steps happen (inotify-tools).
+# They run another local user's moves as a real unprivileged user
 # (root ignores permissions); made once, with no home and no login.
 test_users=(korvane-test-a korvane-test-b)
 for user in "${test_users[@]}"; do

@@ -32,6 +32,8 @@ const QString kWriteFailed = QStringLiteral("ｽﾄﾘｰﾑへの書き込み�
 const QString kCreateFailed = QStringLiteral("ﾌｧｲﾙ %1 を作成できません");
 const QString kNoRoom =
     QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
+const QString kWrittenBack = QStringLiteral(
+    "ファイル %1 の書き換えが途中で失敗したため、元の内容を書き戻しました。元の内容は %2 にも残してあります。");
 const char kUserA[] = "korvane-test-a";
 const char kUserB[] = "korvane-test-b";
 
@@ -345,7 +347,15 @@ private slots:
             // A full disk under a write in place is found before a byte is
             // touched, and told as such.
             const bool noRoom = refusesNewFiles && fault == Fault::FullGameFolder;
-            const QString text = noRoom ? kNoRoom.arg(save) : kWriteFailed;
+            // A write in place cut short midway puts the old content back
+            // from its version, and says where that version is.
+            const bool cutShort = refusesNewFiles && fault == Fault::SizeLimit && historyKept;
+            const QList<SaveVersion> versions = VersionsOnDisk(save);
+            const QString text =
+                noRoom ? kNoRoom.arg(save)
+                : cutShort
+                    ? kWrittenBack.arg(save, versions.isEmpty() ? QString() : versions.last().path)
+                    : kWriteFailed;
             if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
                 problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
             if (noRoom && ReadWholeFile(save) != oldSave)
@@ -365,11 +375,7 @@ private slots:
                 if (now != image)
                     problems << QStringLiteral("the save is not the image");
             } else if (now != oldSave) {
-                // Only a write in place leaves other bytes, over a kept old file.
-                if (!refusesNewFiles || !historyKept)
-                    problems << QStringLiteral("the save is not its old content");
-                else
-                    Report(QStringLiteral("in place, cut short"));
+                problems << QStringLiteral("the save is not its old content");
             }
             if (historyKept && NewestInHistory(save) != oldSave)
                 problems << QStringLiteral("the history does not hold the old save");
@@ -386,8 +392,6 @@ private slots:
         if (child.report.contains(QStringLiteral("skip")))
             FAULT_SKIP("this machine does not let a test mount a small file system");
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
-        if (child.report.contains(QStringLiteral("in place, cut short")))
-            qInfo("the save was cut short in place; the history holds its old content");
     }
 
     // Links another local user planted in a shared folder (1777): a link at
