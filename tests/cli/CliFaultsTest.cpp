@@ -4,10 +4,28 @@
 // they were, with no file left over.
 #include "CliTestSupport.h"
 #include "tests/faults/FaultSupport.h"
+#include "tests/save/ForkedChild.h"
 
 #include <QTest>
 
 #include <unistd.h>
+
+namespace {
+
+// depth objects inside each other, each with one key of width characters
+// (the innermost empty): under a MiB, but deep and wide.
+QByteArray Nested(int depth, int width)
+{
+    QByteArray json;
+    for (int level = 0; level < depth; ++level)
+        json += "{\"" + QByteArray(width - 3, 'k')
+                + QByteArray::number(level % 100).rightJustified(3, '0') + "\": ";
+    json += "{}";
+    json += QByteArray(depth, '}');
+    return json;
+}
+
+} // namespace
 
 using namespace CliFixture;
 
@@ -56,7 +74,7 @@ private slots:
         const QStringList entries = folder.Entries();
 
         const ChildOutcome outcome = RunForked([&] {
-            LimitFileSize(1000); // far below the save's 28 KiB
+            LimitFileSize(qint64{1000}); // far below the save's 28 KiB
             const Run run = RunCommand(arguments, folder.Path(), input);
             Report(QString::number(run.code));
             Report(QString::fromUtf8(run.err));
@@ -81,6 +99,45 @@ private slots:
         kept.removeAll(QStringLiteral("save-path"));
         kept.removeAll(QStringLiteral("records"));
         QCOMPARE(kept.size(), versions.size());
+    }
+
+    // A document under the size limit that nests deep with long keys is
+    // refused within a memory limit far below what a check holding each
+    // level's place would need (about 1 GB for the first row).
+    void anImportChecksWithinBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("990 levels of 1000-character keys")
+            << Nested(990, 1000)
+            << QStringLiteral("the document nests deeper than 64 levels of objects and arrays.");
+        QTest::newRow("64 levels of 16000-character keys: the keys are checked")
+            << Nested(63, 16000) << QStringLiteral(": unknown key; the document has");
+    }
+
+    void anImportChecksWithinBoundedMemory()
+    {
+        if (kAddressSanitizer)
+            QSKIP("the address sanitizer does not run under an address-space limit");
+        QFETCH(QByteArray, json);
+        QFETCH(QString, stderrHas);
+        QVERIFY(json.size() < 1024 * 1024);
+        SaveFolder folder;
+        const QByteArray save = folder.Bytes();
+        const ChildOutcome outcome = RunForked([&] {
+            LimitAddressSpace(rlim_t(64) << 20);
+            const Run run = RunCommand({"import", "%save", "-"}, folder.Path(), json);
+            Report(QString::number(run.code));
+            Report(QString::fromUtf8(run.err.left(300)));
+            Report(QString::fromUtf8(run.err.right(300)));
+            return 0;
+        });
+        QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
+        QCOMPARE(outcome.report.value(0), QStringLiteral("2"));
+        const QString messages = outcome.report.mid(1).join(u'\n');
+        QVERIFY2(messages.contains(stderrHas), qPrintable(messages));
+        QVERIFY2(messages.contains(QStringLiteral("Nothing was written.")), qPrintable(messages));
+        QCOMPARE(folder.Bytes(), save);
     }
 
     // Outside a Japanese locale the file layer's texts carry the system's
