@@ -464,7 +464,12 @@ bool EditorFrame::ConfirmDiscardingEdits()
 {
     if (!HasUnwrittenEdits())
         return true;
-    return MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    askingAboutEdits_ = true;
+    const bool discard =
+        MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    askingAboutEdits_ = false;
+    emit EditsQuestionAnswered(discard);
+    return discard;
 }
 
 bool EditorFrame::HasUnwrittenEdits() const
