@@ -538,15 +538,7 @@ private slots:
         // The file layer's texts: the program's Japanese ones, or English with
         // the system's reason.
         QCOMPARE(missing.code, 3);
-#ifdef Q_OS_WIN
-        // The system's reason is Windows' own text there: the line up to it.
-        if (!japanese) {
-            QVERIFY2(missing.err.startsWith("korvane-cli: /nonexistent.fts cannot be read: ")
-                         && missing.err.endsWith(".\n") && missing.err.count('\n') == 1,
-                     missing.err.constData());
-            return;
-        }
-#endif
+        // The system's reason in the same words on both systems.
         QCOMPARE(missing.err,
                  japanese ? QByteArray("korvane-cli: ﾌｧｲﾙ /nonexistent.fts は開けません\n")
                           : QByteArray("korvane-cli: /nonexistent.fts cannot be read: No such file or "

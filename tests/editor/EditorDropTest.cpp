@@ -187,10 +187,12 @@ private slots:
             const QList<ShownMessage> shown = MessageHook::Shown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().kind, ShownMessage::Plain);
-            QCOMPARE(shown.first().text,
-                     QStringLiteral("file://elsewhere.example%1 はこのコンピューター上のファイルでは"
-                                    "ないため、開けません。")
-                         .arg(dropped.path));
+            // The address as dropped: file://elsewhere.example/… (…/C:/… on Windows).
+            QCOMPARE(
+                shown.first().text,
+                address.toString()
+                    + QStringLiteral(" はこのコンピューター上のファイルではないため、開けません。"));
+            QVERIFY(shown.first().text.startsWith(QStringLiteral("file://elsewhere.example/")));
         }
     }
 
