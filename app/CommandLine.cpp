@@ -1,6 +1,7 @@
 // The command line of the window program.
 #include "app/CommandLine.h"
 
+#include "platform/FileAddress.h"
 #include "platform/ProgramVersion.h"
 
 #include <QCommandLineParser>
@@ -9,13 +10,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QSysInfo>
 #include <QUrl>
 
 namespace {
-
-const QString kNotLocal =
-    QStringLiteral("%1 はこのコンピューター上のファイルではないため、開けません。");
 
 bool japanese()
 {
@@ -30,13 +27,6 @@ bool looksLikeUrl(const QString &argument)
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:/"));
     return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
            || scheme.match(argument).hasMatch();
-}
-
-// A file: URL names a file here when it names no host, or this computer.
-bool isOwnHost(const QString &host)
-{
-    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-           || host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -69,13 +59,12 @@ CommandLine CommandLine::Read(int argc, char *argv[])
 
     QString name = argument;
     if (looksLikeUrl(argument)) {
-        QUrl url(argument);
-        if (!url.isValid() || !url.isLocalFile() || !isOwnHost(url.host())) {
-            line.refusal = kNotLocal.arg(argument);
+        const QUrl url(argument);
+        if (!FileAddress::NamesThisComputer(url)) {
+            line.refusal = FileAddress::NotLocalText(argument);
             return line;
         }
-        url.setHost(QString());
-        name = url.toLocalFile();
+        name = FileAddress::LocalFile(url);
     }
     if (name.isEmpty())
         return line;

@@ -52,7 +52,10 @@ void OpenRequests::Stop()
 
 bool OpenRequests::MayActNow() const
 {
-    if (selection_.isNull() || QApplication::activePopupWidget() != nullptr)
+    // A box that has closed may still be in its call: the handler that
+    // asked goes on once the call returns (a range box puts "0" in its box
+    // after it), and a file loaded before that would have the handler act on it.
+    if (selection_.isNull() || QApplication::activePopupWidget() != nullptr || MessageUnderWay())
         return false;
     QWidget *modal = QApplication::activeModalWidget();
     EditorFrame *editor = OpenEditor();

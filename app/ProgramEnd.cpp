@@ -26,6 +26,22 @@ void ProgramEnd::askThenEnd()
 {
     if (ended_ || asking_)
         return;
+    // The editor asks already (for ファイル読み込み, say): that question is
+    // the signal's too, so that one signal brings one question; its Yes lets
+    // the edits go, and the program ends.
+    EditorFrame *editor = OpenRequests::OpenEditor();
+    if (editor != nullptr && editor->AskingAboutEdits()) {
+        asking_ = true;
+        connect(
+            editor, &EditorFrame::EditsQuestionAnswered, this,
+            [this](bool discard) {
+                asking_ = false;
+                if (discard)
+                    EndNow();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
     if (mayEnd())
         EndNow();
 }

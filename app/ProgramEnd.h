@@ -1,7 +1,8 @@
 #pragma once
 // The end of the program asked from outside its windows: SIGTERM, SIGHUP and
 // the desktop's session end. With unwritten edits the open editor asks its
-// question first; "はい", or a second request while it asks, ends the program.
+// question first (one already on the screen, ファイル読み込み's say, serves the
+// request too); "はい", or a second request while it asks, ends the program.
 // Ending stores every open window's placement, as closing it would, and
 // leaves every event loop; the exit code stays 0.
 #include <QObject>

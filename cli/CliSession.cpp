@@ -91,11 +91,12 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
         if (error.IsSet())
             return CliText::tr("%1 cannot be read: %2").arg(path, error.Text());
         break;
-    case SaveImage::LoadFailure::None:
     case SaveImage::LoadFailure::Held:
+        return CliText::tr("%1 cannot be read: it is in use by another program.").arg(path);
+    case SaveImage::LoadFailure::None:
     case SaveImage::LoadFailure::Read: break;
     }
-    // Another program holding the file, or a read that stopped short.
+    // A read that stopped short.
     return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
 }
 

@@ -1,4 +1,4 @@
-// The keys of every object of a JSON text, in the order they stand.
+// The keys and the nesting of a JSON text, in the order they stand.
 #include "cli/JsonKeys.h"
 
 #include <QJsonArray>
@@ -10,10 +10,11 @@ namespace JsonKeys {
 
 namespace {
 
-// One object or array the scan is inside, with the place it stands at.
+// One object or array the scan is inside. Its place is not kept: it is the
+// steps of the levels above, built only for a finding, so that a deep
+// document with long keys costs no more than its keys.
 struct Level {
     bool object = false;
-    QString place;
     QSet<QString> keys;
     int index = 0;         // an array's current element
     bool wantsKey = false; // an object's next string is a key
@@ -27,15 +28,20 @@ QString Decoded(const QByteArray &token)
     return document.array().at(0).toString();
 }
 
-QString PlaceOfValue(const Level &level)
+// The place of the value the innermost level is at.
+QString PlaceOf(const QList<Level> &levels)
 {
-    return level.object ? level.place + u'.' + level.lastKey
-                        : QStringLiteral("%1[%2]").arg(level.place).arg(level.index);
+    QString place;
+    for (const Level &level : levels)
+        place += level.object ? u'.' + level.lastKey : QStringLiteral("[%1]").arg(level.index);
+    return place;
 }
 
-} // namespace
-
-QString FirstRepeated(const QByteArray &json)
+// Walks json's objects, arrays and keys. onOpen(levels) is called before a
+// level is entered and onKey(levels) after the innermost object's lastKey
+// is set; either stops the walk by returning true.
+template <class OnOpen, class OnKey>
+void Walk(const QByteArray &json, OnOpen &&onOpen, OnKey &&onKey)
 {
     QList<Level> levels;
     for (qsizetype i = 0; i < json.size(); ++i) {
@@ -51,12 +57,13 @@ QString FirstRepeated(const QByteArray &json)
             Level &level = levels.last();
             level.lastKey = Decoded(json.mid(start, i - start + 1));
             level.wantsKey = false;
-            if (level.keys.contains(level.lastKey))
-                return level.place + u'.' + level.lastKey;
+            if (onKey(levels))
+                return;
             level.keys.insert(level.lastKey);
         } else if (c == '{' || c == '[') {
-            const QString place = levels.isEmpty() ? QString() : PlaceOfValue(levels.last());
-            levels.append(Level{c == '{', place, {}, 0, c == '{', QString()});
+            if (onOpen(levels))
+                return;
+            levels.append(Level{c == '{', {}, 0, c == '{', QString()});
         } else if (c == '}' || c == ']') {
             if (!levels.isEmpty())
                 levels.removeLast();
@@ -67,7 +74,37 @@ QString FirstRepeated(const QByteArray &json)
                 ++levels.last().index;
         }
     }
-    return QString();
+}
+
+} // namespace
+
+std::optional<QString> FirstTooDeep(const QByteArray &json, int depth)
+{
+    std::optional<QString> found;
+    Walk(
+        json,
+        [&](const QList<Level> &levels) {
+            if (levels.size() < depth)
+                return false;
+            found = PlaceOf(levels);
+            return true;
+        },
+        [](const QList<Level> &) { return false; });
+    return found;
+}
+
+QString FirstRepeated(const QByteArray &json)
+{
+    QString found;
+    Walk(
+        json, [](const QList<Level> &) { return false; },
+        [&](const QList<Level> &levels) {
+            if (!levels.last().keys.contains(levels.last().lastKey))
+                return false;
+            found = PlaceOf(levels);
+            return true;
+        });
+    return found;
 }
 
 } // namespace JsonKeys

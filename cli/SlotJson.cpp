@@ -186,6 +186,14 @@ ImportRequest ParseImport(const QByteArray &json)
                 .arg(MaximumSize / 1024);
         return request;
     }
+    // Before Qt reads it: Qt nests as deep as the text asks.
+    if (const std::optional<QString> deep = JsonKeys::FirstTooDeep(json, JsonKeys::MaximumDepth)) {
+        request.error =
+            CliText::tr("%1: the document nests deeper than %2 levels of objects and arrays.")
+                .arg(*deep)
+                .arg(JsonKeys::MaximumDepth);
+        return request;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -415,8 +415,14 @@ void EditorFrame::dragMoveEvent(QDragMoveEvent *event)
 void EditorFrame::dropEvent(QDropEvent *event)
 {
     const QString name = FileDrop::Take(event);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // Told as a start with that address is told, after the drop too.
+        const QString refusal = FileDrop::Refusal(event->mimeData());
+        if (event->isAccepted() && !refusal.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [refusal] { ShowMessage(refusal); }, Qt::QueuedConnection);
         return;
+    }
     // After the drop has finished: the source waits for its answer, and the
     // load may ask and tell the user things.
     QMetaObject::invokeMethod(
@@ -458,7 +464,12 @@ bool EditorFrame::ConfirmDiscardingEdits()
 {
     if (!HasUnwrittenEdits())
         return true;
-    return MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    askingAboutEdits_ = true;
+    const bool discard =
+        MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    askingAboutEdits_ = false;
+    emit EditsQuestionAnswered(discard);
+    return discard;
 }
 
 bool EditorFrame::HasUnwrittenEdits() const

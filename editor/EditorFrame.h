@@ -51,6 +51,8 @@ public:
     // Asks whether such edits may go: true when there are none or the user
     // answered Yes.
     bool ConfirmDiscardingEdits();
+    // True while that question is on the screen, for whatever asked it.
+    bool AskingAboutEdits() const { return askingAboutEdits_; }
     // The colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
     // The status bar's context menu, its entries enabled as they apply now.
@@ -132,6 +134,10 @@ protected:
     // Back and the close box: asks before unwritten edits go.
     void closeEvent(QCloseEvent *event) override;
 
+signals:
+    // The unwritten-edits question was answered: discard is the Yes.
+    void EditsQuestionAnswered(bool discard);
+
 private:
     void takeBaseline(bool loaded);
     void updateMarks();
@@ -162,6 +168,7 @@ private:
     QString loadWhenShown_;
     // Set while ShowSlot fills the controls: the marks follow once at its end.
     bool showing_ = false;
+    bool askingAboutEdits_ = false;
     QList<bool> coloured_;
     EarlierVersionsMenu *earlierVersions_ = nullptr;
 };

@@ -2,7 +2,9 @@
 // A regular file opened for reading "without sharing": it fails to open
 // while another program holds it so, and nobody else takes it so, or writes
 // it, while it is open.
-// Linux: an exclusive, non-blocking flock(2) held while the file is open.
+// Linux: an exclusive, non-blocking flock(2) held while the file is open;
+// a lock that only other users' processes hold is passed over (any reader
+// may take one), and the file is then read without the lock.
 // Windows: CreateFileW with FILE_SHARE_READ alone, so other readers may
 // share it but no writer.
 #include "platform/SystemError.h"

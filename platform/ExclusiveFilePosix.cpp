@@ -1,11 +1,34 @@
 // A file opened for reading without sharing: flock(2) while it is open.
 #include "platform/ExclusiveFile.h"
 
+#include "platform/FileLockHolders.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Takes the lock; where another program holds one, opens all the same only
+// when none of its holders runs as this user: any reader may take a flock
+// lock, and another user who may merely read the file must not lock its
+// owner out. The file is then read without the lock.
+bool lockOrPassOver(int fd, const struct stat &st)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK)
+        return false;
+    if (FileLockHolders::Of(st.st_dev, st.st_ino) == FileLockHolders::Holders::OtherUsers)
+        return true;
+    // The refusal's reason is the lock's, not that of reading /proc.
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+} // namespace
 
 bool ExclusiveFile::OpenForReading()
 {
@@ -33,7 +56,7 @@ bool ExclusiveFile::OpenForReading()
         ::close(fd);
         return refuse(Refusal::NotRegular, S_ISDIR(st.st_mode) ? SystemError(EISDIR) : SystemError());
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!lockOrPassOver(fd, st)) {
         const SystemError error = SystemError::Last();
         ::close(fd);
         return refuse(Refusal::Held, error);
@@ -52,7 +75,7 @@ void ExclusiveFile::Close()
 {
     if (!file_.isOpen())
         return;
-    // Open only with the lock taken.
+    // A description that holds no lock (one passed over) unlocks nothing.
     ::flock(file_.handle(), LOCK_UN);
     file_.close();
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <windows.h>
 
@@ -34,6 +35,26 @@ QString TemporaryNameIn(const QString &folder)
     for (int i = 0; i < 8; ++i)
         name.append(QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]));
     return name;
+}
+
+// Removes what killed writes left in folder: files named as TemporaryNameIn
+// names them that no handle holds. A write under way holds its file without
+// sharing, so that its delete fails and the file stays.
+void RemoveLeftoversIn(const QString &folder)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        ::FindFirstFileW(LongPath(folder + QStringLiteral("/.korvane-*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    static const QRegularExpression temporary(QStringLiteral("^\\.korvane-[a-z0-9]{8}$"));
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0
+            && temporary.match(name).hasMatch())
+            ::DeleteFileW(LongPath(folder + u'/' + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 HANDLE HandleOf(int fd)
@@ -109,6 +130,9 @@ bool FileWriter::Open()
     system_ = std::make_unique<System>();
     System &s = *system_;
 
+    // A kill leaves the file being made behind: the next write to the
+    // folder removes it.
+    RemoveLeftoversIn(folder);
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD code = ERROR_SUCCESS;
     SystemError error;

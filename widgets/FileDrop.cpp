@@ -1,6 +1,8 @@
 // A file dropped on a window, taken only to be read.
 #include "widgets/FileDrop.h"
 
+#include "platform/FileAddress.h"
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QList>
@@ -14,12 +16,22 @@ QString LocalFile(const QMimeData *data)
     if (data == nullptr || !data->hasUrls())
         return QString();
     const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
+    if (urls.size() != 1)
         return QString();
-    const QString name = urls.first().toLocalFile();
+    const QString name = FileAddress::LocalFile(urls.first());
     if (name.isEmpty() || QFileInfo(name).isDir())
         return QString();
     return name;
+}
+
+QString Refusal(const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile() || FileAddress::NamesThisComputer(urls.first()))
+        return QString();
+    return FileAddress::NotLocalText(urls.first().toString());
 }
 
 Qt::DropAction ReadingAction(Qt::DropActions possible)
@@ -35,7 +47,7 @@ QString Take(QDropEvent *event)
 {
     const QString name = LocalFile(event->mimeData());
     const Qt::DropAction action = ReadingAction(event->possibleActions());
-    if (name.isEmpty() || action == Qt::IgnoreAction) {
+    if ((name.isEmpty() && Refusal(event->mimeData()).isEmpty()) || action == Qt::IgnoreAction) {
         event->ignore();
         return QString();
     }

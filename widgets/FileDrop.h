@@ -13,12 +13,17 @@ namespace FileDrop {
 // files, a folder, a remote address, text.
 QString LocalFile(const QMimeData *data);
 
+// The refusal of data that carries one file: address of another computer
+// (file://host/…), the command line's text; empty for anything else.
+QString Refusal(const QMimeData *data);
+
 // A drop only reads the file: a copy, else a link, never a move, which would
 // let the source delete it. IgnoreAction when neither is possible.
 Qt::DropAction ReadingAction(Qt::DropActions possible);
 
 // Accepts a drag or a drop that carries one local file to read and returns
-// that file; ignores anything else and returns nothing.
+// that file; accepts one that has a Refusal, to tell it, and returns
+// nothing; ignores anything else and returns nothing.
 QString Take(QDropEvent *event);
 
 } // namespace FileDrop

@@ -77,7 +77,7 @@ bool InstanceHandOver::Listen()
         // Only the holder of the guard listens: a socket left at the name
         // by an instance that was killed is nobody's.
         QLocalServer::removeServer(name);
-        if (server->listen(name)) {
+        if (mayListenAt(name) && server->listen(name)) {
             server_ = server;
             connect(server_, &QLocalServer::newConnection, this, &InstanceHandOver::takeConnection);
             return true;
@@ -149,6 +149,10 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
             socket.connectToServer(name);
             if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime()))))
                 continue;
+            // A listener of another user's never gets the file: the start
+            // then ends as one that found no answer.
+            if (!servedByThisUser(socket))
+                return false;
             socket.write(request);
             while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
                 socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));

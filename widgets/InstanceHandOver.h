@@ -42,6 +42,13 @@ signals:
     void FileHandedOver(const QString &path);
 
 private:
+    // Whether nobody else has made the listening place under name before
+    // us: a listener beside someone else's would share its name.
+    static bool mayListenAt(const QString &name);
+    // Whether the listening end of socket runs as this user (on Windows
+    // also in this session): a file goes to no one else.
+    static bool servedByThisUser(QLocalSocket &socket);
+
     void takeConnection();
     void readRequest(QLocalSocket *socket);
 

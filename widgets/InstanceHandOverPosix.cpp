@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,4 +35,19 @@ QStringList InstanceHandOver::ServerNames()
             names.append(folder + u'/' + QLatin1String(kSocketName));
     }
     return names;
+}
+
+bool InstanceHandOver::mayListenAt(const QString &)
+{
+    // The socket's folder is the user's alone: a socket left there is one of
+    // the user's own killed instances, which Listen removes.
+    return true;
+}
+
+bool InstanceHandOver::servedByThisUser(QLocalSocket &socket)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+           && peer.uid == ::geteuid();
 }

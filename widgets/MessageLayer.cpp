@@ -83,8 +83,21 @@ void centreOnPrimaryScreen(QWidget *box)
     }
 }
 
+// The layer's boxes whose exec() has not returned yet.
+int boxesUnderWay = 0;
+
+// Counts one box from before it is shown until its exec() has returned: the
+// box may be gone from the screen while its loop still runs a few events.
+struct BoxUnderWay {
+    BoxUnderWay() { ++boxesUnderWay; }
+    ~BoxUnderWay() { --boxesUnderWay; }
+    BoxUnderWay(const BoxUnderWay &) = delete;
+    BoxUnderWay &operator=(const BoxUnderWay &) = delete;
+};
+
 int runBox(const QString &text, const QString &caption, unsigned flags)
 {
+    const BoxUnderWay underWay;
     QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
@@ -118,12 +131,18 @@ void ShowMessage(const QString &text)
 {
     if (answerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MB_OK))
         return;
+    const BoxUnderWay underWay;
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::NoButton);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     centreOnPrimaryScreen(&box);
     box.exec();
+}
+
+bool MessageUnderWay()
+{
+    return boxesUnderWay > 0;
 }
 
 void ShowException(const QString &message)

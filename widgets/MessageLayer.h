@@ -38,6 +38,11 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags);
 // application title and centred on the screen.
 void ShowMessage(const QString &text);
 
+// True from the moment a box of this layer is shown until its call has
+// returned: the code that asked has not yet acted on the answer, even when
+// the box is already gone from the screen.
+bool MessageUnderWay();
+
 // The default error report: the failure's message with "." added (always),
 // captioned with the application title, MB_ICONERROR.
 void ShowException(const QString &message);

@@ -468,6 +468,14 @@
         <translation>文書が %1 KiB を超えています。セーブデータの JSON としては大きすぎます。</translation>
     </message>
     <message>
+        <source>%1: the document nests deeper than %2 levels of objects and arrays.</source>
+        <translation>%1: 文書のオブジェクトと配列の入れ子が %2 段より深くなっています。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: it is in use by another program.</source>
+        <translation>%1 を読み込めません: ほかのプログラムが使用中です。</translation>
+    </message>
+    <message>
         <source>%1: the key is given twice in one object.</source>
         <translation>%1: 一つのオブジェクトに同じキーが二度あります。</translation>
     </message>

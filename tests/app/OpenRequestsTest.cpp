@@ -229,6 +229,46 @@ private slots:
         QCOMPARE(status, first.path);
     }
 
+    // A box gone from the screen whose call has not returned yet: the code
+    // that asked still acts on its answer (the range box puts "0" in its box
+    // after it), so a file handed over meanwhile waits for the call's end.
+    void aFileWaitsUntilTheBoxsCallHasReturned()
+    {
+        ScopedEditorHooks hooks;
+        SaveFixture first(ValidImage());
+        SaveFixture second(ValidImage(), QStringLiteral("save2.fts"));
+        MainSelection main;
+        OpenRequests requests(&main.window);
+        QString statusWhileReturning;
+        QString statusAfterTheCall;
+        QString statusAtTheEnd;
+        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+            OpenDialog::Hook::QueueName(first.path);
+            editor->loadClicked();
+            // A real box, so that its loop runs.
+            MessageHook::Remove();
+            QTimer::singleShot(0, editor, [&] {
+                QWidget *box = QApplication::activeModalWidget();
+                if (box == nullptr || box == editor)
+                    return;
+                requests.Take(second.path);
+                box->hide();
+                // The box's loop ends only once this event is done: the
+                // retry runs meanwhile.
+                QTest::qWait(400);
+                statusWhileReturning = editor->StatusPanelText();
+            });
+            MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_ICONINFORMATION);
+            statusAfterTheCall = editor->StatusPanelText();
+            MessageHook::Install(FailOnUnexpectedQuestion);
+            QTRY_VERIFY(requests.Waiting().isEmpty());
+            statusAtTheEnd = editor->StatusPanelText();
+        }));
+        QCOMPARE(statusWhileReturning, first.path);
+        QCOMPARE(statusAfterTheCall, first.path);
+        QCOMPARE(statusAtTheEnd, second.path);
+    }
+
     // The whole way: a second start's Send reaches the running program.
     void aSecondStartReachesTheRunningProgram()
     {

@@ -13,7 +13,10 @@
 #include "widgets/FontSubstitutions.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -212,6 +215,78 @@ private slots:
         QCOMPARE(stillRunning, !ends);
         QVERIFY(placementStored("UNIT1"));
         QVERIFY(placementStored("UNIT2"));
+        QCOMPARE(save.onDisk(), save.original);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // A signal while ファイル読み込み asks about the edits: that question is the
+    // signal's too, never a second one over it; its はい ends the program.
+    void aSignalWhileTheLoadAsksAsksNothingMore_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("はい ends") << QStringLiteral("はい(&Y)") << true;
+        QTest::newRow("いいえ keeps it running") << QStringLiteral("いいえ(&N)") << false;
+    }
+    void aSignalWhileTheLoadAsksAsksNothingMore()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, ends);
+        SaveFixture save(ValidImage());
+        CommandLine line;
+        line.file = save.path;
+        OpenDialog::Hook::Install();
+        const auto removeHook = qScopeGuard([] { OpenDialog::Hook::Remove(); });
+        OpenDialog::Hook::QueueName(QString());
+        QPointer<QMessageBox> first;
+        QElapsedTimer sinceSignal;
+        bool oneQuestion = false;
+        bool stillRunning = false;
+        QList<Step> steps{
+            {selectionUp,
+             [] {
+                 selectionWindow()->SetItemIndex(0);
+                 selectionWindow()->ui()->nextButton->click();
+             }},
+            {editorUpWithFile,
+             [] {
+                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
+                 modalCharacterEditor()->ui()->loadButton->click();
+             }},
+            {[] { return questionBox() != nullptr; },
+             [&] {
+                 first = questionBox();
+                 sinceSignal.start();
+                 ::raise(SIGTERM);
+             }},
+            // Time for the signal to be taken and for a question of its own.
+            {[&] { return sinceSignal.isValid() && sinceSignal.elapsed() > 300; },
+             [&] {
+                 oneQuestion = !first.isNull() && questionBox() == first.data();
+                 if (!first.isNull())
+                     press(first, reply);
+             }},
+        };
+        if (!ends) {
+            // The load goes on to its dialog, cancelled: the edit stays.
+            steps.append({[] {
+                              return QApplication::activeModalWidget() == modalCharacterEditor()
+                                     && modalCharacterEditor() != nullptr;
+                          },
+                          [&stillRunning] {
+                              stillRunning =
+                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
+                              modalCharacterEditor()->close();
+                          }});
+            steps.append({[] { return questionBox() != nullptr; },
+                          [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
+            steps.append({selectionUp, [] { selectionWindow()->close(); }});
+        }
+        Steps run(steps);
+        QCOMPARE(RunKorvane(true, line), 0);
+        QCOMPARE(run.Done(), steps.size());
+        QVERIFY(oneQuestion);
+        QCOMPARE(stillRunning, !ends);
         QCOMPARE(save.onDisk(), save.original);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

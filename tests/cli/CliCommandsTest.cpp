@@ -278,7 +278,7 @@ private slots:
         QTest::newRow("larger than 2 GiB")
             << "large" << QStringLiteral("cannot be read: it is larger than the 2 GiB a save can be.");
         QTest::newRow("held by another program")
-            << "held" << QStringLiteral("cannot be read: Input/output error");
+            << "held" << QStringLiteral("cannot be read: it is in use by another program.");
         QTest::newRow("a folder") << "folder" << QStringLiteral("cannot be read: Is a directory");
     }
     void aSaveThatCannotBeReadIsNamedWithItsReason()

@@ -4,10 +4,32 @@
 // they were, with no file left over.
 #include "CliTestSupport.h"
 #include "tests/faults/FaultSupport.h"
+#include "tests/save/ForkedChild.h"
 
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// depth objects inside each other, each with one key of width characters
+// (the innermost empty): under a MiB, but deep and wide.
+QByteArray Nested(int depth, int width)
+{
+    QByteArray json;
+    for (int level = 0; level < depth; ++level)
+        json += "{\"" + QByteArray(width - 3, 'k')
+                + QByteArray::number(level % 100).rightJustified(3, '0') + "\": ";
+    json += "{}";
+    json += QByteArray(depth, '}');
+    return json;
+}
+
+} // namespace
 
 using namespace CliFixture;
 
@@ -56,7 +78,7 @@ private slots:
         const QStringList entries = folder.Entries();
 
         const ChildOutcome outcome = RunForked([&] {
-            LimitFileSize(1000); // far below the save's 28 KiB
+            LimitFileSize(qint64{1000}); // far below the save's 28 KiB
             const Run run = RunCommand(arguments, folder.Path(), input);
             Report(QString::number(run.code));
             Report(QString::fromUtf8(run.err));
@@ -81,6 +103,121 @@ private slots:
         kept.removeAll(QStringLiteral("save-path"));
         kept.removeAll(QStringLiteral("records"));
         QCOMPARE(kept.size(), versions.size());
+    }
+
+    // A document under the size limit that nests deep with long keys is
+    // refused within a memory limit far below what a check holding each
+    // level's place would need (about 1 GB for the first row).
+    void anImportChecksWithinBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("990 levels of 1000-character keys")
+            << Nested(990, 1000)
+            << QStringLiteral("the document nests deeper than 64 levels of objects and arrays.");
+        QTest::newRow("64 levels of 16000-character keys: the keys are checked")
+            << Nested(63, 16000) << QStringLiteral(": unknown key; the document has");
+    }
+
+    void anImportChecksWithinBoundedMemory()
+    {
+        if (kAddressSanitizer)
+            QSKIP("the address sanitizer does not run under an address-space limit");
+        QFETCH(QByteArray, json);
+        QFETCH(QString, stderrHas);
+        QVERIFY(json.size() < 1024 * 1024);
+        SaveFolder folder;
+        const QByteArray save = folder.Bytes();
+        const ChildOutcome outcome = RunForked([&] {
+            LimitAddressSpace(rlim_t(64) << 20);
+            const Run run = RunCommand({"import", "%save", "-"}, folder.Path(), json);
+            Report(QString::number(run.code));
+            Report(QString::fromUtf8(run.err.left(300)));
+            Report(QString::fromUtf8(run.err.right(300)));
+            return 0;
+        });
+        QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
+        QCOMPARE(outcome.report.value(0), QStringLiteral("2"));
+        const QString messages = outcome.report.mid(1).join(u'\n');
+        QVERIFY2(messages.contains(stderrHas), qPrintable(messages));
+        QVERIFY2(messages.contains(QStringLiteral("Nothing was written.")), qPrintable(messages));
+        QCOMPARE(folder.Bytes(), save);
+    }
+
+    // A flock lock on a save: one that another user who may merely read the
+    // save holds does not lock its owner out; one that a program of the
+    // owner's own holds refuses the save, and the message says why.
+    void aReaderCannotLockTheOwnerOut_data()
+    {
+        QTest::addColumn<bool>("otherUser"); // the lock's holder runs as korvane-test-a
+        QTest::addColumn<int>("lock");       // LOCK_SH or LOCK_EX
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stderrHas"); // empty: nothing on standard error
+        const QStringList show{"show", "%save"};
+        const QStringList set{"set", "%save", "character", "5", "level=42", "--no-backup"};
+        const QString inUse = QStringLiteral("korvane-cli: %save cannot be read: it is in use by "
+                                             "another program");
+        QTest::newRow("another user's shared lock: show") << true << LOCK_SH << show << 0 << QString();
+        const QString written = QStringLiteral("korvane-cli: %save written: character 5: level.");
+        QTest::newRow("another user's shared lock: set") << true << LOCK_SH << set << 0 << written;
+        QTest::newRow("another user's exclusive lock: set") << true << LOCK_EX << set << 0 << written;
+        QTest::newRow("the owner's own shared lock: show") << false << LOCK_SH << show << 3 << inUse;
+        QTest::newRow("the owner's own exclusive lock: set") << false << LOCK_EX << set << 3 << inUse;
+    }
+
+    void aReaderCannotLockTheOwnerOut()
+    {
+        QFETCH(bool, otherUser);
+        QFETCH(int, lock);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, stderrHas);
+        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
+        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
+        QTemporaryDir dir;
+        QVERIFY(OpenToOthers(dir.path()));
+        const QString save = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY(WriteWholeFile(save, Save()));
+        QVERIFY(QFile::setPermissions(save, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::ReadOther));
+        stderrHas.replace(QStringLiteral("%save"), save);
+
+        // The holder: opens the save for reading, locks it, says so, waits.
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            if (otherUser && !DropTo(*user))
+                _exit(1);
+            const int fd = ::open(QFile::encodeName(save).constData(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, lock) != 0)
+                _exit(2);
+            const char yes = '1';
+            if (::write(ready[1], &yes, 1) != 1)
+                _exit(3);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char got = 0;
+        const bool held = ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+        const QByteArray before = ReadWholeFile(save);
+        const Run run = held ? RunCommand(arguments, save) : Run{};
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        QVERIFY2(held, "the holder could not lock the save");
+
+        QCOMPARE(run.code, code);
+        if (stderrHas.isEmpty())
+            QCOMPARE(run.err, QByteArray());
+        else
+            QVERIFY2(QString::fromUtf8(run.err).contains(stderrHas), run.err.constData());
+        const bool writes = arguments.first() == u"set" && code == 0;
+        QCOMPARE(ReadWholeFile(save) != before, writes);
     }
 
     // Outside a Japanese locale the file layer's texts carry the system's

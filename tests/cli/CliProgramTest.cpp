@@ -166,6 +166,22 @@ private slots:
         row("two characters arrays", {"import", "%save", "-"}, c,
             R"({"characters": [{"slot": 5, "level": 42}], "characters": []})", false, 2, none,
             ".characters: the key is given twice", false);
+        // Nesting: 64 levels of objects and arrays are read, 65 refused.
+        QByteArray deepest;
+        for (int level = 0; level < 63; ++level)
+            deepest += "[0]";
+        const QByteArray deep64 = R"({"characters": )" + QByteArray(63, '[') + QByteArray(63, ']') + "}";
+        const QByteArray deep65 = R"({"characters": )" + QByteArray(64, '[') + QByteArray(64, ']') + "}";
+        row("64 levels are read", {"import", "%save", "-"}, c, deep64, false, 2, none,
+            "standard input: .characters[0]: expected an object with a slot number.", false);
+        row("65 levels are refused", {"import", "%save", "-"}, c, deep65, false, 2, none,
+            "korvane-cli: standard input: .characters" + deepest
+                + ": the document nests deeper than 64 levels of objects and arrays.\n"
+                  "korvane-cli: Nothing was written.\n",
+            false);
+        row("65 levels are refused, Japanese", {"import", "%save", "-"}, ja, deep65, false, 2, none,
+            ".characters" + deepest + ": 文書のオブジェクトと配列の入れ子が 64 段より深くなっています。",
+            false);
         row("oversized JSON", {"import", "%save", "-"}, c, QByteArray(2 * 1024 * 1024, ' '), false, 2,
             none, "standard input: the document is larger than 1024 KiB", false);
         row("import /dev/zero", {"import", "%save", "/dev/zero"}, c, none, false, 2, none,
@@ -522,15 +538,7 @@ private slots:
         // The file layer's texts: the program's Japanese ones, or English with
         // the system's reason.
         QCOMPARE(missing.code, 3);
-#ifdef Q_OS_WIN
-        // The system's reason is Windows' own text there: the line up to it.
-        if (!japanese) {
-            QVERIFY2(missing.err.startsWith("korvane-cli: /nonexistent.fts cannot be read: ")
-                         && missing.err.endsWith(".\n") && missing.err.count('\n') == 1,
-                     missing.err.constData());
-            return;
-        }
-#endif
+        // The system's reason in the same words on both systems.
         QCOMPARE(missing.err,
                  japanese ? QByteArray("korvane-cli: ﾌｧｲﾙ /nonexistent.fts は開けません\n")
                           : QByteArray("korvane-cli: /nonexistent.fts cannot be read: No such file or "

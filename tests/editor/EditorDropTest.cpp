@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSysInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -143,6 +144,56 @@ private slots:
         QVERIFY(OpenDialog::Hook::FiltersShown().size() == 1);
         QVERIFY(!box->text().contains(QStringLiteral("save2")));
         QVERIFY(MessageHook::Shown().isEmpty());
+    }
+
+    // A file: address is taken as on the command line: one of this computer
+    // loads, one of another computer is refused with the command line's text.
+    void fileAddresses_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("no host") << QString() << true;
+        QTest::newRow("localhost") << QStringLiteral("localhost") << true;
+        QTest::newRow("this computer's name") << QSysInfo::machineHostName() << true;
+        QTest::newRow("another computer") << QStringLiteral("elsewhere.example") << false;
+    }
+    void fileAddresses()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, loads);
+        ScopedEditorHooks hooks;
+        SaveFixture first(ValidImage());
+        SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
+        EditorDriver editor(false);
+        EditorFrame &form = editor.form();
+        form.show();
+        editor.load(first.path);
+
+        QUrl address = QUrl::fromLocalFile(dropped.path);
+        address.setHost(host);
+        QMimeData data;
+        data.setUrls({address});
+        const DragResult result = dragAndDrop(&form, &data, Qt::CopyAction);
+        QVERIFY(result.enterAccepted);
+        QVERIFY(result.dropAccepted);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        if (loads) {
+            QCOMPARE(form.StatusPanelText(), dropped.path);
+            QVERIFY(MessageHook::Shown().isEmpty());
+        } else {
+            QCOMPARE(form.StatusPanelText(), first.path);
+            const QList<ShownMessage> shown = MessageHook::Shown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown.first().kind, ShownMessage::Plain);
+            // The address as dropped: file://elsewhere.example/… (…/C:/… on Windows).
+            QCOMPARE(
+                shown.first().text,
+                address.toString()
+                    + QStringLiteral(" はこのコンピューター上のファイルではないため、開けません。"));
+            QVERIFY(shown.first().text.startsWith(QStringLiteral("file://elsewhere.example/")));
+        }
     }
 
     void dropLoadsExactlyAsThePicker_data()

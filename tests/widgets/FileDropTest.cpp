@@ -30,6 +30,9 @@ private slots:
         QTest::newRow("a remote file")
             << QList<QUrl>{QUrl("https://example.org/save1.fts")} << QString() << false;
         QTest::newRow("text only") << QList<QUrl>{} << file << false;
+        QUrl local = url;
+        local.setHost(QStringLiteral("localhost"));
+        QTest::newRow("a file of localhost") << QList<QUrl>{local} << QString() << true;
     }
     void oneLocalFileOnly()
     {
@@ -42,7 +45,8 @@ private slots:
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
-        const QString expected = taken ? urls.first().toLocalFile() : QString();
+        const QString expected =
+            taken ? QUrl::fromLocalFile(urls.first().path()).toLocalFile() : QString();
         QCOMPARE(FileDrop::LocalFile(&data), expected);
 
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
@@ -52,6 +56,28 @@ private slots:
         QCOMPARE(drop.isAccepted(), taken);
         if (taken)
             QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+
+    // A file: address of another computer is taken, to be refused with the
+    // command line's text; no other drop has a refusal.
+    void anotherComputersFileIsRefused()
+    {
+        QMimeData data;
+        const QUrl url(QStringLiteral("file://elsewhere.example/share/save1.fts"));
+        data.setUrls({url});
+        QCOMPARE(FileDrop::LocalFile(&data), QString());
+        QCOMPARE(FileDrop::Refusal(&data),
+                 QStringLiteral("file://elsewhere.example/share/save1.fts はこのコンピューター上の"
+                                "ファイルではないため、開けません。"));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCOMPARE(FileDrop::Take(&drop), QString());
+        QVERIFY(drop.isAccepted());
+
+        data.setUrls({QUrl(QStringLiteral("https://example.org/save1.fts"))});
+        QCOMPARE(FileDrop::Refusal(&data), QString());
+        data.setUrls({QUrl::fromLocalFile(dir_.filePath(QStringLiteral("save1.fts")))});
+        QCOMPARE(FileDrop::Refusal(&data), QString());
     }
 
     void nothingWithoutData() { QCOMPARE(FileDrop::LocalFile(nullptr), QString()); }

@@ -276,9 +276,30 @@ private slots:
             QCOMPARE(bytes.size(), kSize);
             QCOMPARE(bytes.count(bytes.at(0)), kSize);
         }
-        // What a kill left is at most the hidden temporary file.
-        for (const QString &name : leftOver(dir.path(), {QStringLiteral("save1.fts")}))
+        // What a kill left is at most the hidden temporary file of the last
+        // round: each write removes the ones killed writes left before it.
+        QStringList left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
+        for (const QString &name : std::as_const(left))
             QVERIFY2(name.startsWith(QLatin1String(".korvane-")), qPrintable(name));
+        // The next write to the folder leaves none, and a file of that name
+        // form that someone holds open, or of another name, stays.
+        const QString held = dir.filePath(QStringLiteral(".korvane-held0000"));
+        const QString other = dir.filePath(QStringLiteral(".korvane-notes.txt"));
+        QVERIFY(WriteWholeFile(held, "held"));
+        QVERIFY(WriteWholeFile(other, "mine"));
+        Helper holder = StartHelper({QStringLiteral("hold"), held, QStringLiteral("none")});
+        QCOMPARE(holder.firstLine, QByteArray("open"));
+        FileWriter writer(path);
+        QVERIFY(writer.Open());
+        QVERIFY(writer.Write("b", 1));
+        QVERIFY(writer.Commit());
+        holder.process->closeWriteChannel();
+        QVERIFY(holder.process->waitForFinished(30000));
+        left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral(".korvane-held0000"),
+                                    QStringLiteral(".korvane-notes.txt")}));
     }
 };
 

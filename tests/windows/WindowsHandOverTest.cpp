@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <windows.h>
+
 class TestWindowsHandOver : public QObject {
     Q_OBJECT
 private slots:
@@ -37,6 +39,25 @@ private slots:
         // Its answer comes from this event loop.
         QTRY_COMPARE_WITH_TIMEOUT(sender.process->state(), QProcess::NotRunning, 30000);
         QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
+    }
+
+    // A pipe that another program made first under the name: the program
+    // does not listen beside it, and no second start's file reaches it.
+    void aPipeMadeFirstIsNotListenedBeside()
+    {
+        const QStringList names = InstanceHandOver::ServerNames();
+        QCOMPARE(names.size(), 1);
+        const std::wstring name = (QStringLiteral("\\\\.\\pipe\\") + names[0]).toStdWString();
+        const HANDLE squatter = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                                   PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
+        QVERIFY(squatter != INVALID_HANDLE_VALUE);
+        InstanceHandOver handOver;
+        const bool listened = handOver.Listen();
+        ::CloseHandle(squatter);
+        QVERIFY(!listened);
+        QVERIFY(!handOver.Listening());
+        // Once it is gone, the name is free again.
+        QVERIFY(handOver.Listen());
     }
 
     void withNobodyListeningNothingIsTaken()
