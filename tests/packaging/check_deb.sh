@@ -104,6 +104,7 @@ grep -qxF 'License: Expat' "$copyright" || fail "the copyright file names no Exp
 license="$(dirname "$0")/../../LICENSE"
 sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' | cmp -s - "$license" ||
   fail "the copyright file's licence text is not LICENSE's"
-grep -q 'libqt6core6' "$copyright" && grep -q '/usr/share/doc/<package>/copyright' "$copyright" ||
+if ! grep -q 'libqt6core6' "$copyright" || ! grep -q '/usr/share/doc/<package>/copyright' "$copyright"; then
   fail "the copyright file does not say where Qt's licences are"
+fi
 echo "package $(basename "$deb") as expected"
