@@ -8,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
-
 class InstanceHandOver : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +39,24 @@ signals:
     void FileHandedOver(const QString &path);
 
 private:
-    void takeConnection();
-    void readRequest(QLocalSocket *socket);
+    // Listens on the system's own kind of local socket; a child of this object.
+    class Listener;
 
-    QLocalServer *server_ = nullptr;
+    // What one connection has said so far, as the running instance hears it.
+    struct Conversation {
+        QByteArray request;
+        QString answered;
+    };
+    // What a connection does after the bytes it sent: wait for more, answer
+    // kTaken, drop it unanswered, or close it, handing the file over or not.
+    enum class Step { Wait, Answer, Drop, Close, HandOver };
+    static Step Hear(Conversation &conversation, const QByteArray &bytes);
+
+    // The instance's answer, and the second start's word that it heard it.
+    static constexpr char kTaken = 'K';
+    static constexpr char kHeard = 'C';
+    // A connection that says nothing is dropped after this long.
+    static constexpr int kQuietMs = 5000;
+
+    Listener *listener_ = nullptr;
 };
