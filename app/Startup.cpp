@@ -14,6 +14,7 @@
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
 #include "widgets/MessageLayer.h"
+#include "widgets/PictureDecoder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -31,6 +32,29 @@
 #include <utility>
 
 namespace {
+
+// The icon decoded by hand, without the image plugins' scan: each file an
+// icon file or a PNG, the picture of one size. A file it cannot decode is
+// read the usual way.
+QIcon readIcon(const QStringList &files)
+{
+    QIcon icon;
+    for (const QString &path : files) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QList<QImage> pictures = PictureDecoder::Icon(bytes);
+        if (pictures.isEmpty()) {
+            const QImage png = PictureDecoder::Png(bytes);
+            if (!png.isNull())
+                pictures.append(png);
+        }
+        if (pictures.isEmpty())
+            icon.addFile(path);
+        for (const QImage &picture : pictures)
+            icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
 
 // The program's icon, read from its files only once a picture of it is asked
 // for: a window system asks at the first show, the offscreen platform never.
@@ -67,8 +91,7 @@ private:
     {
         if (!read_) {
             read_ = true;
-            for (const QString &file : files_)
-                icon_.addFile(file);
+            icon_ = readIcon(files_);
         }
         return icon_;
     }
@@ -94,27 +117,30 @@ QString hexDigits(Number value)
     return text;
 }
 
-// The group box frame is a picture the style reads by file name, and Qt then
-// first asks every image plugin whether it reads PNG, opening each of them:
+// The group box frame is a picture the style reads by file name, and Qt's
+// image reader first opens every image plugin to ask whether it reads PNG:
 // about a millisecond, the largest part of the selection window's own
-// start-up. Read here as the PNG it is and handed to the pixmap cache under
-// the key the style's read looks for, it is the same picture without the
-// plugins. Should Qt's key differ, the style reads it as before.
+// start-up. Decoded here without the reader and handed to the pixmap cache
+// under the key the style's read looks for, it is the same picture without
+// the plugins. Should Qt's key differ, the style reads it as before.
 void preloadStylePictures()
 {
-    const QFileInfo
-        file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
-    if (!file.exists())
+    QFile file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    QImageReader reader(file.filePath(), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
+    QImage picture = PictureDecoder::Png(file.readAll());
+    if (picture.isNull()) {
+        QImageReader reader(file.fileName(), "png");
+        reader.setAutoDetectImageFormat(false);
+        picture = reader.read();
+    }
     if (picture.isNull())
         return;
+    const QFileInfo info(file.fileName());
     constexpr uint kPixmapType = 0; // QPlatformPixmap::PixmapType
-    const QString key = QStringLiteral("qt_pixmap") + file.absoluteFilePath()
-                        + hexDigits(uint(file.lastModified().toSecsSinceEpoch()))
-                        + hexDigits(quint64(file.size())) + hexDigits(kPixmapType);
+    const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath()
+                        + hexDigits(uint(info.lastModified().toSecsSinceEpoch()))
+                        + hexDigits(quint64(info.size())) + hexDigits(kPixmapType);
     QPixmapCache::insert(key, QPixmap::fromImage(picture));
 }
 
