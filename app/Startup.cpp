@@ -22,14 +22,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QIconEngine>
 #include <QImageReader>
-#include <QPainter>
 #include <QPixmapCache>
 #include <QSessionManager>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -55,51 +52,6 @@ QIcon readIcon(const QStringList &files)
     }
     return icon;
 }
-
-// The program's icon, read from its files only once a picture of it is asked
-// for: a window system asks at the first show, the offscreen platform never.
-// Each file gives the picture of one size.
-class FileIconEngine : public QIconEngine {
-public:
-    explicit FileIconEngine(QStringList files) : files_(std::move(files)) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new FileIconEngine(files_); }
-
-private:
-    const QIcon &icon()
-    {
-        if (!read_) {
-            read_ = true;
-            icon_ = readIcon(files_);
-        }
-        return icon_;
-    }
-
-    QStringList files_;
-    QIcon icon_;
-    bool read_ = false;
-};
 
 // Qt's own key for a picture QPixmap::load has read from a file: the path,
 // the file's time and size and the kind of pixmap, each number written as
@@ -199,9 +151,10 @@ void SetUpApplication()
     RegisterFontSubstitutions();
     AboutBox::RegisterPictures();
     InstallEditorHelp();
-    // The title bar's 16 px get a picture drawn for them, not the 32 px one squeezed.
-    QApplication::setWindowIcon(QIcon(new FileIconEngine({QStringLiteral(":/mainicon.ico"),
-                                                          QStringLiteral(":/mainicon16.png")})));
+    // The title bar's 16 px get a picture drawn for them, not the 32 px one
+    // squeezed. Read at once: decoded by hand it costs no measurable start-up time.
+    QApplication::setWindowIcon(readIcon({QStringLiteral(":/mainicon.ico"),
+                                          QStringLiteral(":/mainicon16.png")}));
     preloadStylePictures();
 }
 
