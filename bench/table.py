@@ -40,11 +40,13 @@ def spread_text(low, mid, high):
 
 
 def turn_spread(b, name="turn_ratio"):
-    """The min / median / max of a row's ratios turn by turn, where the
-    benchmark gave them; else its median ratio alone."""
+    """The ratio of the medians, which the target is checked against, and
+    beside it the min / median / max of the ratios turn by turn, where the
+    benchmark gave them."""
+    text = "%.2f" % b[name.replace("turn_", "")]
     if name + "_min" in b:
-        return spread_text(b[name + "_min"], b[name], b[name + "_max"])
-    return "%.2f" % b[name.replace("turn_", "")]
+        text += " (turns %s)" % spread_text(b[name + "_min"], b[name], b[name + "_max"])
+    return text
 
 
 def per_unit(b, unit, which="real_time"):
@@ -112,7 +114,7 @@ def main(paths):
         r = b["ratio"]
         row("Load + Save, %s (Load %s, Save %s)" % (label, secs(b["load_s"]), secs(b["save_s"])),
             secs(b["loadsave_s"]), "%s (cp + sync)" % secs(b["copy_s"]),
-            turn_spread(b) if "turn_ratio" in b else "%.2f" % r,
+            turn_spread(b),
             "≤ 1.25 ×" if target else "", (r <= target) if target else None)
         if size != "28KiB":
             row("  of which fresh memory for %s" % label, secs(b["fresh_memory_s"]),
@@ -140,11 +142,11 @@ def main(paths):
         r = b["ratio_to_text"]
         row("Start-up to an idle shown window (%s)" % plat, "%.1f ms" % b["korvane_ms"],
             "%.1f ms (bare Qt, one QLabel)" % b["text_ms"],
-            turn_spread(b, "turn_ratio_to_text") if "turn_ratio_to_text" in b else "%.2f" % r, "≤ 1.05 ×",
+            turn_spread(b, "turn_ratio_to_text"), "≤ 1.05 ×",
             r <= 1.05)
         row("  the same against one empty window", "%.1f ms" % b["korvane_ms"],
             "%.1f ms (bare Qt, one empty window)" % b["bare_ms"],
-            turn_spread(b) if "turn_ratio" in b else "%.2f" % b["ratio"], "", None)
+            turn_spread(b), "", None)
 
     # The comparison of two 64 MiB saves against memcmp of the same size, in
     # CPU time: the run is in process and one thread, and on a loaded
@@ -161,7 +163,7 @@ def main(paths):
         m = sorted(per_unit(b, "ms", "cpu_time") for b in plain)
         r = median(p) / median(m)
         row(name, "%.2f ms" % median(p), "%.2f ms (memcmp)" % median(m),
-            spread_text(p[0] / m[0], r, p[-1] / m[-1]), "≤ 1.5 ×", r <= 1.5)
+            "%.2f (fastest %.2f, slowest %.2f)" % (r, p[0] / m[0], p[-1] / m[-1]), "≤ 1.5 ×", r <= 1.5)
 
     # The windows: one about frame, one tab change, ShowSlot.
     about = runs.get("about/frame")
@@ -196,7 +198,7 @@ def main(paths):
         else:
             row("korvane-cli show, 28 KiB save", "%.1f ms" % b["cli_ms"],
                 "%.1f ms (bare Qt Core, one line)" % b["bare_ms"],
-                turn_spread(b) if "turn_ratio" in b else "%.2f" % b["ratio"], "≤ 1.2 ×",
+                turn_spread(b), "≤ 1.2 ×",
                 b["ratio"] <= 1.2)
     b = next((v for k, v in runs.items() if k.startswith("cli/set_64MiB/")), None)
     if b is not None:
@@ -205,7 +207,7 @@ def main(paths):
         else:
             row("korvane-cli set, 64 MiB save", secs(b["set_s"]),
                 "%s (3 × cp + sync)" % secs(b["copies_s"]),
-                turn_spread(b) if "turn_ratio" in b else "%.2f" % b["ratio"], "≤ 1.15 ×",
+                turn_spread(b), "≤ 1.15 ×",
                 b["ratio"] <= 1.15)
             row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
                 secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)
