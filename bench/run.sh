@@ -4,7 +4,8 @@
 # the same run, with the ratio and the target. The 1 GiB file case needs about
 # 3 GiB free in the temporary folder (KORVANE_BENCH_DIR, else $TMPDIR or /tmp);
 # its files are removed afterwards. Under Xvfb, when it is installed, start-up
-# is measured on the xcb platform as well.
+# is measured on the xcb platform as well. With KORVANE_WINDOWS_BUILD naming a
+# Windows build, korvane-cli.exe set is measured under Wine too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/tools/deps.sh"
@@ -59,3 +60,11 @@ run_bench "$bin/bench_cli" --benchmark_out="$work/cli.json"
 
 python3 "$here/bench/table.py" "$work"/accessors.json "$work"/compare.json "$work"/files.json "$work"/startup.json "$work"/windows.json \
   "$work"/cli.json
+
+# korvane-cli.exe set under Wine, against three `cmd /c copy` under the same
+# Wine: only with a Windows build (tools/windows/build.sh) named in
+# KORVANE_WINDOWS_BUILD.
+if [ -n "${KORVANE_WINDOWS_BUILD:-}" ]; then
+  echo "Under Wine:"
+  bash "$here/bench/wine-set.sh" "$KORVANE_WINDOWS_BUILD"
+fi
