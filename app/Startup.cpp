@@ -14,6 +14,7 @@
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
 #include "widgets/MessageLayer.h"
+#include "widgets/PictureDecoder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,62 +22,36 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QIconEngine>
 #include <QImageReader>
-#include <QPainter>
 #include <QPixmapCache>
 #include <QSessionManager>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
-// The program's icon, read from its files only once a picture of it is asked
-// for: a window system asks at the first show, the offscreen platform never.
-// Each file gives the picture of one size.
-class FileIconEngine : public QIconEngine {
-public:
-    explicit FileIconEngine(QStringList files) : files_(std::move(files)) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return icon().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new FileIconEngine(files_); }
-
-private:
-    const QIcon &icon()
-    {
-        if (!read_) {
-            read_ = true;
-            for (const QString &file : files_)
-                icon_.addFile(file);
+// The icon decoded by hand, without the image plugins' scan: each file an
+// icon file or a PNG, the picture of one size. A file it cannot decode is
+// read the usual way.
+QIcon readIcon(const QStringList &files)
+{
+    QIcon icon;
+    for (const QString &path : files) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QList<QImage> pictures = PictureDecoder::Icon(bytes);
+        if (pictures.isEmpty()) {
+            const QImage png = PictureDecoder::Png(bytes);
+            if (!png.isNull())
+                pictures.append(png);
         }
-        return icon_;
+        if (pictures.isEmpty())
+            icon.addFile(path);
+        for (const QImage &picture : pictures)
+            icon.addPixmap(QPixmap::fromImage(picture));
     }
-
-    QStringList files_;
-    QIcon icon_;
-    bool read_ = false;
-};
+    return icon;
+}
 
 // Qt's own key for a picture QPixmap::load has read from a file: the path,
 // the file's time and size and the kind of pixmap, each number written as
@@ -94,27 +69,30 @@ QString hexDigits(Number value)
     return text;
 }
 
-// The group box frame is a picture the style reads by file name, and Qt then
-// first asks every image plugin whether it reads PNG, opening each of them:
+// The group box frame is a picture the style reads by file name, and Qt's
+// image reader first opens every image plugin to ask whether it reads PNG:
 // about a millisecond, the largest part of the selection window's own
-// start-up. Read here as the PNG it is and handed to the pixmap cache under
-// the key the style's read looks for, it is the same picture without the
-// plugins. Should Qt's key differ, the style reads it as before.
+// start-up. Decoded here without the reader and handed to the pixmap cache
+// under the key the style's read looks for, it is the same picture without
+// the plugins. Should Qt's key differ, the style reads it as before.
 void preloadStylePictures()
 {
-    const QFileInfo
-        file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
-    if (!file.exists())
+    QFile file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    QImageReader reader(file.filePath(), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage picture = reader.read();
+    QImage picture = PictureDecoder::Png(file.readAll());
+    if (picture.isNull()) {
+        QImageReader reader(file.fileName(), "png");
+        reader.setAutoDetectImageFormat(false);
+        picture = reader.read();
+    }
     if (picture.isNull())
         return;
+    const QFileInfo info(file.fileName());
     constexpr uint kPixmapType = 0; // QPlatformPixmap::PixmapType
-    const QString key = QStringLiteral("qt_pixmap") + file.absoluteFilePath()
-                        + hexDigits(uint(file.lastModified().toSecsSinceEpoch()))
-                        + hexDigits(quint64(file.size())) + hexDigits(kPixmapType);
+    const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath()
+                        + hexDigits(uint(info.lastModified().toSecsSinceEpoch()))
+                        + hexDigits(quint64(info.size())) + hexDigits(kPixmapType);
     QPixmapCache::insert(key, QPixmap::fromImage(picture));
 }
 
@@ -173,9 +151,10 @@ void SetUpApplication()
     RegisterFontSubstitutions();
     AboutBox::RegisterPictures();
     InstallEditorHelp();
-    // The title bar's 16 px get a picture drawn for them, not the 32 px one squeezed.
-    QApplication::setWindowIcon(QIcon(new FileIconEngine({QStringLiteral(":/mainicon.ico"),
-                                                          QStringLiteral(":/mainicon16.png")})));
+    // The title bar's 16 px get a picture drawn for them, not the 32 px one
+    // squeezed. Read at once: decoded by hand it costs no measurable start-up time.
+    QApplication::setWindowIcon(readIcon({QStringLiteral(":/mainicon.ico"),
+                                          QStringLiteral(":/mainicon16.png")}));
     preloadStylePictures();
 }
 

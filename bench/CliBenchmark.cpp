@@ -104,6 +104,7 @@ void ShowAgainstPrintLine(benchmark::State &state)
     state.counters["cli_ms"] = Median(shows) * 1e3;
     state.counters["bare_ms"] = Median(bares) * 1e3;
     state.counters["ratio"] = Median(shows) / Median(bares);
+    CountSpread(state, "turn_ratio", SpreadOf(Ratios(shows, bares)));
 }
 
 void SetAgainstThreeCopies(benchmark::State &state)
@@ -164,6 +165,7 @@ void SetAgainstThreeCopies(benchmark::State &state)
     state.counters["set_s"] = turns.MedianOf(0);
     state.counters["copies_s"] = turns.MedianOf(1);
     state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
+    CountSpread(state, "turn_ratio", turns.RatioSpread(0, 1));
 }
 
 } // namespace

@@ -138,6 +138,7 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     state.counters["fresh_memory_s"] = turns.MedianOf(2);
     state.counters["ratio_with_memory"] = turns.MedianOf(1) / (turns.MedianOf(0) + turns.MedianOf(2));
     state.counters["ratio"] = turns.MedianOf(1) / turns.MedianOf(0);
+    CountSpread(state, "turn_ratio", turns.RatioSpread(1, 0));
     if (guarded) {
         state.counters["guarded_write_s"] = Median(guardedWrites);
         state.counters["guarded_ratio"] = Median(guardedWrites) / Median(saves);

@@ -22,6 +22,22 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+Spread SpreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values.front(), Median(values), values.back()};
+}
+
+std::vector<double> Ratios(const std::vector<double> &times, const std::vector<double> &references)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(times.size(), references.size()); ++i)
+        ratios.push_back(times[i] / references[i]);
+    return ratios;
+}
+
 bool MakeFile(const QString &path, qint64 size)
 {
     QFile file(path);

@@ -4,9 +4,29 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 double Median(std::vector<double> values);
+
+// The least, the median and the greatest of a row's values.
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+Spread SpreadOf(std::vector<double> values);
+// Each turn's ratio of a time to the one beside it in the same turn.
+std::vector<double> Ratios(const std::vector<double> &times, const std::vector<double> &references);
+
+// Puts a spread into a benchmark's counters as name_min, name and name_max.
+template <class State>
+void CountSpread(State &state, const std::string &name, const Spread &spread)
+{
+    state.counters[name + "_min"] = spread.min;
+    state.counters[name] = spread.median;
+    state.counters[name + "_max"] = spread.max;
+}
 
 // Three steps timed in turns. Each turn runs all three in the next of the six
 // orders, so that each step comes after each other one, and first, equally
@@ -39,6 +59,12 @@ public:
     // The last time of step 0, 1 or 2, and the median of all its times.
     double Last(int step) const { return times_[step].back(); }
     double MedianOf(int step) const { return Median(times_[step]); }
+    // Step's times against step reference's, turn by turn.
+    Spread RatioSpread(int step, int reference) const
+    {
+        return SpreadOf(Ratios(times_[step], times_[reference]));
+    }
+    const std::vector<double> &TimesOf(int step) const { return times_[step]; }
 
 private:
     std::function<double()> steps_[3];

@@ -59,6 +59,8 @@ void StartupAgainstBareWindow(benchmark::State &state, std::string platform)
     state.counters["text_ms"] = turns.MedianOf(2) * 1e3;
     state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
     state.counters["ratio_to_text"] = turns.MedianOf(0) / turns.MedianOf(2);
+    CountSpread(state, "turn_ratio", turns.RatioSpread(0, 1));
+    CountSpread(state, "turn_ratio_to_text", turns.RatioSpread(0, 2));
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 # the same run, with the ratio and the target. The 1 GiB file case needs about
 # 3 GiB free in the temporary folder (KORVANE_BENCH_DIR, else $TMPDIR or /tmp);
 # its files are removed afterwards. Under Xvfb, when it is installed, start-up
-# is measured on the xcb platform as well.
+# is measured on the xcb platform as well. With KORVANE_WINDOWS_BUILD naming a
+# Windows build, korvane-cli.exe set is measured under Wine too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/tools/deps.sh"
@@ -13,7 +14,7 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev python3 x
 build="${KORVANE_BENCH_BUILD:-$here/build-bench}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DKORVANE_BUILD_BENCHMARKS=ON -DKORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_files bench_startup bench_windows bench_cli >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_compare bench_files bench_startup bench_windows bench_cli >/dev/null
 
 work="$(mktemp -d)"
 # shellcheck source=tools/xvfb.sh
@@ -50,11 +51,20 @@ run_bench() {
 echo "Running the benchmarks (about three minutes)..." >&2
 run_bench "$bin/bench_accessors" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_out="$work/accessors.json"
+run_bench "$bin/bench_compare" --benchmark_repetitions=9 --benchmark_out="$work/compare.json"
 run_bench "$bin/bench_windows" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_out="$work/windows.json"
 run_bench "$bin/bench_startup" --benchmark_out="$work/startup.json"
 run_bench "$bin/bench_files" "$files_filter" --benchmark_out="$work/files.json"
 run_bench "$bin/bench_cli" --benchmark_out="$work/cli.json"
 
-python3 "$here/bench/table.py" "$work"/accessors.json "$work"/files.json "$work"/startup.json "$work"/windows.json \
+python3 "$here/bench/table.py" "$work"/accessors.json "$work"/compare.json "$work"/files.json "$work"/startup.json "$work"/windows.json \
   "$work"/cli.json
+
+# korvane-cli.exe set under Wine, against three `cmd /c copy` under the same
+# Wine: only with a Windows build (tools/windows/build.sh) named in
+# KORVANE_WINDOWS_BUILD.
+if [ -n "${KORVANE_WINDOWS_BUILD:-}" ]; then
+  echo "Under Wine:"
+  bash "$here/bench/wine-set.sh" "$KORVANE_WINDOWS_BUILD"
+fi

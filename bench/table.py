@@ -8,7 +8,9 @@ import sys
 
 
 def load(paths):
-    runs, context = {}, {}
+    """Returns the median (or single) run of each benchmark by name, every
+    repetition of each, and the run's context."""
+    runs, repetitions, context = {}, {}, {}
     for path in paths:
         with open(path, encoding="utf-8") as f:
             data = json.load(f)
@@ -17,16 +19,39 @@ def load(paths):
             if b.get("error_occurred"):
                 runs[b["run_name"]] = {"error": b.get("error_message", "failed")}
                 continue
+            if b.get("run_type") == "iteration" and "repetitions" in b and b.get("repetitions", 1) > 1:
+                repetitions.setdefault(b["run_name"], []).append(b)
+                continue
             # With repetitions only the median counts; a single run stands as it is.
             if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
                 continue
             runs[b["run_name"]] = b
-    return runs, context
+    return runs, repetitions, context
 
 
-def per_unit(b, unit):
+def median(values):
+    values = sorted(values)
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def spread_text(low, mid, high):
+    return "%.2f / %.2f / %.2f" % (low, mid, high)
+
+
+def turn_spread(b, name="turn_ratio"):
+    """The ratio of the medians, which the target is checked against, and
+    beside it the min / median / max of the ratios turn by turn, where the
+    benchmark gave them."""
+    text = "%.2f" % b[name.replace("turn_", "")]
+    if name + "_min" in b:
+        text += " (turns %s)" % spread_text(b[name + "_min"], b[name], b[name + "_max"])
+    return text
+
+
+def per_unit(b, unit, which="real_time"):
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-    return b["real_time"] * scale / {"ns": 1, "us": 1e3, "ms": 1e6}[unit]
+    return b[which] * scale / {"ns": 1, "us": 1e3, "ms": 1e6}[unit]
 
 
 def verdict(ok):
@@ -53,7 +78,7 @@ def machine():
 
 
 def main(paths):
-    runs, context = load(paths)
+    runs, repetitions, context = load(paths)
     rows = []
 
     def row(measure, value, limit, ratio, target, ok):
@@ -88,7 +113,8 @@ def main(paths):
             continue
         r = b["ratio"]
         row("Load + Save, %s (Load %s, Save %s)" % (label, secs(b["load_s"]), secs(b["save_s"])),
-            secs(b["loadsave_s"]), "%s (cp + sync)" % secs(b["copy_s"]), "%.2f" % r,
+            secs(b["loadsave_s"]), "%s (cp + sync)" % secs(b["copy_s"]),
+            turn_spread(b),
             "≤ 1.25 ×" if target else "", (r <= target) if target else None)
         if size != "28KiB":
             row("  of which fresh memory for %s" % label, secs(b["fresh_memory_s"]),
@@ -109,13 +135,35 @@ def main(paths):
         if b is None:
             continue
         if "error" in b:
-            row("Start-up (%s)" % plat, "failed", "", "", "≤ 1.3 ×", False)
+            row("Start-up (%s)" % plat, "failed", "", "", "≤ 1.05 ×", False)
             continue
-        r = b["ratio"]
+        # The target: a bare Qt window with one line of Japanese text, which
+        # pays for the fonts and the translation as the program does.
+        r = b["ratio_to_text"]
         row("Start-up to an idle shown window (%s)" % plat, "%.1f ms" % b["korvane_ms"],
-            "%.1f ms (bare Qt, one empty window)" % b["bare_ms"], "%.2f" % r, "≤ 1.3 ×", r <= 1.3)
-        row("  the same against a window with one line of Japanese text", "%.1f ms" % b["korvane_ms"],
-            "%.1f ms (bare Qt, one QLabel)" % b["text_ms"], "%.2f" % b["ratio_to_text"], "", None)
+            "%.1f ms (bare Qt, one QLabel)" % b["text_ms"],
+            turn_spread(b, "turn_ratio_to_text"), "≤ 1.05 ×",
+            r <= 1.05)
+        row("  the same against one empty window", "%.1f ms" % b["korvane_ms"],
+            "%.1f ms (bare Qt, one empty window)" % b["bare_ms"],
+            turn_spread(b), "", None)
+
+    # The comparison of two 64 MiB saves against memcmp of the same size, in
+    # CPU time: the run is in process and one thread, and on a loaded
+    # machine the wall time mostly says how long it waited for a CPU.
+    plain = repetitions.get("compare/64MiB/memcmp", [])
+    for case, label in (("equal", "equal images"), ("one_field", "one field and one other byte changed")):
+        program = repetitions.get("compare/64MiB/%s/CompareSaves" % case, [])
+        name = "CompareSaves, 64 MiB, %s" % label
+        if not program or not plain:
+            if "compare/64MiB/%s/CompareSaves" % case in runs or plain:
+                row(name, "failed", "", "", "≤ 1.5 ×", False)
+            continue
+        p = sorted(per_unit(b, "ms", "cpu_time") for b in program)
+        m = sorted(per_unit(b, "ms", "cpu_time") for b in plain)
+        r = median(p) / median(m)
+        row(name, "%.2f ms" % median(p), "%.2f ms (memcmp)" % median(m),
+            "%.2f (fastest %.2f, slowest %.2f)" % (r, p[0] / m[0], p[-1] / m[-1]), "≤ 1.5 ×", r <= 1.5)
 
     # The windows: one about frame, one tab change, ShowSlot.
     about = runs.get("about/frame")
@@ -149,7 +197,8 @@ def main(paths):
             row("korvane-cli show, 28 KiB save", "failed", "", "", "≤ 1.2 ×", False)
         else:
             row("korvane-cli show, 28 KiB save", "%.1f ms" % b["cli_ms"],
-                "%.1f ms (bare Qt Core, one line)" % b["bare_ms"], "%.2f" % b["ratio"], "≤ 1.2 ×",
+                "%.1f ms (bare Qt Core, one line)" % b["bare_ms"],
+                turn_spread(b), "≤ 1.2 ×",
                 b["ratio"] <= 1.2)
     b = next((v for k, v in runs.items() if k.startswith("cli/set_64MiB/")), None)
     if b is not None:
@@ -157,7 +206,8 @@ def main(paths):
             row("korvane-cli set, 64 MiB save", "failed", "", "", "≤ 1.15 ×", False)
         else:
             row("korvane-cli set, 64 MiB save", secs(b["set_s"]),
-                "%s (3 × cp + sync)" % secs(b["copies_s"]), "%.2f" % b["ratio"], "≤ 1.15 ×",
+                "%s (3 × cp + sync)" % secs(b["copies_s"]),
+                turn_spread(b), "≤ 1.15 ×",
                 b["ratio"] <= 1.15)
             row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
                 secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)

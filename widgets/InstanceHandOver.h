@@ -8,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
-
 class InstanceHandOver : public QObject {
     Q_OBJECT
 public:
@@ -42,15 +39,24 @@ signals:
     void FileHandedOver(const QString &path);
 
 private:
-    // Whether nobody else has made the listening place under name before
-    // us: a listener beside someone else's would share its name.
-    static bool mayListenAt(const QString &name);
-    // Whether the listening end of socket runs as this user (on Windows
-    // also in this session): a file goes to no one else.
-    static bool servedByThisUser(QLocalSocket &socket);
+    // Listens on the system's own kind of local socket; a child of this object.
+    class Listener;
 
-    void takeConnection();
-    void readRequest(QLocalSocket *socket);
+    // What one connection has said so far, as the running instance hears it.
+    struct Conversation {
+        QByteArray request;
+        QString answered;
+    };
+    // What a connection does after the bytes it sent: wait for more, answer
+    // kTaken, drop it unanswered, or close it, handing the file over or not.
+    enum class Step { Wait, Answer, Drop, Close, HandOver };
+    static Step Hear(Conversation &conversation, const QByteArray &bytes);
 
-    QLocalServer *server_ = nullptr;
+    // The instance's answer, and the second start's word that it heard it.
+    static constexpr char kTaken = 'K';
+    static constexpr char kHeard = 'C';
+    // A connection that says nothing is dropped after this long.
+    static constexpr int kQuietMs = 5000;
+
+    Listener *listener_ = nullptr;
 };

@@ -5,7 +5,11 @@
 // listener of the same user in the same session.
 #include "widgets/InstanceHandOver.h"
 
+#include <QDeadlineTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
 
 #include <windows.h>
 
@@ -46,23 +50,13 @@ QString userSid()
     return sid;
 }
 
-} // namespace
-
-QStringList InstanceHandOver::ServerNames()
+// Whether nobody else has made a pipe under name before us: a listener
+// beside someone else's would share its name. Made as the first instance of
+// the name, which fails while any pipe of that name exists, and let go at
+// once for Qt's listener to take the name. Wine does not refuse the flag over
+// an existing pipe: a pipe that is there, free or busy, is asked for first.
+bool mayListenAt(const QString &name)
 {
-    const QString sid = userSid();
-    DWORD session = 0;
-    if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
-        return {};
-    return {QStringLiteral("korvane.open-%1-%2").arg(sid).arg(session)};
-}
-
-bool InstanceHandOver::mayListenAt(const QString &name)
-{
-    // Made as the first instance of the name, which fails while any pipe of
-    // that name exists; let go at once, for Qt's listener to take the name.
-    // Wine does not refuse the flag over an existing pipe: a pipe that is
-    // there, free or busy, is asked for first.
     const std::wstring pipe = (QStringLiteral("\\\\.\\pipe\\") + name).toStdWString();
     if (::WaitNamedPipeW(pipe.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
@@ -77,7 +71,9 @@ bool InstanceHandOver::mayListenAt(const QString &name)
     return true;
 }
 
-bool InstanceHandOver::servedByThisUser(QLocalSocket &socket)
+// Whether the pipe's server runs as this user in this session: a file goes
+// to no one else.
+bool servedByThisUser(QLocalSocket &socket)
 {
     const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
     ULONG serverId = 0;
@@ -94,4 +90,131 @@ bool InstanceHandOver::servedByThisUser(QLocalSocket &socket)
     ::CloseHandle(server);
     const QByteArray ownUser = tokenUser(::GetCurrentProcess());
     return !serverUser.isEmpty() && !ownUser.isEmpty() && ::EqualSid(sidOf(serverUser), sidOf(ownUser));
+}
+
+} // namespace
+
+QStringList InstanceHandOver::ServerNames()
+{
+    const QString sid = userSid();
+    DWORD session = 0;
+    if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
+        return {};
+    return {QStringLiteral("korvane.open-%1-%2").arg(sid).arg(session)};
+}
+
+// Qt's local server on the pipe, one conversation a connection.
+class InstanceHandOver::Listener : public QObject {
+public:
+    explicit Listener(InstanceHandOver *owner) : QObject(owner), owner_(owner), server_(this)
+    {
+        server_.setSocketOptions(QLocalServer::UserAccessOption);
+        connect(&server_, &QLocalServer::newConnection, this, &Listener::takeConnection);
+    }
+
+    QLocalServer &Server() { return server_; }
+
+private:
+    void takeConnection()
+    {
+        while (QLocalSocket *socket = server_.nextPendingConnection()) {
+            auto *conversation = new Conversation;
+            connect(socket, &QObject::destroyed, [conversation] { delete conversation; });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this,
+                    [this, socket, conversation] { hear(socket, *conversation); });
+            QTimer::singleShot(kQuietMs, socket, [socket] { socket->abort(); });
+            hear(socket, *conversation);
+        }
+    }
+
+    void hear(QLocalSocket *socket, Conversation &conversation)
+    {
+        const QByteArray bytes = conversation.answered.isEmpty() ? socket->readAll() : socket->read(1);
+        switch (Hear(conversation, bytes)) {
+        case Step::Wait: return;
+        case Step::Drop: socket->abort(); return;
+        case Step::Answer:
+            socket->write(&kTaken, 1);
+            socket->flush();
+            return;
+        case Step::Close: socket->disconnectFromServer(); return;
+        case Step::HandOver: {
+            const QString path = conversation.answered;
+            conversation.answered.clear();
+            socket->disconnectFromServer();
+            emit owner_->FileHandedOver(path);
+            return;
+        }
+        }
+    }
+
+    InstanceHandOver *owner_;
+    QLocalServer server_;
+};
+
+bool InstanceHandOver::Listen()
+{
+    if (Listening())
+        return true;
+    for (const QString &name : ServerNames()) {
+        auto *listener = new Listener(this);
+        // Only the holder of the guard listens: a pipe left at the name by
+        // an instance that was killed is nobody's.
+        QLocalServer::removeServer(name);
+        if (mayListenAt(name) && listener->Server().listen(name)) {
+            listener_ = listener;
+            return true;
+        }
+        delete listener;
+    }
+    return false;
+}
+
+bool InstanceHandOver::Listening() const
+{
+    return listener_ != nullptr && listener_->Server().isListening();
+}
+
+QString InstanceHandOver::ServerName() const
+{
+    return listener_ != nullptr ? listener_->Server().fullServerName() : QString();
+}
+
+bool InstanceHandOver::Send(const QString &path, int timeoutMs)
+{
+    const QByteArray request = Request(path);
+    const QStringList names = ServerNames();
+    if (names.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    // The running instance may still be starting: until the deadline, every
+    // name is tried again.
+    while (!deadline.hasExpired()) {
+        for (const QString &name : names) {
+            QLocalSocket socket;
+            socket.connectToServer(name);
+            if (!socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime()))))
+                continue;
+            // A listener of another user's never gets the file: the start
+            // then ends as one that found no answer.
+            if (!servedByThisUser(socket))
+                return false;
+            socket.write(request);
+            while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
+                socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
+            while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState
+                   && !deadline.hasExpired())
+                socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            // An instance that listens but does not answer in time is the
+            // one that runs: no other name is tried.
+            if (socket.bytesAvailable() < 1 || socket.read(1) != QByteArray(1, kTaken))
+                return false;
+            socket.write(&kHeard, 1);
+            socket.waitForBytesWritten(1000);
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
 }

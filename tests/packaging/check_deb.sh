@@ -38,10 +38,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # with a version bound.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//')
 echo "Depends:"; awk '{ print "  " $0 }' <<<"$depends"
-for pkg in fonts-ipafont-gothic qt6-translations-l10n shared-mime-info libqt6network6 \
+for pkg in fonts-ipafont-gothic qt6-translations-l10n shared-mime-info \
            libqt6widgets6 libqt6core6 libc6 libstdc++6; do
   echo "$depends" | awk '{ print $1 }' | grep -Fxq "$pkg" || fail "Depends lacks $pkg"
 done
+# The hand-over is a plain socket on Linux: Qt Network is neither linked nor needed.
+if echo "$depends" | awk '{ print $1 }' | grep -Fxq libqt6network6; then
+  fail "Depends names libqt6network6, which no program links"
+fi
 echo "$depends" | grep -Eq '^libqt6widgets6 \(>= [0-9]' || fail "libqt6widgets6 has no version bound"
 
 # The file list: exactly the program's files under /usr, owned by root, the
