@@ -226,7 +226,7 @@ private slots:
         EditorDriver editor(mecha);
         editor.showAndLoad(path);
         EditorFrame &form = editor.form();
-        QCOMPARE(form.StatusPanelText(), path);
+        QCOMPARE(form.StatusPanelText(), ShownPath(path));
         auto *panel = form.findChild<StatusPanel *>(QStringLiteral("StatusPanel0"));
         QVERIFY(panel != nullptr);
         // What is wrong with the panel now; empty when it is as it should be.
