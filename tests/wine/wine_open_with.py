@@ -72,7 +72,8 @@ def main():
 
         level = original[run.CHARACTER_BASE]
         new_level = 42 if level != 42 else 43
-        run.keys(*character_order.steps("loadButton", "levelBox"), "ctrl+a", "BackSpace")
+        # Opened with its file, the window has the focus on its first tab stop.
+        run.keys(*character_order.steps("slotTabs", "levelBox"), "ctrl+a", "BackSpace")
         run.type_text(str(new_level))
         run.keys("Tab")
         run.screenshot(editor, os.path.join(shots, "windows-open-with.png"))
