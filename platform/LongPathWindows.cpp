@@ -3,7 +3,6 @@
 
 #include "platform/PathForm.h"
 
-
 std::wstring LongPath(const QString &path)
 {
     if (path.isEmpty())
