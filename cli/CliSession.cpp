@@ -106,7 +106,7 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
             return CliText::tr("%1 cannot be read: %2").arg(Shown(path), error.Text());
         break;
     case SaveImage::LoadFailure::Held:
-        return CliText::tr("%1 cannot be read: it is in use by another program.").arg(path);
+        return CliText::tr("%1 cannot be read: it is in use by another program.").arg(Shown(path));
     case SaveImage::LoadFailure::None:
     case SaveImage::LoadFailure::Read: break;
     }
