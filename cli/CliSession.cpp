@@ -121,19 +121,19 @@ QString CliSession::WriteFailure(const SaveImage &image) const
     const QString kept =
         image.KeptCopyPath().isEmpty()
             ? QString()
-            : u' ' + CliText::tr("The file before is kept as %1.").arg(image.KeptCopyPath());
+            : u' ' + CliText::tr("The file before is kept as %1.").arg(ShownPath(image.KeptCopyPath()));
     switch (image.LastInPlaceFailure()) {
     case SaveImage::InPlaceFailure::CannotPromiseRoom:
         return CliText::tr("%1 cannot be written over safely on this disk: the file is as it was.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::WrittenBack:
         return CliText::tr("%1 could not be written over to its end: its old content was written back.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::NotWrittenBack:
         return CliText::tr("%1 could not be written over to its end, nor its old content written back.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::None: break;
     }
