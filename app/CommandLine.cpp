@@ -2,11 +2,10 @@
 #include "app/CommandLine.h"
 
 #include "platform/FileAddress.h"
+#include "platform/PathForm.h"
 #include "platform/ProgramVersion.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -33,10 +32,15 @@ bool looksLikeUrl(const QString &argument)
 
 CommandLine CommandLine::Read(int argc, char *argv[])
 {
+    return Read(ProgramArguments(argc, argv));
+}
+
+CommandLine CommandLine::Read(const QStringList &arguments)
+{
     CommandLine line;
-    if (argc < 2 || argv[1] == nullptr)
+    if (arguments.size() < 2)
         return line;
-    const QString argument = QFile::decodeName(argv[1]);
+    const QString argument = arguments.at(1);
 
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
@@ -68,9 +72,7 @@ CommandLine CommandLine::Read(int argc, char *argv[])
     }
     if (name.isEmpty())
         return line;
-    // Only joined to the folder, never cleaned: "a/link/../b" must name the
-    // file the system would open.
-    line.file = QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    line.file = FullPathForm(name);
     return line;
 }
 

@@ -3,19 +3,24 @@
 // with the file to open. Read before any application object exists, so that
 // the help and the version need no display.
 #include <QString>
+#include <QStringList>
 
 class CommandLine {
 public:
     enum class Request { Run, Help, Version };
 
-    // argv[1] alone is looked at: --help or -h, --version, or the file; further
+    // The first argument alone is looked at (on Windows as the wide command
+    // line holds it): --help or -h, --version, or the file; further
     // arguments are ignored, and any other argument, one that starts with a
     // "-" included, names a file as before.
     static CommandLine Read(int argc, char *argv[]);
+    // The same for the arguments as the system holds them, the program first.
+    static CommandLine Read(const QStringList &arguments);
 
     Request request = Request::Run;
-    // The file to open, made absolute against the current folder; a file: URL
-    // stands for its local path. Empty when the start names no file.
+    // The file to open, in the one form of paths (absolute; on Windows as the
+    // system makes it full); a file: URL stands for its local path. Empty
+    // when the start names no file.
     QString file;
     // The message for an argument that names no file on this computer (an
     // http:// address, a file: URL of another host); file is then empty.

@@ -3,6 +3,7 @@
 
 #include "app/SelectionWindow.h"
 #include "editor/EditorFrame.h"
+#include "platform/PathForm.h"
 #include "widgets/MessageLayer.h"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ void OpenRequests::Take(const QString &path)
 {
     if (stopped_)
         return;
-    waiting_.append(path);
+    // The other start's form of the path is brought into this one's.
+    waiting_.append(FullPathForm(path));
     bringToFront();
     actOnWaiting();
 }

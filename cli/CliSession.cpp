@@ -3,6 +3,7 @@
 
 #include "cli/CliText.h"
 #include "platform/FileIdentity.h"
+#include "platform/PathForm.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
@@ -64,6 +65,18 @@ int CliSession::Refuse(const QStringList &problems)
     return Commands::Exit::Usage;
 }
 
+QString CliSession::Enter(const QString &given)
+{
+    const QString path = FullPathForm(given);
+    given_.insert(path, given);
+    return path;
+}
+
+QString CliSession::Shown(const QString &path) const
+{
+    return ShownPath(given_.value(path, path));
+}
+
 int CliSession::SaveLength()
 {
     return std::max(SaveLayout::CharacterTable().EndOfLastField(),
@@ -83,21 +96,22 @@ QString CliSession::ReadFailure(const SaveImage &image, const QString &path) con
     switch (image.LastLoadFailure()) {
     case SaveImage::LoadFailure::NotRegular:
         if (error.Code() == EISDIR)
-            return CliText::tr("%1 cannot be read: %2").arg(path, error.Text());
-        return CliText::tr("%1 cannot be read: it is not a regular file.").arg(path);
+            return CliText::tr("%1 cannot be read: %2").arg(Shown(path), error.Text());
+        return CliText::tr("%1 cannot be read: it is not a regular file.").arg(Shown(path));
     case SaveImage::LoadFailure::TooLarge:
-        return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.").arg(path);
+        return CliText::tr("%1 cannot be read: it is larger than the 2 GiB a save can be.")
+            .arg(Shown(path));
     case SaveImage::LoadFailure::Open:
         if (error.IsSet())
-            return CliText::tr("%1 cannot be read: %2").arg(path, error.Text());
+            return CliText::tr("%1 cannot be read: %2").arg(Shown(path), error.Text());
         break;
     case SaveImage::LoadFailure::Held:
-        return CliText::tr("%1 cannot be read: it is in use by another program.").arg(path);
+        return CliText::tr("%1 cannot be read: it is in use by another program.").arg(Shown(path));
     case SaveImage::LoadFailure::None:
     case SaveImage::LoadFailure::Read: break;
     }
     // A read that stopped short.
-    return CliText::tr("%1 cannot be read: %2").arg(path, Reason(EIO));
+    return CliText::tr("%1 cannot be read: %2").arg(Shown(path), Reason(EIO));
 }
 
 QString CliSession::WriteFailure(const SaveImage &image) const
@@ -107,26 +121,26 @@ QString CliSession::WriteFailure(const SaveImage &image) const
     const QString kept =
         image.KeptCopyPath().isEmpty()
             ? QString()
-            : u' ' + CliText::tr("The file before is kept as %1.").arg(image.KeptCopyPath());
+            : u' ' + CliText::tr("The file before is kept as %1.").arg(ShownPath(image.KeptCopyPath()));
     switch (image.LastInPlaceFailure()) {
     case SaveImage::InPlaceFailure::CannotPromiseRoom:
         return CliText::tr("%1 cannot be written over safely on this disk: the file is as it was.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::WrittenBack:
         return CliText::tr("%1 could not be written over to its end: its old content was written back.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::NotWrittenBack:
         return CliText::tr("%1 could not be written over to its end, nor its old content written back.")
-                   .arg(image.FileName())
+                   .arg(Shown(image.FileName()))
                + kept;
     case SaveImage::InPlaceFailure::None: break;
     }
     const SystemError error = image.LastSystemError();
     if (!error.IsSet())
-        return CliText::tr("%1 could not be written.").arg(image.FileName());
-    return CliText::tr("%1 could not be written: %2").arg(image.FileName(), error.Text());
+        return CliText::tr("%1 could not be written.").arg(Shown(image.FileName()));
+    return CliText::tr("%1 could not be written: %2").arg(Shown(image.FileName()), error.Text());
 }
 
 QString CliSession::HistoryProblem(const QString &problem) const
@@ -137,10 +151,10 @@ QString CliSession::HistoryProblem(const QString &problem) const
     if (!unsafe.isEmpty())
         return CliText::tr("Other users can change %1, so no earlier version is kept or read there. "
                            "Make it and every folder above it writable by you alone.")
-            .arg(unsafe);
+            .arg(ShownPath(unsafe));
     return CliText::tr("The folder of earlier versions under %1 is not yours alone, so no earlier "
                        "version is kept or read there. Make every folder in it yours, mode 0700.")
-        .arg(SaveHistory::DataFolder());
+        .arg(ShownPath(SaveHistory::DataFolder()));
 }
 
 bool CliSession::LoadForReading(SaveImage &image, const QString &path)
@@ -153,7 +167,7 @@ bool CliSession::LoadForReading(SaveImage &image, const QString &path)
     if (image.GetSize() < SaveLength())
         Message(CliText::tr("Warning: %1 is %2 bytes, shorter than a save that holds every field "
                             "(%3 bytes): a field past its end is shown as - or null.")
-                    .arg(path)
+                    .arg(Shown(path))
                     .arg(image.GetSize())
                     .arg(SaveLength()));
     return true;
@@ -168,7 +182,7 @@ bool CliSession::LoadForWriting(SaveImage &image, const QString &path, bool forc
     if (!regular && identity.kind != FileIdentity::Kind::Missing && !force) {
         Message(
             CliText::tr("%1 is not a regular file: nothing was written. --force writes all the same.")
-                .arg(path));
+                .arg(Shown(path)));
         return false;
     }
     if (!image.Load()) {
@@ -184,7 +198,7 @@ bool CliSession::HoldsFields(const QString &path, qint64 size, qint64 needed, bo
         return true;
     Message(CliText::tr("%1 is %2 bytes, too short to hold the fields this would write (%3 bytes): "
                         "it may be no save. Nothing was written; --force writes all the same.")
-                .arg(path)
+                .arg(Shown(path))
                 .arg(size)
                 .arg(needed));
     return false;

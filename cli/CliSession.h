@@ -4,6 +4,7 @@
 // language, and the checks a save passes before it is shown or written.
 #include "cli/Commands.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,14 @@ public:
     int UsageError(const QString &message, const QString &command = QString());
     // Values found wrong before anything was written; Exit::Usage.
     int Refuse(const QStringList &problems);
+
+    // A file named on the command line, in the one form of paths that the
+    // work uses (absolute; on Windows as the system makes it full). The
+    // name as given is kept for the reports.
+    QString Enter(const QString &given);
+    // What the reports call the file at path: the name the user gave it,
+    // with the system's separators ("\" on Windows).
+    QString Shown(const QString &path) const;
 
     // Loads the save at path for reading it: a failure gets its message; a
     // file shorter than a save gets a warning.
@@ -63,4 +72,5 @@ private:
     const Commands::Streams &streams_;
     bool outFailed_ = false;
     QString outError_;
+    QHash<QString, QString> given_;
 };

@@ -12,12 +12,13 @@
 
 namespace {
 
-QString Report(const SaveImage &image, const QString &changed, bool existed, bool backedUp, bool kept)
+QString Report(const CliSession &session, const SaveImage &image, const QString &changed, bool existed,
+               bool backedUp, bool kept)
 {
-    const QString path = image.FileName();
+    const QString path = session.Shown(image.FileName());
     if (!existed)
         return CliText::tr("%1 written anew: %2.").arg(path, changed);
-    const QList<SaveVersion> versions = SaveHistory(path).Versions();
+    const QList<SaveVersion> versions = SaveHistory(image.FileName()).Versions();
     const QString version = versions.isEmpty() ? QString() : versions.last().name;
     const QString backUp = BackupCopier().MakeBackUpFileName(path);
     if (backedUp && kept)
@@ -77,8 +78,8 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     switch (outcome) {
     case SaveGuard::Outcome::Written:
         if (!options.quiet) {
-            QString line = Report(image, DiffText::Summary(differences), existed, guard.BackedUp(),
-                                  guard.KeptInHistory());
+            QString line = Report(session, image, DiffText::Summary(differences), existed,
+                                  guard.BackedUp(), guard.KeptInHistory());
             if (!grows.isEmpty())
                 line += u' '
                         + CliText::tr("It grew from %1 to %2 bytes.")
@@ -91,7 +92,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         if (changed)
             session.Message(CliText::tr("%1 was changed or removed by another program since "
                                         "korvane-cli read it: nothing was written.")
-                                .arg(image.FileName()));
+                                .arg(session.Shown(image.FileName())));
         else if (backupMissing)
             session.Message(
                 CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was "

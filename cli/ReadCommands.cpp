@@ -61,7 +61,7 @@ QString SlotsText(const QByteArray &image, bool japanese)
 
 int Show(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QString path = arguments.first();
+    const QString path = session.Enter(arguments.first());
     SaveImage image;
     if (!session.LoadForReading(image, path))
         return File;
@@ -69,7 +69,7 @@ int Show(CliSession &session, const QCommandLineParser &parser, const QStringLis
         session.OutJson(SlotJson::Slots(image.Bytes()));
         return Done;
     }
-    session.Out(CliText::tr("%1: %2 bytes").arg(path).arg(image.GetSize()) + u'\n'
+    session.Out(CliText::tr("%1: %2 bytes").arg(session.Shown(path)).arg(image.GetSize()) + u'\n'
                 + SlotsText(image.Bytes(), session.Japanese()));
     return Done;
 }
@@ -77,7 +77,7 @@ int Show(CliSession &session, const QCommandLineParser &parser, const QStringLis
 int Export(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
 {
     SaveImage image;
-    if (!session.LoadForReading(image, arguments.first()))
+    if (!session.LoadForReading(image, session.Enter(arguments.first())))
         return File;
     session.OutJson(SlotJson::Slots(image.Bytes()));
     return Done;
@@ -85,8 +85,8 @@ int Export(CliSession &session, const QCommandLineParser &, const QStringList &a
 
 int Diff(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QString pathA = arguments.at(0);
-    const QString pathB = arguments.at(1);
+    const QString pathA = session.Enter(arguments.at(0));
+    const QString pathB = session.Enter(arguments.at(1));
     SaveImage a;
     SaveImage b;
     if (!session.LoadForReading(a, pathA) || !session.LoadForReading(b, pathB))
@@ -106,18 +106,18 @@ int Diff(CliSession &session, const QCommandLineParser &parser, const QStringLis
     QString text;
     if (a.GetSize() != b.GetSize())
         text += CliText::tr("%1: %2 bytes, %3: %4 bytes.")
-                    .arg(pathA)
+                    .arg(session.Shown(pathA))
                     .arg(a.GetSize())
-                    .arg(pathB)
+                    .arg(session.Shown(pathB))
                     .arg(b.GetSize())
                 + u'\n';
-    session.Out(text + DiffText::Table(differences, pathA, pathB));
+    session.Out(text + DiffText::Table(differences, session.Shown(pathA), session.Shown(pathB)));
     return code;
 }
 
 int History(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QString path = arguments.first();
+    const QString path = session.Enter(arguments.first());
     const SaveHistory kept(path);
     // Each version is read for the differences anyway: its content is
     // checked against its record on the way.
@@ -169,7 +169,7 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
     if (versions.isEmpty()) {
         if (!kept.Problem().isEmpty())
             session.Message(session.HistoryProblem(kept.Problem()));
-        session.Message(CliText::tr("No earlier version of %1 is kept.").arg(path));
+        session.Message(CliText::tr("No earlier version of %1 is kept.").arg(session.Shown(path)));
         return Done;
     }
     session.Out(table.Render());

@@ -61,7 +61,7 @@ std::optional<int> SlotNumber(const QString &text)
 int Set(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QStringList positional = arguments;
-    const QString path = positional.at(0);
+    const QString path = session.Enter(positional.at(0));
     const SlotNames::Table *table = SlotNames::Named(positional.at(1));
     if (table == nullptr)
         return session
@@ -152,8 +152,8 @@ QByteArray ReadLimited(QIODevice &device)
 
 int Import(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QString path = arguments.at(0);
-    const QString source = arguments.at(1);
+    const QString path = session.Enter(arguments.at(0));
+    const QString source = arguments.at(1) == u"-" ? arguments.at(1) : session.Enter(arguments.at(1));
 
     QByteArray json;
     if (source == u"-") {
@@ -162,12 +162,13 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
     } else {
         QFile file(source);
         if (!file.open(QIODevice::ReadOnly)) {
-            session.Message(CliText::tr("Cannot read %1: %2").arg(source, file.errorString()));
+            session.Message(CliText::tr("Cannot read %1: %2")
+                                .arg(session.Shown(source), file.errorString()));
             return File;
         }
         json = ReadLimited(file);
     }
-    const QString sourceName = source == u"-" ? CliText::tr("standard input") : source;
+    const QString sourceName = source == u"-" ? CliText::tr("standard input") : session.Shown(source);
     const SlotJson::ImportRequest request = SlotJson::ParseImport(json);
     if (!request.error.isEmpty())
         return session.Refuse({sourceName + QStringLiteral(": ") + request.error});
@@ -192,14 +193,14 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
 
 int Restore(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
-    const QString path = arguments.at(0);
+    const QString path = session.Enter(arguments.at(0));
     const SaveHistory kept(path);
     const QList<SaveVersion> versions = kept.Versions();
     if (versions.isEmpty()) {
         if (!kept.Problem().isEmpty())
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept: there is nothing to restore.")
-                            .arg(path));
+                            .arg(session.Shown(path)));
         return Commands::Exit::Usage;
     }
     SaveVersion chosen = versions.last();
@@ -213,7 +214,7 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
         if (chosen.name.isEmpty())
             return session
                 .UsageError(CliText::tr("%1 is no kept version of %2; '%3 history %2' lists them.")
-                                .arg(asked, path, kProgram),
+                                .arg(asked, session.Shown(path), kProgram),
                             QStringLiteral("restore"));
     }
     if (kept.IsDamaged(chosen.name) && !Forced(parser)) {

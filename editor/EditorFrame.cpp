@@ -6,6 +6,7 @@
 #include "editor/VersionList.h"
 #include "editor/WriteQuestions.h"
 #include "platform/IntegerConversion.h"
+#include "platform/PathForm.h"
 #include "platform/ProgramIdentity.h"
 #include "save/BackupCopier.h"
 #include "save/SaveHistory.h"
@@ -214,8 +215,11 @@ void EditorFrame::loadClicked()
     LoadSave(openDialog->FileName());
 }
 
-void EditorFrame::LoadSave(const QString &name)
+void EditorFrame::LoadSave(const QString &given)
 {
+    // The dialog's name, typed or picked, or a file handed to the window,
+    // in the one form of paths: the one shown, written and kept.
+    const QString name = FullPathForm(given);
     // The dialog's name stays the save's name that later writes use.
     openDialog->SetFileName(name);
     statusPanel_->SetFullText(name);

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The application title: the program file's name without its folder, cut at
-// its first dot, the first letter in upper and every later one in lower case
-// ("EDITOR.EXE" gives "Editor", build/korvane gives "Korvane").
+// its first dot, the first letter as it is and every later one in lower case
+// ("EDITOR.EXE" gives "Editor", build/korvane and korvane.exe give "korvane").
 QString TitleFromProgramPath(const QString &programPath);
 
 // The title of this process, derived from its own program file.

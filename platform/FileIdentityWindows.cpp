@@ -2,7 +2,9 @@
 // opened with FILE_FLAG_OPEN_REPARSE_POINT and GetFileInformationByHandle.
 #include "platform/FileIdentity.h"
 
+#include "platform/FolderHandle.h"
 #include "platform/LongPath.h"
+#include "platform/PathForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -322,14 +324,85 @@ QList<FolderEntry> OwnPrivateFilesIn(const QString &folder)
     return entries;
 }
 
+namespace {
+
+// A path's ordinary form where it has the \\?\ one.
+QString WithoutLongPrefix(const QString &path)
+{
+    if (path.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        return QStringLiteral("\\\\") + path.mid(8);
+    if (path.startsWith(QLatin1String("\\\\?\\")))
+        return path.mid(4);
+    return path;
+}
+
+// Each name on the way to a full path as its folder lists it, the drive in
+// capitals; "" when one is not there.
+QString ListedNames(const QString &full)
+{
+    const QString path = WithoutLongPrefix(full);
+    qsizetype rootEnd = 0;
+    if (path.startsWith(QLatin1String("\\\\"))) {
+        // \\server\share\ is the root of a share.
+        const qsizetype server = path.indexOf(u'\\', 2);
+        const qsizetype share = server < 0 ? -1 : path.indexOf(u'\\', server + 1);
+        rootEnd = share < 0 ? path.size() : share + 1;
+    } else if (path.size() >= 3 && path.at(1) == u':') {
+        rootEnd = 3;
+    }
+    QString listed = path.left(rootEnd);
+    if (listed.size() >= 2 && listed.at(1) == u':')
+        listed[0] = listed.at(0).toUpper();
+    const QStringList names = path.mid(rootEnd).split(u'\\', Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW(LongPath(listed + name).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return QString();
+        ::FindClose(search);
+        listed += QString::fromWCharArray(found.cFileName) + u'\\';
+    }
+    if (!names.isEmpty())
+        listed.chop(1);
+    return listed;
+}
+
+} // namespace
+
 QString ResolvedPath(const QString &path)
 {
     if (path.isEmpty())
         return QString();
-    const QFileInfo info(path);
-    const QString whole = info.canonicalFilePath();
+    // The name the system itself gives the file it opens: one for every
+    // form of it ("c:\A\SAVE1.FTS", ".\save1.fts", "C:/a/save1.fts"), in
+    // the letters it has on the disk, links followed.
+    const auto finalName = [](const QString &at) -> QString {
+        const HANDLE handle = ::CreateFileW(LongPath(at).c_str(), 0,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return QString();
+        std::vector<wchar_t> name(MAX_PATH);
+        DWORD length = ::GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length >= name.size()) {
+            name.resize(length + 1);
+            length = ::GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        }
+        ::CloseHandle(handle);
+        if (length == 0 || length >= name.size()) {
+            // Wine answers no name longer than 260 characters.
+            return ListedNames(FullPathForm(at));
+        }
+        return WithoutLongPrefix(QString::fromWCharArray(name.data(), length));
+    };
+    const QString whole = finalName(path);
     if (!whole.isEmpty())
         return whole;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(info.fileName());
+    // A file that is gone: its folder resolved, and its name.
+    const QString folder = finalName(FolderHandle::FolderOf(path));
+    if (folder.isEmpty())
+        return QString();
+    return (folder.endsWith(u'\\') ? folder : folder + u'\\') + FolderHandle::NameOf(FullPathForm(path));
 }

@@ -106,7 +106,7 @@ FileWriter::FileWriter(QString destination)
 {}
 
 FileWriter::FileWriter(const FolderHandle &folder, const QString &name)
-    : destination_(folder.Path() + u'/' + name), folder_(&folder), name_(QFile::encodeName(name))
+    : destination_(folder.PathOf(name)), folder_(&folder), name_(QFile::encodeName(name))
 {}
 
 FileWriter::~FileWriter() = default;

@@ -29,12 +29,17 @@ public:
     // The folder of a path and the name in it, as the file system walks the
     // path ("a/link/../x": the folder "a/link/.." and the name "x"), never
     // cleaned the way a string is: that would name another folder where a
-    // link stands on the way.
+    // link stands on the way. The folder is in the one form of paths.
+    // Linux: split at the last "/".
+    // Windows: split at the last "\" or "/" (or a drive's ":"), a root
+    // keeping its separator ("C:\save1.fts": the folder "C:\").
     static QString FolderOf(const QString &path);
     static QString NameOf(const QString &path);
 
     bool IsOpen() const { return open_; }
     const QString &Path() const { return path_; }
+    // The path of name in this folder, with the system's separator.
+    QString PathOf(const QString &name) const;
     // The folder as it was opened.
     const FileIdentity &Identity() const { return identity_; }
     // What stands at name in the folder, never through a link.

@@ -1,6 +1,8 @@
 // A folder held open through open(O_DIRECTORY); lookups through fstatat.
 #include "platform/FolderHandle.h"
 
+#include "platform/PathForm.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -63,4 +65,23 @@ FileIdentity FolderHandle::IdentityOf(const QString &name) const
     if (!open_ || name.isEmpty() || name.contains(u'/'))
         return {};
     return IdentityAtIn(fd_, name);
+}
+
+QString FolderHandle::PathOf(const QString &name) const
+{
+    return path_ + u'/' + name;
+}
+
+QString FolderHandle::FolderOf(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QString absolute = FullPathForm(path);
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
+}
+
+QString FolderHandle::NameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
 }

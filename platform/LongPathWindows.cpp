@@ -1,21 +1,20 @@
 // Long paths for the wide-character calls: the \\?\ prefix on a full path.
 #include "platform/LongPath.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/PathForm.h"
 
 std::wstring LongPath(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    QString native = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (native.startsWith(QLatin1String("\\\\?\\")) || native.startsWith(QLatin1String("\\\\.\\")))
-        return native.toStdWString();
-    // \\?\ turns off the system's own clean-up of the path: it is made whole
-    // and clean above.
-    if (native.startsWith(QLatin1String("\\\\")))
-        native = QStringLiteral("\\\\?\\UNC\\") + native.mid(2);
+    // \\?\ turns off the system's own clean-up of the path, so it goes only
+    // in front of the path the system itself made full.
+    QString full = FullPathForm(path);
+    if (full.startsWith(QLatin1String("\\\\?\\")) || full.startsWith(QLatin1String("\\\\.\\")))
+        return full.toStdWString();
+    if (full.startsWith(QLatin1String("\\\\")))
+        full = QStringLiteral("\\\\?\\UNC\\") + full.mid(2);
     else
-        native = QStringLiteral("\\\\?\\") + native;
-    return native.toStdWString();
+        full = QStringLiteral("\\\\?\\") + full;
+    return full.toStdWString();
 }

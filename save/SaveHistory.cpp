@@ -5,6 +5,7 @@
 #include "platform/FileReader.h"
 #include "platform/FileWriter.h"
 #include "platform/FolderHandle.h"
+#include "platform/PathForm.h"
 #include "platform/UserFolders.h"
 #include "save/ContentHash.h"
 #include "save/VersionKeeper.h"
@@ -256,7 +257,9 @@ QString SaveHistory::DataFolder()
     // A relative setting is to be ignored, as the XDG rules say.
     if (data.isEmpty() || QDir::isRelativePath(data))
         data = DefaultUserDataFolder();
-    return QDir::cleanPath(data);
+    // In the one form of paths: on Windows "/x" is made a path of the
+    // current drive once, so every later call names the same folder.
+    return QDir::cleanPath(FullPathForm(data));
 }
 
 QString SaveHistory::folderFor(const QString &path)
@@ -277,7 +280,7 @@ QString SaveHistory::UnsafeText(const QString &folder)
 {
     return QStringLiteral("以前の版を残すフォルダ %1 は、ほかのユーザーが変更できるため使えません。"
                           "このフォルダとその上のフォルダを自分だけが書き込めるようにしてください。")
-        .arg(folder);
+        .arg(ShownPath(folder));
 }
 
 namespace {

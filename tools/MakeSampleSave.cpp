@@ -2,8 +2,11 @@
 // plausible values, a few above what a user may enter, one mecha type with no
 // entry in the type list, and a fixed pseudo-random filler everywhere else,
 // so that a byte the editor must not touch is easy to tell from a zero.
+#include "platform/PathForm.h"
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
+
+#include <QStringList>
 
 #include <cstdio>
 
@@ -15,13 +18,14 @@ constexpr int kFileSize = 28672;
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
+    const QStringList arguments = ProgramArguments(argc, argv);
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
         return 2;
     }
 
     SaveImage image;
-    image.SetFileName(QString::fromLocal8Bit(argv[1]));
+    image.SetFileName(FullPathForm(arguments.at(1)));
     quint32 seed = 2047;
     for (int position = 0; position < kFileSize; ++position) {
         seed = seed * 1103515245u + 12345u;

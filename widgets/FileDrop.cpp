@@ -2,6 +2,7 @@
 #include "widgets/FileDrop.h"
 
 #include "platform/FileAddress.h"
+#include "platform/PathForm.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -21,7 +22,8 @@ QString LocalFile(const QMimeData *data)
     const QString name = FileAddress::LocalFile(urls.first());
     if (name.isEmpty() || QFileInfo(name).isDir())
         return QString();
-    return name;
+    // A URL's path has "/" on every system: brought into the one form.
+    return FullPathForm(name);
 }
 
 QString Refusal(const QMimeData *data)

@@ -180,7 +180,8 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture first(ValidImage());
         SaveFixture third(ValidImage(), QStringLiteral("save3.fts"));
-        const QString missing = first.dir.filePath(QStringLiteral("gone.fts"));
+        // As the program shows it: with "\" on Windows.
+        const QString missing = ShownPath(first.dir.filePath(QStringLiteral("gone.fts")));
         MainSelection main;
         OpenRequests requests(&main.window);
         QStringList waitingInBox;

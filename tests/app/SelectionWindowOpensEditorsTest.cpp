@@ -123,7 +123,9 @@ private slots:
         QFETCH(bool, missing);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage(size));
-        const QString name = missing ? save.dir.filePath(QStringLiteral("gone.fts")) : save.path;
+        // As the program shows it: with "\" on Windows.
+        const QString name =
+            missing ? ShownPath(save.dir.filePath(QStringLiteral("gone.fts"))) : save.path;
 
         // What ファイル読み込み shows for the same file, in an editor of the same kind.
         QStringList picked;

@@ -31,17 +31,12 @@
 
 namespace {
 
-// Runs FileToOpen on a command line of these arguments after the program's name.
+// The file a command line of these arguments after the program's name opens
+// (the arguments as the system holds them: on Windows the wide command line,
+// which a test cannot give the running process).
 QString fileToOpen(const QStringList &arguments)
 {
-    std::vector<QByteArray> texts{QByteArray("korvane")};
-    for (const QString &argument : arguments)
-        texts.push_back(QFile::encodeName(argument));
-    std::vector<char *> argv;
-    for (QByteArray &text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    return FileToOpen(int(texts.size()), argv.data());
+    return CommandLine::Read(QStringList{QStringLiteral("korvane")} + arguments).file;
 }
 
 // The texts of a context menu's entries, the shortcuts after a tab aside.
@@ -126,14 +121,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, request);
         QFETCH(QString, refusal);
-        std::vector<QByteArray> texts{QByteArray("korvane")};
-        for (const QString &argument : arguments)
-            texts.push_back(QFile::encodeName(argument));
-        std::vector<char *> argv;
-        for (QByteArray &text : texts)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        const CommandLine line = CommandLine::Read(int(texts.size()), argv.data());
+        const CommandLine line = CommandLine::Read(QStringList{QStringLiteral("korvane")} + arguments);
         QCOMPARE(int(line.request), request);
         QCOMPARE(line.refusal, refusal);
         if (!refusal.isEmpty())
@@ -183,6 +171,12 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
+#ifdef Q_OS_WIN
+        // There the system makes the path full: on the current drive, ".."
+        // and "." taken away, "\" between folders.
+        if (!file.isEmpty())
+            file = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+#endif
         QCOMPARE(fileToOpen(arguments), file);
     }
 

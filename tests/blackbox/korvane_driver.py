@@ -34,7 +34,7 @@ SHOTS = os.environ.get("KORVANE_SHOTS", "")
 SELECTION_CAPTION = "KORVANE"
 EDITOR_CAPTION = "KORVANE ～since 2047～"
 ABOUT_CAPTION = "About..."
-APP_TITLE = "Korvane"
+APP_TITLE = "korvane"
 YES = "はい(&Y)"
 NO = "いいえ(&N)"
 

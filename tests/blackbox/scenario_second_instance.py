@@ -1,5 +1,5 @@
 """A second start while one runs: the plain message "すでに起動しています"
-captioned "Korvane" and no window of its own, exit code 0; the running one is
+captioned "korvane" and no window of its own, exit code 0; the running one is
 untouched, and its "終了" answered No keeps it running. Once the first has
 ended, a new start runs normally."""
 

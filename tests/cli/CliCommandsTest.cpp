@@ -6,6 +6,7 @@
 #include "cli/SlotJson.h"
 #include "cli/TextTable.h"
 #include "platform/ExclusiveFile.h"
+#include "platform/PathForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,7 +307,9 @@ private slots:
         }
         const Run run = RunCommand({QStringLiteral("show"), path});
         QCOMPARE(run.code, 3);
-        QVERIFY2(QString::fromUtf8(run.err).contains(path + u' ' + stderrHas), run.err.constData());
+        // Named as the program shows paths: with "\" on Windows.
+        QVERIFY2(QString::fromUtf8(run.err).contains(ShownPath(path) + u' ' + stderrHas),
+                 run.err.constData());
     }
 
     void exportThenImportLeavesTheFile_data()

@@ -3,6 +3,7 @@
 // the messages' language from the locale.
 #include "CliTestSupport.h"
 #include "cli/TextTable.h"
+#include "platform/PathForm.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -251,6 +252,10 @@ private slots:
         // to the reason is still checked.
         if (stderrHas.endsWith(": No space left on device\n"))
             stderrHas.chop(qsizetype(sizeof("No space left on device\n") - 1));
+        // Paths are shown with "\" there; the file layer's Japanese texts
+        // name them in full, on the current drive.
+        stderrHas.replace('/', '\\');
+        stderrHas.replace("ﾌｧｲﾙ \\", "ﾌｧｲﾙ " + QDir::currentPath().left(2).toUtf8() + '\\');
 #endif
         SaveFolder folder;
         const QString shortFile = folder.File(QStringLiteral("n.txt"));
@@ -539,6 +544,15 @@ private slots:
         // the system's reason.
         QCOMPARE(missing.code, 3);
         // The system's reason in the same words on both systems.
+#ifdef Q_OS_WIN
+        // The path is shown with "\" there, in full in the file layer's texts.
+        QCOMPARE(missing.err, japanese
+                                  ? "korvane-cli: ﾌｧｲﾙ " + QDir::currentPath().left(2).toUtf8()
+                                        + "\\nonexistent.fts は開けません\n"
+                                  : QByteArray("korvane-cli: \\nonexistent.fts cannot be read: No such "
+                                               "file or directory\n"));
+        return;
+#endif
         QCOMPARE(missing.err,
                  japanese ? QByteArray("korvane-cli: ﾌｧｲﾙ /nonexistent.fts は開けません\n")
                           : QByteArray("korvane-cli: /nonexistent.fts cannot be read: No such file or "
@@ -555,7 +569,7 @@ private slots:
         const ProgramRun run = Start({QStringLiteral("show"), sample});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QByteArray());
-        QVERIFY(run.out.startsWith((sample + QStringLiteral(": 28672 bytes\n")).toUtf8()));
+        QVERIFY(run.out.startsWith((ShownPath(sample) + QStringLiteral(": 28672 bytes\n")).toUtf8()));
         QCOMPARE(run.out.count('\n'),
                  1 + 2 * (1 + 1 + 33)); // size; per table a blank, a title, header and slots
     }

@@ -224,9 +224,9 @@ private slots:
             }
             QStringList &texts = drop ? droppedTexts : picked;
             for (const ShownMessage &m : MessageHook::Shown())
-                texts.append(QString(m.text).replace(save.dir.path(), QStringLiteral("DIR")));
+                texts.append(QString(m.text).replace(ShownPath(save.dir.path()), QStringLiteral("DIR")));
             (drop ? droppedStatus : pickedStatus) =
-                editor.form().StatusPanelText().replace(save.dir.path(), "DIR");
+                editor.form().StatusPanelText().replace(ShownPath(save.dir.path()), "DIR");
             QCOMPARE(editor.tabs->isVisibleTo(&editor.form()), !missing);
         }
         QCOMPARE(droppedTexts.size(), 1);

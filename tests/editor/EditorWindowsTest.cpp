@@ -221,7 +221,8 @@ private slots:
         const QString folder =
             dir.filePath(QStringLiteral("とても長いフォルダーの名前/%1/ゲーム").arg(QString(60, u'x')));
         QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/save1.fts");
+        // As the program shows it: with "\" on Windows.
+        const QString path = ShownPath(folder + QStringLiteral("/save1.fts"));
         WriteWholeFile(path, ValidImage());
         EditorDriver editor(mecha);
         editor.showAndLoad(path);

@@ -496,6 +496,9 @@ private slots:
 
     void nameEndingInABlankNeverBacksUpAnotherFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
+#endif
         SaveFixture neighbour(ValidImage());
         const QByteArray neighbourBackup("the neighbour's own backup");
         WriteWholeFile(neighbour.backup(), neighbourBackup);

@@ -3,6 +3,7 @@
 // field values, and the hooks an editor test needs: message layer, open
 // dialog and help layer, all scripted, so that no test waits on a window.
 #include "TestSupport.h"
+#include "platform/PathForm.h"
 #include "widgets/HelpLayer.h"
 #include "widgets/OpenDialog.h"
 
@@ -71,7 +72,8 @@ public:
     explicit SaveFixture(const QByteArray &bytes, const QString &name = QStringLiteral("save1.fts"))
         : original(bytes)
     {
-        path = dir.filePath(name);
+        // In the form the program shows and Windows users give: "\" there.
+        path = ShownPath(dir.filePath(name));
         WriteWholeFile(path, bytes);
     }
     QString backup() const

@@ -13,13 +13,17 @@ private slots:
         QTest::newRow("windows program") << "C:\\TOOLS\\EDITOR.EXE"
                                          << "Editor";
         QTest::newRow("built program") << "/home/u/korvane/build/korvane"
-                                       << "Korvane";
+                                       << "korvane";
+        QTest::newRow("windows program, lower case") << "C:\\Program Files\\KORVANE\\korvane.exe"
+                                                     << "korvane";
+        QTest::newRow("first letter kept in lower case") << "/usr/bin/kORVANE"
+                                                         << "korvane";
         QTest::newRow("cut at the first dot") << "/opt/KORVANE.v2.bin"
                                               << "Korvane";
         QTest::newRow("dot in the folder only") << "/opt/v1.0/tool"
-                                                << "Tool";
+                                                << "tool";
         QTest::newRow("bare name") << "korvane"
-                                   << "Korvane";
+                                   << "korvane";
         QTest::newRow("mixed case") << "/usr/bin/KorVane"
                                     << "Korvane";
         QTest::newRow("name starting with a dot") << "/tmp/.hidden"

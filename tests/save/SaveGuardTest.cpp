@@ -382,6 +382,10 @@ private slots:
         QFETCH(bool, historyRefused);
         QFETCH(QString, name);
         QFETCH(bool, backUp);
+#ifdef Q_OS_WIN
+        if (name.endsWith(u' '))
+            QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
+#endif
         if (historyRefused)
             QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
         const QString path = At(QStringLiteral("game/") + name);

@@ -45,8 +45,10 @@ private slots:
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
+        // The file as the system names it: with "\" on Windows.
         const QString expected =
-            taken ? QUrl::fromLocalFile(urls.first().path()).toLocalFile() : QString();
+            taken ? QDir::toNativeSeparators(QUrl::fromLocalFile(urls.first().path()).toLocalFile())
+                  : QString();
         QCOMPARE(FileDrop::LocalFile(&data), expected);
 
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,

@@ -13,9 +13,12 @@
 //   read KEY          prints the placement the registry accessor reads
 //   send FILE         hands FILE to the running instance as a second start
 //                     does, and prints "taken" or "not taken"
+//   arguments WORD    prints WORD in UTF-8 as the program's arguments read
+//                     from the wide command line give it
 #include "platform/Exception.h"
 #include "platform/FileWriter.h"
 #include "platform/InstanceGuard.h"
+#include "platform/PathForm.h"
 #include "platform/Registry.h"
 #include "widgets/InstanceHandOver.h"
 
@@ -133,11 +136,16 @@ int main(int argc, char *argv[])
         return store(arguments.mid(2));
     if (command == QLatin1String("read") && arguments.size() == 3)
         return read(arguments[2]);
+    if (command == QLatin1String("arguments") && arguments.size() == 3) {
+        say(ProgramArguments(argc, argv).value(2).toUtf8().constData());
+        return 0;
+    }
     if (command == QLatin1String("send") && arguments.size() == 3) {
         const bool taken = InstanceHandOver::Send(arguments[2], 20000);
         say(taken ? "taken" : "not taken");
         return taken ? 0 : 1;
     }
-    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE");
+    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
+        " | arguments WORD");
     return 2;
 }

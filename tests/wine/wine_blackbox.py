@@ -33,7 +33,7 @@ EDITOR_CAPTION = "KORVANE ～since 2047～"
 # The system's open dialog has no title of its own: the system's, in its
 # language (「開く」 on a Japanese Windows, "Open" in Wine's English).
 OPEN_CAPTION = "Open"
-APP_TITLE = "Korvane"
+APP_TITLE = "korvane"
 QUIT_CAPTION = "書き換え"
 
 CHARACTER_BASE = 31  # slot 0's Level

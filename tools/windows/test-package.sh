@@ -195,6 +195,7 @@ if [ ! -f "$sample" ]; then
 fi
 python3 "$here/tests/wine/wine_blackbox.py" "$programs/korvane.exe" "$sample" "$here" "$shots" ||
   fail "the run of the installed korvane.exe"
+python3 "$here/tests/wine/wine_open_with.py" "$sample" "$here" "$shots" || fail "the save opened as Explorer's Open with"
 timeout 120 wineserver -w || fail "a program of the prefix still runs after the run"
 
 # --- the installer and the uninstaller while the program runs, an upgrade ---
