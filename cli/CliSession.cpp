@@ -135,6 +135,11 @@ QString CliSession::WriteFailure(const SaveImage &image) const
         return CliText::tr("%1 could not be written over to its end, nor its old content written back.")
                    .arg(Shown(image.FileName()))
                + kept;
+    case SaveImage::InPlaceFailure::HistoryNotKept:
+        return CliText::tr("%1 was not written: its folder %2 takes no new files, and no earlier "
+                           "version could be kept in %3 (%4). The file is as it was.")
+            .arg(image.FileName(), image.RefusingFolder(), image.HistoryFolder(),
+                 image.HistorySystemError().Text());
     case SaveImage::InPlaceFailure::None: break;
     }
     const SystemError error = image.LastSystemError();

@@ -204,8 +204,10 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
             hash.Add(data, size);
         if (toBackUp && !copier.AddToBackUp(data, size))
             toBackUp = false;
-        if (version && !version->Add(data, size))
+        if (version && !version->Add(data, size)) {
+            historyError_ = version->LastSystemError();
             version.reset();
+        }
         return checkContent || toBackUp || version;
     });
     if (checkContent && !foundRemembered(source, whole, hash)) {
@@ -218,6 +220,8 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     if (version && whole && version->Finish()) {
         kept_ = true;
         keeper = std::move(version);
+    } else if (version) {
+        historyError_ = version->LastSystemError();
     }
     return true;
 }
@@ -267,6 +271,7 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackupC
     backedUp_ = false;
     kept_ = false;
     historyProblem_.clear();
+    historyError_ = SystemError();
     Opened opened(run.target);
 
     // Another program's change is overwritten only when the user says so.
@@ -341,6 +346,8 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
         kept.path = keeper->KeptPath();
         kept.read = [keeper] { return keeper->ReadKept(); };
     }
+    kept.notKept = historyError_;
+    kept.historyFolder = SaveHistory(run.saveName).Folder();
     bool changed = false;
     if (image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed)) {
         remember(image, run.target);

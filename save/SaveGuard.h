@@ -5,6 +5,7 @@
 // writes the image back the safe way: the .BAK beside the save, a copy in the
 // history, then the one file writer.
 #include "platform/FileIdentity.h"
+#include "platform/SystemError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,6 +90,9 @@ public:
     // refusing writes); "" otherwise. Callers show it before asking
     // writeWithoutVersion.
     QString HistoryProblem() const { return historyProblem_; }
+    // The system's reason why the last Write could not keep its history
+    // copy in a usable place (a full disk, say); none otherwise.
+    SystemError HistorySystemError() const { return historyError_; }
 
     // Names the kept version (as SaveVersion::name) that the next write
     // puts back: the history's bound never removes it to make room, so that
@@ -143,5 +147,6 @@ private:
     bool backedUp_ = false;
     bool kept_ = false;
     QString historyProblem_;
+    SystemError historyError_;
     QString restoredVersion_;
 };

@@ -29,6 +29,10 @@ const QString kWrittenBack =
     QStringLiteral("ファイル %1 の書き換えが途中で失敗したため、元の内容を書き戻しました。");
 const QString kNotWrittenBack =
     QStringLiteral("ファイル %1 の書き換えが途中で失敗し、元の内容を書き戻せませんでした。");
+const QString kFolderAndHistory =
+    QStringLiteral("フォルダ %1 には新しいファイルを作れず、以前の版も %2 に残せなかった（%3）ため、"
+                   "ファイル %4 は書き換えませんでした。ファイルは元のままです。");
+const QString kHistoryDiskFull = QStringLiteral("ディスクに空きがありません");
 const QString kStillKeptAt = QStringLiteral("元の内容は %1 に残してあります。");
 const QString kTooLarge = QStringLiteral(
     "ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB（2147483647 バイト）までのファイルです。");
@@ -144,7 +148,8 @@ bool SaveImage::SaveTo(const QString &destination, bool inPlaceAllowed)
 bool SaveImage::SaveTo(const QString &destination, const std::function<bool()> &inPlaceAllowed)
 {
     const FolderHandle folder(FolderHandle::FolderOf(destination));
-    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, {inPlaceAllowed, {}, {}}, nullptr);
+    return saveIn(folder, FolderHandle::NameOf(destination), nullptr, {inPlaceAllowed, {}, {}, {}, {}},
+                  nullptr);
 }
 
 bool SaveImage::SaveTo(const FolderHandle &folder, const QString &name, const FileIdentity &expected,
@@ -178,6 +183,9 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
     systemError_ = SystemError();
     inPlaceFailure_ = InPlaceFailure::None;
     keptCopyPath_.clear();
+    historyError_ = SystemError();
+    historyFolder_.clear();
+    refusingFolder_.clear();
     return CatchingFailures(errMsg_, kWriteFailed, [&] {
         // A file this user may not write is refused, as it always was, even
         // where the folder would let it be replaced.
@@ -202,6 +210,17 @@ bool SaveImage::saveIn(const FolderHandle &folder, const QString &name, const Fi
         if (failure == FileWriter::Failure::FolderRefused && regular) {
             if (!kept.safe || !kept.safe()) {
                 errMsg_ = kWriteFailed;
+                // Both faults are told: the folder's alone would hide why
+                // the history could not stand in for it.
+                if (kept.notKept.IsSet()) {
+                    inPlaceFailure_ = InPlaceFailure::HistoryNotKept;
+                    historyError_ = kept.notKept;
+                    historyFolder_ = kept.historyFolder;
+                    refusingFolder_ = folder.Path();
+                    const QString reason =
+                        kept.notKept.Code() == ENOSPC ? kHistoryDiskFull : kept.notKept.Text();
+                    errMsg_ = kFolderAndHistory.arg(refusingFolder_, historyFolder_, reason, fileName_);
+                }
                 return false;
             }
             keptCopyPath_ = kept.path;

@@ -66,6 +66,10 @@ public:
         // Its bytes, read only to put them back after a write in place
         // failed midway.
         std::function<std::optional<QByteArray>()> read;
+        // Why no copy could be kept in the history folder, when the system
+        // told (a full disk, say): named with the folder's refusal.
+        SystemError notKept;
+        QString historyFolder;
     };
     // Does the same to the file at name in an open folder, replacing (or
     // writing in place) only the file expected, as it stood when it was
@@ -79,10 +83,17 @@ public:
     // refused before the first byte (the disk cannot promise the room an
     // overwrite needs), or failed midway with the old content written back
     // from the kept copy, or failed midway and left as it was.
-    enum class InPlaceFailure { None, CannotPromiseRoom, WrittenBack, NotWrittenBack };
+    // HistoryNotKept: refused before the first byte since no copy of the old
+    // content could be kept (HistorySystemError tells why).
+    enum class InPlaceFailure { None, CannotPromiseRoom, WrittenBack, NotWrittenBack, HistoryNotKept };
     InPlaceFailure LastInPlaceFailure() const { return inPlaceFailure_; }
     // Where the old content of the last write in place is kept ("" for none).
     QString KeptCopyPath() const { return keptCopyPath_; }
+    // After HistoryNotKept: the system's reason the copy failed, and the
+    // folder the copy was meant for, and the folder that took no new file.
+    SystemError HistorySystemError() const { return historyError_; }
+    QString HistoryFolder() const { return historyFolder_; }
+    QString RefusingFolder() const { return refusingFolder_; }
     qint32 GetSize() const;
 
     // Returns the whole image, as a later Save would write it.
@@ -174,5 +185,8 @@ private:
     LoadFailure loadFailure_ = LoadFailure::None;
     InPlaceFailure inPlaceFailure_ = InPlaceFailure::None;
     QString keptCopyPath_;
+    SystemError historyError_;
+    QString historyFolder_;
+    QString refusingFolder_;
     QByteArray image_;
 };

@@ -52,7 +52,7 @@ VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QStr
                   : std::make_unique<FileWriter>(path_);
     writer_->SetMode(0600);
     if (!writer_->Open())
-        writer_.reset();
+        dropWriter();
 }
 
 VersionKeeper::~VersionKeeper() = default;
@@ -63,7 +63,7 @@ bool VersionKeeper::Add(const char *data, qint64 size)
         return false;
     hash_->Add(data, size);
     if (writer_ && !writer_->Write(data, size))
-        writer_.reset();
+        dropWriter();
     // Compares the bytes so far with the newest version's, as long as they match.
     for (qint64 at = 0; newest_ && at < size;) {
         if (newestPiece_.isEmpty())
@@ -112,8 +112,10 @@ bool VersionKeeper::Finish()
     if (!versions_.isEmpty())
         SaveHistory::applyBound(versions_, 0, {versions_.last().name, restored_});
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
-    if (!writer->Commit())
+    if (!writer->Commit()) {
+        error_ = writer->LastSystemError();
         return false;
+    }
     wrote_ = true;
     keptPath_ = path_;
     // The record takes the file as it stands after its rename, times and all.
@@ -122,6 +124,12 @@ bool VersionKeeper::Finish()
     SaveHistory::applyBound(history_.Versions(), -1, {name, restored_});
     keepRecords(SaveHistory::RecordFor(name, kept_, identity));
     return true;
+}
+
+void VersionKeeper::dropWriter()
+{
+    error_ = writer_->LastSystemError();
+    writer_.reset();
 }
 
 void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added)

@@ -1,5 +1,6 @@
 #pragma once
 // Keeps one new version in a save's history.
+#include "platform/SystemError.h"
 #include "save/SaveHistory.h"
 #include "save/SaveVersion.h"
 
@@ -39,11 +40,16 @@ public:
     QString KeptPath() const { return keptPath_; }
     // Returns the newest version's bytes while they are exactly those added.
     std::optional<QByteArray> ReadKept() const;
+    // The system's reason why the new version could not be made or written
+    // (a full disk, say); none while it could, or where nothing reported one.
+    SystemError LastSystemError() const { return error_; }
 
 private:
     friend class SaveHistory;
     // Prepares the keeping of size bytes in history's place, which is usable.
     VersionKeeper(const SaveHistory &history, qint64 size, const QString &restored);
+    // Gives up the new version's file, keeping the system's reason.
+    void dropWriter();
     // Writes the records of the versions now kept, with added among them.
     void keepRecords(const std::optional<SaveHistory::Record> &added);
 
@@ -63,4 +69,5 @@ private:
     QString keptPath_;
     QByteArray kept_; // the hash of what was kept
     bool wrote_ = false;
+    SystemError error_;
 };

@@ -6,6 +6,8 @@
 #include "tests/faults/FaultSupport.h"
 #include "tests/save/ForkedChild.h"
 
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -292,6 +294,85 @@ private slots:
         QCOMPARE(outcome.report.value(0), QStringLiteral("3"));
         QVERIFY2(outcome.report.mid(1).join(u'\n').contains(stderrHas),
                  qPrintable(outcome.report.mid(1).join(u'\n')));
+    }
+
+    // A save in a folder that takes no new files, its history on a full
+    // disk: the tool names both faults in either language, and the save
+    // stays as it was.
+    void aReadOnlyFolderWithAFullHistoryDisk_data()
+    {
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::newRow("English")
+            << false
+            << QStringLiteral("%save was not written: its folder %folder takes no new "
+                              "files, and no earlier version could be kept in %data/");
+        QTest::newRow("Japanese")
+            << true
+            << QStringLiteral("フォルダ %folder には新しいファイルを作れず、以前の版も "
+                              "%data/");
+    }
+
+    void aReadOnlyFolderWithAFullHistoryDisk()
+    {
+        QFETCH(bool, japanese);
+        QFETCH(QString, stderrHas);
+        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
+        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
+        QTemporaryDir dir;
+        QVERIFY(OpenToOthers(dir.path()));
+        const QString folder = dir.filePath(QStringLiteral("saves"));
+        const QString data = dir.filePath(QStringLiteral("data-of-a"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(data));
+        const QString save = folder + QStringLiteral("/save1.fts");
+        QVERIFY(WriteWholeFile(save, Save()));
+        const QByteArray before = ReadWholeFile(save);
+        const auto own = [&](const QString &path) {
+            return ::chown(QFile::encodeName(path).constData(), user->uid, user->gid) == 0;
+        };
+        QVERIFY(own(folder) && own(save));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther));
+        stderrHas.replace(QStringLiteral("%save"), save)
+            .replace(QStringLiteral("%folder"), folder)
+            .replace(QStringLiteral("%data"), data);
+
+        const ChildOutcome outcome = RunForked([&] {
+            // 16 KiB holds no version of a whole save.
+            if (!MountSmallFileSystem(data, 16 * 1024))
+                return 77;
+            if (!own(data) || !DropTo(*user))
+                return 3;
+            UseDataFolder(data);
+            QBuffer out;
+            QBuffer err;
+            QBuffer in;
+            out.open(QIODevice::WriteOnly);
+            err.open(QIODevice::WriteOnly);
+            in.open(QIODevice::ReadOnly);
+            Commands::Streams streams;
+            streams.out = &out;
+            streams.err = &err;
+            streams.in = &in;
+            streams.japanese = japanese;
+            Report(QString::number(Commands::Run({QStringLiteral("korvane-cli"), QStringLiteral("set"),
+                                                  save, QStringLiteral("character"), QStringLiteral("5"),
+                                                  QStringLiteral("level=42")},
+                                                 streams)));
+            Report(QString::fromUtf8(err.data()));
+            return ReadWholeFile(save) == before ? 0 : 4;
+        });
+        if (outcome.exitCode == 77)
+            QFAIL("the machine refused the small file system");
+        QVERIFY2(outcome.Failure().isEmpty(), qPrintable(outcome.Failure()));
+        QCOMPARE(outcome.report.value(0), QStringLiteral("3"));
+        const QString messages = outcome.report.mid(1).join(u'\n');
+        QVERIFY2(messages.contains(stderrHas), qPrintable(messages));
+        // The history's own reason stands in it, not the folder's alone.
+        QVERIFY2(messages.contains(japanese ? QStringLiteral("ディスクに空きがありません")
+                                            : QStringLiteral("No space left on device")),
+                 qPrintable(messages));
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,6 +264,67 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         // 16 KiB holds no version of 28 KiB; 100 KiB holds three.
         QCOMPARE(keptCount, bytes < 28672 ? 0 : 3);
+    }
+
+    // A save in a folder that takes no new files, its history on a full
+    // disk: no .BAK, no version, so nothing is written, and the text names
+    // both faults, not only the folder's "Permission denied".
+    void aReadOnlyFolderWithAFullHistoryDiskNamesBoth()
+    {
+        const QString game = At("game");
+        const QString data = At("data");
+        const QString save = game + QStringLiteral("/save1.fts");
+        QVERIFY(QDir().mkpath(game));
+        QVERIFY(QDir().mkpath(data));
+        const QByteArray before = Pattern(28672, 31);
+        QVERIFY(WriteWholeFile(save, before));
+        QVERIFY(Chown(game, users_->a));
+        QVERIFY(Chown(save, users_->a));
+        QVERIFY(Chmod(save, 0600));
+        QVERIFY(Chmod(game, 0555));
+        const ChildOutcome child = RunForked([&] {
+            // 16 KiB holds no version of 28 KiB.
+            if (!MountSmallFileSystem(data, 16 * 1024) || !Chown(data, users_->a)
+                || !Chmod(data, 0700)) {
+                Report(QStringLiteral("skip"));
+                return 0;
+            }
+            if (!DropTo(users_->a))
+                return 90;
+            UseDataFolder(data);
+            SaveImage image;
+            image.SetFileName(save);
+            if (!image.Load())
+                return 91;
+            SaveGuard guard;
+            guard.Remember(image);
+            image.SetBytes(Pattern(28672, 32));
+            BackupCopier copier;
+            Answers answers;
+            answers.withoutVersion = true;
+            const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
+            Report(QString::number(int(outcome)));
+            Report(QString::number(guard.HistorySystemError().Code()));
+            Report(QString::number(int(image.LastInPlaceFailure())));
+            Report(image.ErrMsg());
+            Report(SaveHistory(save).Folder());
+            return ReadWholeFile(save) == before ? 0 : 92;
+        });
+        if (child.report.contains(QStringLiteral("skip")))
+            FAULT_SKIP("this machine does not let a test mount a small file system");
+        QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
+        QCOMPARE(child.report.size(), 5);
+        QCOMPARE(child.report.at(0), QString::number(int(SaveGuard::Outcome::Failed)));
+        QCOMPARE(child.report.at(1), QString::number(ENOSPC));
+        QCOMPARE(child.report.at(2), QString::number(int(SaveImage::InPlaceFailure::HistoryNotKept)));
+        QCOMPARE(
+            child.report.at(3),
+            QStringLiteral("フォルダ %1 には新しいファイルを作れず、以前の版も %2 に残せなかった"
+                           "（ディスクに空きがありません）ため、ファイル %3 は書き換えませんでした。"
+                           "ファイルは元のままです。")
+                .arg(game, child.report.at(4), save));
+        QVERIFY(child.report.at(4).startsWith(data + u'/'));
+        QVERIFY(HistoryOnDisk(save).isEmpty());
     }
 
     // "a/lnk/../save1.fts", lnk a link to x/y: that is x/save1.fts, and its

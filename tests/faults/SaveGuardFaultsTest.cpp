@@ -9,6 +9,7 @@
 #include "FaultSupport.h"
 #include "ScriptedAnswers.h"
 
+#include "platform/SystemError.h"
 #include "save/BackupCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
@@ -34,6 +35,9 @@ const QString kNoRoom =
     QStringLiteral("ファイル %1 を書き換える空きがディスクにありません。ファイルは元のままです。");
 const QString kWrittenBack = QStringLiteral(
     "ファイル %1 の書き換えが途中で失敗したため、元の内容を書き戻しました。元の内容は %2 にも残してあります。");
+const QString kFolderAndHistory =
+    QStringLiteral("フォルダ %1 には新しいファイルを作れず、以前の版も %2 に残せなかった（%3）ため、"
+                   "ファイル %4 は書き換えませんでした。ファイルは元のままです。");
 const char kUserA[] = "korvane-test-a";
 const char kUserB[] = "korvane-test-b";
 
@@ -350,12 +354,19 @@ private slots:
             // A write in place cut short midway puts the old content back
             // from its version, and says where that version is.
             const bool cutShort = refusesNewFiles && fault == Fault::SizeLimit && historyKept;
+            // A folder refusing new files over a history that failed too:
+            // both faults are named, the history's with its reason.
+            const bool neither = refusesNewFiles && !historyKept;
+            const QString reason = fault == Fault::FullHistory
+                                       ? QStringLiteral("ディスクに空きがありません")
+                                       : SystemError(EFBIG).Text();
             const QList<SaveVersion> versions = VersionsOnDisk(save);
             const QString text =
                 noRoom ? kNoRoom.arg(save)
                 : cutShort
                     ? kWrittenBack.arg(save, versions.isEmpty() ? QString() : versions.last().path)
-                    : kWriteFailed;
+                : neither ? kFolderAndHistory.arg(game, SaveHistory(save).Folder(), reason, save)
+                          : kWriteFailed;
             if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
                 problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
             if (noRoom && ReadWholeFile(save) != oldSave)
