@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -56,7 +57,10 @@ void PlainMemcmp(benchmark::State &state)
 {
     const Images &images = TheImages();
     for (auto _ : state) {
-        int order = std::memcmp(images.before.constData(), images.same.constData(), size_t(kSize));
+        // The images' own size, not the constant: GCC would take an empty
+        // array's one byte for the source and warn.
+        int order = std::memcmp(images.before.constData(), images.same.constData(),
+                                size_t(std::min(images.before.size(), images.same.size())));
         benchmark::DoNotOptimize(order);
     }
 }
