@@ -9,7 +9,7 @@ QCommandLineOption CliCommand::Json()
                               CliText::tr("Prints one JSON document instead of a table."));
 }
 
-QCommandLineOption CliCommand::NoBackup()
+QCommandLineOption CliCommand::NoBackUp()
 {
     return QCommandLineOption(
         QStringLiteral("no-backup"),

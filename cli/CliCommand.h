@@ -31,7 +31,7 @@ struct CliCommand {
 
     // The options several commands share.
     static QCommandLineOption Json();
-    static QCommandLineOption NoBackup();
+    static QCommandLineOption NoBackUp();
     static QCommandLineOption Force();
     static QCommandLineOption Quiet();
     static QCommandLineOption DryRun();

@@ -4,7 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/CliText.h"
 #include "cli/DiffText.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
@@ -20,7 +20,7 @@ QString Report(const CliSession &session, const SaveImage &image, const QString 
         return CliText::tr("%1 written anew: %2.").arg(path, changed);
     const QList<SaveVersion> versions = SaveHistory(image.FileName()).Versions();
     const QString version = versions.isEmpty() ? QString() : versions.last().name;
-    const QString backUp = BackupCopier().MakeBackUpFileName(path);
+    const QString backUp = BackUpCopier().MakeBackUpFileName(path);
     if (backedUp && kept)
         return CliText::tr("%1 written: %2. The file before is kept as %3 and as version %4.")
             .arg(path, changed, backUp, version);
@@ -57,22 +57,22 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     if (session.Streams().beforeWrite)
         session.Streams().beforeWrite();
 
-    BackupCopier copier;
+    BackUpCopier copier;
     bool changed = false;
-    bool backupMissing = false;
+    bool backUpMissing = false;
     bool versionMissing = false;
     SaveGuard::Answers answers;
     answers.overwriteChanged = [&](const QString &) {
         changed = true;
         return false;
     };
-    answers.writeWithoutBackup = [&] {
-        backupMissing = true;
-        return options.noBackup;
+    answers.writeWithoutBackUp = [&] {
+        backUpMissing = true;
+        return options.noBackUp;
     };
     answers.writeWithoutVersion = [&] {
         versionMissing = true;
-        return options.noBackup;
+        return options.noBackUp;
     };
     const SaveGuard::Outcome outcome = guard.Write(image, copier, answers);
     switch (outcome) {

@@ -260,7 +260,7 @@ namespace WriteCommands {
 QList<CliCommand> List()
 {
     const std::pair<QString, QString> file{QStringLiteral("FILE"), CliText::tr("The save file.")};
-    const QList<QCommandLineOption> writing{CliCommand::NoBackup(), CliCommand::Force(),
+    const QList<QCommandLineOption> writing{CliCommand::NoBackUp(), CliCommand::Force(),
                                             CliCommand::Quiet(), CliCommand::DryRun()};
     return {
         CliCommand{

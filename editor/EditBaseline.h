@@ -60,7 +60,7 @@ public:
                       int value) const;
     // Stores the entries (one a field of the table, in its order) into the
     // slot, field by field, each only where it changes the image. A text that
-    // is no integer raises EConvertError, the fields before it stored; a value
+    // is no integer raises ConversionError, the fields before it stored; a value
     // too large for its field stops the store there, never cut to its low
     // bits. The field that stopped it; nothing when every field was stored.
     std::optional<int> Store(SaveImage &image, int slot, const QList<Entry> &entries) const;

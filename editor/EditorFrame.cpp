@@ -8,7 +8,7 @@
 #include "platform/IntegerConversion.h"
 #include "platform/PathForm.h"
 #include "platform/ProgramIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 #include "widgets/AccessibleNames.h"
@@ -54,7 +54,7 @@ EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::Sl
                          QString placementKey)
     : FormBase(creation, owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
 {
-    backupCopier = new BackupCopier(this);
+    backUpCopier = new BackUpCopier(this);
     saveImage = new SaveImage(this);
     openDialog = new OpenDialog(this);
     openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
@@ -290,7 +290,7 @@ void EditorFrame::writeClicked()
     // the .BAK (none for a name that trimmed would name another file) and
     // the history copy, then the store runs and the image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
-    const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backupCopier, answers, [this] {
+    const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backUpCopier, answers, [this] {
         return StoreSlot(frame_.slotTabs->currentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {

@@ -25,7 +25,7 @@ class ClickDropper;
 class StatusPanel;
 class OpenDialog;
 class TabControl;
-class BackupCopier;
+class BackUpCopier;
 class SaveImage;
 
 class EditorFrame : public FormBase {
@@ -65,7 +65,7 @@ public:
     static QKeySequence WriteShortcut();
 
     SaveImage *saveImage = nullptr;
-    BackupCopier *backupCopier = nullptr;
+    BackUpCopier *backUpCopier = nullptr;
     OpenDialog *openDialog = nullptr;
 
 public slots:
@@ -114,7 +114,7 @@ protected:
     void ShowSlot(int slot);
     // False when a box's integer does not fit its field: the range message
     // was shown and the fields from that box on were not stored. A text that
-    // is no integer raises EConvertError.
+    // is no integer raises ConversionError.
     bool StoreSlot(int slot);
 
     // Loads the named save into the window as a file picked in the open

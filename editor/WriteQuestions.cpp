@@ -9,7 +9,7 @@ namespace {
 const QString kCaption = ProgramIdentity::Caption();
 const QString kChangedOnDisk =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
-const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoBackUp = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
 const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kWrittenWithoutBackUp =
@@ -26,7 +26,7 @@ SaveGuard::Answers WriteQuestions::For(const SaveGuard &guard)
 {
     SaveGuard::Answers answers;
     answers.overwriteChanged = [](const QString &path) { return Ask(kChangedOnDisk.arg(path)); };
-    answers.writeWithoutBackup = [] { return Ask(kNoBackup); };
+    answers.writeWithoutBackUp = [] { return Ask(kNoBackUp); };
     answers.writeWithoutVersion = [&guard] {
         // The history's own place at fault: which folder, before the question.
         if (!guard.HistoryProblem().isEmpty())

@@ -33,7 +33,7 @@ std::optional<QString> Registry::FullPath(RootKey root, QString key)
 
 void Registry::RaiseSetFailed(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' の設定に失敗しました").arg(name));
+    throw RegistryError(QStringLiteral("'%1' の設定に失敗しました").arg(name));
 }
 
 void Registry::RaiseGetFailed(const QString &name)

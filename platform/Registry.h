@@ -34,10 +34,10 @@ public:
     bool OpenKey(const QString &key, bool canCreate);
 
     // Succeeds only for an existing dword: value; otherwise raises
-    // ERegistryException.
+    // RegistryError.
     qint32 ReadInteger(const QString &name) const;
 
-    // Writes a dword: value and stores the hive; raises ERegistryException
+    // Writes a dword: value and stores the hive; raises RegistryError
     // "'%s' の設定に失敗しました" with the value's name when refused. A store
     // that would make the hive larger than it may be is refused, and the
     // file stays as it was.
@@ -50,7 +50,7 @@ public:
     void WriteIntegers(const QList<QPair<QString, qint32>> &values);
 
     // Succeeds only for an existing string: value ("Name"="text"); otherwise
-    // raises ERegistryException, as ReadInteger does.
+    // raises RegistryError, as ReadInteger does.
     QString ReadString(const QString &name) const;
     // Writes a string: value and stores the hive; raises the failure of
     // WriteInteger when refused, and for a text with a line break or another

@@ -192,7 +192,7 @@ QRect FormBase::openingRect(QRect outer, QSize frame) const
     const QSize controls = scaled(controlsExtent_, NativePlacement::Scale(*this));
     outer.setSize(HoldingSize(outer.size(), frame, controls, designed));
     // A stored place where the window could not be reached is not used.
-    if (position_ == TPosition::poDesigned)
+    if (position_ == WindowPosition::Designed)
         outer = ReachablePlacement(outer, designed);
     return outer;
 }
@@ -233,7 +233,7 @@ void FormBase::setVisible(bool visible)
         if (!heightGiven_)
             given.setHeight(designed.height());
         placed = openingRect(given, extra);
-        if (position_ == TPosition::poScreenCenter)
+        if (position_ == WindowPosition::ScreenCentre)
             placed.moveTopLeft(ScreenCentre(placed.size()));
         NativePlacement::Place(*this, placed);
         // Placed before the first show, the window is not centred over its

@@ -57,7 +57,7 @@ quint32 DWord(const QByteArray &bytes, int at)
 
 } // namespace
 
-class TestAboutMan : public QObject {
+class TestAboutBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -89,18 +89,18 @@ private slots:
     void screenReaderGetsTheText();
 };
 
-void TestAboutMan::initTestCase()
+void TestAboutBox::initTestCase()
 {
     RegisterFontSubstitutions();
     AboutBox::RegisterPictures();
 }
 
-void TestAboutMan::init()
+void TestAboutBox::init()
 {
     ForgetPlacements();
 }
 
-void TestAboutMan::windowDefinition()
+void TestAboutBox::windowDefinition()
 {
     ScopedMessageHook hook;
     auto box = OpenBox();
@@ -133,7 +133,7 @@ void TestAboutMan::windowDefinition()
     QVERIFY(MessageHook::Shown().isEmpty());
 }
 
-void TestAboutMan::memberPlaces_data()
+void TestAboutBox::memberPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -152,7 +152,7 @@ void TestAboutMan::memberPlaces_data()
                                 << "framePanel" << QRect(8, 52, 300, 200);
 }
 
-void TestAboutMan::memberPlaces()
+void TestAboutBox::memberPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QString, parent);
@@ -164,7 +164,7 @@ void TestAboutMan::memberPlaces()
     QCOMPARE(member->geometry(), place);
 }
 
-void TestAboutMan::memoLines()
+void TestAboutBox::memoLines()
 {
     auto box = OpenBox();
     const QStringList lines = box->MemoLines();
@@ -190,7 +190,7 @@ void TestAboutMan::memoLines()
         QVERIFY2(metrics.horizontalAdvance(line) < room, qPrintable(line));
 }
 
-void TestAboutMan::setUpStartsTheTimer()
+void TestAboutBox::setUpStartsTheTimer()
 {
     CreatedForm<AboutBox> box;
     QCOMPARE(box.ScrollOffset(), 0);
@@ -204,7 +204,7 @@ void TestAboutMan::setUpStartsTheTimer()
     QCOMPARE(box.Surface().size(), QSize(300, 200));
 }
 
-void TestAboutMan::offsetRunsAPassAndWraps()
+void TestAboutBox::offsetRunsAPassAndWraps()
 {
     auto box = OpenBox();
     for (int tick = 1; tick <= 418; ++tick) {
@@ -217,7 +217,7 @@ void TestAboutMan::offsetRunsAPassAndWraps()
     QCOMPARE(box->ScrollOffset(), -1);
 }
 
-void TestAboutMan::pitchFollowsSurfaceFontHeight_data()
+void TestAboutBox::pitchFollowsSurfaceFontHeight_data()
 {
     QTest::addColumn<int>("pixels");
     QTest::newRow("12 px") << 12;
@@ -225,7 +225,7 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight_data()
     QTest::newRow("24 px") << 24;
 }
 
-void TestAboutMan::pitchFollowsSurfaceFontHeight()
+void TestAboutBox::pitchFollowsSurfaceFontHeight()
 {
     QFETCH(int, pixels);
     auto box = OpenBox();
@@ -245,7 +245,7 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight()
     QCOMPARE(ticks, threshold + 1);
 }
 
-void TestAboutMan::emptyMemoDrawsOnlyBackground()
+void TestAboutBox::emptyMemoDrawsOnlyBackground()
 {
     auto box = OpenBox();
     box->ui()->textMemo->clear();
@@ -257,7 +257,7 @@ void TestAboutMan::emptyMemoDrawsOnlyBackground()
     QCOMPARE(box->Surface(), Background());
 }
 
-void TestAboutMan::composedFrame()
+void TestAboutBox::composedFrame()
 {
     const QImage back = Background();
     for (int y = 0; y < back.height(); ++y)
@@ -311,7 +311,7 @@ void TestAboutMan::composedFrame()
     QCOMPARE(box->Surface(), back);
 }
 
-void TestAboutMan::everyOpeningStartsAtTheTop()
+void TestAboutBox::everyOpeningStartsAtTheTop()
 {
     {
         auto first = OpenBox();
@@ -324,7 +324,7 @@ void TestAboutMan::everyOpeningStartsAtTheTop()
     QCOMPARE(second->Surface(), Background());
 }
 
-void TestAboutMan::pictures_data()
+void TestAboutBox::pictures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
@@ -334,7 +334,7 @@ void TestAboutMan::pictures_data()
     QTest::newRow("logo") << ":/aboutlogo.bmp" << QSize(32, 32) << 4 << 16;
 }
 
-void TestAboutMan::pictures()
+void TestAboutBox::pictures()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
@@ -359,7 +359,7 @@ void TestAboutMan::pictures()
     }
 }
 
-void TestAboutMan::icon()
+void TestAboutBox::icon()
 {
     QFile file(QStringLiteral(":/mainicon.ico"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -386,14 +386,14 @@ void TestAboutMan::icon()
     QVERIFY(black > 50 && green > black);
 }
 
-void TestAboutMan::desktopIcons_data()
+void TestAboutBox::desktopIcons_data()
 {
     QTest::addColumn<int>("size");
     for (int size : {32, 64, 128, 256})
         QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
-void TestAboutMan::desktopIcons()
+void TestAboutBox::desktopIcons()
 {
     QFETCH(int, size);
     const QString path =
@@ -408,11 +408,11 @@ void TestAboutMan::desktopIcons()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
 }
 
-void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
+void TestAboutBox::noPlacementOpensCentredAndStoresOnClose()
 {
     ScopedMessageHook hook;
     auto box = OpenBox();
-    QCOMPARE(box->Position(), TPosition::poScreenCenter);
+    QCOMPARE(box->Position(), WindowPosition::ScreenCentre);
     box->show();
     // Centred on the screen, give or take the frame the platform adds.
     const QPoint off =
@@ -437,7 +437,7 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
                                   false));
 }
 
-void TestAboutMan::storedPlacementIsRestored_data()
+void TestAboutBox::storedPlacementIsRestored_data()
 {
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<bool>("widthKept");  // else the designed one
@@ -451,7 +451,7 @@ void TestAboutMan::storedPlacementIsRestored_data()
     QTest::newRow("too low for the button") << QSize(420, 280) << true << false;
 }
 
-void TestAboutMan::storedPlacementIsRestored()
+void TestAboutBox::storedPlacementIsRestored()
 {
     QFETCH(QSize, stored);
     QFETCH(bool, widthKept);
@@ -468,7 +468,7 @@ void TestAboutMan::storedPlacementIsRestored()
         registry.CloseKey();
     }
     auto box = OpenBox();
-    QCOMPARE(box->Position(), TPosition::poDesigned);
+    QCOMPARE(box->Position(), WindowPosition::Designed);
     box->show();
     const QSize frame = box->PlacementRect().size() - box->size();
     const QSize designed = QSize(344, 302) + frame;
@@ -484,7 +484,7 @@ void TestAboutMan::storedPlacementIsRestored()
     ForgetPlacements();
 }
 
-void TestAboutMan::okEndsTheModalShow()
+void TestAboutBox::okEndsTheModalShow()
 {
     ScopedMessageHook hook;
     auto *box = new CreatedForm<AboutBox>;
@@ -508,7 +508,7 @@ void TestAboutMan::okEndsTheModalShow()
 }
 
 // The rising text is drawn as a picture; a screen reader gets its lines.
-void TestAboutMan::screenReaderGetsTheText()
+void TestAboutBox::screenReaderGetsTheText()
 {
     ScopedMessageHook hook;
     CreatedForm<AboutBox> box;
@@ -522,5 +522,5 @@ void TestAboutMan::screenReaderGetsTheText()
     QCOMPARE(box.ui()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
 }
 
-QTEST_MAIN(TestAboutMan)
+QTEST_MAIN(TestAboutBox)
 #include "AboutBoxTest.moc"

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(shown[0].text, QStringLiteral("データを書き換えました。"));
         QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
         QCOMPARE(int(quint8(save.onDisk()[31])), 77);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(ReadWholeFile(save.backUp()), save.original);
     }
 
     void mechaChoiceOpensTheMechaEditor()

@@ -44,7 +44,7 @@ private slots:
         CreatedForm<SelectionWindow> form;
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
         QCOMPARE(form.PlacementRect().size(), QSize(162, 201));
-        QCOMPARE(form.Position(), TPosition::poScreenCenter);
+        QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);

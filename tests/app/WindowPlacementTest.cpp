@@ -218,7 +218,7 @@ void TestWindowPlacement::restore()
     const int now[] = {form.Top(), form.Left(), form.Width(), form.Height()};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(now[i], i < applied ? values[i] : before[i]);
-    QCOMPARE(form.Position(), applied >= 4 ? TPosition::poDesigned : TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), applied >= 4 ? WindowPosition::Designed : WindowPosition::ScreenCentre);
 
     form.show();
     if (applied == 4) {
@@ -263,7 +263,7 @@ void TestWindowPlacement::storeCreatesTheKeyWithTheOuterRectangle()
     // The next window of the kind opens where the last one closed.
     PlacedForm reopened;
     reopened.show();
-    QCOMPARE(reopened.Position(), TPosition::poDesigned);
+    QCOMPARE(reopened.Position(), WindowPosition::Designed);
     QCOMPARE(reopened.frameGeometry(), closedAt);
 }
 
@@ -356,7 +356,7 @@ void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses()
     }
     ScopedMessageHook hook;
     PlacedForm form;
-    QCOMPARE(form.Position(), TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
     QVERIFY(MessageHook::Shown().isEmpty());
     form.show();
     QVERIFY(form.close());
@@ -375,7 +375,7 @@ void TestWindowPlacement::selectionWindowUsesItsOwnKey()
     QRect closedAt;
     {
         CreatedForm<SelectionWindow> form;
-        QCOMPARE(form.Position(), TPosition::poDesigned);
+        QCOMPARE(form.Position(), WindowPosition::Designed);
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(40, 30, 170, 210));
         form.SetLeft(45);
@@ -413,7 +413,7 @@ void TestWindowPlacement::restoreAndStoreParseTheHiveOnce()
     HiveParses hiveParses;
     PlacedForm form;
     QCOMPARE(hiveParses.Taken(), 1);
-    QCOMPARE(form.Position(), keyThere ? TPosition::poDesigned : TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), keyThere ? WindowPosition::Designed : WindowPosition::ScreenCentre);
     form.show();
     const QRect closedAt = form.PlacementRect();
     hiveParses.Taken(); // the close alone counts

@@ -94,7 +94,7 @@ public:
     }
     bool IsValid() const { return dir_.isValid(); }
     QString Path() const { return dir_.filePath(QStringLiteral("save1.fts")); }
-    QString Backup() const { return dir_.filePath(QStringLiteral("save1.BAK")); }
+    QString BackUp() const { return dir_.filePath(QStringLiteral("save1.BAK")); }
     QString File(const QString &name) const { return dir_.filePath(name); }
     QByteArray Bytes() const { return ReadWholeFile(Path()); }
     QList<SaveVersion> Versions() const { return SaveHistory(Path()).Versions(); }

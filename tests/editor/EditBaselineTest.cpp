@@ -274,7 +274,7 @@ private slots:
         bool raised = false;
         try {
             refused = edits.Store(image, 5, entries);
-        } catch (const EConvertError &e) {
+        } catch (const ConversionError &e) {
             raised = true;
             QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(text));
         }

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(form.objectName(), mecha ? QStringLiteral("Form3") : QStringLiteral("Form2"));
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE ～since 2047～"));
         QCOMPARE(form.PlacementRect().size(), variant.outer);
-        QCOMPARE(form.Position(), TPosition::poScreenCenter);
+        QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(written.size(), save.original.size());
         QCOMPARE(Differences(save.original, written), QList<int>{31});
         QCOMPARE(int(quint8(written[31])), 77);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(ReadWholeFile(save.backUp()), save.original);
     }
 
     void levelOfSlot5ChangesByte181Only()
@@ -232,7 +232,7 @@ private slots:
         editor.write();
         QCOMPARE(plainTexts(), QStringList{kWritten});
         QCOMPARE(save.onDisk(), save.original);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(ReadWholeFile(save.backUp()), save.original);
     }
 
     void valuesAboveTheEntryRangeGoBackUntouched()
@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(editor.boxes[0]->text(), QStringLiteral("60"));
     }
 
-    void twoWritesInARowLeaveTheFirstResultInTheBackup()
+    void twoWritesInARowLeaveTheFirstResultInTheBackUp()
     {
         auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("10"));
@@ -317,7 +317,7 @@ private slots:
         editor.boxes[0]->setText(QStringLiteral("20"));
         editor.write();
         QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
-        QCOMPARE(ReadWholeFile(save.backup()), first);
+        QCOMPARE(ReadWholeFile(save.backUp()), first);
         QCOMPARE(int(quint8(first[31])), 10);
         QCOMPARE(int(quint8(save.onDisk()[31])), 20);
     }
@@ -500,8 +500,8 @@ private slots:
         QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
 #endif
         SaveFixture neighbour(ValidImage());
-        const QByteArray neighbourBackup("the neighbour's own backup");
-        WriteWholeFile(neighbour.backup(), neighbourBackup);
+        const QByteArray neighbourBackUp("the neighbour's own backup");
+        WriteWholeFile(neighbour.backUp(), neighbourBackUp);
         const QString blankEnded = neighbour.path + QLatin1Char(' ');
         QByteArray other = ValidImage();
         PutByte(other, CharacterBase(0), 7);
@@ -516,7 +516,7 @@ private slots:
                  QStringLiteral(
                      "データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）"));
         QCOMPARE(Differences(other, ReadWholeFile(blankEnded)), QList<int>{CharacterBase(0)});
-        QCOMPARE(ReadWholeFile(neighbour.backup()), neighbourBackup);
+        QCOMPARE(ReadWholeFile(neighbour.backUp()), neighbourBackUp);
         QCOMPARE(neighbour.onDisk(), neighbour.original);
     }
 
@@ -701,7 +701,7 @@ private slots:
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown()[0].text, kRange99);
         QVERIFY(!editor.buttons[2]->isDown());
-        QVERIFY(!QFile::exists(save.backup()));
+        QVERIFY(!QFile::exists(save.backUp()));
         QCOMPARE(save.onDisk(), save.original);
 
         QTest::mouseClick(editor.buttons[2], Qt::LeftButton);

@@ -17,7 +17,7 @@ const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
 const QString kChanged =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
-const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoBackUp = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
 const QString kWrittenWithoutBackUp =
     QStringLiteral("データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）");
@@ -56,7 +56,7 @@ private slots:
         for (const ShownMessage &message : shown())
             QCOMPARE(message.text, kWritten);
         QCOMPARE(HistoryOf(save.path), (QList<QByteArray>{save.original, first}));
-        QCOMPARE(ReadWholeFile(save.backup()), first);
+        QCOMPARE(ReadWholeFile(save.backUp()), first);
     }
 
     void changedOnDiskAsks_data()
@@ -104,7 +104,7 @@ private slots:
             // Nothing written or backed up; the window keeps its values.
             QCOMPARE(shown().size(), 1);
             QCOMPARE(ReadWholeFile(save.path), game == Game::Deleted ? QByteArray() : games);
-            QVERIFY(!QFileInfo::exists(save.backup()));
+            QVERIFY(!QFileInfo::exists(save.backUp()));
             QCOMPARE(HistoryOf(save.path), QList<QByteArray>());
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("42"));
             return;
@@ -118,10 +118,10 @@ private slots:
         QCOMPARE(save.onDisk(), expected);
         if (game != Game::Deleted) {
             // The game's version is kept, in the .BAK and the history.
-            QCOMPARE(ReadWholeFile(save.backup()), games);
+            QCOMPARE(ReadWholeFile(save.backUp()), games);
             QCOMPARE(HistoryOf(save.path), QList<QByteArray>{games});
         } else {
-            QVERIFY(!QFileInfo::exists(save.backup()));
+            QVERIFY(!QFileInfo::exists(save.backUp()));
         }
 
         // Written, the file is this window's again: no question next time.
@@ -148,19 +148,19 @@ private slots:
         QCOMPARE(save.onDisk(), save.original);
     }
 
-    void noBackupAndNoHistoryAsks_data()
+    void noBackUpAndNoHistoryAsks_data()
     {
         QTest::addColumn<bool>("yes");
         QTest::newRow("はい") << true;
         QTest::newRow("いいえ") << false;
     }
-    void noBackupAndNoHistoryAsks()
+    void noBackUpAndNoHistoryAsks()
     {
         QFETCH(bool, yes);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         // The .BAK's place is a folder and the history's a file.
-        QVERIFY(QDir().mkdir(save.backup()));
+        QVERIFY(QDir().mkdir(save.backUp()));
         const QString data = data_->filePath(QStringLiteral("taken"));
         QVERIFY(WriteWholeFile(data, "a file"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
@@ -170,7 +170,7 @@ private slots:
         MessageHook::QueueAnswer(yes ? IDYES : IDNO);
         editor.write();
         QVERIFY(shown().size() >= 1);
-        QCOMPARE(shown()[0].text, kNoBackup);
+        QCOMPARE(shown()[0].text, kNoBackUp);
         QCOMPARE(shown()[0].caption, kCaption);
         QCOMPARE(shown()[0].flags, kFlags);
         if (yes) {
@@ -181,7 +181,7 @@ private slots:
             QCOMPARE(shown().size(), 1);
             QCOMPARE(save.onDisk(), save.original);
         }
-        QVERIFY(QFileInfo(save.backup()).isDir());
+        QVERIFY(QFileInfo(save.backUp()).isDir());
     }
 
     // The .BAK made but no earlier version kept (the history's place a file,
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(shown()[at].text, kNoVersion);
         QCOMPARE(shown()[at].caption, kCaption);
         QCOMPARE(shown()[at].flags, kFlags);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(ReadWholeFile(save.backUp()), save.original);
         if (yes) {
             QCOMPARE(shown().size(), at + 2);
             QCOMPARE(shown()[at + 1].text, kWritten);
@@ -249,7 +249,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        QVERIFY(QDir().mkdir(save.backup()));
+        QVERIFY(QDir().mkdir(save.backUp()));
         EditorDriver editor(false);
         editor.load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0)});
         QCOMPARE(ReadWholeFile(save.dir.filePath(QStringLiteral("save2.BAK"))), save.original);
-        QVERIFY(!QFileInfo::exists(save.backup()));
+        QVERIFY(!QFileInfo::exists(save.backUp()));
     }
 
 private:

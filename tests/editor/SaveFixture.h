@@ -76,7 +76,7 @@ public:
         path = ShownPath(dir.filePath(name));
         WriteWholeFile(path, bytes);
     }
-    QString backup() const
+    QString backUp() const
     {
         QString stem = path;
         stem.chop(path.size() - path.lastIndexOf(QLatin1Char('.')));

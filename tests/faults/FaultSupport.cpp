@@ -1,7 +1,7 @@
 // Fault injection: forked children, limits, users and small file systems.
 #include "FaultSupport.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveImage.h"
 
@@ -242,14 +242,14 @@ QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray
     return problems;
 }
 
-WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &path)
+WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path)
 {
     WriteOutcome outcome;
     image.SetFileName(path);
     SaveGuard guard;
     SaveGuard::Answers yes;
     yes.overwriteChanged = [](const QString &) { return true; };
-    yes.writeWithoutBackup = [] { return true; };
+    yes.writeWithoutBackUp = [] { return true; };
     yes.writeWithoutVersion = [] { return true; };
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();

@@ -9,7 +9,7 @@
 #include "ScriptedAnswers.h"
 
 #include "platform/FileIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -151,7 +151,7 @@ private slots:
             guard.Remember(image);
             image.SetBytes(history.Read(name).value_or(QByteArray()));
             guard.SetRestoredVersion(name);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 kept %2").arg(int(outcome)).arg(guard.KeptInHistory()));
@@ -223,7 +223,7 @@ private slots:
                 SaveGuard guard;
                 guard.Remember(image);
                 image.SetBytes(states.at(i));
-                BackupCopier copier;
+                BackUpCopier copier;
                 Answers answers;
                 const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
                 // Asked exactly when no version could be kept, and then no
@@ -354,7 +354,7 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x55, 9);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             if (guard.Write(image, copier, answers.Make()) != SaveGuard::Outcome::Written)
                 return 92;
@@ -448,7 +448,7 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x66, 3);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 asked %2 bak %3 kept %4")
@@ -514,14 +514,14 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x77, 5);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 bak %2 kept %3 asked %4")
                        .arg(int(outcome))
                        .arg(guard.BackedUp())
                        .arg(guard.KeptInHistory())
-                       .arg(answers.backupAsked + answers.versionAsked + answers.changedAsked.size()));
+                       .arg(answers.backUpAsked + answers.versionAsked + answers.changedAsked.size()));
             return 0;
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));

@@ -52,7 +52,7 @@ QString failureOf(Action &&action)
 {
     try {
         action();
-    } catch (const ERegistryException &e) {
+    } catch (const RegistryError &e) {
         return e.Message();
     }
     return {};

@@ -2,7 +2,7 @@
 #include "save/SaveGuard.h"
 #include "ScriptedAnswers.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
@@ -68,7 +68,7 @@ private slots:
         QFETCH(bool, touch);
         QFETCH(bool, sameBytesAgain);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         if (touch) {
@@ -85,7 +85,7 @@ private slots:
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QVERIFY(guard.BackedUp());
         QVERIFY(guard.KeptInHistory());
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, overwrite);
         QFETCH(int, state);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(0x5A, 100);
@@ -197,7 +197,7 @@ private slots:
         script.overwrite = overwrite;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.changedAsked, QStringList{save_});
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QCOMPARE(ReadWholeFile(secret), secretBytes);
         const bool plainFile = other != OtherProgram::Deleted && other != OtherProgram::LinkAppeared
                                && other != OtherProgram::FolderAppeared;
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(target, save_));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         QCOMPARE(guard.WritePath(image), QFileInfo(target).canonicalFilePath());
@@ -296,7 +296,7 @@ private slots:
         const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(save_, mode));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);
@@ -309,27 +309,27 @@ private slots:
         QCOMPARE(QFile::permissions(save_) & 0x7077, mode);
     }
 
-    void noBackupAndNoHistoryAsks_data()
+    void noBackUpAndNoHistoryAsks_data()
     {
         QTest::addColumn<bool>("answer");
         QTest::newRow("yes") << true;
         QTest::newRow("no") << false;
     }
-    void noBackupAndNoHistoryAsks()
+    void noBackUpAndNoHistoryAsks()
     {
         QFETCH(bool, answer);
         // The .BAK name is a folder, and the data folder's place a file.
         QVERIFY(QDir().mkdir(backUp_));
         QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
         ScriptedAnswers script;
-        script.withoutBackup = answer;
+        script.withoutBackUp = answer;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
-        QCOMPARE(script.backupAsked, 1);
+        QCOMPARE(script.backUpAsked, 1);
         QVERIFY(!guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
         QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
@@ -351,7 +351,7 @@ private slots:
         QFETCH(bool, answer);
         QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -359,7 +359,7 @@ private slots:
         script.withoutVersion = answer;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.versionAsked, 1);
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QVERIFY(guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
         QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
@@ -394,7 +394,7 @@ private slots:
         if (!backUp)
             QVERIFY(WriteWholeFile(backUp_, neighbour));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -402,7 +402,7 @@ private slots:
         image.WriteByte(9, 9);
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QCOMPARE(guard.BackedUp(), backUp);
         QCOMPARE(guard.KeptInHistory(), !historyRefused);
         QCOMPARE(ReadWholeFile(backUp_), backUp ? original_ : neighbour);
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
         QVERIFY(WriteWholeFile(path, original_));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -428,13 +428,13 @@ private slots:
         QCOMPARE(ReadWholeFile(path), image.Bytes());
         QCOMPARE(ReadWholeFile(stem + QStringLiteral(".BAK")), original_);
         QCOMPARE(HistoryOf(path), QList<QByteArray>{original_});
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
     }
 
     void prepareRunsAfterTheCopiesAndMayStop()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         ScriptedAnswers script;
@@ -460,7 +460,7 @@ private slots:
     void aGuardThatRemembersNothingAsksNothing()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(save_);
         QVERIFY(image.Load());
@@ -506,7 +506,7 @@ private slots:
         QVERIFY(WriteWholeFile(victim, secret));
         const QByteArray other = Content(4096, 5);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -547,7 +547,7 @@ private slots:
         QSKIP("a link there is a shortcut file on Windows, no link the system follows");
 #endif
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -565,7 +565,7 @@ private slots:
     void aFailedSaveKeepsTheMemory()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);

@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
     }
 
-    void aReadOnlyBackupIsReplaced()
+    void aReadOnlyBackUpIsReplaced()
     {
         QTemporaryDir dir;
         const QString save = dir.filePath(QStringLiteral("save1.fts"));

@@ -1,5 +1,5 @@
 // The backup copier: names, copies, restores, deletions and their texts.
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
@@ -36,7 +36,7 @@ QMap<QString, QByteArray> Snapshot(const QString &folder)
 }
 } // namespace
 
-class TestZemBackUpFile : public QObject {
+class TestBackUpCopier : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -44,7 +44,7 @@ private slots:
     void backUpNames_data();
     void backUpNames();
     void backUpCopiesAndKeepsDerivedName();
-    void backUpReplacesExistingBackup();
+    void backUpReplacesExistingBackUp();
     void backUpUsesSetNameUnchanged();
     void derivedNameStaysForLaterCalls();
     void extensionOnlyBacksUpInCurrentDirectory();
@@ -65,16 +65,16 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-void TestZemBackUpFile::init()
+void TestBackUpCopier::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
 }
 
-void TestZemBackUpFile::startsEmpty()
+void TestBackUpCopier::startsEmpty()
 {
     QObject owner;
-    auto *copier = new BackupCopier(&owner);
+    auto *copier = new BackUpCopier(&owner);
     QCOMPARE(copier->parent(), &owner);
     QCOMPARE(copier->OrgFileName(), QString());
     QCOMPARE(copier->BackUpFileName(), QString());
@@ -85,7 +85,7 @@ void TestZemBackUpFile::startsEmpty()
     QCOMPARE(copier->BackUpFileName(), QStringLiteral("a.BAK"));
 }
 
-void TestZemBackUpFile::backUpNames_data()
+void TestBackUpCopier::backUpNames_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -146,20 +146,20 @@ void TestZemBackUpFile::backUpNames_data()
                                                    << longDirectory + QStringLiteral("save1.BAK") << "";
 }
 
-void TestZemBackUpFile::backUpNames()
+void TestBackUpCopier::backUpNames()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QFETCH(QString, errMsg);
-    BackupCopier copier;
+    BackUpCopier copier;
     QCOMPARE(copier.MakeBackUpFileName(path), expected);
     QCOMPARE(copier.ErrMsg(), errMsg);
 }
 
-void TestZemBackUpFile::backUpCopiesAndKeepsDerivedName()
+void TestBackUpCopier::backUpCopiesAndKeepsDerivedName()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
     copier.SetBackUpFileName(QStringLiteral(" \t "));
     QVERIFY(copier.BackUp());
@@ -170,22 +170,22 @@ void TestZemBackUpFile::backUpCopiesAndKeepsDerivedName()
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::backUpReplacesExistingBackup()
+void TestBackUpCopier::backUpReplacesExistingBackUp()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "second"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "the first, longer backup"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("second"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
-void TestZemBackUpFile::backUpUsesSetNameUnchanged()
+void TestBackUpCopier::backUpUsesSetNameUnchanged()
 {
     // A name that is set gets no wildcard test and no derivation.
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     const QString name = QStringLiteral(" ") + At("copy?.old") + QStringLiteral(" ");
     copier.SetBackUpFileName(name);
@@ -195,11 +195,11 @@ void TestZemBackUpFile::backUpUsesSetNameUnchanged()
     QVERIFY(!QFile::exists(At("save1.BAK")));
 }
 
-void TestZemBackUpFile::derivedNameStaysForLaterCalls()
+void TestBackUpCopier::derivedNameStaysForLaterCalls()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "one"));
     QVERIFY(WriteWholeFile(At("save2.fts"), "two"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     copier.SetOrgFileName(At("save2.fts"));
@@ -209,12 +209,12 @@ void TestZemBackUpFile::derivedNameStaysForLaterCalls()
     QVERIFY(!QFile::exists(At("save2.BAK")));
 }
 
-void TestZemBackUpFile::extensionOnlyBacksUpInCurrentDirectory()
+void TestBackUpCopier::extensionOnlyBacksUpInCurrentDirectory()
 {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
     QVERIFY(WriteWholeFile(At(".fts"), "hidden"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QStringLiteral(".fts"));
     const bool done = copier.BackUp();
     QDir::setCurrent(previous);
@@ -223,7 +223,7 @@ void TestZemBackUpFile::extensionOnlyBacksUpInCurrentDirectory()
     QCOMPARE(ReadWholeFile(At("~ZEMBKUP.BAK")), QByteArray("hidden"));
 }
 
-void TestZemBackUpFile::failures_data()
+void TestBackUpCopier::failures_data()
 {
     // "@" stands for the test's folder, which holds save1.fts, old.BAK and
     // the folder sub.
@@ -301,7 +301,7 @@ void TestZemBackUpFile::failures_data()
                                           << "@/missing.BAK";
 }
 
-void TestZemBackUpFile::failures()
+void TestBackUpCopier::failures()
 {
     QFETCH(QString, operation);
     QFETCH(QString, org);
@@ -315,7 +315,7 @@ void TestZemBackUpFile::failures()
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
     const auto before = Snapshot(folder);
 
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
     copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
     bool done = false;
@@ -337,7 +337,7 @@ void TestZemBackUpFile::failures()
 
 // A copy that fails carries the writer's reason from the call that failed;
 // a source that cannot be read has none.
-void TestZemBackUpFile::failuresCarryTheSystemsReason_data()
+void TestBackUpCopier::failuresCarryTheSystemsReason_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("org");
@@ -360,7 +360,7 @@ void TestZemBackUpFile::failuresCarryTheSystemsReason_data()
                                                 << "" << 0;
 }
 
-void TestZemBackUpFile::failuresCarryTheSystemsReason()
+void TestBackUpCopier::failuresCarryTheSystemsReason()
 {
     QFETCH(QString, operation);
     QFETCH(QString, org);
@@ -370,7 +370,7 @@ void TestZemBackUpFile::failuresCarryTheSystemsReason()
     QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
     QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
     copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
     const bool done = operation == u"BackUp"        ? copier.BackUp()
@@ -380,14 +380,14 @@ void TestZemBackUpFile::failuresCarryTheSystemsReason()
     QCOMPARE(copier.LastSystemError().Code(), reason);
 }
 
-void TestZemBackUpFile::backUpDestinationRefusesWrite()
+void TestBackUpCopier::backUpDestinationRefusesWrite()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), QByteArray(200 * 1024, 'N')));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
     const QString source = At("save1.fts");
     const QString backUp = At("save1.BAK");
     const int result = RunInChild([&] {
-        BackupCopier copier;
+        BackUpCopier copier;
         copier.SetOrgFileName(source);
         LimitFileSize(16 * 1024);
         if (copier.BackUp())
@@ -407,14 +407,14 @@ void TestZemBackUpFile::backUpDestinationRefusesWrite()
 
 // Content the caller reads once, handed over in pieces: the same backup as
 // BackUp makes, with the source's bits, in place only once finished.
-void TestZemBackUpFile::streamedBackUp()
+void TestBackUpCopier::streamedBackUp()
 {
     const QByteArray content(300 * 1024 + 7, 'S');
     QVERIFY(WriteWholeFile(At("save1.fts"), content));
     QVERIFY(QFile::setPermissions(At("save1.fts"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BeginBackUp());
     QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
@@ -434,7 +434,7 @@ void TestZemBackUpFile::streamedBackUp()
     QVERIFY(!copier.FinishBackUp(true));
 }
 
-void TestZemBackUpFile::streamedBackUpNotFinished_data()
+void TestBackUpCopier::streamedBackUpNotFinished_data()
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("errMsg");
@@ -446,14 +446,14 @@ void TestZemBackUpFile::streamedBackUpNotFinished_data()
 
 // Every way a streamed backup ends unfinished leaves the old backup as it
 // was, and no other file.
-void TestZemBackUpFile::streamedBackUpNotFinished()
+void TestBackUpCopier::streamedBackUpNotFinished()
 {
     QFETCH(QString, end);
     QFETCH(QString, errMsg);
     QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
     {
-        BackupCopier copier;
+        BackUpCopier copier;
         copier.SetOrgFileName(At("save1.fts"));
         QVERIFY(copier.BeginBackUp());
         QVERIFY(copier.AddToBackUp("save", 4));
@@ -476,11 +476,11 @@ void TestZemBackUpFile::streamedBackUpNotFinished()
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
-void TestZemBackUpFile::restoreCopiesBack()
+void TestBackUpCopier::restoreCopiesBack()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "changed"));
     QVERIFY(WriteWholeFile(At("save1.BAK"), "as before"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts") + QStringLiteral(" "));
     copier.SetBackUpFileName(QStringLiteral(" ") + At("save1.BAK"));
     QVERIFY(copier.Restore());
@@ -489,10 +489,10 @@ void TestZemBackUpFile::restoreCopiesBack()
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::deleteBackUp()
+void TestBackUpCopier::deleteBackUp()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(At("save1.fts"));
     QVERIFY(copier.BackUp());
     QVERIFY(QFile::exists(At("save1.BAK")));
@@ -504,10 +504,10 @@ void TestZemBackUpFile::deleteBackUp()
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::errMsgKeptAfterSuccess()
+void TestBackUpCopier::errMsgKeptAfterSuccess()
 {
     QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
+    BackUpCopier copier;
     QVERIFY(!copier.BackUp());
     QCOMPARE(copier.ErrMsg(), kNoSource);
     copier.SetOrgFileName(At("save1.fts"));
@@ -520,5 +520,5 @@ void TestZemBackUpFile::errMsgKeptAfterSuccess()
     QCOMPARE(copier.ErrMsg(), kNoDeleteTarget);
 }
 
-QTEST_GUILESS_MAIN(TestZemBackUpFile)
-#include "BackupCopierTest.moc"
+QTEST_GUILESS_MAIN(TestBackUpCopier)
+#include "BackUpCopierTest.moc"
