@@ -15,7 +15,7 @@
 #include <cerrno>
 
 namespace {
-const QString kProgram = QStringLiteral("korvane-cli");
+const QString kProgram = Commands::Program();
 } // namespace
 
 void CliSession::Out(const QString &text)

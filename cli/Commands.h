@@ -35,6 +35,9 @@ struct Streams {
 // arguments as main gets them, the program's name first.
 int Run(const QStringList &arguments, const Streams &streams);
 
+// The tool's name as a user types it, "korvane-cli".
+QString Program();
+
 // The tool's version line, "korvane-cli 1.0.0".
 QString VersionLine();
 

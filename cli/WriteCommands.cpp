@@ -24,7 +24,7 @@ namespace {
 using Commands::Exit::Done;
 using Commands::Exit::File;
 
-const QString kProgram = QStringLiteral("korvane-cli");
+const QString kProgram = Commands::Program();
 
 QString RangeText(const SaveLayout::Field &field)
 {
@@ -33,13 +33,25 @@ QString RangeText(const SaveLayout::Field &field)
 
 GuardedWrite::Options WriteOptions(const QCommandLineParser &parser)
 {
-    return {parser.isSet(QStringLiteral("no-backup")), parser.isSet(QStringLiteral("quiet")),
-            parser.isSet(QStringLiteral("dry-run"))};
+    return {.noBackUp = parser.isSet(CliCommand::NoBackUp()),
+            .quiet = parser.isSet(CliCommand::Quiet()),
+            .dryRun = parser.isSet(CliCommand::DryRun())};
+}
+
+// The options of every command that writes.
+QList<QCommandLineOption> WritingOptions()
+{
+    return {CliCommand::NoBackUp(), CliCommand::Force(), CliCommand::Quiet(), CliCommand::DryRun()};
+}
+
+std::pair<QString, QString> FileArgument()
+{
+    return {QStringLiteral("FILE"), CliText::tr("The save file.")};
 }
 
 bool Forced(const QCommandLineParser &parser)
 {
-    return parser.isSet(QStringLiteral("force"));
+    return parser.isSet(CliCommand::Force());
 }
 
 // One past the last byte of the field in the file.
@@ -58,7 +70,7 @@ std::optional<int> SlotNumber(const QString &text)
     return *slot;
 }
 
-int Set(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QStringList positional = arguments;
     const QString path = session.Enter(positional.at(0));
@@ -150,7 +162,7 @@ QByteArray ReadLimited(QIODevice &device)
     return bytes;
 }
 
-int Import(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunImport(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.at(0));
     const QString source = arguments.at(1) == u"-" ? arguments.at(1) : session.Enter(arguments.at(1));
@@ -191,7 +203,7 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 
-int Restore(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.at(0));
     const SaveHistory kept(path);
@@ -257,60 +269,65 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
 
 namespace WriteCommands {
 
-QList<CliCommand> List()
+CliCommand Set()
 {
-    const std::pair<QString, QString> file{QStringLiteral("FILE"), CliText::tr("The save file.")};
-    const QList<QCommandLineOption> writing{CliCommand::NoBackUp(), CliCommand::Force(),
-                                            CliCommand::Quiet(), CliCommand::DryRun()};
-    return {
-        CliCommand{
-            QStringLiteral("set"),
-            QStringLiteral("FILE character|mecha SLOT FIELD=VALUE..."),
-            CliText::tr("Changes fields of one slot."),
-            CliText::tr("Changes fields of one slot. Every value is checked against its entry range "
-                        "before anything is written; one bad value, and nothing is written."),
-            QStringLiteral("korvane-cli set save1.fts mecha 12 type=5 durability=999"),
-            writing,
-            {file,
-             {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
-             {QStringLiteral("SLOT"),
-              CliText::tr("The slot number, 0 (the protagonist) to %1.").arg(SaveLayout::SlotCount - 1)},
-             {QStringLiteral("FIELD=VALUE"),
-              CliText::tr("A field and its new value, in the ranges under Fields.")}},
-            4,
-            -1,
-            Set},
-        CliCommand{
-            QStringLiteral("import"),
-            QStringLiteral("FILE JSON-FILE"),
-            CliText::tr("Writes the fields of a JSON document that differ from the file's."),
-            CliText::tr("Writes the fields of a JSON document in the shape export prints that differ "
-                        "from the file's; null writes nothing. Only those fields are checked against "
-                        "the ranges, all of them before anything is written. A document over %1 KiB "
-                        "or with a key twice in one object is refused.")
-                .arg(SlotJson::MaximumSize / 1024),
-            QStringLiteral("korvane-cli import save1.fts save1.json"),
-            writing,
-            {file,
-             {QStringLiteral("JSON-FILE"), CliText::tr("The JSON document, or - for standard input.")}},
-            2,
-            2,
-            Import},
-        CliCommand{
-            QStringLiteral("restore"),
-            QStringLiteral("FILE [VERSION]"),
-            CliText::tr("Puts a kept version back (the newest by default)."),
-            CliText::tr("Puts a kept version of a save back, through the same write as every other: "
-                        "the version it replaces is kept too."),
-            QStringLiteral("korvane-cli restore save1.fts"),
-            writing,
-            {file,
-             {QStringLiteral("VERSION"), CliText::tr("A version as history lists it; the newest by "
-                                                     "default.")}},
-            1,
-            2,
-            Restore},
-    };
+    return {.name = QStringLiteral("set"),
+            .syntax = QStringLiteral("FILE character|mecha SLOT FIELD=VALUE..."),
+            .summary = CliText::tr("Changes fields of one slot."),
+            .description = CliText::tr("Changes fields of one slot. Every value is checked against its "
+                                       "entry range before anything is written; one bad value, and "
+                                       "nothing is written."),
+            .example = QStringLiteral("set save1.fts mecha 12 type=5 durability=999"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
+                          {QStringLiteral("SLOT"),
+                           CliText::tr("The slot number, 0 (the protagonist) to %1.")
+                               .arg(SaveLayout::SlotCount - 1)},
+                          {QStringLiteral("FIELD=VALUE"),
+                           CliText::tr("A field and its new value, in the ranges under Fields.")}},
+            .minimum = 4,
+            .maximum = -1,
+            .listsFields = true,
+            .handler = RunSet};
+}
+
+CliCommand Import()
+{
+    return {.name = QStringLiteral("import"),
+            .syntax = QStringLiteral("FILE JSON-FILE"),
+            .summary = CliText::tr("Writes the fields of a JSON document that differ from the file's."),
+            .description = CliText::tr("Writes the fields of a JSON document in the shape export "
+                                       "prints that differ from the file's; null writes nothing. "
+                                       "Only those fields are checked against the ranges, all of "
+                                       "them before anything is written. A document over %1 KiB "
+                                       "or with a key twice in one object is refused.")
+                               .arg(SlotJson::MaximumSize / 1024),
+            .example = QStringLiteral("import save1.fts save1.json"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("JSON-FILE"),
+                           CliText::tr("The JSON document, or - for standard input.")}},
+            .minimum = 2,
+            .maximum = 2,
+            .handler = RunImport};
+}
+
+CliCommand Restore()
+{
+    return {.name = QStringLiteral("restore"),
+            .syntax = QStringLiteral("FILE [VERSION]"),
+            .summary = CliText::tr("Puts a kept version back (the newest by default)."),
+            .description = CliText::tr("Puts a kept version of a save back, through the same write "
+                                       "as every other: the version it replaces is kept too."),
+            .example = QStringLiteral("restore save1.fts"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("VERSION"),
+                           CliText::tr("A version as history lists it; the newest by default.")}},
+            .minimum = 1,
+            .maximum = 2,
+            .handler = RunRestore};
 }
 
 } // namespace WriteCommands
