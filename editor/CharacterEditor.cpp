@@ -15,12 +15,20 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
     SetDesignedOuterSize(QSize(340, 502));
     setObjectName(QStringLiteral("Form2"));
     const QList<SaveLayout::Field> &fields = SaveLayout::CharacterTable().fields;
-    AttachControls({ui_->slotTabs, ui_->loadButton, ui_->clearButton, ui_->writeButton, ui_->helpButton,
-                    ui_->aboutButton, ui_->backButton, ui_->statusBar},
+    AttachControls({.slotTabs = ui_->slotTabs,
+                    .loadButton = ui_->loadButton,
+                    .clearButton = ui_->clearButton,
+                    .writeButton = ui_->writeButton,
+                    .helpButton = ui_->helpButton,
+                    .aboutButton = ui_->aboutButton,
+                    .backButton = ui_->backButton,
+                    .statusBar = ui_->statusBar},
                    {
-                       {&fields[0], ui_->levelBox, nullptr, [this] { levelBoxLeft(); }},
-                       {&fields[1], ui_->expBox, nullptr, [this] { expBoxLeft(); }},
-                       {&fields[2], ui_->commandBox, nullptr, [this] { commandBoxLeft(); }},
+                       {.field = &fields[0], .box = ui_->levelBox, .onExit = [this] { levelBoxLeft(); }},
+                       {.field = &fields[1], .box = ui_->expBox, .onExit = [this] { expBoxLeft(); }},
+                       {.field = &fields[2],
+                        .box = ui_->commandBox,
+                        .onExit = [this] { commandBoxLeft(); }},
                    });
     // A screen reader names each box by its label, and the tabs by what they hold.
     NameByLabel(ui_->levelLabel, ui_->levelBox);

@@ -54,12 +54,12 @@ EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::Sl
                          QString placementKey)
     : FormBase(creation, owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
 {
-    backUpCopier = new BackUpCopier(this);
-    saveImage = new SaveImage(this);
-    openDialog = new OpenDialog(this);
-    openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    backUpCopier_ = new BackUpCopier(this);
+    saveImage_ = new SaveImage(this);
+    openDialog_ = new OpenDialog(this);
+    openDialog_->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
     // The dialog starts in the folder of the save last opened in a window of this kind.
-    openDialog->SetFolderKey(placementKey_);
+    openDialog_->SetFolderKey(placementKey_);
     clickDropper_ = new ClickDropper(this);
 }
 
@@ -134,7 +134,7 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     pressedBy(frame_.writeButton, WriteShortcut());
     earlierVersions_ = new EarlierVersionsMenu(
         this, statusPanel_,
-        [this] { return edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty(); },
+        [this] { return edits_.Taken() && !SaveHistory(saveImage_->FileName()).Versions().isEmpty(); },
         [this] { OpenEarlierVersion(); });
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
@@ -146,6 +146,11 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
 QString EditorFrame::StatusPanelText() const
 {
     return statusPanel_ != nullptr ? statusPanel_->FullText() : QString();
+}
+
+QString EditorFrame::PickedFileName() const
+{
+    return openDialog_->FileName();
 }
 
 void EditorFrame::FormCreate()
@@ -169,7 +174,7 @@ void EditorFrame::ShowSlot(int slot)
         return;
     showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field).value;
+        const int value = SaveLayout::ReadField(*saveImage_, table_, slot, *control.field).value;
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -181,7 +186,7 @@ void EditorFrame::ShowSlot(int slot)
 
 bool EditorFrame::StoreSlot(int slot)
 {
-    const std::optional<int> refused = edits_.Store(*saveImage, slot, shownEntries());
+    const std::optional<int> refused = edits_.Store(*saveImage_, slot, shownEntries());
     if (refused)
         MessageBox(table_.fields[*refused].rangeMessage, kRangeCaption, MB_ICONINFORMATION);
     return !refused;
@@ -206,13 +211,13 @@ void EditorFrame::loadClicked()
         return;
     // The dialog starts empty; a cancelled one changes nothing and tells
     // nothing: the loaded file, its edits and the status bar stay.
-    const QString loaded = openDialog->FileName();
-    openDialog->SetFileName(QString());
-    if (!openDialog->Execute(this)) {
-        openDialog->SetFileName(loaded);
+    const QString loaded = openDialog_->FileName();
+    openDialog_->SetFileName(QString());
+    if (!openDialog_->Execute(this)) {
+        openDialog_->SetFileName(loaded);
         return;
     }
-    LoadSave(openDialog->FileName());
+    LoadSave(openDialog_->FileName());
 }
 
 void EditorFrame::LoadSave(const QString &given)
@@ -221,25 +226,25 @@ void EditorFrame::LoadSave(const QString &given)
     // in the one form of paths: the one shown, written and kept.
     const QString name = FullPathForm(given);
     // The dialog's name stays the save's name that later writes use.
-    openDialog->SetFileName(name);
+    openDialog_->SetFileName(name);
     statusPanel_->SetFullText(name);
-    saveImage->SetFileName(name);
-    if (!saveImage->Load()) {
+    saveImage_->SetFileName(name);
+    if (!saveImage_->Load()) {
         // The image may now hold another file's bytes: no write until a load succeeds.
         takeBaseline(false);
         earlierVersions_->Update();
-        ShowMessage(saveImage->ErrMsg());
+        ShowMessage(saveImage_->ErrMsg());
         return;
     }
-    openDialog->RememberFolderOf(name);
-    guard_.Remember(*saveImage);
+    openDialog_->RememberFolderOf(name);
+    guard_.Remember(*saveImage_);
     takeBaseline(true);
     earlierVersions_->Update();
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
     ShowSlot(frame_.slotTabs->currentIndex());
-    const qint32 size = saveImage->GetSize();
+    const qint32 size = saveImage_->GetSize();
     // Told only where a write of this window's fields would make the file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
@@ -290,7 +295,7 @@ void EditorFrame::writeClicked()
     // the .BAK (none for a name that trimmed would name another file) and
     // the history copy, then the store runs and the image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
-    const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backUpCopier, answers, [this] {
+    const SaveGuard::Outcome outcome = guard_.Write(*saveImage_, *backUpCopier_, answers, [this] {
         return StoreSlot(frame_.slotTabs->currentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
@@ -298,7 +303,7 @@ void EditorFrame::writeClicked()
         earlierVersions_->Update();
         ShowMessage(WriteQuestions::WrittenReport(guard_));
     } else if (outcome == SaveGuard::Outcome::Failed)
-        ShowMessage(saveImage->ErrMsg());
+        ShowMessage(saveImage_->ErrMsg());
 }
 
 void EditorFrame::helpClicked()
@@ -478,7 +483,7 @@ bool EditorFrame::ConfirmDiscardingEdits()
 
 bool EditorFrame::HasUnwrittenEdits() const
 {
-    return edits_.WriteWouldChange(saveImage->Bytes(), shownEntries());
+    return edits_.WriteWouldChange(saveImage_->Bytes(), shownEntries());
 }
 
 EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
@@ -501,7 +506,7 @@ QList<EditBaseline::Entry> EditorFrame::shownEntries() const
 void EditorFrame::takeBaseline(bool loaded)
 {
     if (loaded)
-        edits_.Take(saveImage->Bytes());
+        edits_.Take(saveImage_->Bytes());
     else
         edits_.Forget();
     updateMarks();
@@ -511,7 +516,7 @@ void EditorFrame::takeBaseline(bool loaded)
 // of every slot that holds such a change.
 void EditorFrame::updateMarks()
 {
-    const QByteArray &image = saveImage->Bytes();
+    const QByteArray &image = saveImage_->Bytes();
     for (int i = 0; i < fields_.size(); ++i) {
         const FieldControl &control = fields_[i];
         const bool changed = edits_.FieldChanged(*control.field, entryOf(control), image);
@@ -545,10 +550,10 @@ void EditorFrame::OpenEarlierVersion()
     }
     QString chosen;
     const std::optional<QByteArray> bytes =
-        VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes(), &chosen);
+        VersionList::OpenVersion(this, saveImage_->FileName(), edits_.Bytes(), &chosen);
     if (!bytes || !ConfirmDiscardingEdits())
         return;
-    saveImage->SetBytes(*bytes);
+    saveImage_->SetBytes(*bytes);
     // The next write puts it back: it is never removed to make room.
     guard_.SetRestoredVersion(chosen);
     ShowSlot(edits_.ShownSlot());

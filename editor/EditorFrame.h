@@ -64,9 +64,10 @@ public:
     static QKeySequence LoadShortcut();
     static QKeySequence WriteShortcut();
 
-    SaveImage *saveImage = nullptr;
-    BackUpCopier *backUpCopier = nullptr;
-    OpenDialog *openDialog = nullptr;
+    // What the window holds, for tests to look at: the save image, and the
+    // file that the open dialog names.
+    const SaveImage &Image() const { return *saveImage_; }
+    QString PickedFileName() const;
 
 public slots:
     void tabChanged();
@@ -99,7 +100,7 @@ protected:
         const SaveLayout::Field *field = nullptr;
         QLineEdit *box = nullptr;
         QComboBox *list = nullptr;
-        std::function<void()> onExit;
+        std::function<void()> onExit = nullptr;
     };
 
     EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
@@ -151,11 +152,14 @@ private:
 
     const SaveLayout::SlotTable &table_;
     QString placementKey_;
+    SaveImage *saveImage_ = nullptr;
+    BackUpCopier *backUpCopier_ = nullptr;
+    OpenDialog *openDialog_ = nullptr;
     FrameControls frame_;
     QList<FieldControl> fields_;
     StatusPanel *statusPanel_ = nullptr;
     // The file as this window loaded or last wrote it, and the shown slot;
-    // taken only while the save image holds the file that openDialog names.
+    // taken only while the save image holds the file that openDialog_ names.
     EditBaseline edits_;
     // The loaded file as this window last saw it, and the safe way to write it.
     SaveGuard guard_;

@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(entries, QStringList{kOpenEarlier});
         QVERIFY(entryEnabled);
         QCOMPARE(list.seen(), choose);
-        QCOMPARE(editor.form().saveImage->Bytes(), choose ? earlier : save.original);
+        QCOMPARE(editor.form().Image().Bytes(), choose ? earlier : save.original);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[CharacterBase(0)])));
         QCOMPARE(editor.markedTabs(), choose ? QList<int>{2} : QList<int>{});
     }
@@ -350,7 +350,7 @@ private slots:
         };
         QCOMPARE(list.rows(), expected);
         // Cancelled: nothing changed.
-        QCOMPARE(editor.form().saveImage->Bytes(), save.original);
+        QCOMPARE(editor.form().Image().Bytes(), save.original);
         QVERIFY(!editor.form().HasUnwrittenEdits());
         QVERIFY(MessageHook::Shown().isEmpty());
     }
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(list.rows()[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
                                           : QStringLiteral("人物 ４・２０ / その他 1 バイト"));
 
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QCOMPARE(editor.form().Image().Bytes(), earlier);
         QCOMPARE(editor.form().ShownTab(), 4);
         QLineEdit *box = editor.boxes[mecha ? 2 : 1];
         QCOMPARE(box->text(), QStringLiteral("17"));
@@ -431,11 +431,11 @@ private slots:
         QCOMPARE(MessageHook::Shown()[0].text, kDiscard);
         QCOMPARE(MessageHook::Shown()[0].flags, 0x124u);
         if (answer == IDYES) {
-            QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+            QCOMPARE(editor.form().Image().Bytes(), earlier);
             QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(earlier[CharacterBase(0)])));
             QCOMPARE(editor.boxes[2]->text(), QStringLiteral("3"));
         } else {
-            QCOMPARE(editor.form().saveImage->Bytes(), save.original);
+            QCOMPARE(editor.form().Image().Bytes(), save.original);
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("8"));
         }
     }
@@ -557,7 +557,7 @@ private slots:
         ListAnswer list(name);
         QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(list.seen());
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QCOMPARE(editor.form().Image().Bytes(), earlier);
         QCOMPARE(editor.markedTabs(), QList<int>{4});
         // Nothing typed into the box.
         QCOMPARE(editor.boxes[0]->text(), before);
@@ -592,7 +592,7 @@ private slots:
         QCOMPARE(told.flags, unsigned(MB_ICONINFORMATION));
         QVERIFY(!list.seen());
         QVERIFY(!editor.form().StatusBarMenu()->actions().value(0)->isEnabled());
-        QCOMPARE(editor.form().saveImage->Bytes(), loaded ? save.original : QByteArray());
+        QCOMPARE(editor.form().Image().Bytes(), loaded ? save.original : QByteArray());
     }
 
     // The real list by keyboard: it opens on the newest version that can be
@@ -706,7 +706,7 @@ private slots:
         QCOMPARE(menuChildren, 1);
         QCOMPARE(menuName, QStringLiteral("以前の版を開く..."));
         QCOMPARE(items, QStringList{kOpenEarlier});
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QCOMPARE(editor.form().Image().Bytes(), earlier);
         QTRY_COMPARE(bar->childCount(), 0);
     }
 

@@ -130,7 +130,7 @@ private slots:
             // Never a move: the source must keep its file.
             QCOMPARE(result.dropAction, Qt::CopyAction);
             QCOMPARE(form.StatusPanelText(), dropped.path);
-            QCOMPARE(form.openDialog->FileName(), dropped.path);
+            QCOMPARE(form.PickedFileName(), dropped.path);
             const QByteArray &file = dropped.original;
             const int expected =
                 mecha ? quint8(file[MechaBase(0) + 20]) | quint8(file[MechaBase(0) + 21]) << 8

@@ -545,7 +545,7 @@ private slots:
         MessageHook::QueueAnswer(IDYES); // over what stands there now
         editor.write();
         QCOMPARE(plainTexts().size(), 1);
-        QCOMPARE(plainTexts()[0], editor.form().saveImage->ErrMsg());
+        QCOMPARE(plainTexts()[0], editor.form().Image().ErrMsg());
         QVERIFY(!plainTexts().contains(kWritten));
 
         QVERIFY(QDir().rmdir(save.path));

@@ -449,7 +449,7 @@ private slots:
         editor.showAndLoad(save.path);
         for (int tab : {31, 0})
             editor.pick(tab);
-        QVERIFY(editor.form().saveImage->GetSize() > 900);
+        QVERIFY(editor.form().Image().GetSize() > 900);
         QVERIFY(!editor.form().HasUnwrittenEdits());
         editor.pick(31);
         editor.boxes[0]->setText(QStringLiteral("4"));
