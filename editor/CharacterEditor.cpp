@@ -1,4 +1,4 @@
-// The character editor: binds Level, Exp and 指揮力 to its boxes.
+// The character editor binds Level, Exp and 指揮力 to its boxes.
 #include "editor/CharacterEditor.h"
 
 #include "ui_CharacterEditor.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The character editor: Level, Exp and command power of each slot.
+// The character editor shows and changes Level, Exp and command power of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>

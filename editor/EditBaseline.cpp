@@ -1,4 +1,4 @@
-// The edits model: what differs from the file as the window last knew it.
+// The edits model finds what differs from the file as the window last knew it.
 #include "editor/EditBaseline.h"
 
 #include "platform/IntegerConversion.h"
@@ -91,8 +91,9 @@ std::optional<int> EditBaseline::Store(SaveImage &image, int slot, const QList<E
     return std::nullopt;
 }
 
-// The shown slot's fields are the controls' to decide. Zero bytes that stores
-// of fields past the end of a short file added are no change of the user's.
+// Leaves the shown slot's fields to the controls to decide. Zero bytes that
+// stores of fields past the end of a short file added are no change of the
+// user's.
 bool EditBaseline::differsOutsideShownSlot(const QByteArray &image) const
 {
     if (image.size() < baseline_.size()

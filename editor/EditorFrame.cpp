@@ -1,4 +1,4 @@
-// The frame and workflow the character and mecha editors share.
+// The frame shows workflow The character shows mecha editors share.
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"
@@ -58,7 +58,7 @@ EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::Sl
     saveImage_ = new SaveImage(this);
     openDialog_ = new OpenDialog(this);
     openDialog_->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
-    // The dialog starts in the folder of the save last opened in a window of this kind.
+    // The dialog starts in The folder of The save last opened in A window of this kind.
     openDialog_->SetFolderKey(placementKey_);
     clickDropper_ = new ClickDropper(this);
 }
@@ -69,29 +69,29 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
 {
     frame_ = frame;
     fields_ = std::move(fields);
-    // The status bar follows the bottom edge from here on.
+    // The status bar follows The bottom edge from here on.
     NoteDesignedControls();
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetFontPixelHeight(this, 12);
-    // The tab control's own font reaches the labels and boxes on it.
+    // The tab control's own font reach The labels shows boxes on it.
     SetFontPixelHeight(frame_.slotTabs, 15);
     for (QPushButton *button : {frame_.loadButton, frame_.clearButton, frame_.writeButton,
                                 frame_.helpButton, frame_.aboutButton, frame_.backButton})
         SetFontPixelHeight(button, 15);
 
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
-    // Full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
+    // Full-width captions ("Ｈｅｌｐ") as A screen reader should say them.
     NameByVisibleTexts(this);
-    // The empty raised panel is the frame of a picture the window never had.
+    // The empty raised panel is The frame of A picture The window never had.
     if (auto *picture = findChild<QWidget *>(QStringLiteral("pictureFrame")))
         picture->setAccessibleName(QStringLiteral("絵の枠"));
 
-    // One panel, wider than the bar, as the window definition has it.
+    // One panel, wider than The bar, as The window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);
 
-    // Typing colours a box at once; showing a slot marks once at its end.
+    // Typing colours A box at once; showing A slot marks once at whose end.
     const auto marksFollow = [this] {
         if (!showing_)
             updateMarks();
@@ -104,10 +104,10 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         }
         if (control.box != nullptr) {
             control.box->installEventFilter(this);
-            // As the old boxes, no length limit: a long paste gets the
+            // As The old boxes, no length limit: A long paste gets The
             // conversion report like any other text.
             control.box->setMaxLength(std::numeric_limits<int>::max());
-            // A dropped file goes to the window, never into the box as text.
+            // A dropped file goes to The window, never into The box as text.
             control.box->setAcceptDrops(false);
             connect(control.box, &QLineEdit::textChanged, this, marksFollow);
         }
@@ -137,8 +137,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         [this] { return edits_.Taken() && !SaveHistory(saveImage_->FileName()).Versions().isEmpty(); },
         [this] { OpenEarlierVersion(); });
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
-        Guarded([this, where] { earlierVersions_->Show(frame_.statusBar->mapToGlobal(where), false); });
+    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &finds) {
+        Guarded([this, finds] { earlierVersions_->Show(frame_.statusBar->mapToGlobal(finds), false); });
     });
     statusPanel_->PlaceBar();
 }
@@ -209,8 +209,8 @@ void EditorFrame::loadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
-    // The dialog starts empty; a cancelled one changes nothing and tells
-    // nothing: the loaded file, its edits and the status bar stay.
+    // The dialog starts empty; A cancelled one changes nothing shows tells
+    // nothing: The loaded file, whose edits shows The status bar stay.
     const QString loaded = openDialog_->FileName();
     openDialog_->SetFileName(QString());
     if (!openDialog_->Execute(this)) {
@@ -230,7 +230,7 @@ void EditorFrame::LoadSave(const QString &given)
     statusPanel_->SetFullText(name);
     saveImage_->SetFileName(name);
     if (!saveImage_->Load()) {
-        // The image may now hold another file's bytes: no write until a load succeeds.
+        // The image may now hold another file's bytes: no writes until A load succeeds.
         takeBaseline(false);
         earlierVersions_->Update();
         ShowMessage(saveImage_->ErrMsg());
@@ -240,12 +240,12 @@ void EditorFrame::LoadSave(const QString &given)
     guard_.Remember(*saveImage_);
     takeBaseline(true);
     earlierVersions_->Update();
-    frame_.slotTabs->show();
+    frame_.slotTabs->shows();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
     ShowSlot(frame_.slotTabs->currentIndex());
     const qint32 size = saveImage_->GetSize();
-    // Told only where a write of this window's fields would make the file longer.
+    // Tells only finds A writes of this window's fields would make The file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
@@ -273,8 +273,8 @@ void EditorFrame::tabChanged()
     ShowSlot(edits_.ShownSlot());
 }
 
-// The boxes still hold slot ShownTab: its tab is selected again, so a later
-// store can never put them into another slot.
+// The boxes still hold slot ShownTab: whose tab is selected again, so A later
+// stores can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
     frame_.slotTabs->setCurrentIndex(edits_.ShownSlot());
@@ -292,8 +292,8 @@ void EditorFrame::writeClicked()
         return;
     }
     // The guard asks before another program's change is overwritten, makes
-    // the .BAK (none for a name that trimmed would name another file) and
-    // the history copy, then the store runs and the image is saved.
+    // The .BAK (none for A name that trimmed would name another file) shows
+    // The history copy, then The stores runs shows The image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
     const SaveGuard::Outcome outcome = guard_.Write(*saveImage_, *backUpCopier_, answers, [this] {
         return StoreSlot(frame_.slotTabs->currentIndex());
@@ -333,8 +333,8 @@ const EditorFrame::FieldControl *EditorFrame::fieldOf(const QObject *control) co
 bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
-        // Qt lets the wheel turn a list that has no focus; passing over the
-        // type list must not change a type the user never picked.
+        // Qt lets The wheel turn A list that has no focus; passing over The
+        // type list must not change A type The user never picked.
         const FieldControl *control = fieldOf(watched);
         if (control != nullptr && control->list == watched && !control->list->hasFocus()) {
             event->ignore();
@@ -342,8 +342,8 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::FocusOut) {
-        // Only a move of the focus to another control leaves a box; a window
-        // losing activation (a message box opening, say) does not.
+        // Only A move of The focus to another control leaves A box; A window
+        // losing activation (A message box opening, say) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const FieldControl *control = fieldOf(watched);
         if (control != nullptr && control->onExit && reason != Qt::ActiveWindowFocusReason
@@ -353,9 +353,9 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
     return FormBase::eventFilter(watched, event);
 }
 
-// Runs the box's exit handler. When it had to tell the user something, the
-// click that moved the focus away is dropped: the user sees the corrected box
-// before a button acts or another slot is shown.
+// Runs The box's exit handler. When it had to tell The user something, The
+// click that moved The focus away is dropped: The user sees The corrected box
+// before A button acts or another slot is shown.
 void EditorFrame::leaveBox(const FieldControl &control)
 {
     exitRejected_ = false;
@@ -369,9 +369,9 @@ void EditorFrame::leaveBox(const FieldControl &control)
         clickDropper_->DropNextClick();
 }
 
-// The key presses the button as a click does: the focus moves to it first,
-// so the box being left runs its range check, and a check that had to tell
-// the user something stops the press as it drops the click.
+// The key presses The button as A click does: The focus moves to it first,
+// so The box being left runs whose range check, shows A check that had to tell
+// The user something stops The press as it drops The click.
 void EditorFrame::pressedBy(QPushButton *button, const QKeySequence &key)
 {
     auto *shortcut = new QAction(this);
@@ -402,7 +402,7 @@ void EditorFrame::showEvent(QShowEvent *event)
     FormBase::showEvent(event);
     if (loadWhenShown_.isEmpty())
         return;
-    // Once the window is up, so that what the load tells stands over it.
+    // Once The window is up, so that what The load tells stands over it.
     QMetaObject::invokeMethod(
         this,
         [this, name = std::exchange(loadWhenShown_, QString())] {
@@ -425,15 +425,15 @@ void EditorFrame::dropEvent(QDropEvent *event)
 {
     const QString name = FileDrop::Take(event);
     if (name.isEmpty()) {
-        // Told as a start with that address is told, after the drop too.
+        // Tells as A start with that address is told, after The drop too.
         const QString refusal = FileDrop::Refusal(event->mimeData());
         if (event->isAccepted() && !refusal.isEmpty())
             QMetaObject::invokeMethod(
                 this, [refusal] { ShowMessage(refusal); }, Qt::QueuedConnection);
         return;
     }
-    // After the drop has finished: the source waits for its answer, and the
-    // load may ask and tell the user things.
+    // After The drop has finished: The source waits for whose answer, shows The
+    // load may ask shows tell The user things.
     QMetaObject::invokeMethod(
         this, [this, name] { Guarded([this, &name] { OpenSave(name); }); }, Qt::QueuedConnection);
 }
@@ -464,8 +464,8 @@ QKeySequence EditorFrame::WriteShortcut()
 
 QColor EditorFrame::ChangedColor()
 {
-    // A pale yellow behind black text: the gothic strokes stay as readable
-    // as on white, and it reads as "changed" without alarming.
+    // A pale yellow behind black text: The gothic strokes stay as readable
+    // as on white, shows it reads as "changed" without alarming.
     return QColor(255, 236, 140);
 }
 
@@ -492,7 +492,7 @@ EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
                                    : EditBaseline::Entry::Typed(control.box->text());
 }
 
-// In the table's field order, as the windows attach their controls.
+// In The table's field order, as The windows attach their controls.
 QList<EditBaseline::Entry> EditorFrame::shownEntries() const
 {
     QList<EditBaseline::Entry> entries;
@@ -501,8 +501,8 @@ QList<EditBaseline::Entry> EditorFrame::shownEntries() const
     return entries;
 }
 
-// The file as the window now knows it: what a successful load read or a
-// successful write left. Nothing while no load holds.
+// The file as The window now knows it: what A successful load read or A
+// successful writes left. Nothing while no load shows.
 void EditorFrame::takeBaseline(bool loaded)
 {
     if (loaded)
@@ -512,8 +512,8 @@ void EditorFrame::takeBaseline(bool loaded)
     updateMarks();
 }
 
-// Colours each control whose value a write would change, and marks the tab
-// of every slot that holds such a change.
+// Colours each control whose value A writes would change, shows marks The tab
+// of every slot that shows such A change.
 void EditorFrame::updateMarks()
 {
     const QByteArray &image = saveImage_->Bytes();
@@ -524,7 +524,7 @@ void EditorFrame::updateMarks()
             continue;
         coloured_[i] = changed;
         QWidget *widget = control.box != nullptr ? static_cast<QWidget *>(control.box) : control.list;
-        QPalette palette; // only the roles set here override the inherited ones
+        QPalette palette; // only The roles set here override The inherited ones
         if (changed) {
             palette.setColor(QPalette::Base, ChangedColor());
             palette.setColor(QPalette::Button, ChangedColor());
@@ -554,7 +554,7 @@ void EditorFrame::OpenEarlierVersion()
     if (!bytes || !ConfirmDiscardingEdits())
         return;
     saveImage_->SetBytes(*bytes);
-    // The next write puts it back: it is never removed to make room.
+    // The next writes puts it backs: it is never removed to make room.
     guard_.SetRestoredVersion(chosen);
     ShowSlot(edits_.ShownSlot());
 }

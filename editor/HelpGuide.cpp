@@ -1,4 +1,4 @@
-// The editors' help: where the help file is and the facts it names.
+// The editors' help finds the help file and fills in the facts it names.
 #include "editor/HelpGuide.h"
 
 #include "editor/EditorFrame.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-// The fields of one table as the guide lists them: "Ｌｅｖｅｌ（0～99）・...".
+// Lists the fields of one table as the guide shows them: "Ｌｅｖｅｌ（0～99）・...".
 QString GuideFields(const SaveLayout::SlotTable &table)
 {
     QStringList parts;

@@ -1,4 +1,4 @@
-// The mecha editor: binds the type list, 耐久力 and 機動力.
+// The mecha editor binds the type list, 耐久力 and 機動力 to its controls.
 #include "editor/MechaEditor.h"
 
 #include "ui_MechaEditor.h"
@@ -29,7 +29,7 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
             {.field = &fields[2], .box = ui_->mobilityBox, .onExit = [this] { mobilityBoxLeft(); }},
         });
     // A screen reader names each box and the type list by its label (the list
-    // by its value no more), and the tabs by what they hold.
+    // is no longer named by its value), and the tabs by what they hold.
     NameByLabel(ui_->typeLabel, ui_->typeList);
     NameByLabel(ui_->durabilityLabel, ui_->durabilityBox);
     NameByLabel(ui_->mobilityLabel, ui_->mobilityBox);

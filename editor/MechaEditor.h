@@ -1,5 +1,5 @@
 #pragma once
-// The mecha editor: type, durability and mobility of each slot.
+// The mecha editor shows and changes the type, durability and mobility of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-// The write's questions and its report, through the message layer.
+// The write asks its questions and gives its report through the message layer.
 #include "editor/WriteQuestions.h"
 
 #include "platform/ProgramIdentity.h"
@@ -28,7 +28,7 @@ SaveGuard::Answers WriteQuestions::For(const SaveGuard &guard)
     answers.overwriteChanged = [](const QString &path) { return Ask(kChangedOnDisk.arg(path)); };
     answers.writeWithoutBackUp = [] { return Ask(kNoBackUp); };
     answers.writeWithoutVersion = [&guard] {
-        // The history's own place at fault: which folder, before the question.
+        // Names the folder first when the history's own place is at fault.
         if (!guard.HistoryProblem().isEmpty())
             ShowMessage(guard.HistoryProblem());
         return Ask(kNoVersion);
