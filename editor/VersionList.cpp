@@ -1,4 +1,4 @@
-// The list of a save's kept versions that 以前の版を開く… opens.
+// The list shows the save's kept versions when 以前の版を開く… opens it.
 #include "editor/VersionList.h"
 
 #include "save/SaveImage.h"
@@ -97,7 +97,7 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
 
     table_ = new QTreeWidget(this);
     table_->setObjectName(QStringLiteral("VersionTable"));
-    // Named for a screen reader as the window is.
+    // A screen reader names the list as it names the window.
     table_->setAccessibleName(kTitle);
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
@@ -110,7 +110,7 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, row.name);
         item->setToolTip(2, row.differences);
-        // A damaged version is shown, never offered to be opened.
+        // Shows a damaged version, but never offers to open it.
         if (row.damaged)
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     }
