@@ -21,7 +21,7 @@ bool japanese()
 // "scheme:/..." as an address gives it; a drive letter ("C:/") has a scheme
 // of one letter and stays a file name, as does a name with a colon and no
 // slash after it ("a:b.fts").
-bool looksLikeUrl(const QString &argument)
+bool LooksLikeUrl(const QString &argument)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:/"));
     return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
@@ -78,7 +78,7 @@ CommandLine CommandLine::Read(const QStringList &arguments)
 
 QString CommandLine::HelpText()
 {
-    if (japanese())
+    if (Japanese())
         return QStringLiteral(
             "使い方: korvane [ファイル]\n"
             "「KORVANE ～since 2047～」のセーブデータの人物と機体を書き換えます。\n"

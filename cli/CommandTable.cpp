@@ -118,7 +118,7 @@ QString FieldsText(int width)
     return CliText::tr("Fields:") + u'\n' + DefinitionList(rows, width)
            + Wrapped(CliText::tr("SLOT: 0 (the protagonist) to %1. A VALUE is an integer as the "
                                  "editors take it: 12, +12, $1F, 0x1F.")
-                         .arg(SaveLayout::SlotCount - 1),
+                         .arg(SaveLayout::kSlotCount - 1),
                      width)
            + u'\n';
 }
@@ -169,11 +169,11 @@ std::optional<int> AnswerHelpOrVersion(CliSession &session, const QCommandLinePa
     if (parser.isSet(CliCommand::Help())) {
         const int width = session.Streams().width;
         session.Out(command ? CommandTable::CommandHelp(*command, width) : CommandTable::TopHelp(width));
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (parser.isSet(CliCommand::Version())) {
         session.Out(Commands::VersionLine() + u'\n');
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     return std::nullopt;
 }
@@ -188,14 +188,14 @@ int ShowHelp(CliSession &session, const QCommandLineParser &, const QStringList 
     const int width = session.Streams().width;
     if (arguments.isEmpty()) {
         session.Out(CommandTable::TopHelp(width));
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     const QString name = arguments.first();
     const CliCommand *command = CommandTable::Named(name);
     if (command == nullptr)
         return session.UsageError(CliText::tr("Unknown command '%1'.").arg(name));
     session.Out(CommandTable::CommandHelp(*command, width));
-    return Commands::Exit::Done;
+    return Commands::Exit::kDone;
 }
 
 // One command for the manual page: its usage as a heading (help2man makes a
@@ -327,11 +327,11 @@ int CommandTable::Run(CliSession &session, const QStringList &arguments)
     if (parser.isSet(complete)) {
         const QStringList candidates = Completion::Candidates(Unmarked(parser.positionalArguments()));
         session.Out(candidates.isEmpty() ? QString() : candidates.join(u'\n') + u'\n');
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (parser.isSet(helpAll)) {
         session.Out(WholeHelp());
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (const std::optional<int> answered = AnswerHelpOrVersion(session, parser, nullptr))
         return *answered;

@@ -16,14 +16,14 @@
 
 namespace {
 
-using Commands::Exit::Done;
-using Commands::Exit::File;
+using Commands::Exit::kDone;
+using Commands::Exit::kFile;
 
-const QString kFile = QStringLiteral("FILE");
+const QString kFileName = QStringLiteral("FILE");
 
 std::pair<QString, QString> FileArgument()
 {
-    return {kFile, CliText::tr("The save file.")};
+    return {kFileName, CliText::tr("The save file.")};
 }
 
 // The tables' columns are named by the fields: by their command-line names,
@@ -46,7 +46,7 @@ QString SlotsText(const QByteArray &image, bool japanese)
         }
         TextTable rows(right);
         rows.AddRow(header);
-        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+        for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
             QStringList row{QString::number(slot), SaveLayout::TabCaptions().at(slot)};
             for (const SaveLayout::Field &field : table.table->fields) {
                 const std::optional<int> value =
@@ -69,14 +69,14 @@ int RunShow(CliSession &session, const QCommandLineParser &parser, const QString
     const QString path = session.Enter(arguments.first());
     SaveImage image;
     if (!session.LoadForReading(image, path))
-        return File;
+        return kFile;
     if (parser.isSet(CliCommand::Json())) {
         session.OutJson(SlotJson::Slots(image.Bytes()));
-        return Done;
+        return kDone;
     }
     session.Out(CliText::tr("%1: %2 bytes").arg(session.Shown(path)).arg(image.GetSize()) + u'\n'
                 + SlotsText(image.Bytes(), session.Japanese()));
-    return Done;
+    return kDone;
 }
 
 int RunExport(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
@@ -85,7 +85,7 @@ int RunExport(CliSession &session, const QCommandLineParser &, const QStringList
     if (!session.LoadForReading(image, session.Enter(arguments.first())))
         return File;
     session.OutJson(SlotJson::Slots(image.Bytes()));
-    return Done;
+    return kDone;
 }
 
 int RunDiff(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
@@ -95,9 +95,9 @@ int RunDiff(CliSession &session, const QCommandLineParser &parser, const QString
     SaveImage a;
     SaveImage b;
     if (!session.LoadForReading(a, pathA) || !session.LoadForReading(b, pathB))
-        return File;
+        return kFile;
     const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(a.Bytes(), b.Bytes());
-    const int code = differences.Empty() ? Done : Commands::Exit::Differ;
+    const int code = differences.Empty() ? kDone : Commands::Exit::kDiffer;
     if (parser.isSet(CliCommand::Json())) {
         QJsonObject document =
             SlotJson::Differences(differences, QStringLiteral("a"), QStringLiteral("b"));
@@ -169,7 +169,7 @@ int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStr
     }
     if (json) {
         session.OutJson(QJsonObject{{QStringLiteral("versions"), entries}});
-        return Done;
+        return kDone;
     }
     if (versions.isEmpty()) {
         if (!kept.Problem().isEmpty())
@@ -178,7 +178,7 @@ int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStr
         return Done;
     }
     session.Out(table.Render());
-    return Done;
+    return kDone;
 }
 
 } // namespace
@@ -188,13 +188,13 @@ namespace ReadCommands {
 CliCommand Show()
 {
     return {.name = QStringLiteral("show"),
-            .syntax = kFile,
+            .syntax = kFileName,
             .summary = CliText::tr("Shows both slot tables and the file's size."),
             .description = CliText::tr("Shows the %1 character slots and the %1 mecha slots of a "
                                        "save, each with its tab caption and its fields (a type "
                                        "with its entry in the type list), and the file's size. A "
                                        "field past the file's end is shown as -.")
-                               .arg(SaveLayout::SlotCount),
+                               .arg(SaveLayout::kSlotCount),
             .example = QStringLiteral("show save1.fts"),
             .options = {CliCommand::Json()},
             .arguments = {FileArgument()},
@@ -206,7 +206,7 @@ CliCommand Show()
 CliCommand Export()
 {
     return {.name = QStringLiteral("export"),
-            .syntax = kFile,
+            .syntax = kFileName,
             .summary = CliText::tr("Prints the slot tables as JSON."),
             .description = CliText::tr("Prints the slot tables of a save as one JSON document, the "
                                        "one show --json prints and import reads; a field past the "
@@ -239,7 +239,7 @@ CliCommand Diff()
 CliCommand History()
 {
     return {.name = QStringLiteral("history"),
-            .syntax = kFile,
+            .syntax = kFileName,
             .summary = CliText::tr("Lists the kept earlier versions."),
             .description = CliText::tr("Lists the kept earlier versions of a save, oldest first: "
                                        "name, time, size and what differs from the file now."),

@@ -16,7 +16,7 @@ class SaveImage;
 namespace SlotJson {
 
 // A save's JSON is a few dozen KiB; an import reads no more than this.
-inline constexpr qint64 MaximumSize = 1024 * 1024;
+inline constexpr qint64 kMaximumSize = 1024 * 1024;
 
 // {"size", "shortFile", "characters": [...], "mecha": [...]}: every slot with
 // its number, tab caption and fields; a field past the image's end is null,

@@ -21,8 +21,8 @@
 
 namespace {
 
-using Commands::Exit::Done;
-using Commands::Exit::File;
+using Commands::Exit::kDone;
+using Commands::Exit::kFile;
 
 const QString kProgram = Commands::Program();
 
@@ -65,7 +65,7 @@ qint64 EndOf(const SaveLayout::SlotTable &table, int slot, const SaveLayout::Fie
 std::optional<int> SlotNumber(const QString &text)
 {
     const std::optional<qint32> slot = TryStrToInt(text);
-    if (!slot || *slot < 0 || *slot >= SaveLayout::SlotCount)
+    if (!slot || *slot < 0 || *slot >= SaveLayout::kSlotCount)
         return std::nullopt;
     return *slot;
 }
@@ -83,7 +83,7 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
     if (!slot)
         return session.UsageError(CliText::tr("There is no slot '%1': use 0 to %2.")
                                       .arg(positional.at(2))
-                                      .arg(SaveLayout::SlotCount - 1),
+                                      .arg(SaveLayout::kSlotCount - 1),
                                   QStringLiteral("set"));
 
     // Every value is checked before the file is read.
@@ -128,7 +128,7 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
 
     SaveImage image;
     if (!session.LoadForWriting(image, path, Forced(parser)))
-        return File;
+        return kFile;
     SaveGuard guard;
     guard.Remember(image);
     const QByteArray before = image.Bytes();
@@ -142,9 +142,9 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
         SaveLayout::WriteField(image, *table->table, *slot, field, it.value());
     }
     if (image.Bytes() == before)
-        return Done;
+        return kDone;
     if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
-        return File;
+        return kFile;
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 
@@ -153,8 +153,8 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
 QByteArray ReadLimited(QIODevice &device)
 {
     QByteArray bytes;
-    while (bytes.size() <= SlotJson::MaximumSize) {
-        const QByteArray piece = device.read(SlotJson::MaximumSize + 1 - bytes.size());
+    while (bytes.size() <= SlotJson::kMaximumSize) {
+        const QByteArray piece = device.read(SlotJson::kMaximumSize + 1 - bytes.size());
         if (piece.isEmpty())
             break;
         bytes += piece;
@@ -187,7 +187,7 @@ int RunImport(CliSession &session, const QCommandLineParser &parser, const QStri
 
     SaveImage image;
     if (!session.LoadForWriting(image, path, Forced(parser)))
-        return File;
+        return kFile;
     SaveGuard guard;
     guard.Remember(image);
     const QByteArray before = image.Bytes();
@@ -196,9 +196,9 @@ int RunImport(CliSession &session, const QCommandLineParser &parser, const QStri
     if (!plan.problems.isEmpty())
         return session.Refuse(plan.problems);
     if (plan.changes.isEmpty())
-        return Done;
+        return kDone;
     if (!session.HoldsFields(path, before.size(), plan.needed, Forced(parser)))
-        return File;
+        return kFile;
     SlotJson::ApplyImport(plan, image);
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
@@ -234,12 +234,12 @@ int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStr
                                     "its record. Nothing was written; --force restores it all the "
                                     "same.")
                             .arg(chosen.name));
-        return File;
+        return kFile;
     }
     const std::optional<QByteArray> bytes = kept.Read(chosen.name, Forced(parser));
     if (!bytes) {
         session.Message(CliText::tr("The kept version %1 cannot be read.").arg(chosen.name));
-        return File;
+        return kFile;
     }
 
     SaveImage image;
@@ -249,14 +249,14 @@ int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStr
     if (existed) {
         // Only a save that is gone is written afresh; one that cannot be read stays as it is.
         if (!session.LoadForWriting(image, path, Forced(parser)))
-            return File;
+            return kFile;
         guard.Remember(image);
         before = image.Bytes();
         if (before == *bytes)
-            return Done;
+            return kDone;
         const qint64 needed = std::min<qint64>(bytes->size(), CliSession::SaveLength());
         if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
-            return File;
+            return kFile;
     }
     image.SetFileName(path);
     image.SetBytes(*bytes);
@@ -283,7 +283,7 @@ CliCommand Set()
                           {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
                           {QStringLiteral("SLOT"),
                            CliText::tr("The slot number, 0 (the protagonist) to %1.")
-                               .arg(SaveLayout::SlotCount - 1)},
+                               .arg(SaveLayout::kSlotCount - 1)},
                           {QStringLiteral("FIELD=VALUE"),
                            CliText::tr("A field and its new value, in the ranges under Fields.")}},
             .minimum = 4,
@@ -302,7 +302,7 @@ CliCommand Import()
                                        "Only those fields are checked against the ranges, all of "
                                        "them before anything is written. A document over %1 KiB "
                                        "or with a key twice in one object is refused.")
-                               .arg(SlotJson::MaximumSize / 1024),
+                               .arg(SlotJson::kMaximumSize / 1024),
             .example = QStringLiteral("import save1.fts save1.json"),
             .options = WritingOptions(),
             .arguments = {FileArgument(),

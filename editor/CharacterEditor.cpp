@@ -24,11 +24,11 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
                     .backButton = ui_->backButton,
                     .statusBar = ui_->statusBar},
                    {
-                       {.field = &fields[0], .box = ui_->levelBox, .onExit = [this] { levelBoxLeft(); }},
-                       {.field = &fields[1], .box = ui_->expBox, .onExit = [this] { expBoxLeft(); }},
+                       {.field = &fields[0], .box = ui_->levelBox, .onExit = [this] { LevelBoxLeft(); }},
+                       {.field = &fields[1], .box = ui_->expBox, .onExit = [this] { ExpBoxLeft(); }},
                        {.field = &fields[2],
                         .box = ui_->commandBox,
-                        .onExit = [this] { commandBoxLeft(); }},
+                        .onExit = [this] { CommandBoxLeft(); }},
                    });
     // A screen reader names each box by its label, and the tabs by what they hold.
     NameByLabel(ui_->levelLabel, ui_->levelBox);
@@ -39,17 +39,17 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
 
 CharacterEditor::~CharacterEditor() = default;
 
-void CharacterEditor::levelBoxLeft()
+void CharacterEditor::LevelBoxLeft()
 {
     CheckRange(ui_->levelBox);
 }
 
-void CharacterEditor::expBoxLeft()
+void CharacterEditor::ExpBoxLeft()
 {
     CheckRange(ui_->expBox);
 }
 
-void CharacterEditor::commandBoxLeft()
+void CharacterEditor::CommandBoxLeft()
 {
     CheckRange(ui_->commandBox);
 }

@@ -14,12 +14,12 @@ public:
     explicit CharacterEditor(Creation creation, QWidget *owner = nullptr);
     ~CharacterEditor() override;
 
-    Ui::CharacterEditor *ui() const { return ui_.get(); }
+    Ui::CharacterEditor *Definition() const { return ui_.get(); }
 
 public slots:
-    void levelBoxLeft();
-    void expBoxLeft();
-    void commandBoxLeft();
+    void LevelBoxLeft();
+    void ExpBoxLeft();
+    void CommandBoxLeft();
 
 private:
     std::unique_ptr<Ui::CharacterEditor> ui_;

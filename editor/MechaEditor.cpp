@@ -25,8 +25,8 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
          .statusBar = ui_->statusBar},
         {
             {.field = &fields[0], .list = ui_->typeList},
-            {.field = &fields[1], .box = ui_->durabilityBox, .onExit = [this] { durabilityBoxLeft(); }},
-            {.field = &fields[2], .box = ui_->mobilityBox, .onExit = [this] { mobilityBoxLeft(); }},
+            {.field = &fields[1], .box = ui_->durabilityBox, .onExit = [this] { DurabilityBoxLeft(); }},
+            {.field = &fields[2], .box = ui_->mobilityBox, .onExit = [this] { MobilityBoxLeft(); }},
         });
     // A screen reader names each box and the type list by its label (the list
     // is no longer named by its value), and the tabs by what they hold.
@@ -38,12 +38,12 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
 
 MechaEditor::~MechaEditor() = default;
 
-void MechaEditor::durabilityBoxLeft()
+void MechaEditor::DurabilityBoxLeft()
 {
     CheckRange(ui_->durabilityBox);
 }
 
-void MechaEditor::mobilityBoxLeft()
+void MechaEditor::MobilityBoxLeft()
 {
     CheckRange(ui_->mobilityBox);
 }

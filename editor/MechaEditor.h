@@ -14,11 +14,11 @@ public:
     explicit MechaEditor(Creation creation, QWidget *owner = nullptr);
     ~MechaEditor() override;
 
-    Ui::MechaEditor *ui() const { return ui_.get(); }
+    Ui::MechaEditor *Definition() const { return ui_.get(); }
 
 public slots:
-    void durabilityBoxLeft();
-    void mobilityBoxLeft();
+    void DurabilityBoxLeft();
+    void MobilityBoxLeft();
 
 private:
     std::unique_ptr<Ui::MechaEditor> ui_;

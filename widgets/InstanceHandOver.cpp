@@ -14,7 +14,7 @@ constexpr quint32 kLongestPath = 64 * 1024;
 
 enum class Parsed { Incomplete, Done, Bad };
 
-Parsed parse(const QByteArray &bytes, QString &path)
+Parsed Parse(const QByteArray &bytes, QString &path)
 {
     if (bytes.size() < kMagicSize)
         return QByteArray(kMagic, bytes.size()) == bytes ? Parsed::Incomplete : Parsed::Bad;

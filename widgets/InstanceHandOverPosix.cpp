@@ -30,7 +30,7 @@ namespace {
 
 constexpr char kSocketName[] = "korvane.open";
 
-bool isPrivateFolder(const QString &folder)
+bool IsPrivateFolder(const QString &folder)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
@@ -219,7 +219,7 @@ QStringList InstanceHandOver::ServerNames()
     QStringList names;
     for (const QString &lock : InstanceGuard::LockFilePaths()) {
         const QString folder = QFileInfo(lock).path();
-        if (isPrivateFolder(folder))
+        if (IsPrivateFolder(folder))
             names.append(folder + u'/' + QLatin1String(kSocketName));
     }
     return names;

@@ -96,7 +96,7 @@ bool servedByThisUser(QLocalSocket &socket)
 
 QStringList InstanceHandOver::ServerNames()
 {
-    const QString sid = userSid();
+    const QString sid = UserSid();
     DWORD session = 0;
     if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
         return {};

@@ -40,7 +40,7 @@ QString fileToOpen(const QStringList &arguments)
 }
 
 // The texts of a context menu's entries, the shortcuts after a tab aside.
-QStringList entries(const QMenu &menu)
+QStringList Entries(const QMenu &menu)
 {
     QStringList texts;
     for (const QAction *action : menu.actions()) {
@@ -278,7 +278,7 @@ private slots:
         QLineEdit box(QStringLiteral("12"));
         box.selectAll();
         const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-        QCOMPARE(entries(*menu),
+        QCOMPARE(Entries(*menu),
                  (QStringList{QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
                               QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
                               QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),

@@ -42,7 +42,7 @@ inline QByteArray Save(int size = kSaveSize)
     };
     const SaveLayout::SlotTable &characters = SaveLayout::CharacterTable();
     const SaveLayout::SlotTable &mecha = SaveLayout::MechaTable();
-    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+    for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
         put(characters, slot, 0, slot == 3 ? 120 : 1 + slot * 3);
         put(characters, slot, 1, (slot * 7) % 100);
         put(characters, slot, 2, 10 + slot);

@@ -299,7 +299,7 @@ bool KilledWriter::WaitFor(int writes, int timeoutMs)
         if (left <= 0)
             return false;
         struct pollfd p = {out_, POLLIN, 0};
-        if (::poll(&p, 1, int(left)) > 0 && !Drain())
+        if (::poll(&p, 1, int(left)) > 0 && !drain())
             return writes_ >= writes;
     }
     return true;
@@ -313,7 +313,7 @@ void KilledWriter::Kill()
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    while (Drain()) {
+    while (drain()) {
     }
 }
 
@@ -322,7 +322,7 @@ bool KilledWriter::KilledBySignal() const
     return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
 }
 
-bool KilledWriter::Drain()
+bool KilledWriter::drain()
 {
     char buffer[512];
     const ssize_t got = ::read(out_, buffer, sizeof buffer);

@@ -139,7 +139,7 @@ public:
 
 private:
     // Reads what is there; false at the end of the output.
-    bool Drain();
+    bool drain();
 
     pid_t pid_ = -1;
     int out_ = -1;

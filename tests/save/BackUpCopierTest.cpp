@@ -61,7 +61,7 @@ private slots:
     void errMsgKeptAfterSuccess();
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -158,69 +158,69 @@ void TestBackUpCopier::backUpNames()
 
 void TestBackUpCopier::backUpCopiesAndKeepsDerivedName()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
     BackUpCopier copier;
-    copier.SetOrgFileName(QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
+    copier.SetOrgFileName(QStringLiteral("  ") + pathOf("save1.fts") + QStringLiteral("\t\n"));
     copier.SetBackUpFileName(QStringLiteral(" \t "));
     QVERIFY(copier.BackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
-    QCOMPARE(copier.OrgFileName(), QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("save data"));
-    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("save data"));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
+    QCOMPARE(copier.OrgFileName(), QStringLiteral("  ") + pathOf("save1.fts") + QStringLiteral("\t\n"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("save data"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.fts")), QByteArray("save data"));
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
 void TestBackUpCopier::backUpReplacesExistingBackUp()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "second"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "the first, longer backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "second"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "the first, longer backup"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("second"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("second"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
 void TestBackUpCopier::backUpUsesSetNameUnchanged()
 {
     // A name that is set gets no wildcard test and no derivation.
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
-    const QString name = QStringLiteral(" ") + At("copy?.old") + QStringLiteral(" ");
+    copier.SetOrgFileName(pathOf("save1.fts"));
+    const QString name = QStringLiteral(" ") + pathOf("copy?.old") + QStringLiteral(" ");
     copier.SetBackUpFileName(name);
     QVERIFY(copier.BackUp());
     QCOMPARE(copier.BackUpFileName(), name);
-    QCOMPARE(ReadWholeFile(At("copy?.old")), QByteArray("data"));
-    QVERIFY(!QFile::exists(At("save1.BAK")));
+    QCOMPARE(ReadWholeFile(pathOf("copy?.old")), QByteArray("data"));
+    QVERIFY(!QFile::exists(pathOf("save1.BAK")));
 }
 
 void TestBackUpCopier::derivedNameStaysForLaterCalls()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "one"));
-    QVERIFY(WriteWholeFile(At("save2.fts"), "two"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "one"));
+    QVERIFY(WriteWholeFile(pathOf("save2.fts"), "two"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    copier.SetOrgFileName(At("save2.fts"));
+    copier.SetOrgFileName(pathOf("save2.fts"));
     QVERIFY(copier.BackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("two"));
-    QVERIFY(!QFile::exists(At("save2.BAK")));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("two"));
+    QVERIFY(!QFile::exists(pathOf("save2.BAK")));
 }
 
 void TestBackUpCopier::extensionOnlyBacksUpInCurrentDirectory()
 {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    QVERIFY(WriteWholeFile(At(".fts"), "hidden"));
+    QVERIFY(WriteWholeFile(pathOf(".fts"), "hidden"));
     BackUpCopier copier;
     copier.SetOrgFileName(QStringLiteral(".fts"));
     const bool done = copier.BackUp();
     QDir::setCurrent(previous);
     QVERIFY(done);
     QCOMPARE(copier.BackUpFileName(), QStringLiteral("~ZEMBKUP.BAK"));
-    QCOMPARE(ReadWholeFile(At("~ZEMBKUP.BAK")), QByteArray("hidden"));
+    QCOMPARE(ReadWholeFile(pathOf("~ZEMBKUP.BAK")), QByteArray("hidden"));
 }
 
 void TestBackUpCopier::failures_data()
@@ -310,8 +310,8 @@ void TestBackUpCopier::failures()
     QFETCH(QString, errMsg);
     QFETCH(QString, backUpAfter);
     const QString folder = dir_->path();
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("old.BAK"), "old backup"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
     const auto before = Snapshot(folder);
 
@@ -332,7 +332,7 @@ void TestBackUpCopier::failures()
     QCOMPARE(copier.BackUpFileName(), QString(backUpAfter).replace(u'@', folder));
     QCOMPARE(copier.OrgFileName(), QString(org).replace(u'@', folder));
     QCOMPARE(Snapshot(folder), before);
-    QVERIFY(QDir(At("sub")).isEmpty());
+    QVERIFY(QDir(pathOf("sub")).isEmpty());
 }
 
 // A copy that fails carries the writer's reason from the call that failed;
@@ -382,10 +382,10 @@ void TestBackUpCopier::failuresCarryTheSystemsReason()
 
 void TestBackUpCopier::backUpDestinationRefusesWrite()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), QByteArray(200 * 1024, 'N')));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
-    const QString source = At("save1.fts");
-    const QString backUp = At("save1.BAK");
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), QByteArray(200 * 1024, 'N')));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
+    const QString source = pathOf("save1.fts");
+    const QString backUp = pathOf("save1.BAK");
     const int result = RunInChild([&] {
         BackUpCopier copier;
         copier.SetOrgFileName(source);
@@ -401,7 +401,7 @@ void TestBackUpCopier::backUpDestinationRefusesWrite()
         return 0;
     });
     QCOMPARE(result, 0);
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
@@ -410,22 +410,22 @@ void TestBackUpCopier::backUpDestinationRefusesWrite()
 void TestBackUpCopier::streamedBackUp()
 {
     const QByteArray content(300 * 1024 + 7, 'S');
-    QVERIFY(WriteWholeFile(At("save1.fts"), content));
-    QVERIFY(QFile::setPermissions(At("save1.fts"),
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), content));
+    QVERIFY(QFile::setPermissions(pathOf("save1.fts"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BeginBackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
     for (qsizetype at = 0; at < content.size(); at += 100 * 1024) {
         QVERIFY(copier.AddToBackUp(content.constData() + at,
                                    std::min<qsizetype>(100 * 1024, content.size() - at)));
-        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+        QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     }
     QVERIFY(copier.FinishBackUp(true));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), content);
-    QCOMPARE(QFile::permissions(At("save1.BAK")) & 0x7077,
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), content);
+    QCOMPARE(QFile::permissions(pathOf("save1.BAK")) & 0x7077,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QCOMPARE(copier.ErrMsg(), QString());
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
@@ -450,11 +450,11 @@ void TestBackUpCopier::streamedBackUpNotFinished()
 {
     QFETCH(QString, end);
     QFETCH(QString, errMsg);
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
     {
         BackUpCopier copier;
-        copier.SetOrgFileName(At("save1.fts"));
+        copier.SetOrgFileName(pathOf("save1.fts"));
         QVERIFY(copier.BeginBackUp());
         QVERIFY(copier.AddToBackUp("save", 4));
         if (end == u"cancel")
@@ -464,41 +464,41 @@ void TestBackUpCopier::streamedBackUpNotFinished()
         else if (end == u"again")
             QVERIFY(copier.BeginBackUp());
         QCOMPARE(copier.ErrMsg(), errMsg);
-        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+        QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
         if (end == u"again") {
             QVERIFY(copier.AddToBackUp("other", 5));
             QVERIFY(copier.FinishBackUp(true));
-            QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("other"));
-            QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+            QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("other"));
+            QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
         }
     }
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
 void TestBackUpCopier::restoreCopiesBack()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "changed"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "as before"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "changed"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "as before"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts") + QStringLiteral(" "));
-    copier.SetBackUpFileName(QStringLiteral(" ") + At("save1.BAK"));
+    copier.SetOrgFileName(pathOf("save1.fts") + QStringLiteral(" "));
+    copier.SetBackUpFileName(QStringLiteral(" ") + pathOf("save1.BAK"));
     QVERIFY(copier.Restore());
-    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("as before"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("as before"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.fts")), QByteArray("as before"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("as before"));
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
 void TestBackUpCopier::deleteBackUp()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
     BackUpCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    QVERIFY(QFile::exists(At("save1.BAK")));
+    QVERIFY(QFile::exists(pathOf("save1.BAK")));
     QVERIFY(copier.DeleteBackUp());
-    QVERIFY(!QFile::exists(At("save1.BAK")));
-    QVERIFY(QFile::exists(At("save1.fts")));
+    QVERIFY(!QFile::exists(pathOf("save1.BAK")));
+    QVERIFY(QFile::exists(pathOf("save1.fts")));
     // Gone already: still true, nothing reported.
     QVERIFY(copier.DeleteBackUp());
     QCOMPARE(copier.ErrMsg(), QString());
@@ -506,11 +506,11 @@ void TestBackUpCopier::deleteBackUp()
 
 void TestBackUpCopier::errMsgKeptAfterSuccess()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
     BackUpCopier copier;
     QVERIFY(!copier.BackUp());
     QCOMPARE(copier.ErrMsg(), kNoSource);
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
     QVERIFY(copier.Restore());
     QVERIFY(copier.DeleteBackUp());

@@ -47,10 +47,10 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(At(QStringLiteral("data"))));
-        QVERIFY(QDir().mkpath(At(QStringLiteral("game"))));
-        save_ = At(QStringLiteral("game/save1.fts"));
-        backUp_ = At(QStringLiteral("game/save1.BAK"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(pathOf(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("game"))));
+        save_ = pathOf(QStringLiteral("game/save1.fts"));
+        backUp_ = pathOf(QStringLiteral("game/save1.BAK"));
         original_ = Content(4096, 1);
         QVERIFY(WriteWholeFile(save_, original_));
     }
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(backUp_), first);
         QCOMPARE(HistoryOf(save_), (QList<QByteArray>{original_, first}));
-        QCOMPARE(QDir(At(QStringLiteral("game")))
+        QCOMPARE(QDir(pathOf(QStringLiteral("game")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("save1.BAK"), QStringLiteral("save1.fts")}));
     }
@@ -150,7 +150,7 @@ private slots:
         load(image, guard);
         image.WriteByte(0x5A, 100);
 
-        const QString secret = At(QStringLiteral("secret.key"));
+        const QString secret = pathOf(QStringLiteral("secret.key"));
         const QByteArray secretBytes("a private key");
         QVERIFY(WriteWholeFile(secret, secretBytes));
         QByteArray others = Content(4096, 2);
@@ -172,7 +172,7 @@ private slots:
         case OtherProgram::ReplacedOther: {
             if (other == OtherProgram::ReplacedSame)
                 others = original_;
-            const QString fresh = At(QStringLiteral("game/fresh"));
+            const QString fresh = pathOf(QStringLiteral("game/fresh"));
             QVERIFY(WriteWholeFile(fresh, others));
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::rename(fresh, save_));
@@ -240,8 +240,8 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
 #endif
-        QVERIFY(QDir().mkpath(At(QStringLiteral("real"))));
-        const QString target = At(QStringLiteral("real/data.fts"));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("real"))));
+        const QString target = pathOf(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(target, save_));
@@ -269,7 +269,7 @@ private slots:
 
         // The link turned to another file since: asked, and yes replaces the
         // link itself; the file it leads to now is not touched.
-        const QString elsewhere = At(QStringLiteral("real/other.fts"));
+        const QString elsewhere = pathOf(QStringLiteral("real/other.fts"));
         QVERIFY(WriteWholeFile(elsewhere, "other"));
         QVERIFY(QFile::remove(save_));
         QVERIFY(QFile::link(elsewhere, save_));
@@ -289,7 +289,7 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
 #endif
-        const QString victim = At(QStringLiteral("victim.txt"));
+        const QString victim = pathOf(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
         QVERIFY(QFile::link(victim, backUp_));
@@ -320,7 +320,7 @@ private slots:
         QFETCH(bool, answer);
         // The .BAK name is a folder, and the data folder's place a file.
         QVERIFY(QDir().mkdir(backUp_));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;
@@ -349,7 +349,7 @@ private slots:
     void aVersionNotKeptAsks()
     {
         QFETCH(bool, answer);
-        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;
@@ -387,8 +387,8 @@ private slots:
             QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
 #endif
         if (historyRefused)
-            QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
-        const QString path = At(QStringLiteral("game/") + name);
+            QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
+        const QString path = pathOf(QStringLiteral("game/") + name);
         QVERIFY(WriteWholeFile(path, original_));
         const QByteArray neighbour("save1.BAK of the trimmed name");
         if (!backUp)
@@ -412,7 +412,7 @@ private slots:
     // A name of 255 bytes loads and writes, with its .BAK and its history.
     void aSaveNamedWith255Bytes()
     {
-        const QString stem = At(QStringLiteral("game/") + QString(251, u'n'));
+        const QString stem = pathOf(QStringLiteral("game/") + QString(251, u'n'));
         const QString path = stem + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
         QVERIFY(WriteWholeFile(path, original_));
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
         // Another name than the remembered one: not that file's memory.
         load(image, guard);
-        image.SetFileName(At(QStringLiteral("game/save2.fts")));
+        image.SetFileName(pathOf(QStringLiteral("game/save2.fts")));
         QCOMPARE(guard.WritePath(image), image.FileName());
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
@@ -501,7 +501,7 @@ private slots:
         // file is open: nothing can be put there until the write is over.
         QSKIP("Windows keeps the name of an open file until it is closed");
 #endif
-        const QString victim = At(QStringLiteral("victim"));
+        const QString victim = pathOf(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
         const QByteArray other = Content(4096, 5);
@@ -551,15 +551,15 @@ private slots:
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
-        QVERIFY(QDir().mkpath(At(QStringLiteral("elsewhere"))));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("elsewhere/save1.fts")), original_));
-        QVERIFY(QDir().rename(At(QStringLiteral("game")), At(QStringLiteral("moved"))));
-        QVERIFY(QFile::link(At(QStringLiteral("elsewhere")), At(QStringLiteral("game"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("elsewhere"))));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("elsewhere/save1.fts")), original_));
+        QVERIFY(QDir().rename(pathOf(QStringLiteral("game")), pathOf(QStringLiteral("moved"))));
+        QVERIFY(QFile::link(pathOf(QStringLiteral("elsewhere")), pathOf(QStringLiteral("game"))));
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Declined);
         QCOMPARE(script.changedAsked, QStringList{save_});
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("elsewhere/save1.fts"))), original_);
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("moved/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("elsewhere/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("moved/save1.fts"))), original_);
     }
 
     void aFailedSaveKeepsTheMemory()
@@ -591,7 +591,7 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString At(const QString &name) const
+    QString pathOf(const QString &name) const
     {
         return dir_->filePath(name);
     }

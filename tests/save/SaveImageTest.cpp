@@ -127,7 +127,7 @@ private slots:
     void errMsgKeptAfterSuccess();
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -292,9 +292,9 @@ void TestSaveImage::negativePositionTouchesNothing()
 
 void TestSaveImage::emptyFileThenGrowth()
 {
-    QVERIFY(WriteWholeFile(At("empty.fts"), QByteArray()));
+    QVERIFY(WriteWholeFile(pathOf("empty.fts"), QByteArray()));
     SaveImage saveImage;
-    saveImage.SetFileName(At("empty.fts"));
+    saveImage.SetFileName(pathOf("empty.fts"));
     QVERIFY(saveImage.Load());
     QCOMPARE(saveImage.GetSize(), 0);
     QCOMPARE(saveImage.ReadByte(0), quint8(0));
@@ -304,21 +304,21 @@ void TestSaveImage::emptyFileThenGrowth()
 
 void TestSaveImage::loadReplacesImage()
 {
-    QVERIFY(WriteWholeFile(At("long.fts"), QByteArray::fromHex("0102030405060708")));
-    QVERIFY(WriteWholeFile(At("short.fts"), QByteArray::fromHex("aabb")));
+    QVERIFY(WriteWholeFile(pathOf("long.fts"), QByteArray::fromHex("0102030405060708")));
+    QVERIFY(WriteWholeFile(pathOf("short.fts"), QByteArray::fromHex("aabb")));
     SaveImage saveImage;
-    saveImage.SetFileName(At("long.fts"));
+    saveImage.SetFileName(pathOf("long.fts"));
     saveImage.SetOffset(2);
     QVERIFY(saveImage.Load());
     QCOMPARE(saveImage.ReadWord(0), quint16(0x0403));
     saveImage.WriteByte(0xff, 0);
-    saveImage.SetFileName(At("short.fts"));
+    saveImage.SetFileName(pathOf("short.fts"));
     QVERIFY(saveImage.Load());
     QCOMPARE(ImageOf(saveImage), QByteArray::fromHex("aabb"));
     QCOMPARE(saveImage.Offset(), 2);
-    QCOMPARE(saveImage.FileName(), At("short.fts"));
+    QCOMPARE(saveImage.FileName(), pathOf("short.fts"));
     // The file on disk was only read.
-    QCOMPARE(ReadWholeFile(At("long.fts")), QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(ReadWholeFile(pathOf("long.fts")), QByteArray::fromHex("0102030405060708"));
     QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
@@ -339,14 +339,14 @@ void TestSaveImage::loadFailures()
     QFETCH(QString, name);
     QFETCH(bool, relative);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
-    QCOMPARE(mkfifo(QFile::encodeName(At("fifo")).constData(), 0600), 0);
-    QVERIFY(WriteWholeFile(At("plain"), "x"));
-    QVERIFY(WriteWholeFile(At("good.fts"), QByteArray::fromHex("0102")));
+    QCOMPARE(mkfifo(QFile::encodeName(pathOf("fifo")).constData(), 0600), 0);
+    QVERIFY(WriteWholeFile(pathOf("plain"), "x"));
+    QVERIFY(WriteWholeFile(pathOf("good.fts"), QByteArray::fromHex("0102")));
 
     SaveImage saveImage;
-    saveImage.SetFileName(At("good.fts"));
+    saveImage.SetFileName(pathOf("good.fts"));
     QVERIFY(saveImage.Load());
-    const QString path = relative ? At(name) : name;
+    const QString path = relative ? pathOf(name) : name;
     saveImage.SetFileName(path);
     QVERIFY(!saveImage.Load());
     QCOMPARE(saveImage.ErrMsg(), kOpenFailed.arg(path));
@@ -356,7 +356,7 @@ void TestSaveImage::loadFailures()
 
 void TestSaveImage::loadOfLockedFile()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "locked"));
     SaveImage saveImage;
     saveImage.SetFileName(path);
@@ -381,7 +381,7 @@ void TestSaveImage::loadOfLockedFile()
 void TestSaveImage::loadOfFileTooLarge()
 {
     // 2^31 bytes, sparse: never written, never read.
-    const QString path = At("huge.fts");
+    const QString path = pathOf("huge.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
     SaveImage saveImage;
@@ -399,7 +399,7 @@ void TestSaveImage::loadOutOfMemory()
 {
     if (kAddressSanitizer)
         QSKIP("the address sanitizer does not run under an address-space limit");
-    const QString path = At("big.fts");
+    const QString path = pathOf("big.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 30), 0);
     const int result = RunInChild([&] {
@@ -455,7 +455,7 @@ void TestSaveImage::writerOutOfMemory()
 
 void TestSaveImage::saveWritesImage()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QByteArray original(70000, '\0');
     for (int i = 0; i < original.size(); ++i)
         original[i] = char(i * 13);
@@ -483,20 +483,20 @@ void TestSaveImage::saveWritesImage()
 void TestSaveImage::saveEmptyImage()
 {
     SaveImage saveImage;
-    saveImage.SetFileName(At("new.fts"));
+    saveImage.SetFileName(pathOf("new.fts"));
     QVERIFY(saveImage.Save());
-    QVERIFY(QFileInfo(At("new.fts")).isFile());
-    QCOMPARE(ReadWholeFile(At("new.fts")), QByteArray());
-    QVERIFY(WriteWholeFile(At("old.fts"), "old content"));
-    saveImage.SetFileName(At("old.fts"));
+    QVERIFY(QFileInfo(pathOf("new.fts")).isFile());
+    QCOMPARE(ReadWholeFile(pathOf("new.fts")), QByteArray());
+    QVERIFY(WriteWholeFile(pathOf("old.fts"), "old content"));
+    saveImage.SetFileName(pathOf("old.fts"));
     QVERIFY(saveImage.Save());
-    QCOMPARE(ReadWholeFile(At("old.fts")), QByteArray());
+    QCOMPARE(ReadWholeFile(pathOf("old.fts")), QByteArray());
     QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
 void TestSaveImage::saveKeepsPermissions()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     SaveImage saveImage;
@@ -528,8 +528,8 @@ void TestSaveImage::saveFailures()
     QFETCH(bool, relative);
     QFETCH(QByteArray, image);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
-    QVERIFY(WriteWholeFile(At("plain"), "plain file"));
-    const QString path = relative ? At(name) : name;
+    QVERIFY(WriteWholeFile(pathOf("plain"), "plain file"));
+    const QString path = relative ? pathOf(name) : name;
     SaveImage saveImage;
     Fill(saveImage, image);
     saveImage.SetFileName(path);
@@ -539,9 +539,9 @@ void TestSaveImage::saveFailures()
     QCOMPARE(ImageOf(saveImage), image);
     QCOMPARE(saveImage.FileName(), path);
     QCOMPARE(saveImage.Offset(), 3);
-    QCOMPARE(ReadWholeFile(At("plain")), QByteArray("plain file"));
-    QVERIFY(QFileInfo(At("folder")).isDir());
-    QVERIFY(QDir(At("folder")).isEmpty());
+    QCOMPARE(ReadWholeFile(pathOf("plain")), QByteArray("plain file"));
+    QVERIFY(QFileInfo(pathOf("folder")).isDir());
+    QVERIFY(QDir(pathOf("folder")).isEmpty());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
 }
 
@@ -557,7 +557,7 @@ void TestSaveImage::saveFailingHalfWayKeepsOldFile()
 {
     QFETCH(int, imageSize);
     QFETCH(int, limit);
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "old content"));
     const int result = RunInChild([&] {
         SaveImage saveImage;
@@ -579,13 +579,13 @@ void TestSaveImage::saveFailingHalfWayKeepsOldFile()
 
 void TestSaveImage::errMsgKeptAfterSuccess()
 {
-    QVERIFY(WriteWholeFile(At("good.fts"), "good"));
+    QVERIFY(WriteWholeFile(pathOf("good.fts"), "good"));
     SaveImage saveImage;
     saveImage.SetFileName(QString());
     QVERIFY(!saveImage.Load());
     // Nothing stands between the two blanks.
     QCOMPARE(saveImage.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
-    saveImage.SetFileName(At("good.fts"));
+    saveImage.SetFileName(pathOf("good.fts"));
     QVERIFY(saveImage.Load());
     QVERIFY(saveImage.Save());
     saveImage.WriteByte(1, 0);

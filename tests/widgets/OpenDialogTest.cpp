@@ -39,7 +39,7 @@ QString noneRemembered()
 #endif
 
 // Runs the real dialog; `answer` acts on it once it is the modal window.
-bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
+bool RunDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
 {
     QTimer poll;
     poll.setInterval(10);
@@ -91,7 +91,7 @@ private slots:
         QStringList filters;
         bool ownDialog = false;
         const QString typed = dir.filePath(QStringLiteral("save9.fts"));
-        const bool chosen = runDialog(dialog, [&](QFileDialog *box) {
+        const bool chosen = RunDialog(dialog, [&](QFileDialog *box) {
             filters = box->nameFilters();
             ownDialog = box->testOption(QFileDialog::DontUseNativeDialog)
                         && box->fileMode() == QFileDialog::AnyFile
@@ -114,7 +114,7 @@ private slots:
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QString());
-        QVERIFY(!runDialog(dialog, [](QFileDialog *box) { box->reject(); }));
+        QVERIFY(!RunDialog(dialog, [](QFileDialog *box) { box->reject(); }));
         QCOMPARE(dialog.FileName(), QString());
     }
 
@@ -144,7 +144,7 @@ private slots:
 #ifndef Q_OS_WIN
         // The real dialog shows that folder.
         QString shown;
-        QVERIFY(!runDialog(dialog, [&](QFileDialog *box) {
+        QVERIFY(!RunDialog(dialog, [&](QFileDialog *box) {
             shown = box->directory().absolutePath();
             box->reject();
         }));
