@@ -16,10 +16,10 @@ class QPushButton;
 class QTreeWidget;
 
 struct VersionListRow {
-    QString name;        // the version's name in the history
-    QString time;        // local time, "2026/12/20 22:05:01"
-    QString size;        // "28,672 バイト"
-    QString differences; // "人物 主人公・３ / 機体 ５", or "違いなし"
+    QString name;        // names the version in the history
+    QString time;        // holds the local time, "2026/12/20 22:05:01"
+    QString size;        // holds the size, "28,672 バイト"
+    QString differences; // lists the slots that differ, "人物 主人公・３ / 機体 ５" or "違いなし"
     // Is set when its content no longer matches its record; the row is then
     // marked and not offered.
     bool damaged = false;
