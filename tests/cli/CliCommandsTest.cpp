@@ -3,6 +3,7 @@
 // the history it left; the export -> import round trip; diff of a file and
 // its .BAK; the JSON's shape; history and restore; a change meanwhile.
 #include "CliTestSupport.h"
+#include "cli/CommandTable.h"
 #include "cli/SlotJson.h"
 #include "cli/TextTable.h"
 #include "platform/ExclusiveFile.h"
@@ -199,6 +200,58 @@ private slots:
             QStringLiteral("Usage: korvane-cli show FILE"));
         row("diff of one file", Args("diff %save"), none, 2, {}, QString(),
             QStringLiteral("Usage: korvane-cli diff"));
+    }
+
+    // The table holds the commands in the help's order, and the top help
+    // lists them so.
+    void topHelpListsTheTableInItsOrder()
+    {
+        QStringList names;
+        for (const CliCommand &command : CommandTable::All())
+            names << command.name;
+        QCOMPARE(names,
+                 QStringList({"show", "set", "export", "import", "diff", "history", "restore", "help"}));
+        const QString help = CommandTable::TopHelp(80);
+        qsizetype at = help.indexOf(QStringLiteral("Commands:\n"));
+        QVERIFY(at >= 0);
+        for (const QString &name : names) {
+            const qsizetype found = help.indexOf(QStringLiteral("\n  ") + name + u' ', at);
+            QVERIFY2(found > at, qPrintable(name));
+            at = found;
+        }
+    }
+
+    // A command's help lists the fields exactly when its row says so, and
+    // its example begins with the program's name.
+    void commandHelpFollowsItsRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listsFields");
+        QTest::newRow("show") << "show" << false;
+        QTest::newRow("set") << "set" << true;
+        QTest::newRow("export") << "export" << false;
+        QTest::newRow("import") << "import" << false;
+        QTest::newRow("diff") << "diff" << false;
+        QTest::newRow("history") << "history" << false;
+        QTest::newRow("restore") << "restore" << false;
+        QTest::newRow("help") << "help" << false;
+    }
+
+    void commandHelpFollowsItsRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, listsFields);
+        const CliCommand *command = CommandTable::Named(name);
+        QVERIFY(command != nullptr);
+        QCOMPARE(command->listsFields, listsFields);
+        const QString help = CommandTable::CommandHelp(*command, 80);
+        QCOMPARE(help.contains(QStringLiteral("\nFields:\n")), listsFields);
+        QVERIFY(help.contains(QStringLiteral("Example:\n  korvane-cli ") + name + u' '));
+        // Every option of the row, and help and version, are in the help.
+        for (const QCommandLineOption &option :
+             command->options + QList<QCommandLineOption>{CliCommand::Help(), CliCommand::Version()})
+            QVERIFY2(help.contains(QStringLiteral("--") + option.names().constLast()),
+                     qPrintable(option.names().constLast()));
     }
 
     void commandLine()
