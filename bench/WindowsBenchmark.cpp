@@ -1,5 +1,5 @@
 // The windows in process, under the offscreen platform unless told another:
-// one frame of the about box (scrollTicked) against its 100 ms tick, one tab
+// one frame of the about box (ScrollTicked) against its 100 ms tick, one tab
 // change in each editor (StoreSlot of the shown slot, ShowSlot of the new
 // one, as a user's pick runs it) and ShowSlot alone; each also until the
 // window has painted it and the event loop is idle again.

@@ -148,7 +148,7 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 
-// At most SlotJson::MaximumSize and one byte more: a larger input is
+// At most SlotJson::kMaximumSize and one byte more: a larger input is
 // refused without reading the rest.
 QByteArray ReadLimited(QIODevice &device)
 {

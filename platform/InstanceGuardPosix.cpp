@@ -132,7 +132,7 @@ int openFolder(const Place &place, bool &canRepair)
             return -1;
         }
         // What others put in it while it was open is no lock file of ours
-        // (see isOwnLockFile) and is replaced below.
+        // (see IsOwnLockFile) and is replaced below.
     }
     canRepair = true;
     return fd;

@@ -2,7 +2,7 @@
 // The old framework's tab control with its tabs in several rows,
 // which QTabBar cannot do. The tabs sit in rows across the top, stretched to
 // the full width; the page below holds the controls placed on it. A tab chosen
-// by the user (mouse or arrow keys) raises currentChanged after the control
+// by the user (mouse or arrow keys) raises CurrentChanged after the control
 // already reports it; a tab chosen by the program raises nothing.
 #include <QColor>
 #include <QList>
@@ -19,7 +19,7 @@ public:
     QString TabText(int index) const { return captions_.value(index); }
 
     int CurrentIndex() const { return current_; }
-    // The program's selection: no currentChanged.
+    // The program's selection: no CurrentChanged.
     void SetCurrentIndex(int index);
 
     // The user's selection, as a click or a key makes it: the control takes

@@ -37,7 +37,7 @@ QString HiveFolder()
 
 const QString kUnit2 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
 
-// Unit1Hive and a key of another program whose one text value fills the hive
+// kUnit1Hive and a key of another program whose one text value fills the hive
 // up to room bytes short of the largest hive there may be.
 QByteArray HiveWithRoomFor(qint64 room)
 {
