@@ -122,14 +122,14 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
-    handle(frame_.loadButton, &EditorFrame::loadClicked);
-    handle(frame_.clearButton, &EditorFrame::clearClicked);
-    handle(frame_.writeButton, &EditorFrame::writeClicked);
-    handle(frame_.helpButton, &EditorFrame::helpClicked);
-    handle(frame_.aboutButton, &EditorFrame::aboutClicked);
-    handle(frame_.backButton, &EditorFrame::backClicked);
-    connect(frame_.slotTabs, &TabControl::currentChanged, this,
-            [this] { Guarded([this] { tabChanged(); }); });
+    handle(frame_.loadButton, &EditorFrame::LoadClicked);
+    handle(frame_.clearButton, &EditorFrame::ClearClicked);
+    handle(frame_.writeButton, &EditorFrame::WriteClicked);
+    handle(frame_.helpButton, &EditorFrame::HelpClicked);
+    handle(frame_.aboutButton, &EditorFrame::AboutClicked);
+    handle(frame_.backButton, &EditorFrame::BackClicked);
+    connect(frame_.slotTabs, &TabControl::CurrentChanged, this,
+            [this] { Guarded([this] { TabChanged(); }); });
     pressedBy(frame_.loadButton, LoadShortcut());
     pressedBy(frame_.writeButton, WriteShortcut());
     earlierVersions_ = new EarlierVersionsMenu(
@@ -159,7 +159,7 @@ void EditorFrame::FormCreate()
     frame_.slotTabs->hide();
     frame_.clearButton->setEnabled(false);
     frame_.writeButton->setEnabled(false);
-    frame_.slotTabs->setCurrentIndex(0);
+    frame_.slotTabs->SetCurrentIndex(0);
     edits_.SetShownSlot(0);
 }
 
@@ -205,7 +205,7 @@ void EditorFrame::CheckRange(QLineEdit *box)
     }
 }
 
-void EditorFrame::loadClicked()
+void EditorFrame::LoadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
@@ -243,7 +243,7 @@ void EditorFrame::LoadSave(const QString &given)
     frame_.slotTabs->shows();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
-    ShowSlot(frame_.slotTabs->currentIndex());
+    ShowSlot(frame_.slotTabs->CurrentIndex());
     const qint32 size = saveImage_->GetSize();
     // Tells only finds A writes of this window's fields would make The file longer.
     if (size < table_.EndOfLastField())
@@ -256,7 +256,7 @@ void EditorFrame::OpenSave(const QString &name)
         LoadSave(name);
 }
 
-void EditorFrame::tabChanged()
+void EditorFrame::TabChanged()
 {
     bool stored = false;
     try {
@@ -269,7 +269,7 @@ void EditorFrame::tabChanged()
         backToShownTab();
         return;
     }
-    edits_.SetShownSlot(frame_.slotTabs->currentIndex());
+    edits_.SetShownSlot(frame_.slotTabs->CurrentIndex());
     ShowSlot(edits_.ShownSlot());
 }
 
@@ -277,15 +277,15 @@ void EditorFrame::tabChanged()
 // stores can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
-    frame_.slotTabs->setCurrentIndex(edits_.ShownSlot());
+    frame_.slotTabs->SetCurrentIndex(edits_.ShownSlot());
 }
 
-void EditorFrame::clearClicked()
+void EditorFrame::ClearClicked()
 {
-    ShowSlot(frame_.slotTabs->currentIndex());
+    ShowSlot(frame_.slotTabs->CurrentIndex());
 }
 
-void EditorFrame::writeClicked()
+void EditorFrame::WriteClicked()
 {
     if (!edits_.Taken()) {
         ShowMessage(kNotLoaded);
@@ -296,7 +296,7 @@ void EditorFrame::writeClicked()
     // The history copy, then The stores runs shows The image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
     const SaveGuard::Outcome outcome = guard_.Write(*saveImage_, *backUpCopier_, answers, [this] {
-        return StoreSlot(frame_.slotTabs->currentIndex());
+        return StoreSlot(frame_.slotTabs->CurrentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
@@ -306,17 +306,17 @@ void EditorFrame::writeClicked()
         ShowMessage(saveImage_->ErrMsg());
 }
 
-void EditorFrame::helpClicked()
+void EditorFrame::HelpClicked()
 {
     HelpLayer::HelpContext(1, this);
 }
 
-void EditorFrame::aboutClicked()
+void EditorFrame::AboutClicked()
 {
     ShowModal<AboutBox>(this);
 }
 
-void EditorFrame::backClicked()
+void EditorFrame::BackClicked()
 {
     close();
 }
@@ -544,7 +544,7 @@ QMenu *EditorFrame::StatusBarMenu()
 
 void EditorFrame::OpenEarlierVersion()
 {
-    if (!edits_.Taken() || SaveHistory(saveImage->FileName()).Versions().isEmpty()) {
+    if (!edits_.Taken() || SaveHistory(saveImage_->FileName()).Versions().isEmpty()) {
         MessageBox(kNoVersions, kCaption, MB_ICONINFORMATION);
         return;
     }
