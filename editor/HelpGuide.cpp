@@ -56,7 +56,7 @@ QString InstalledHelpFileFor(const QString &programPath)
 
 QString BuiltInHelpFile()
 {
-    // The resources live in a static library: registered where they are used.
+    // The resources live in a static library, so they are registered where they are used.
     Q_INIT_RESOURCE(korvane);
     return QStringLiteral(":/korvane.HLP");
 }

@@ -55,21 +55,21 @@ public:
                                                  const QByteArray &fallback,
                                                  QString *chosenName = nullptr);
 
-    // What one request of Pick offered: the list's caption, the save and its rows.
+    // Holds what one request of Pick offered: the list's caption, the save and its rows.
     struct Offer {
         QString title;
         QString savePath;
         QList<VersionListRow> rows;
     };
 
-    // The test seam: while installed, Pick shows nothing and takes the next
-    // queued name (a cancel when none is queued or the name is empty); each
-    // request is recorded.
+    // Lets tests pick: while it is installed, Pick shows nothing and takes the
+    // next queued name (a cancel when none is queued or the name is empty),
+    // and each request is recorded.
     class Hook {
     public:
         static void Install();
         static void Remove();
-        static void QueuePick(const QString &name); // empty: cancel
+        static void QueuePick(const QString &name); // an empty name cancels
         static QList<Offer> Offers();
     };
 
