@@ -107,7 +107,7 @@ QString CommandLine::VersionText()
 
 QString CommandLine::NoDisplayText()
 {
-    if (japanese())
+    if (Japanese())
         return QStringLiteral("korvane: ウィンドウを開くディスプレイがありません（DISPLAY も "
                               "WAYLAND_DISPLAY も設定されていないか、つながりません）。"
                               "korvane-cli はディスプレイなしで使えます。\n");

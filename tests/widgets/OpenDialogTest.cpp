@@ -21,7 +21,7 @@ const QString kFilter = QStringLiteral("セーブデータ（Save*.fts）|save*.
 
 // Where a dialog starts with no folder remembered: Linux's current folder;
 // on Windows none is passed and the system chooses.
-QString noneRemembered()
+QString NoneRemembered()
 {
 #ifdef Q_OS_WIN
     return QString();
@@ -132,14 +132,14 @@ private slots:
         const QString mecha = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3");
 
         OpenDialog dialog;
-        QCOMPARE(dialog.StartFolder(), noneRemembered()); // no key
+        QCOMPARE(dialog.StartFolder(), NoneRemembered()); // no key
         dialog.SetFolderKey(characters);
-        QCOMPARE(dialog.StartFolder(), noneRemembered()); // nothing kept yet
+        QCOMPARE(dialog.StartFolder(), NoneRemembered()); // nothing kept yet
         dialog.RememberFolderOf(game + QStringLiteral("/save1.fts"));
         QCOMPARE(dialog.StartFolder(), game);
         OpenDialog other;
         other.SetFolderKey(mecha);
-        QCOMPARE(other.StartFolder(), noneRemembered());
+        QCOMPARE(other.StartFolder(), NoneRemembered());
 
 #ifndef Q_OS_WIN
         // The real dialog shows that folder.
@@ -154,12 +154,12 @@ private slots:
         OpenDialog::Hook::Install();
         QVERIFY(!dialog.Execute(nullptr));
         QVERIFY(!other.Execute(nullptr));
-        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, noneRemembered()}));
+        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, NoneRemembered()}));
         OpenDialog::Hook::Remove();
 
         // A folder that is gone: as if none were remembered.
         QVERIFY(QDir(game).removeRecursively());
-        QCOMPARE(dialog.StartFolder(), noneRemembered());
+        QCOMPARE(dialog.StartFolder(), NoneRemembered());
         // A relative name keeps its absolute folder.
         dialog.RememberFolderOf(QStringLiteral("save1.fts"));
         QCOMPARE(dialog.StartFolder(), QDir::currentPath());
