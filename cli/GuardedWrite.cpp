@@ -52,7 +52,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         if (!grows.isEmpty())
             text += grows + u'\n';
         session.Out(text + CliText::tr("Nothing was written (--dry-run).") + u'\n');
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (session.Streams().beforeWrite)
         session.Streams().beforeWrite();
@@ -87,7 +87,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
                               .arg(image.GetSize());
             session.Message(line);
         }
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     case SaveGuard::Outcome::Declined:
         if (changed)
             session.Message(CliText::tr("%1 was changed or removed by another program since "
@@ -104,9 +104,9 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
                                         "history: nothing was written. --no-backup writes all the "
                                         "same."));
         }
-        return Commands::Exit::File;
+        return Commands::Exit::kFile;
     case SaveGuard::Outcome::Failed: break;
     }
     session.Message(session.WriteFailure(image));
-    return Commands::Exit::File;
+    return Commands::Exit::kFile;
 }

@@ -36,23 +36,23 @@ void Registry::raiseSetFailed(const QString &name)
     throw RegistryError(QStringLiteral("'%1' の設定に失敗しました").arg(name));
 }
 
-void Registry::RaiseGetFailed(const QString &name)
+void Registry::raiseGetFailed(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    throw RegistryError(QStringLiteral("'%1' の取得に失敗しました").arg(name));
 }
 
-void Registry::RaiseWrongType(const QString &name)
+void Registry::raiseWrongType(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+    throw RegistryError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
 }
 
 void Registry::refuseUnwritableNames(const QStringList &names) const
 {
     if (!keyOpen_)
-        RaiseSetFailed(names.value(0));
+        raiseSetFailed(names.value(0));
     for (const QString &name : names) {
-        if (HasControlCharacter(name))
-            RaiseSetFailed(name);
+        if (hasControlCharacter(name))
+            raiseSetFailed(name);
     }
 }
 

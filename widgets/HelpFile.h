@@ -13,7 +13,7 @@
 class HelpFile {
 public:
     // The file's topics; nothing when it is missing, unreadable, larger than
-    // MaximumSize, not UTF-8 or not in the format.
+    // kMaximumSize, not UTF-8 or not in the format.
     static std::optional<HelpFile> Read(const QString &path);
     static std::optional<HelpFile> Parse(const QByteArray &bytes);
     // A larger file is not a help file but a mistake; it is never read whole.

@@ -367,8 +367,8 @@ void TestBackUpCopier::failuresCarryTheSystemsReason()
     QFETCH(QString, backUp);
     QFETCH(int, reason);
     const QString folder = dir_->path();
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("old.BAK"), "old backup"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
     BackUpCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
