@@ -57,7 +57,7 @@ QIcon readIcon(const QStringList &files)
 // the file's time and size and the kind of pixmap, each number written as
 // hexadecimal digits byte by byte, the low digit first.
 template <class Number>
-QString hexDigits(Number value)
+QString HexDigits(Number value)
 {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
     QString text;

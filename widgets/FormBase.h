@@ -95,7 +95,7 @@ public:
 private:
     template <class Form>
     friend class CreatedForm;
-    void Create();
+    void completeCreation();
 
     QSize frameExtra() const;
     QSize designedOuter(QSize frame) const;
