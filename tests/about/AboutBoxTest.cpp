@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString AboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
+const QString kAboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
 
 // Opens the box as the editor windows do, up to the modal show.
 std::unique_ptr<AboutBox> OpenBox()
@@ -39,11 +39,11 @@ QImage Background()
 void TickTo(AboutBox &box, int offset)
 {
     while (box.ScrollOffset() != offset)
-        box.scrollTicked();
+        box.ScrollTicked();
 }
 
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Grey = qRgb(128, 128, 128);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kGrey = qRgb(128, 128, 128);
 
 quint16 Word(const QByteArray &bytes, int at)
 {
@@ -115,7 +115,7 @@ void TestAboutBox::windowDefinition()
     QCOMPARE(box->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(box->font().pixelSize(), 12);
 
-    const Ui::AboutBox *ui = box->ui();
+    const Ui::AboutBox *ui = box->Definition();
     QCOMPARE(ui->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
     QCOMPARE(ui->headingLabel->font().pixelSize(), 15);
     QVERIFY(ui->headingLabel->font().bold() && ui->headingLabel->font().italic());
@@ -182,7 +182,7 @@ void TestAboutBox::memoLines()
     QVERIFY(lines[18].contains(u"Qt") && lines[19].contains(u"beside"));
 
     // Each line stays a single line at the memo's width.
-    const QPlainTextEdit *memo = box->ui()->textMemo;
+    const QPlainTextEdit *memo = box->Definition()->textMemo;
     const int room =
         memo->width() - 2 * memo->frameWidth() - 2 * int(memo->document()->documentMargin());
     const QFontMetrics metrics(memo->font());
@@ -208,12 +208,12 @@ void TestAboutBox::offsetRunsAPassAndWraps()
 {
     auto box = OpenBox();
     for (int tick = 1; tick <= 418; ++tick) {
-        box->scrollTicked();
+        box->ScrollTicked();
         QCOMPARE(box->ScrollOffset(), -tick);
     }
-    box->scrollTicked(); // draws at -418
+    box->ScrollTicked(); // draws at -418
     QCOMPARE(box->ScrollOffset(), 0);
-    box->scrollTicked();
+    box->ScrollTicked();
     QCOMPARE(box->ScrollOffset(), -1);
 }
 
@@ -238,7 +238,7 @@ void TestAboutBox::pitchFollowsSurfaceFontHeight()
     int lowest = 0;
     do {
         lowest = std::min(lowest, box->ScrollOffset());
-        box->scrollTicked();
+        box->ScrollTicked();
         ++ticks;
     } while (box->ScrollOffset() != 0 && ticks < 10000);
     QCOMPARE(lowest, -threshold);
@@ -248,10 +248,10 @@ void TestAboutBox::pitchFollowsSurfaceFontHeight()
 void TestAboutBox::emptyMemoDrawsOnlyBackground()
 {
     auto box = OpenBox();
-    box->ui()->textMemo->clear();
+    box->Definition()->textMemo->clear();
     QVERIFY(box->MemoLines().isEmpty());
     for (int tick = 0; tick < 3; ++tick) {
-        box->scrollTicked();
+        box->ScrollTicked();
         QCOMPARE(box->ScrollOffset(), 0);
     }
     QCOMPARE(box->Surface(), Background());
@@ -262,15 +262,16 @@ void TestAboutBox::composedFrame()
     const QImage back = Background();
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x)
-            QVERIFY(back.pixel(x, y) != Black && back.pixel(x, y) != Grey);
+            QVERIFY(back.pixel(x, y) != kBlack && back.pixel(x, y) != kGrey);
 
     auto box = OpenBox();
     // Line 11 ("KORVANE") at y = 19 * 11 - 109 = 100, line 12 at 119, ...
     TickTo(*box, -109);
-    box->scrollTicked();
+    box->ScrollTicked();
     const QImage frame = box->Surface();
     QCOMPARE(frame.size(), back.size());
-    QCOMPARE(box->ui()->scrollView->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame);
+    QCOMPARE(box->Definition()->scrollView->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+             frame);
 
     const QStringList lines = box->MemoLines();
     auto inTextBand = [&](int y) {
@@ -284,18 +285,18 @@ void TestAboutBox::composedFrame()
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x) {
             const QRgb pixel = frame.pixel(x, y);
-            if (pixel == Black) {
+            if (pixel == kBlack) {
                 ++black;
                 QVERIFY(x >= 20);
                 QVERIFY2(inTextBand(y), qPrintable(QString::number(y)));
                 if (x + 3 < frame.width() && y + 3 < frame.height()) {
                     const QRgb below = frame.pixel(x + 3, y + 3);
-                    QVERIFY(below == Black || below == Grey);
+                    QVERIFY(below == kBlack || below == kGrey);
                 }
-            } else if (pixel == Grey) {
+            } else if (pixel == kGrey) {
                 ++grey;
                 QVERIFY(x >= 23 && y >= 3);
-                QCOMPARE(frame.pixel(x - 3, y - 3), Black);
+                QCOMPARE(frame.pixel(x - 3, y - 3), kBlack);
             } else {
                 QCOMPARE(pixel, back.pixel(x, y));
             }
@@ -307,7 +308,7 @@ void TestAboutBox::composedFrame()
     // The first frame of a pass shows the bare background: line 11 starts
     // below the surface.
     TickTo(*box, 0);
-    box->scrollTicked();
+    box->ScrollTicked();
     QCOMPARE(box->Surface(), back);
 }
 
@@ -319,7 +320,7 @@ void TestAboutBox::everyOpeningStartsAtTheTop()
     }
     auto second = OpenBox();
     QCOMPARE(second->ScrollOffset(), 0);
-    second->scrollTicked();
+    second->ScrollTicked();
     QCOMPARE(second->ScrollOffset(), -1);
     QCOMPARE(second->Surface(), Background());
 }
@@ -379,8 +380,8 @@ void TestAboutBox::icon()
                 QCOMPARE(pixel, qRgb(255, 0, 0));
                 continue;
             }
-            QVERIFY(pixel == qRgb(0, 255, 0) || pixel == Black);
-            (pixel == Black ? black : green)++;
+            QVERIFY(pixel == qRgb(0, 255, 0) || pixel == kBlack);
+            (pixel == kBlack ? black : green)++;
         }
     }
     QVERIFY(black > 50 && green > black);
@@ -419,13 +420,13 @@ void TestAboutBox::noPlacementOpensCentredAndStoresOnClose()
         box->PlacementRect().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
-    QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
+    QTest::mouseClick(box->Definition()->okButton, Qt::LeftButton);
     QVERIFY(!box->isVisible());
     QVERIFY(MessageHook::Shown().isEmpty());
 
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    QVERIFY(registry.OpenKey(AboutKey, false));
+    QVERIFY(registry.OpenKey(kAboutKey, false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), closedAt.top());
     QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), closedAt.left());
     QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), closedAt.width());
@@ -460,7 +461,7 @@ void TestAboutBox::storedPlacementIsRestored()
     {
         Registry registry;
         registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-        QVERIFY(registry.OpenKey(AboutKey, true));
+        QVERIFY(registry.OpenKey(kAboutKey, true));
         registry.WriteInteger(QStringLiteral("Top"), 40);
         registry.WriteInteger(QStringLiteral("Left"), 70);
         registry.WriteInteger(QStringLiteral("Width"), stored.width());
@@ -494,7 +495,7 @@ void TestAboutBox::okEndsTheModalShow()
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         if (QApplication::activeModalWidget() == box) {
             clicker.stop();
-            QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
+            QTest::mouseClick(box->Definition()->okButton, Qt::LeftButton);
         }
     });
     clicker.start();
@@ -503,7 +504,7 @@ void TestAboutBox::okEndsTheModalShow()
     QCOMPARE(result, int(QDialog::Rejected));
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    QVERIFY(registry.OpenKey(AboutKey, false));
+    QVERIFY(registry.OpenKey(kAboutKey, false));
     QVERIFY(MessageHook::Shown().isEmpty());
 }
 
@@ -512,14 +513,15 @@ void TestAboutBox::screenReaderGetsTheText()
 {
     ScopedMessageHook hook;
     CreatedForm<AboutBox> box;
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.ui()->scrollView);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.Definition()->scrollView);
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(QAccessible::Name),
              QStringLiteral("KORVANE\n~since 2047~\n改造プログラム\nVersion 1.00\n"
                             "MIT License; the licences of Qt\nand others ship beside it."));
-    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(box.ui()->headingLabel);
+    QAccessibleInterface *heading =
+        QAccessible::queryAccessibleInterface(box.Definition()->headingLabel);
     QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("About 情報"));
-    QCOMPARE(box.ui()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
+    QCOMPARE(box.Definition()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
 }
 
 QTEST_MAIN(TestAboutBox)

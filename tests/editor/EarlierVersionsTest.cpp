@@ -216,7 +216,7 @@ private slots:
             QVERIFY(file.flush());
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         }
-        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.onDisk());
+        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.OnDisk());
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().damaged);
         VersionList list(nullptr, save.path, rows);
