@@ -194,12 +194,12 @@ private slots:
         values[refused].first += u'\n';
         Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
-        QCOMPARE(failureOf([&] { registry.WriteIntegers(values); }),
+        QCOMPARE(FailureOf([&] { registry.WriteIntegers(values); }),
                  QStringLiteral("'%1\n' の設定に失敗しました").arg(name));
         registry.CloseKey();
         const wchar_t *names[] = {L"Top", L"Left", L"Width", L"Height"};
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(valueAt(kUser, names[i]), i < refused
+            QCOMPARE(ValueAt(kUser, names[i]), i < refused
                                                    ? qMakePair(DWORD(REG_DWORD), DWORD(values[i].second))
                                                    : qMakePair(DWORD(REG_NONE), DWORD(0)));
     }
