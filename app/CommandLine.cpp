@@ -13,7 +13,7 @@
 
 namespace {
 
-bool japanese()
+bool Japanese()
 {
     return QLocale::system().language() == QLocale::Japanese;
 }
@@ -62,7 +62,7 @@ CommandLine CommandLine::Read(const QStringList &arguments)
     }
 
     QString name = argument;
-    if (looksLikeUrl(argument)) {
+    if (LooksLikeUrl(argument)) {
         const QUrl url(argument);
         if (!FileAddress::NamesThisComputer(url)) {
             line.refusal = FileAddress::NotLocalText(argument);

@@ -91,8 +91,8 @@ void preloadStylePictures()
     const QFileInfo info(file.fileName());
     constexpr uint kPixmapType = 0; // QPlatformPixmap::PixmapType
     const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath()
-                        + hexDigits(uint(info.lastModified().toSecsSinceEpoch()))
-                        + hexDigits(quint64(info.size())) + hexDigits(kPixmapType);
+                        + HexDigits(uint(info.lastModified().toSecsSinceEpoch()))
+                        + HexDigits(quint64(info.size())) + HexDigits(kPixmapType);
     QPixmapCache::insert(key, QPixmap::fromImage(picture));
 }
 

@@ -1,4 +1,4 @@
-// The frame shows workflow The character shows mecha editors share.
+// The frame runs the workflow that the character and mecha editors share.
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"
@@ -58,7 +58,7 @@ EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::Sl
     saveImage_ = new SaveImage(this);
     openDialog_ = new OpenDialog(this);
     openDialog_->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
-    // The dialog starts in The folder of The save last opened in A window of this kind.
+    // The dialog starts in the folder of the save last opened in a window of this kind.
     openDialog_->SetFolderKey(placementKey_);
     clickDropper_ = new ClickDropper(this);
 }
@@ -69,29 +69,29 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
 {
     frame_ = frame;
     fields_ = std::move(fields);
-    // The status bar follows The bottom edge from here on.
+    // The status bar follows the bottom edge from here on.
     NoteDesignedControls();
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetFontPixelHeight(this, 12);
-    // The tab control's own font reach The labels shows boxes on it.
+    // Lets the tab control's own font reach the labels and boxes on it.
     SetFontPixelHeight(frame_.slotTabs, 15);
     for (QPushButton *button : {frame_.loadButton, frame_.clearButton, frame_.writeButton,
                                 frame_.helpButton, frame_.aboutButton, frame_.backButton})
         SetFontPixelHeight(button, 15);
 
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
-    // Full-width captions ("Ｈｅｌｐ") as A screen reader should say them.
+    // Names full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
     NameByVisibleTexts(this);
-    // The empty raised panel is The frame of A picture The window never had.
+    // The empty raised panel is the frame of a picture the window never had.
     if (auto *picture = findChild<QWidget *>(QStringLiteral("pictureFrame")))
         picture->setAccessibleName(QStringLiteral("絵の枠"));
 
-    // One panel, wider than The bar, as The window definition has it.
+    // The bar gets one panel, wider than itself, as the window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);
 
-    // Typing colours A box at once; showing A slot marks once at whose end.
+    // Typing colours a box at once; showing a slot marks once at its end.
     const auto marksFollow = [this] {
         if (!showing_)
             updateMarks();
@@ -104,10 +104,10 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         }
         if (control.box != nullptr) {
             control.box->installEventFilter(this);
-            // As The old boxes, no length limit: A long paste gets The
-            // conversion report like any other text.
+            // The boxes have no length limit, as the old ones had none: a
+            // long paste gets the conversion report like any other text.
             control.box->setMaxLength(std::numeric_limits<int>::max());
-            // A dropped file goes to The window, never into The box as text.
+            // A dropped file goes to the window, never into the box as text.
             control.box->setAcceptDrops(false);
             connect(control.box, &QLineEdit::textChanged, this, marksFollow);
         }
@@ -137,8 +137,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         [this] { return edits_.Taken() && !SaveHistory(saveImage_->FileName()).Versions().isEmpty(); },
         [this] { OpenEarlierVersion(); });
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &finds) {
-        Guarded([this, finds] { earlierVersions_->Show(frame_.statusBar->mapToGlobal(finds), false); });
+    connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
+        Guarded([this, where] { earlierVersions_->Show(frame_.statusBar->mapToGlobal(where), false); });
     });
     statusPanel_->PlaceBar();
 }
@@ -209,8 +209,8 @@ void EditorFrame::LoadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
-    // The dialog starts empty; A cancelled one changes nothing shows tells
-    // nothing: The loaded file, whose edits shows The status bar stay.
+    // The dialog starts empty; a cancelled one changes nothing and tells
+    // nothing: the loaded file, its edits and the status bar stay.
     const QString loaded = openDialog_->FileName();
     openDialog_->SetFileName(QString());
     if (!openDialog_->Execute(this)) {
@@ -230,7 +230,7 @@ void EditorFrame::LoadSave(const QString &given)
     statusPanel_->SetFullText(name);
     saveImage_->SetFileName(name);
     if (!saveImage_->Load()) {
-        // The image may now hold another file's bytes: no writes until A load succeeds.
+        // The image may now hold another file's bytes: nothing is written until a load succeeds.
         takeBaseline(false);
         earlierVersions_->Update();
         ShowMessage(saveImage_->ErrMsg());
@@ -240,12 +240,12 @@ void EditorFrame::LoadSave(const QString &given)
     guard_.Remember(*saveImage_);
     takeBaseline(true);
     earlierVersions_->Update();
-    frame_.slotTabs->shows();
+    frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
     ShowSlot(frame_.slotTabs->CurrentIndex());
     const qint32 size = saveImage_->GetSize();
-    // Tells only finds A writes of this window's fields would make The file longer.
+    // Tells only where a write of this window's fields would make the file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
@@ -273,8 +273,8 @@ void EditorFrame::TabChanged()
     ShowSlot(edits_.ShownSlot());
 }
 
-// The boxes still hold slot ShownTab: whose tab is selected again, so A later
-// stores can never put them into another slot.
+// Selects the tab of slot ShownTab again, whose values the boxes still hold,
+// so that a later store can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
     frame_.slotTabs->SetCurrentIndex(edits_.ShownSlot());
@@ -292,8 +292,8 @@ void EditorFrame::WriteClicked()
         return;
     }
     // The guard asks before another program's change is overwritten, makes
-    // The .BAK (none for A name that trimmed would name another file) shows
-    // The history copy, then The stores runs shows The image is saved.
+    // the .BAK (none for a name that trimmed would name another file) and
+    // the history copy, then the store runs and the image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
     const SaveGuard::Outcome outcome = guard_.Write(*saveImage_, *backUpCopier_, answers, [this] {
         return StoreSlot(frame_.slotTabs->CurrentIndex());
@@ -333,8 +333,8 @@ const EditorFrame::FieldControl *EditorFrame::fieldOf(const QObject *control) co
 bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel) {
-        // Qt lets The wheel turn A list that has no focus; passing over The
-        // type list must not change A type The user never picked.
+        // Qt lets the wheel turn a list that has no focus; passing over the
+        // type list must not change a type the user never picked.
         const FieldControl *control = fieldOf(watched);
         if (control != nullptr && control->list == watched && !control->list->hasFocus()) {
             event->ignore();
@@ -342,8 +342,8 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::FocusOut) {
-        // Only A move of The focus to another control leaves A box; A window
-        // losing activation (A message box opening, say) does not.
+        // Only a move of the focus to another control leaves a box; a window
+        // losing activation (a message box opening, say) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const FieldControl *control = fieldOf(watched);
         if (control != nullptr && control->onExit && reason != Qt::ActiveWindowFocusReason
@@ -353,9 +353,9 @@ bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
     return FormBase::eventFilter(watched, event);
 }
 
-// Runs The box's exit handler. When it had to tell The user something, The
-// click that moved The focus away is dropped: The user sees The corrected box
-// before A button acts or another slot is shown.
+// Runs the box's exit handler. When it had to tell the user something, the
+// click that moved the focus away is dropped: the user sees the corrected box
+// before a button acts or another slot is shown.
 void EditorFrame::leaveBox(const FieldControl &control)
 {
     exitRejected_ = false;
@@ -369,9 +369,9 @@ void EditorFrame::leaveBox(const FieldControl &control)
         clickDropper_->DropNextClick();
 }
 
-// The key presses The button as A click does: The focus moves to it first,
-// so The box being left runs whose range check, shows A check that had to tell
-// The user something stops The press as it drops The click.
+// The key presses the button as a click does: the focus moves to it first,
+// so the box being left runs its range check, and a check that had to tell
+// the user something stops the press as it drops the click.
 void EditorFrame::pressedBy(QPushButton *button, const QKeySequence &key)
 {
     auto *shortcut = new QAction(this);
@@ -402,7 +402,7 @@ void EditorFrame::showEvent(QShowEvent *event)
     FormBase::showEvent(event);
     if (loadWhenShown_.isEmpty())
         return;
-    // Once The window is up, so that what The load tells stands over it.
+    // Loads once the window is up, so that what the load tells stands over it.
     QMetaObject::invokeMethod(
         this,
         [this, name = std::exchange(loadWhenShown_, QString())] {
@@ -425,15 +425,15 @@ void EditorFrame::dropEvent(QDropEvent *event)
 {
     const QString name = FileDrop::Take(event);
     if (name.isEmpty()) {
-        // Tells as A start with that address is told, after The drop too.
+        // Told as a start with that address is told, after the drop too.
         const QString refusal = FileDrop::Refusal(event->mimeData());
         if (event->isAccepted() && !refusal.isEmpty())
             QMetaObject::invokeMethod(
                 this, [refusal] { ShowMessage(refusal); }, Qt::QueuedConnection);
         return;
     }
-    // After The drop has finished: The source waits for whose answer, shows The
-    // load may ask shows tell The user things.
+    // After the drop has finished: the source waits for its answer, and the
+    // load may ask and tell the user things.
     QMetaObject::invokeMethod(
         this, [this, name] { Guarded([this, &name] { OpenSave(name); }); }, Qt::QueuedConnection);
 }
@@ -464,8 +464,8 @@ QKeySequence EditorFrame::WriteShortcut()
 
 QColor EditorFrame::ChangedColor()
 {
-    // A pale yellow behind black text: The gothic strokes stay as readable
-    // as on white, shows it reads as "changed" without alarming.
+    // Pale yellow behind black text keeps the gothic strokes as readable as
+    // on white, and it reads as "changed" without alarming.
     return QColor(255, 236, 140);
 }
 
@@ -492,7 +492,7 @@ EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
                                    : EditBaseline::Entry::Typed(control.box->text());
 }
 
-// In The table's field order, as The windows attach their controls.
+// Returns the entries in the table's field order, as the windows attach their controls.
 QList<EditBaseline::Entry> EditorFrame::shownEntries() const
 {
     QList<EditBaseline::Entry> entries;
@@ -501,8 +501,8 @@ QList<EditBaseline::Entry> EditorFrame::shownEntries() const
     return entries;
 }
 
-// The file as The window now knows it: what A successful load read or A
-// successful writes left. Nothing while no load shows.
+// Takes the file as the window now knows it: what a successful load read or
+// a successful write left. It forgets the file while no load holds.
 void EditorFrame::takeBaseline(bool loaded)
 {
     if (loaded)
@@ -512,8 +512,8 @@ void EditorFrame::takeBaseline(bool loaded)
     updateMarks();
 }
 
-// Colours each control whose value A writes would change, shows marks The tab
-// of every slot that shows such A change.
+// Colours each control whose value a write would change, and marks the tab
+// of every slot that holds such a change.
 void EditorFrame::updateMarks()
 {
     const QByteArray &image = saveImage_->Bytes();
@@ -524,7 +524,7 @@ void EditorFrame::updateMarks()
             continue;
         coloured_[i] = changed;
         QWidget *widget = control.box != nullptr ? static_cast<QWidget *>(control.box) : control.list;
-        QPalette palette; // only The roles set here override The inherited ones
+        QPalette palette; // only the roles set here override the inherited ones
         if (changed) {
             palette.setColor(QPalette::Base, ChangedColor());
             palette.setColor(QPalette::Button, ChangedColor());
@@ -554,7 +554,7 @@ void EditorFrame::OpenEarlierVersion()
     if (!bytes || !ConfirmDiscardingEdits())
         return;
     saveImage_->SetBytes(*bytes);
-    // The next writes puts it backs: it is never removed to make room.
+    // The next write puts it back: it is never removed to make room.
     guard_.SetRestoredVersion(chosen);
     ShowSlot(edits_.ShownSlot());
 }

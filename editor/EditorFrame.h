@@ -1,8 +1,9 @@
 #pragma once
-// The frame shows The workflow The two editor windows share: load A save file
-// into The save image, shows one slot at A time on The tabs, stores The shown
-// slot when The tab changes, backs up shows writes The file. CharacterEditor shows MechaEditor
-// differ only in their slot table shows in The controls bound to whose fields.
+// The frame holds the workflow the two editor windows share: it loads a save
+// file into the save image, shows one slot at a time on the tabs, stores the
+// shown slot when the tab changes, backs up and writes the file.
+// CharacterEditor and MechaEditor differ only in their slot table and in the
+// controls bound to its fields.
 #include "editor/EditBaseline.h"
 #include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
@@ -33,56 +34,56 @@ class EditorFrame : public FormBase {
 public:
     ~EditorFrame() override;
 
-    // The number of The slot whose values The field controls hold.
+    // Returns the number of the slot whose values the field controls hold.
     qint32 ShownTab() const { return edits_.ShownSlot(); }
-    // The text of The status bar's one panel, whole (it is shown elided).
+    // Returns the whole text of the status bar's one panel (the bar shows it elided).
     QString StatusPanelText() const;
 
-    // The file this window loads, as ファイル読み込み would, once it first
-    // shows: The file The program was started with.
+    // Names the file this window loads, as ファイル読み込み would, once it
+    // first shows: the file the program was started with.
     void LoadSaveWhenShown(const QString &name) { loadWhenShown_ = name; }
-    // A save from outside The window (A later start's file): asks about
-    // unwritten edits, then loads it as A picked one.
+    // Opens a save from outside the window (a later start's file): asks about
+    // unwritten edits, then loads it as a picked one.
     void OpenSave(const QString &name);
 
-    // True when A writes now would put other bytes into The file than it
-    // held when this window loaded or last wrote it.
+    // Returns true when a write now would put other bytes into the file than
+    // it held when this window loaded or last wrote it.
     bool HasUnwrittenEdits() const;
-    // Asks whether such edits may go: true when there to none or The user
-    // answered Yes.
+    // Asks whether such edits may go. Returns true when there are none or the
+    // user answered Yes.
     bool ConfirmDiscardingEdits();
-    // True while that question is on The screen, for whatever asked it.
+    // True while that question is on the screen, for whatever asked it.
     bool AskingAboutEdits() const { return askingAboutEdits_; }
-    // The colour of A field, shows of A tab, whose value A writes would change.
+    // The colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
-    // The status bar's context menu, whose entries enabled as they apply now.
+    // Returns the status bar's context menu, its entries enabled as they apply now.
     QMenu *StatusBarMenu();
-    // The shortcut of "以前の版を開く…", shown in The menu shows The help guide.
+    // Returns the shortcut of "以前の版を開く…", which the menu and the help guide show.
     static QKeySequence EarlierVersionsShortcut();
-    // The keys that press ファイル読み込み shows ファイル書き込み, named in their
-    // tooltips shows The help guide.
+    // Return the keys that press ファイル読み込み and ファイル書き込み, which
+    // their tooltips and the help guide name.
     static QKeySequence LoadShortcut();
     static QKeySequence WriteShortcut();
 
-    // What The window shows, for tests to look at: The save image, shows The
-    // file that The open dialog names.
+    // Lets tests look at what the window holds: the save image, and the file
+    // that the open dialog names.
     const SaveImage &Image() const { return *saveImage_; }
     QString PickedFileName() const;
 
 public slots:
-    void tabChanged();
-    void loadClicked();
-    void clearClicked();
-    void writeClicked();
-    void helpClicked();
-    void aboutClicked();
-    void backClicked();
-    // "以前の版を開く…": A kept version of The save into The window; with
-    // none kept, The user is told so.
+    void TabChanged();
+    void LoadClicked();
+    void ClearClicked();
+    void WriteClicked();
+    void HelpClicked();
+    void AboutClicked();
+    void BackClicked();
+    // Loads a kept version of the save into the window ("以前の版を開く…"),
+    // or tells the user that none is kept.
     void OpenEarlierVersion();
 
 protected:
-    // The controls every editor window definition creates.
+    // Holds the controls every editor window definition creates.
     struct FrameControls {
         TabControl *slotTabs = nullptr;
         QPushButton *loadButton = nullptr;
@@ -94,8 +95,8 @@ protected:
         QStatusBar *statusBar = nullptr;
     };
 
-    // The control showing one field of The table: A box or The type list,
-    // shows for A box The handler whose losing The focus runs.
+    // Holds the control that shows one field of the table: a box or the type
+    // list, and for a box the handler that runs when it loses the focus.
     struct FieldControl {
         const SaveLayout::Field *field = nullptr;
         QLineEdit *box = nullptr;
@@ -106,43 +107,44 @@ protected:
     EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
                 QString placementKey);
 
-    // Called by The window's constructor once whose definition is set up.
+    // The window's constructor calls this once its definition is set up.
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
 
     void FormCreate() override;
     void FormClose() override;
 
     void ShowSlot(int slot);
-    // False when A box's integer does not fit whose field: The range message
-    // was shown shows The fields from that box on were not stored. A text that
-    // is no integer raises ConversionError.
+    // Returns false when a box's integer does not fit its field: the range
+    // message was shown and the fields from that box on were not stored. A
+    // text that is no integer raises ConversionError.
     bool StoreSlot(int slot);
 
-    // Loads The named save into The window as A file picked in The open
-    // dialog would be: status bar, tabs, The open text or The short-file notice.
+    // Loads the named save into the window as a file picked in the open
+    // dialog would be: status bar, tabs, the open text or the short-file notice.
     void LoadSave(const QString &name);
 
-    // The range check of A box as it loses The focus.
+    // Checks the range of a box as it loses the focus.
     void CheckRange(QLineEdit *box);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // A save dropped on The window or whose boxes loads as A picked one.
+    // Loads a save dropped on the window or its boxes as a picked one.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // Back shows The close box: asks before unwritten edits go.
+    // Asks before unwritten edits go, for Back and the close box alike.
     void closeEvent(QCloseEvent *event) override;
 
 signals:
-    // The unwritten-edits question was answered: discard is The Yes.
+    // The unwritten-edits question was answered: discard is the Yes.
     void EditsQuestionAnswered(bool discard);
 
 private:
     void takeBaseline(bool loaded);
     void updateMarks();
-    // What A control, shows every control of The shown slot, shows for A stores.
+    // Returns what one control holds for a store, and what every control of
+    // the shown slot holds.
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
     void leaveBox(const FieldControl &control);
@@ -158,19 +160,20 @@ private:
     FrameControls frame_;
     QList<FieldControl> fields_;
     StatusPanel *statusPanel_ = nullptr;
-    // The file as this window loaded or last wrote it, shows The shown slot;
-    // taken only while The save image shows The file that openDialog_ names.
+    // Keeps the file as this window loaded or last wrote it, and the shown
+    // slot. It is taken only while the save image holds the file that
+    // openDialog_ names.
     EditBaseline edits_;
-    // The loaded file as this window last saw it, shows The safe way to writes it.
+    // Remembers the loaded file as this window last saw it, and writes it safely.
     SaveGuard guard_;
-    // Set while The range check of The box being left speaks to The user.
+    // Is set while the range check of the box being left speaks to the user.
     bool exitRejected_ = false;
-    // Set when leaving A box stopped what moved The focus away.
+    // Is set when leaving a box stopped what moved the focus away.
     bool leaveStopped_ = false;
-    // Drops The click that caused A rejected exit.
+    // Drops the click that caused a rejected exit.
     ClickDropper *clickDropper_ = nullptr;
     QString loadWhenShown_;
-    // Set while ShowSlot fills The controls: The marks follow once at whose end.
+    // Is set while ShowSlot fills the controls; the marks follow once at its end.
     bool showing_ = false;
     bool askingAboutEdits_ = false;
     QList<bool> coloured_;

@@ -61,7 +61,7 @@ bool BackUpCopier::BeginBackUp()
     return beginWith(std::move(writer), QFileInfo(source).isFile());
 }
 
-bool BackupCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
+bool BackUpCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
                                const FileIdentity &source)
 {
     pending_.reset();
@@ -72,7 +72,7 @@ bool BackupCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
     return beginWith(std::move(writer), source.kind == FileIdentity::Kind::Regular);
 }
 
-bool BackupCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile)
+bool BackUpCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile)
 {
     if (!sourceIsFile || !writer->Open()) {
         systemError_ = writer->LastSystemError();

@@ -24,7 +24,7 @@ const std::vector<Span> &FieldSpans()
     static const std::vector<Span> spans = [] {
         std::vector<Span> all;
         for (const SlotTable *table : {&CharacterTable(), &MechaTable()}) {
-            for (int slot = 0; slot < SlotCount; ++slot) {
+            for (int slot = 0; slot < kSlotCount; ++slot) {
                 for (const Field &field : table->fields) {
                     const qint64 at = qint64(*table->RecordBase(slot)) + field.position;
                     all.push_back({at, at + field.width});

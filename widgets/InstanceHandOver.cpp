@@ -66,7 +66,7 @@ InstanceHandOver::Step InstanceHandOver::Hear(Conversation &conversation, const 
     }
     conversation.request += bytes;
     QString path;
-    switch (parse(conversation.request, path)) {
+    switch (Parse(conversation.request, path)) {
     case Parsed::Incomplete: return Step::Wait;
     case Parsed::Bad: return Step::Drop;
     case Parsed::Done: break;

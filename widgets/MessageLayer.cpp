@@ -95,10 +95,10 @@ struct BoxUnderWay {
     BoxUnderWay &operator=(const BoxUnderWay &) = delete;
 };
 
-int runBox(const QString &text, const QString &caption, unsigned flags)
+int RunBox(const QString &text, const QString &caption, unsigned flags)
 {
     const BoxUnderWay underWay;
-    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     NameIcon(box);

@@ -243,9 +243,9 @@ private slots:
         QString statusWhileReturning;
         QString statusAfterTheCall;
         QString statusAtTheEnd;
-        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
             OpenDialog::Hook::QueueName(first.path);
-            editor->loadClicked();
+            editor->LoadClicked();
             // A real box, so that its loop runs.
             MessageHook::Remove();
             QTimer::singleShot(0, editor, [&] {

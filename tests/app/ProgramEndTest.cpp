@@ -243,51 +243,51 @@ private slots:
         bool oneQuestion = false;
         bool stillRunning = false;
         QList<Step> steps{
-            {selectionUp,
+            {SelectionUp,
              [] {
-                 selectionWindow()->SetItemIndex(0);
-                 selectionWindow()->ui()->nextButton->click();
+                 ShownSelectionWindow()->SetItemIndex(0);
+                 ShownSelectionWindow()->Definition()->nextButton->click();
              }},
-            {editorUpWithFile,
+            {EditorUpWithFile,
              [] {
-                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
-                 modalCharacterEditor()->ui()->loadButton->click();
+                 ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
+                 ModalCharacterEditor()->Definition()->loadButton->click();
              }},
-            {[] { return questionBox() != nullptr; },
+            {[] { return QuestionBox() != nullptr; },
              [&] {
-                 first = questionBox();
+                 first = QuestionBox();
                  sinceSignal.start();
                  ::raise(SIGTERM);
              }},
             // Time for the signal to be taken and for a question of its own.
             {[&] { return sinceSignal.isValid() && sinceSignal.elapsed() > 300; },
              [&] {
-                 oneQuestion = !first.isNull() && questionBox() == first.data();
+                 oneQuestion = !first.isNull() && QuestionBox() == first.data();
                  if (!first.isNull())
-                     press(first, reply);
+                     Press(first, reply);
              }},
         };
         if (!ends) {
             // The load goes on to its dialog, cancelled: the edit stays.
             steps.append({[] {
-                              return QApplication::activeModalWidget() == modalCharacterEditor()
-                                     && modalCharacterEditor() != nullptr;
+                              return QApplication::activeModalWidget() == ModalCharacterEditor()
+                                     && ModalCharacterEditor() != nullptr;
                           },
                           [&stillRunning] {
-                              stillRunning =
-                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
-                              modalCharacterEditor()->close();
+                              stillRunning = ModalCharacterEditor()->Definition()->levelBox->text()
+                                             == QStringLiteral("77");
+                              ModalCharacterEditor()->close();
                           }});
-            steps.append({[] { return questionBox() != nullptr; },
-                          [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({selectionUp, [] { selectionWindow()->close(); }});
+            steps.append({[] { return QuestionBox() != nullptr; },
+                          [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }});
+            steps.append({SelectionUp, [] { ShownSelectionWindow()->close(); }});
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
         QCOMPARE(run.Done(), steps.size());
         QVERIFY(oneQuestion);
         QCOMPARE(stillRunning, !ends);
-        QCOMPARE(save.onDisk(), save.original);
+        QCOMPARE(save.OnDisk(), save.original);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 

@@ -165,15 +165,15 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
         EditorDriver editor(false);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
-        editor.load(first.path);
+        editor.Load(first.path);
 
         QUrl address = QUrl::fromLocalFile(dropped.path);
         address.setHost(host);
         QMimeData data;
         data.setUrls({address});
-        const DragResult result = dragAndDrop(&form, &data, Qt::CopyAction);
+        const DragResult result = DragAndDrop(&form, &data, Qt::CopyAction);
         QVERIFY(result.enterAccepted);
         QVERIFY(result.dropAccepted);
         QCoreApplication::processEvents();
