@@ -187,11 +187,11 @@ ImportRequest ParseImport(const QByteArray &json)
         return request;
     }
     // Before Qt reads it: Qt nests as deep as the text asks.
-    if (const std::optional<QString> deep = JsonKeys::FirstTooDeep(json, JsonKeys::MaximumDepth)) {
+    if (const std::optional<QString> deep = JsonKeys::FirstTooDeep(json, JsonKeys::kMaximumDepth)) {
         request.error =
             CliText::tr("%1: the document nests deeper than %2 levels of objects and arrays.")
                 .arg(*deep)
-                .arg(JsonKeys::MaximumDepth);
+                .arg(JsonKeys::kMaximumDepth);
         return request;
     }
     QJsonParseError parseError;

@@ -55,7 +55,7 @@ QByteArray InstanceHandOver::Request(const QString &path)
     return bytes;
 }
 
-InstanceHandOver::Step InstanceHandOver::Hear(Conversation &conversation, const QByteArray &bytes)
+InstanceHandOver::Step InstanceHandOver::hear(Conversation &conversation, const QByteArray &bytes)
 {
     // Only the second start's word that it heard the answer lets the file
     // be acted on: a start that gave up waiting has told the user itself.

@@ -131,7 +131,7 @@ private:
     void hear(QLocalSocket *socket, Conversation &conversation)
     {
         const QByteArray bytes = conversation.answered.isEmpty() ? socket->readAll() : socket->read(1);
-        switch (Hear(conversation, bytes)) {
+        switch (InstanceHandOver::hear(conversation, bytes)) {
         case Step::Wait: return;
         case Step::Drop: socket->abort(); return;
         case Step::Answer:
