@@ -93,7 +93,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
             session.Message(CliText::tr("%1 was changed or removed by another program since "
                                         "korvane-cli read it: nothing was written.")
                                 .arg(session.Shown(image.FileName())));
-        else if (backupMissing)
+        else if (backUpMissing)
             session.Message(
                 CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was "
                             "written. --no-backup writes all the same."));

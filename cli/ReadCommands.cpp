@@ -83,7 +83,7 @@ int RunExport(CliSession &session, const QCommandLineParser &, const QStringList
 {
     SaveImage image;
     if (!session.LoadForReading(image, session.Enter(arguments.first())))
-        return File;
+        return kFile;
     session.OutJson(SlotJson::Slots(image.Bytes()));
     return kDone;
 }
@@ -175,7 +175,7 @@ int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStr
         if (!kept.Problem().isEmpty())
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept.").arg(session.Shown(path)));
-        return Done;
+        return kDone;
     }
     session.Out(table.Render());
     return kDone;

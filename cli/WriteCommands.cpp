@@ -176,7 +176,7 @@ int RunImport(CliSession &session, const QCommandLineParser &parser, const QStri
         if (!file.open(QIODevice::ReadOnly)) {
             session.Message(CliText::tr("Cannot read %1: %2")
                                 .arg(session.Shown(source), file.errorString()));
-            return File;
+            return kFile;
         }
         json = ReadLimited(file);
     }
@@ -213,7 +213,7 @@ int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStr
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept: there is nothing to restore.")
                             .arg(session.Shown(path)));
-        return Commands::Exit::Usage;
+        return Commands::Exit::kUsage;
     }
     SaveVersion chosen = versions.last();
     if (arguments.size() > 1) {

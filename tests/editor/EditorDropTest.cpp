@@ -226,8 +226,8 @@ private slots:
             for (const ShownMessage &m : MessageHook::Shown())
                 texts.append(QString(m.text).replace(ShownPath(save.dir.path()), QStringLiteral("DIR")));
             (drop ? droppedStatus : pickedStatus) =
-                editor.form().StatusPanelText().replace(ShownPath(save.dir.path()), "DIR");
-            QCOMPARE(editor.tabs->isVisibleTo(&editor.form()), !missing);
+                editor.Form().StatusPanelText().replace(ShownPath(save.dir.path()), "DIR");
+            QCOMPARE(editor.tabs->isVisibleTo(&editor.Form()), !missing);
         }
         QCOMPARE(droppedTexts.size(), 1);
         QCOMPARE(droppedTexts, picked);

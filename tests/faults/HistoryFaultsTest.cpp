@@ -271,8 +271,8 @@ private slots:
     // both faults, not only the folder's "Permission denied".
     void aReadOnlyFolderWithAFullHistoryDiskNamesBoth()
     {
-        const QString game = At("game");
-        const QString data = At("data");
+        const QString game = pathOf("game");
+        const QString data = pathOf("data");
         const QString save = game + QStringLiteral("/save1.fts");
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
@@ -299,7 +299,7 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.SetBytes(Pattern(28672, 32));
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             answers.withoutVersion = true;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());

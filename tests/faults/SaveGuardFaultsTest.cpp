@@ -10,7 +10,7 @@
 #include "ScriptedAnswers.h"
 
 #include "platform/SystemError.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -367,8 +367,8 @@ private slots:
                     ? kWrittenBack.arg(save, versions.isEmpty() ? QString() : versions.last().path)
                 : neither ? kFolderAndHistory.arg(game, SaveHistory(save).Folder(), reason, save)
                           : kWriteFailed;
-            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
-                problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+            if (got == SaveGuard::Outcome::Failed && saveImage.ErrMsg() != text)
+                problems << QStringLiteral("ErrMsg '%1'").arg(saveImage.ErrMsg());
             if (noRoom && ReadWholeFile(save) != oldSave)
                 problems << QStringLiteral("a full disk under a write in place touched the save");
             if (answers.versionAsked != (backedUp && !historyKept ? 1 : 0))
