@@ -41,7 +41,7 @@ struct ImportRequest {
 // Reads any subset of the document Slots makes; what only describes (sizes,
 // tab captions, type list entries) is passed over. A value is a whole
 // number, a text in the editors' integer rules, or null. A document over
-// MaximumSize, nested deeper than JsonKeys::kMaximumDepth, or with a key
+// kMaximumSize, nested deeper than JsonKeys::kMaximumDepth, or with a key
 // twice in one object, is refused.
 ImportRequest ParseImport(const QByteArray &json);
 

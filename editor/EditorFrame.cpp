@@ -432,8 +432,8 @@ void EditorFrame::dropEvent(QDropEvent *event)
                 this, [refusal] { ShowMessage(refusal); }, Qt::QueuedConnection);
         return;
     }
-    // After the drop has finished: the source waits for its answer, and the
-    // load may ask and tell the user things.
+    // Loads after the drop has finished: the source waits for its answer, and
+    // the load may ask and tell the user things.
     QMetaObject::invokeMethod(
         this, [this, name] { Guarded([this, &name] { OpenSave(name); }); }, Qt::QueuedConnection);
 }

@@ -54,7 +54,7 @@ public:
     bool ConfirmDiscardingEdits();
     // True while that question is on the screen, for whatever asked it.
     bool AskingAboutEdits() const { return askingAboutEdits_; }
-    // The colour of a field, and of a tab, whose value a write would change.
+    // Returns the colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
     // Returns the status bar's context menu, its entries enabled as they apply now.
     QMenu *StatusBarMenu();

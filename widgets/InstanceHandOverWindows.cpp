@@ -38,7 +38,7 @@ PSID sidOf(const QByteArray &user)
 }
 
 // The user's security identifier as text, or empty.
-QString userSid()
+QString UserSid()
 {
     const QByteArray user = tokenUser(::GetCurrentProcess());
     QString sid;

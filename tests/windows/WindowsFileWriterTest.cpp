@@ -278,7 +278,7 @@ private slots:
         }
         // What a kill left is at most the hidden temporary file of the last
         // round: each write removes the ones killed writes left before it.
-        QStringList left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        QStringList left = LeftOver(dir.path(), {QStringLiteral("save1.fts")});
         QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
         for (const QString &name : std::as_const(left))
             QVERIFY2(name.startsWith(QLatin1String(".korvane-")), qPrintable(name));
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(writer.Commit());
         holder.process->closeWriteChannel();
         QVERIFY(holder.process->waitForFinished(30000));
-        left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        left = LeftOver(dir.path(), {QStringLiteral("save1.fts")});
         left.sort();
         QCOMPARE(left, (QStringList{QStringLiteral(".korvane-held0000"),
                                     QStringLiteral(".korvane-notes.txt")}));

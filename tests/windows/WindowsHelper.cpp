@@ -135,9 +135,9 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("store") && arguments.size() == 7)
         return Store(arguments.mid(2));
     if (command == QLatin1String("read") && arguments.size() == 3)
-        return read(arguments[2]);
+        return Read(arguments[2]);
     if (command == QLatin1String("arguments") && arguments.size() == 3) {
-        say(ProgramArguments(argc, argv).value(2).toUtf8().constData());
+        Say(ProgramArguments(argc, argv).value(2).toUtf8().constData());
         return 0;
     }
     if (command == QLatin1String("send") && arguments.size() == 3) {
@@ -145,7 +145,7 @@ int main(int argc, char *argv[])
         Say(taken ? "taken" : "not taken");
         return taken ? 0 : 1;
     }
-    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
+    Say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
         " | arguments WORD");
     return 2;
 }
