@@ -34,7 +34,7 @@ namespace {
 // The file a command line of these arguments after the program's name opens
 // (the arguments as the system holds them: on Windows the wide command line,
 // which a test cannot give the running process).
-QString fileToOpen(const QStringList &arguments)
+QString FileToOpenIn(const QStringList &arguments)
 {
     return CommandLine::Read(QStringList{QStringLiteral("korvane")} + arguments).file;
 }
@@ -177,7 +177,7 @@ private slots:
         if (!file.isEmpty())
             file = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
 #endif
-        QCOMPARE(fileToOpen(arguments), file);
+        QCOMPARE(FileToOpenIn(arguments), file);
     }
 
     void openDialogSpeaksJapanese()
