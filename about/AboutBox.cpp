@@ -25,31 +25,31 @@ const QString kPlacementKey = ProgramIdentity::PlacementKey(u"Aboutman");
 
 // The resolution the window definition was laid out at; font sizes in
 // points are converted at it, whatever the screen says.
-constexpr int DesignDpi = 96;
+constexpr int kDesignDpi = 96;
 
-constexpr int ScrollInterval = 100; // ms a frame
-constexpr int ShadowColour = 128;   // clGray
-constexpr int TextLeft = 20;
-constexpr int ShadowShift = 3;
-constexpr int LineGap = 4;
+constexpr int kScrollInterval = 100; // ms a frame
+constexpr int kShadowColour = 128;   // clGray
+constexpr int kTextLeft = 20;
+constexpr int kShadowShift = 3;
+constexpr int kLineGap = 4;
 
 // A font's height in pixels, as a character height.
 int PixelHeight(const QFont &font)
 {
     if (font.pixelSize() > 0)
         return font.pixelSize();
-    return static_cast<int>(std::lround(font.pointSizeF() * DesignDpi / 72.0));
+    return static_cast<int>(std::lround(font.pointSizeF() * kDesignDpi / 72.0));
 }
 
 // Size in points from a height in pixels, and back, each rounded.
 int PointsFromPixels(int height)
 {
-    return static_cast<int>(std::lround(std::abs(height) * 72.0 / DesignDpi));
+    return static_cast<int>(std::lround(std::abs(height) * 72.0 / kDesignDpi));
 }
 
 int PixelsFromPoints(int points)
 {
-    return static_cast<int>(std::lround(points * static_cast<double>(DesignDpi) / 72.0));
+    return static_cast<int>(std::lround(points * static_cast<double>(kDesignDpi) / 72.0));
 }
 
 } // namespace
@@ -89,8 +89,8 @@ AboutBox::AboutBox(Creation creation, QWidget *owner)
     // Stored disabled with the framework's default interval; set-up starts it.
     scrollTimer_ = new QTimer(this);
     scrollTimer_->setInterval(1000);
-    connect(scrollTimer_, &QTimer::timeout, this, [this] { Guarded([this] { scrollTicked(); }); });
-    connect(ui_->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { okClicked(); }); });
+    connect(scrollTimer_, &QTimer::timeout, this, [this] { Guarded([this] { ScrollTicked(); }); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] { Guarded([this] { OkClicked(); }); });
 }
 
 AboutBox::~AboutBox() = default;
@@ -133,11 +133,11 @@ void AboutBox::FormCreate()
     font.setStyleStrategy(QFont::NoAntialias);
     surfaceFont_ = font;
 
-    scrollTimer_->setInterval(ScrollInterval);
+    scrollTimer_->setInterval(kScrollInterval);
     scrollTimer_->start();
 }
 
-void AboutBox::scrollTicked()
+void AboutBox::ScrollTicked()
 {
     const QStringList lines = MemoLines();
     {
@@ -152,15 +152,15 @@ void AboutBox::scrollTicked()
         canvas.setBrush(Qt::NoBrush);
 
         canvas.setFont(surfaceFont_);
-        const int pitch = std::abs(PixelHeight(surfaceFont_)) + LineGap;
+        const int pitch = std::abs(PixelHeight(surfaceFont_)) + kLineGap;
         // Positions name the top of the text; the painter wants its baseline.
         const int ascent = canvas.fontMetrics().ascent();
         for (int i = 0; i < lines.size(); ++i) {
             const int top = pitch * i + scrollOffset_;
-            canvas.setPen(QColor(ShadowColour, ShadowColour, ShadowColour));
-            canvas.drawText(QPoint(TextLeft + ShadowShift, top + ShadowShift + ascent), lines[i]);
+            canvas.setPen(QColor(kShadowColour, kShadowColour, kShadowColour));
+            canvas.drawText(QPoint(kTextLeft + kShadowShift, top + kShadowShift + ascent), lines[i]);
             canvas.setPen(Qt::black);
-            canvas.drawText(QPoint(TextLeft, top + ascent), lines[i]);
+            canvas.drawText(QPoint(kTextLeft, top + ascent), lines[i]);
         }
 
         --scrollOffset_;
@@ -170,7 +170,7 @@ void AboutBox::scrollTicked()
     ui_->scrollView->setPixmap(QPixmap::fromImage(surface_));
 }
 
-void AboutBox::okClicked()
+void AboutBox::OkClicked()
 {
     close();
 }

@@ -25,7 +25,7 @@ public:
     // available; the box does it itself before it loads its pictures.
     static void RegisterPictures();
 
-    Ui::AboutBox *ui() const { return ui_.get(); }
+    Ui::AboutBox *Definition() const { return ui_.get(); }
     QTimer *ScrollTimer() const { return scrollTimer_; }
 
     // Where the text's first line stands on the surface, in pixels.
@@ -43,8 +43,8 @@ public:
     QStringList MemoLines() const;
 
 public slots:
-    void scrollTicked();
-    void okClicked();
+    void ScrollTicked();
+    void OkClicked();
 
 protected:
     void FormCreate() override;

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool japanese()
+bool Japanese()
 {
     return QLocale::system().language() == QLocale::Japanese;
 }
@@ -21,7 +21,7 @@ bool japanese()
 // "scheme:/..." as an address gives it; a drive letter ("C:/") has a scheme
 // of one letter and stays a file name, as does a name with a colon and no
 // slash after it ("a:b.fts").
-bool looksLikeUrl(const QString &argument)
+bool LooksLikeUrl(const QString &argument)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:/"));
     return argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
@@ -62,7 +62,7 @@ CommandLine CommandLine::Read(const QStringList &arguments)
     }
 
     QString name = argument;
-    if (looksLikeUrl(argument)) {
+    if (LooksLikeUrl(argument)) {
         const QUrl url(argument);
         if (!FileAddress::NamesThisComputer(url)) {
             line.refusal = FileAddress::NotLocalText(argument);
@@ -78,7 +78,7 @@ CommandLine CommandLine::Read(const QStringList &arguments)
 
 QString CommandLine::HelpText()
 {
-    if (japanese())
+    if (Japanese())
         return QStringLiteral(
             "使い方: korvane [ファイル]\n"
             "「KORVANE ～since 2047～」のセーブデータの人物と機体を書き換えます。\n"
@@ -107,7 +107,7 @@ QString CommandLine::VersionText()
 
 QString CommandLine::NoDisplayText()
 {
-    if (japanese())
+    if (Japanese())
         return QStringLiteral("korvane: ウィンドウを開くディスプレイがありません（DISPLAY も "
                               "WAYLAND_DISPLAY も設定されていないか、つながりません）。"
                               "korvane-cli はディスプレイなしで使えます。\n");

@@ -48,9 +48,9 @@ SelectionWindow::SelectionWindow(Creation creation, QWidget *owner)
         item->installEventFilter(this);
 
     connect(ui_->nextButton, &QPushButton::clicked, this,
-            [this] { Guarded([this] { nextClicked(); }); });
+            [this] { Guarded([this] { NextClicked(); }); });
     connect(ui_->quitButton, &QPushButton::clicked, this,
-            [this] { Guarded([this] { quitClicked(); }); });
+            [this] { Guarded([this] { QuitClicked(); }); });
 }
 
 SelectionWindow::~SelectionWindow() = default;
@@ -100,7 +100,7 @@ bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
     return FormBase::eventFilter(watched, event);
 }
 
-void SelectionWindow::nextClicked()
+void SelectionWindow::NextClicked()
 {
     // The file the program was started with goes to the first editor only.
     const auto handOver = [this](EditorFrame &editor) {
@@ -117,7 +117,7 @@ void SelectionWindow::nextClicked()
     }
 }
 
-void SelectionWindow::quitClicked()
+void SelectionWindow::QuitClicked()
 {
     if (MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("書き換え"),
                    MB_YESNO | MB_ICONQUESTION)

@@ -22,7 +22,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
-    Ui::SelectionWindow *ui() const { return ui_.get(); }
+    Ui::SelectionWindow *Definition() const { return ui_.get(); }
 
     // A file the first editor opened loads as it first shows (the file the
     // program was started with); empty: none.
@@ -30,8 +30,8 @@ public:
     QString PendingFile() const { return fileToOpen_; }
 
 public slots:
-    void nextClicked();
-    void quitClicked();
+    void NextClicked();
+    void QuitClicked();
 
 protected:
     void FormCreate() override;

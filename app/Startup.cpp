@@ -33,7 +33,7 @@ namespace {
 // The icon decoded by hand, without the image plugins' scan: each file an
 // icon file or a PNG, the picture of one size. A file it cannot decode is
 // read the usual way.
-QIcon readIcon(const QStringList &files)
+QIcon ReadIcon(const QStringList &files)
 {
     QIcon icon;
     for (const QString &path : files) {
@@ -57,7 +57,7 @@ QIcon readIcon(const QStringList &files)
 // the file's time and size and the kind of pixmap, each number written as
 // hexadecimal digits byte by byte, the low digit first.
 template <class Number>
-QString hexDigits(Number value)
+QString HexDigits(Number value)
 {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
     QString text;
@@ -75,7 +75,7 @@ QString hexDigits(Number value)
 // start-up. Decoded here without the reader and handed to the pixmap cache
 // under the key the style's read looks for, it is the same picture without
 // the plugins. Should Qt's key differ, the style reads it as before.
-void preloadStylePictures()
+void PreloadStylePictures()
 {
     QFile file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
     if (!file.open(QIODevice::ReadOnly))
@@ -91,8 +91,8 @@ void preloadStylePictures()
     const QFileInfo info(file.fileName());
     constexpr uint kPixmapType = 0; // QPlatformPixmap::PixmapType
     const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath()
-                        + hexDigits(uint(info.lastModified().toSecsSinceEpoch()))
-                        + hexDigits(quint64(info.size())) + hexDigits(kPixmapType);
+                        + HexDigits(uint(info.lastModified().toSecsSinceEpoch()))
+                        + HexDigits(quint64(info.size())) + HexDigits(kPixmapType);
     QPixmapCache::insert(key, QPixmap::fromImage(picture));
 }
 
@@ -153,9 +153,9 @@ void SetUpApplication()
     InstallEditorHelp();
     // The title bar's 16 px get a picture drawn for them, not the 32 px one
     // squeezed. Read at once: decoded by hand it costs no measurable start-up time.
-    QApplication::setWindowIcon(readIcon({QStringLiteral(":/mainicon.ico"),
+    QApplication::setWindowIcon(ReadIcon({QStringLiteral(":/mainicon.ico"),
                                           QStringLiteral(":/mainicon16.png")}));
-    preloadStylePictures();
+    PreloadStylePictures();
 }
 
 int RunKorvane(bool firstInstance, const CommandLine &line, const QString &lockProblem)

@@ -23,7 +23,7 @@ namespace {
 
 struct Image {
     QByteArray bytes;              // the plain loop's buffer
-    SaveImage dump;                // the same bytes, loaded from a file
+    SaveImage saveImage;           // the same bytes, loaded from a file
     std::vector<qint32> positions; // random, every field wholly inside
 };
 
@@ -45,8 +45,8 @@ Image &ImageOf(qint64 size)
     if (!file.open(QIODevice::WriteOnly) || file.write(image.bytes) != size)
         qFatal("cannot write %s", qPrintable(path));
     file.close();
-    image.dump.SetFileName(path);
-    if (!image.dump.Load() || image.dump.GetSize() != size)
+    image.saveImage.SetFileName(path);
+    if (!image.saveImage.Load() || image.saveImage.GetSize() != size)
         qFatal("cannot load %s", qPrintable(path));
     // Enough positions that the large image is met all over, not in cache.
     const size_t count = size > (1 << 20) ? size_t(1) << 20 : size_t(1) << 14;
@@ -73,25 +73,25 @@ void PlainWrite(char *data, qint32 p, T value)
 }
 
 template <typename T>
-T DumpRead(const SaveImage &dump, qint32 p)
+T ReadThrough(const SaveImage &saveImage, qint32 p)
 {
     if constexpr (sizeof(T) == 1)
-        return dump.ReadByte(p);
+        return saveImage.ReadByte(p);
     else if constexpr (sizeof(T) == 2)
-        return dump.ReadWord(p);
+        return saveImage.ReadWord(p);
     else
-        return dump.ReadLongWord(p);
+        return saveImage.ReadLongWord(p);
 }
 
 template <typename T>
-void DumpWrite(SaveImage &dump, qint32 p, T value)
+void WriteThrough(SaveImage &saveImage, qint32 p, T value)
 {
     if constexpr (sizeof(T) == 1)
-        dump.WriteByte(value, p);
+        saveImage.WriteByte(value, p);
     else if constexpr (sizeof(T) == 2)
-        dump.WriteWord(value, p);
+        saveImage.WriteWord(value, p);
     else
-        dump.WriteLongWord(value, p);
+        saveImage.WriteLongWord(value, p);
 }
 
 template <typename T, bool plain>
@@ -105,7 +105,7 @@ void Read(benchmark::State &state, qint64 size)
             if constexpr (plain)
                 sum += PlainRead<T>(data, p);
             else
-                sum += DumpRead<T>(image.dump, p);
+                sum += ReadThrough<T>(image.saveImage, p);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -123,7 +123,7 @@ void Write(benchmark::State &state, qint64 size)
             if constexpr (plain)
                 PlainWrite<T>(data, p, value);
             else
-                DumpWrite<T>(image.dump, p, value);
+                WriteThrough<T>(image.saveImage, p, value);
             ++value;
         }
         benchmark::ClobberMemory();

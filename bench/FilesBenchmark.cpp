@@ -6,7 +6,7 @@
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveImage.h"
 
@@ -76,12 +76,12 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     std::vector<double> loads, saves;
     auto loadSave = [&] {
         // Destroyed, and its image released, after the clock has stopped.
-        SaveImage dump;
-        dump.SetFileName(save);
+        SaveImage saveImage;
+        saveImage.SetFileName(save);
         const double start = MonotonicSeconds();
-        const bool loaded = dump.Load();
+        const bool loaded = saveImage.Load();
         const double middle = MonotonicSeconds();
-        const bool saved = loaded && dump.Save();
+        const bool saved = loaded && saveImage.Save();
         const double end = MonotonicSeconds();
         loads.push_back(middle - start);
         saves.push_back(end - middle);
@@ -95,17 +95,17 @@ void LoadSaveAgainstCopy(benchmark::State &state, qint64 size)
     const bool guarded = size < (qint64(256) << 20);
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     auto guardedWrite = [&] {
-        SaveImage dump;
-        BackupCopier copier;
+        SaveImage saveImage;
+        BackUpCopier copier;
         SaveGuard guard;
-        dump.SetFileName(save);
-        if (!dump.Load())
+        saveImage.SetFileName(save);
+        if (!saveImage.Load())
             return -1.0;
-        guard.Remember(dump);
+        guard.Remember(saveImage);
         // Another byte each time, so that every write keeps a new version.
-        dump.WriteByte(quint8(guardedWrites.size()), 0);
+        saveImage.WriteByte(quint8(guardedWrites.size()), 0);
         const double start = MonotonicSeconds();
-        const bool written = guard.Write(dump, copier, {}) == SaveGuard::Outcome::Written;
+        const bool written = guard.Write(saveImage, copier, {}) == SaveGuard::Outcome::Written;
         return written ? MonotonicSeconds() - start : -1.0;
     };
 

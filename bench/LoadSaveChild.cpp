@@ -33,10 +33,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     {
-        SaveImage dump;
-        dump.SetFileName(QString::fromLocal8Bit(argv[1]));
-        if (!dump.Load() || !dump.Save()) {
-            std::fprintf(stderr, "%s\n", qPrintable(dump.ErrMsg()));
+        SaveImage saveImage;
+        saveImage.SetFileName(QString::fromLocal8Bit(argv[1]));
+        if (!saveImage.Load() || !saveImage.Save()) {
+            std::fprintf(stderr, "%s\n", qPrintable(saveImage.ErrMsg()));
             return 1;
         }
     }

@@ -1,5 +1,5 @@
 // The windows in process, under the offscreen platform unless told another:
-// one frame of the about box (scrollTicked) against its 100 ms tick, one tab
+// one frame of the about box (ScrollTicked) against its 100 ms tick, one tab
 // change in each editor (StoreSlot of the shown slot, ShowSlot of the new
 // one, as a user's pick runs it) and ShowSlot alone; each also until the
 // window has painted it and the event loop is idle again.
@@ -39,7 +39,7 @@ std::unique_ptr<CreatedForm<Reachable<Editor>>> OpenEditorWithSample()
     auto form = std::make_unique<CreatedForm<Reachable<Editor>>>();
     form->show();
     OpenDialog::Hook::QueueName(QStringLiteral(KORVANE_SAMPLE_SAVE));
-    form->ui()->loadButton->click();
+    form->Definition()->loadButton->click();
     QApplication::processEvents();
     return form;
 }
@@ -48,14 +48,14 @@ template <class Editor>
 void TabChange(benchmark::State &state, bool untilPainted)
 {
     auto form = OpenEditorWithSample<Editor>();
-    TabControl *tabs = form->ui()->slotTabs;
+    TabControl *tabs = form->Definition()->slotTabs;
     if (!tabs->isVisible()) {
         state.SkipWithError("the sample save did not load");
         return;
     }
-    int tab = tabs->currentIndex();
+    int tab = tabs->CurrentIndex();
     for (auto _ : state) {
-        tab = (tab + 1) % tabs->count();
+        tab = (tab + 1) % tabs->Count();
         tabs->SelectTab(tab);
         if (untilPainted)
             QApplication::processEvents();
@@ -84,7 +84,7 @@ void AboutFrame(benchmark::State &state, bool untilPainted)
     box->show();
     QApplication::processEvents();
     for (auto _ : state) {
-        box->scrollTicked();
+        box->ScrollTicked();
         if (untilPainted)
             QApplication::processEvents();
     }

@@ -95,12 +95,12 @@ def main(paths):
         for op in ("read", "write"):
             for bits in (8, 16, 32):
                 base = "accessors/%s%d/%s" % (op, bits, size)
-                dump, plain = runs.get(base + "/SaveImage"), runs.get(base + "/plain")
+                image, plain = runs.get(base + "/SaveImage"), runs.get(base + "/plain")
                 label = "%s %d-bit, random, %s image" % (op, bits, size.replace("KiB", " KiB").replace("MiB", " MiB"))
-                if not dump or not plain or "error" in dump or "error" in plain:
+                if not image or not plain or "error" in image or "error" in plain:
                     row(label, "failed", "", "", "≤ 3 ×", False)
                     continue
-                d = 1e9 / dump["items_per_second"]
+                d = 1e9 / image["items_per_second"]
                 p = 1e9 / plain["items_per_second"]
                 row(label, "%.2f ns" % d, "%.2f ns (memcpy loop)" % p, "%.2f" % (d / p), "≤ 3 ×", d / p <= 3)
 

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 
 #include "cli/CliText.h"
+#include "cli/Commands.h"
 
 QCommandLineOption CliCommand::Json()
 {
@@ -9,7 +10,7 @@ QCommandLineOption CliCommand::Json()
                               CliText::tr("Prints one JSON document instead of a table."));
 }
 
-QCommandLineOption CliCommand::NoBackup()
+QCommandLineOption CliCommand::NoBackUp()
 {
     return QCommandLineOption(
         QStringLiteral("no-backup"),
@@ -45,5 +46,5 @@ QCommandLineOption CliCommand::Help()
 QCommandLineOption CliCommand::Version()
 {
     return QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
-                              CliText::tr("Shows the version of korvane-cli."));
+                              CliText::tr("Shows the version of %1.").arg(Commands::Program()));
 }

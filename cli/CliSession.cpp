@@ -15,7 +15,7 @@
 #include <cerrno>
 
 namespace {
-const QString kProgram = QStringLiteral("korvane-cli");
+const QString kProgram = Commands::Program();
 } // namespace
 
 void CliSession::Out(const QString &text)
@@ -39,7 +39,7 @@ int CliSession::Finish(int code)
     if (!outFailed_)
         return code;
     Message(CliText::tr("Standard output could not be written: %1").arg(outError_));
-    return Commands::Exit::File;
+    return Commands::Exit::kFile;
 }
 
 void CliSession::Message(const QString &line)
@@ -54,7 +54,7 @@ int CliSession::UsageError(const QString &message, const QString &command)
         Message(CliText::tr("See '%1 --help'.").arg(kProgram));
     else
         Message(CliText::tr("See '%1 help %2'.").arg(kProgram, command));
-    return Commands::Exit::Usage;
+    return Commands::Exit::kUsage;
 }
 
 int CliSession::Refuse(const QStringList &problems)
@@ -62,7 +62,7 @@ int CliSession::Refuse(const QStringList &problems)
     for (const QString &problem : problems)
         Message(problem);
     Message(CliText::tr("Nothing was written."));
-    return Commands::Exit::Usage;
+    return Commands::Exit::kUsage;
 }
 
 QString CliSession::Enter(const QString &given)

@@ -22,15 +22,15 @@ public:
     // decides the exit code at the end.
     void Out(const QString &text);
     void OutJson(const QJsonObject &object);
-    // The end of a run: the code, or Exit::File with a message when
+    // The end of a run: the code, or Exit::kFile with a message when
     // standard output could not be written.
     int Finish(int code);
 
     // One message line on standard error, after "korvane-cli: ".
     void Message(const QString &line);
-    // A usage error with the pointer to the help; Exit::Usage.
+    // A usage error with the pointer to the help; Exit::kUsage.
     int UsageError(const QString &message, const QString &command = QString());
-    // Values found wrong before anything was written; Exit::Usage.
+    // Values found wrong before anything was written; Exit::kUsage.
     int Refuse(const QStringList &problems);
 
     // A file named on the command line, in the one form of paths that the

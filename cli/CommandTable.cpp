@@ -10,35 +10,37 @@
 #include "cli/WriteCommands.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-const QString kProgram = QStringLiteral("korvane-cli");
+const QString kProgram = Commands::Program();
 // An argument that begins with this is one the parser must take as a value
 // ("-1" as a slot, not the option "1"); it is taken off again afterwards.
 const QString kValueMark = QStringLiteral("\uE000");
 
 int ShowHelp(CliSession &session, const QCommandLineParser &, const QStringList &arguments);
 
+CliCommand HelpCommand()
+{
+    return {.name = QStringLiteral("help"),
+            .syntax = QStringLiteral("[COMMAND]"),
+            .summary = CliText::tr("Shows the help of %1 or of one command.").arg(kProgram),
+            .description = CliText::tr("Shows the help of %1, or of the command named.").arg(kProgram),
+            .example = QStringLiteral("help set"),
+            .options = {},
+            .arguments = {{QStringLiteral("COMMAND"), CliText::tr("One of the commands above.")}},
+            .minimum = 0,
+            .maximum = 1,
+            .handler = ShowHelp};
+}
+
+// The commands in the order the help lists them.
 QList<CliCommand> BuildTable()
 {
-    QList<CliCommand> table = ReadCommands::List();
-    const QList<CliCommand> writing = WriteCommands::List();
-    // The order of the help: show, set, export, import, diff, history, restore.
-    table.insert(1, writing.at(0));
-    table.insert(3, writing.at(1));
-    table.append(writing.at(2));
-    table.append(CliCommand{QStringLiteral("help"),
-                            QStringLiteral("[COMMAND]"),
-                            CliText::tr("Shows the help of korvane-cli or of one command."),
-                            CliText::tr("Shows the help of korvane-cli, or of the command named."),
-                            QStringLiteral("korvane-cli help set"),
-                            {},
-                            {{QStringLiteral("COMMAND"), CliText::tr("One of the commands above.")}},
-                            0,
-                            1,
-                            ShowHelp});
-    return table;
+    return {ReadCommands::Show(),     WriteCommands::Set(), ReadCommands::Export(),
+            WriteCommands::Import(),  ReadCommands::Diff(), ReadCommands::History(),
+            WriteCommands::Restore(), HelpCommand()};
 }
 
 // The edits from one name to the other (Levenshtein).
@@ -116,7 +118,7 @@ QString FieldsText(int width)
     return CliText::tr("Fields:") + u'\n' + DefinitionList(rows, width)
            + Wrapped(CliText::tr("SLOT: 0 (the protagonist) to %1. A VALUE is an integer as the "
                                  "editors take it: 12, +12, $1F, 0x1F.")
-                         .arg(SaveLayout::SlotCount - 1),
+                         .arg(SaveLayout::kSlotCount - 1),
                      width)
            + u'\n';
 }
@@ -148,9 +150,37 @@ QString OptionsText(const QList<QCommandLineOption> &options, int width)
     return CliText::tr("Options:") + u'\n' + DefinitionList(rows, width);
 }
 
+QString ExampleLine(const CliCommand &command)
+{
+    return kProgram + u' ' + command.example;
+}
+
+// The options korvane-cli takes before a command and every command takes.
+QList<QCommandLineOption> HelpAndVersion()
+{
+    return {CliCommand::Help(), CliCommand::Version()};
+}
+
+// Answers --help and --version, with the top help or the help of command
+// when one is given; nothing when neither was asked for.
+std::optional<int> AnswerHelpOrVersion(CliSession &session, const QCommandLineParser &parser,
+                                       const CliCommand *command)
+{
+    if (parser.isSet(CliCommand::Help())) {
+        const int width = session.Streams().width;
+        session.Out(command ? CommandTable::CommandHelp(*command, width) : CommandTable::TopHelp(width));
+        return Commands::Exit::kDone;
+    }
+    if (parser.isSet(CliCommand::Version())) {
+        session.Out(Commands::VersionLine() + u'\n');
+        return Commands::Exit::kDone;
+    }
+    return std::nullopt;
+}
+
 QList<QCommandLineOption> OptionsOf(const CliCommand &command)
 {
-    return command.options + QList<QCommandLineOption>{CliCommand::Help(), CliCommand::Version()};
+    return command.options + HelpAndVersion();
 }
 
 int ShowHelp(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
@@ -158,14 +188,14 @@ int ShowHelp(CliSession &session, const QCommandLineParser &, const QStringList 
     const int width = session.Streams().width;
     if (arguments.isEmpty()) {
         session.Out(CommandTable::TopHelp(width));
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     const QString name = arguments.first();
     const CliCommand *command = CommandTable::Named(name);
     if (command == nullptr)
         return session.UsageError(CliText::tr("Unknown command '%1'.").arg(name));
     session.Out(CommandTable::CommandHelp(*command, width));
-    return Commands::Exit::Done;
+    return Commands::Exit::kDone;
 }
 
 // One command for the manual page: its usage as a heading (help2man makes a
@@ -181,7 +211,7 @@ QString ManualSection(const CliCommand &command)
         rows.append({QStringLiteral("--") + option.names().first(), option.description()});
     if (!rows.isEmpty())
         text += DefinitionList(rows, width) + u'\n';
-    return text + QStringLiteral("  ") + CliText::tr("Example: %1").arg(command.example) + u'\n';
+    return text + QStringLiteral("  ") + CliText::tr("Example: %1").arg(ExampleLine(command)) + u'\n';
 }
 
 // Every command's part after the top help, for the manual page.
@@ -205,14 +235,8 @@ int RunCommand(CliSession &session, const CliCommand &command, const QStringList
                                                     : UnknownOption(unknown.first(), options),
                                   command.name);
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out(CommandTable::CommandHelp(command, session.Streams().width));
-        return Commands::Exit::Done;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        session.Out(Commands::VersionLine() + u'\n');
-        return Commands::Exit::Done;
-    }
+    if (const std::optional<int> answered = AnswerHelpOrVersion(session, parser, &command))
+        return *answered;
     const QStringList given = Unmarked(parser.positionalArguments());
     const qsizetype count = given.size();
     if (count < command.minimum || (command.maximum >= 0 && count > command.maximum))
@@ -253,7 +277,7 @@ QString CommandTable::TopHelp(int width)
         commands.append({command.name, command.summary});
     text += CliText::tr("Commands:") + u'\n' + DefinitionList(commands, width) + u'\n';
     text += FieldsText(width) + u'\n' + ExitText(width) + u'\n';
-    text += OptionsText({CliCommand::Help(), CliCommand::Version()}, width) + u'\n';
+    text += OptionsText(HelpAndVersion(), width) + u'\n';
     text += Wrapped(CliText::tr("'%1 help COMMAND' or '%1 COMMAND --help' tells more about one "
                                 "command.")
                         .arg(kProgram),
@@ -273,9 +297,9 @@ QString CommandTable::CommandHelp(const CliCommand &command, int width)
     if (!command.arguments.isEmpty())
         text += CliText::tr("Arguments:") + u'\n' + DefinitionList(command.arguments, width) + u'\n';
     text += OptionsText(OptionsOf(command), width) + u'\n';
-    if (command.name == u"set")
+    if (command.listsFields)
         text += FieldsText(width) + u'\n';
-    text += CliText::tr("Example:") + u'\n' + QStringLiteral("  ") + command.example + u'\n';
+    text += CliText::tr("Example:") + u'\n' + QStringLiteral("  ") + ExampleLine(command) + u'\n';
     return text;
 }
 
@@ -283,7 +307,7 @@ int CommandTable::Run(CliSession &session, const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QList<QCommandLineOption> options{CliCommand::Help(), CliCommand::Version()};
+    const QList<QCommandLineOption> options = HelpAndVersion();
     for (const QCommandLineOption &option : options)
         parser.addOption(option);
     // The whole help, every command's too, for the manual page.
@@ -303,20 +327,14 @@ int CommandTable::Run(CliSession &session, const QStringList &arguments)
     if (parser.isSet(complete)) {
         const QStringList candidates = Completion::Candidates(Unmarked(parser.positionalArguments()));
         session.Out(candidates.isEmpty() ? QString() : candidates.join(u'\n') + u'\n');
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (parser.isSet(helpAll)) {
         session.Out(WholeHelp());
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        session.Out(TopHelp(session.Streams().width));
-        return Commands::Exit::Done;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        session.Out(Commands::VersionLine() + u'\n');
-        return Commands::Exit::Done;
-    }
+    if (const std::optional<int> answered = AnswerHelpOrVersion(session, parser, nullptr))
+        return *answered;
     const QStringList positional = Unmarked(parser.positionalArguments());
     if (positional.isEmpty())
         return session.UsageError(CliText::tr("A command is missing."));

@@ -13,9 +13,14 @@ int Run(const QStringList &arguments, const Streams &streams)
     return session.Finish(CommandTable::Run(session, arguments));
 }
 
+QString Program()
+{
+    return QStringLiteral("korvane-cli");
+}
+
 QString VersionLine()
 {
-    return QStringLiteral("korvane-cli ") + QStringLiteral(KORVANE_VERSION);
+    return Program() + u' ' + QStringLiteral(KORVANE_VERSION);
 }
 
 } // namespace Commands

@@ -10,12 +10,12 @@ namespace Commands {
 
 // The exit codes, the same for every command.
 namespace Exit {
-inline constexpr int Done = 0;   // done; for diff: the files do not differ
-inline constexpr int Differ = 1; // diff: the files differ
+inline constexpr int kDone = 0;   // done; for diff: the files do not differ
+inline constexpr int kDiffer = 1; // diff: the files differ
 // Bad usage, a value out of range, bad or oversized JSON: nothing written.
-inline constexpr int Usage = 2;
+inline constexpr int kUsage = 2;
 // A file could not be read or written, or a write was refused: nothing written.
-inline constexpr int File = 3;
+inline constexpr int kFile = 3;
 } // namespace Exit
 
 struct Streams {
@@ -34,6 +34,9 @@ struct Streams {
 
 // arguments as main gets them, the program's name first.
 int Run(const QStringList &arguments, const Streams &streams);
+
+// The tool's name as a user types it, "korvane-cli".
+QString Program();
 
 // The tool's version line, "korvane-cli 1.0.0".
 QString VersionLine();

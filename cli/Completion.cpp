@@ -51,7 +51,7 @@ QStringList Candidates(const QStringList &words)
         for (const SlotNames::Table &table : SlotNames::Tables())
             candidates << table.name;
     } else if (argument == u"SLOT") {
-        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot)
+        for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot)
             candidates << QString::number(slot);
     } else if (argument == u"FIELD=VALUE") {
         if (const SlotNames::Table *table = SlotNames::Named(given.value(1))) {

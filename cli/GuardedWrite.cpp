@@ -4,7 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/CliText.h"
 #include "cli/DiffText.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
@@ -20,7 +20,7 @@ QString Report(const CliSession &session, const SaveImage &image, const QString 
         return CliText::tr("%1 written anew: %2.").arg(path, changed);
     const QList<SaveVersion> versions = SaveHistory(image.FileName()).Versions();
     const QString version = versions.isEmpty() ? QString() : versions.last().name;
-    const QString backUp = BackupCopier().MakeBackUpFileName(path);
+    const QString backUp = BackUpCopier().MakeBackUpFileName(path);
     if (backedUp && kept)
         return CliText::tr("%1 written: %2. The file before is kept as %3 and as version %4.")
             .arg(path, changed, backUp, version);
@@ -52,27 +52,27 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
         if (!grows.isEmpty())
             text += grows + u'\n';
         session.Out(text + CliText::tr("Nothing was written (--dry-run).") + u'\n');
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     }
     if (session.Streams().beforeWrite)
         session.Streams().beforeWrite();
 
-    BackupCopier copier;
+    BackUpCopier copier;
     bool changed = false;
-    bool backupMissing = false;
+    bool backUpMissing = false;
     bool versionMissing = false;
     SaveGuard::Answers answers;
     answers.overwriteChanged = [&](const QString &) {
         changed = true;
         return false;
     };
-    answers.writeWithoutBackup = [&] {
-        backupMissing = true;
-        return options.noBackup;
+    answers.writeWithoutBackUp = [&] {
+        backUpMissing = true;
+        return options.noBackUp;
     };
     answers.writeWithoutVersion = [&] {
         versionMissing = true;
-        return options.noBackup;
+        return options.noBackUp;
     };
     const SaveGuard::Outcome outcome = guard.Write(image, copier, answers);
     switch (outcome) {
@@ -87,13 +87,13 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
                               .arg(image.GetSize());
             session.Message(line);
         }
-        return Commands::Exit::Done;
+        return Commands::Exit::kDone;
     case SaveGuard::Outcome::Declined:
         if (changed)
             session.Message(CliText::tr("%1 was changed or removed by another program since "
                                         "korvane-cli read it: nothing was written.")
                                 .arg(session.Shown(image.FileName())));
-        else if (backupMissing)
+        else if (backUpMissing)
             session.Message(
                 CliText::tr("Neither the .BAK nor the copy in the history could be made: nothing was "
                             "written. --no-backup writes all the same."));
@@ -104,9 +104,9 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
                                         "history: nothing was written. --no-backup writes all the "
                                         "same."));
         }
-        return Commands::Exit::File;
+        return Commands::Exit::kFile;
     case SaveGuard::Outcome::Failed: break;
     }
     session.Message(session.WriteFailure(image));
-    return Commands::Exit::File;
+    return Commands::Exit::kFile;
 }

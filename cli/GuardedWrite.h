@@ -11,7 +11,7 @@ class SaveImage;
 class GuardedWrite {
 public:
     struct Options {
-        bool noBackup = false; // write even when the .BAK or the version cannot be kept
+        bool noBackUp = false; // write even when the .BAK or the version cannot be kept
         bool quiet = false;    // no line on success
         bool dryRun = false;   // print what would change instead
     };

@@ -12,7 +12,7 @@ namespace JsonKeys {
 
 // The deepest an import's document may nest its objects and arrays; a
 // save's JSON nests three levels.
-inline constexpr int MaximumDepth = 64;
+inline constexpr int kMaximumDepth = 64;
 
 // The place of the first object or array of json that stands deeper than
 // depth levels (".characters[0].a.b"), or nothing when none does. json need

@@ -16,10 +16,15 @@
 
 namespace {
 
-using Commands::Exit::Done;
-using Commands::Exit::File;
+using Commands::Exit::kDone;
+using Commands::Exit::kFile;
 
-const QString kFile = QStringLiteral("FILE");
+const QString kFileName = QStringLiteral("FILE");
+
+std::pair<QString, QString> FileArgument()
+{
+    return {kFileName, CliText::tr("The save file.")};
+}
 
 // The tables' columns are named by the fields: by their command-line names,
 // or in Japanese by their labels in the editors.
@@ -41,7 +46,7 @@ QString SlotsText(const QByteArray &image, bool japanese)
         }
         TextTable rows(right);
         rows.AddRow(header);
-        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+        for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
             QStringList row{QString::number(slot), SaveLayout::TabCaptions().at(slot)};
             for (const SaveLayout::Field &field : table.table->fields) {
                 const std::optional<int> value =
@@ -59,41 +64,41 @@ QString SlotsText(const QByteArray &image, bool japanese)
     return text;
 }
 
-int Show(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunShow(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.first());
     SaveImage image;
     if (!session.LoadForReading(image, path))
-        return File;
-    if (parser.isSet(QStringLiteral("json"))) {
+        return kFile;
+    if (parser.isSet(CliCommand::Json())) {
         session.OutJson(SlotJson::Slots(image.Bytes()));
-        return Done;
+        return kDone;
     }
     session.Out(CliText::tr("%1: %2 bytes").arg(session.Shown(path)).arg(image.GetSize()) + u'\n'
                 + SlotsText(image.Bytes(), session.Japanese()));
-    return Done;
+    return kDone;
 }
 
-int Export(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
+int RunExport(CliSession &session, const QCommandLineParser &, const QStringList &arguments)
 {
     SaveImage image;
     if (!session.LoadForReading(image, session.Enter(arguments.first())))
-        return File;
+        return kFile;
     session.OutJson(SlotJson::Slots(image.Bytes()));
-    return Done;
+    return kDone;
 }
 
-int Diff(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunDiff(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString pathA = session.Enter(arguments.at(0));
     const QString pathB = session.Enter(arguments.at(1));
     SaveImage a;
     SaveImage b;
     if (!session.LoadForReading(a, pathA) || !session.LoadForReading(b, pathB))
-        return File;
+        return kFile;
     const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(a.Bytes(), b.Bytes());
-    const int code = differences.Empty() ? Done : Commands::Exit::Differ;
-    if (parser.isSet(QStringLiteral("json"))) {
+    const int code = differences.Empty() ? kDone : Commands::Exit::kDiffer;
+    if (parser.isSet(CliCommand::Json())) {
         QJsonObject document =
             SlotJson::Differences(differences, QStringLiteral("a"), QStringLiteral("b"));
         document.insert(QStringLiteral("sizes"), QJsonObject{{QStringLiteral("a"), a.GetSize()},
@@ -115,7 +120,7 @@ int Diff(CliSession &session, const QCommandLineParser &parser, const QStringLis
     return code;
 }
 
-int History(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.first());
     const SaveHistory kept(path);
@@ -130,7 +135,7 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
     else if (!versions.isEmpty())
         session.Message(session.ReadFailure(image, path));
 
-    const bool json = parser.isSet(QStringLiteral("json"));
+    const bool json = parser.isSet(CliCommand::Json());
     QJsonArray entries;
     TextTable table({false, false, true, false});
     table.AddRow({CliText::tr("version"), CliText::tr("time"), CliText::tr("size"),
@@ -164,75 +169,86 @@ int History(CliSession &session, const QCommandLineParser &parser, const QString
     }
     if (json) {
         session.OutJson(QJsonObject{{QStringLiteral("versions"), entries}});
-        return Done;
+        return kDone;
     }
     if (versions.isEmpty()) {
         if (!kept.Problem().isEmpty())
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept.").arg(session.Shown(path)));
-        return Done;
+        return kDone;
     }
     session.Out(table.Render());
-    return Done;
+    return kDone;
 }
 
 } // namespace
 
 namespace ReadCommands {
 
-QList<CliCommand> List()
+CliCommand Show()
 {
-    const std::pair<QString, QString> file{kFile, CliText::tr("The save file.")};
-    return {
-        CliCommand{QStringLiteral("show"),
-                   QStringLiteral("FILE"),
-                   CliText::tr("Shows both slot tables and the file's size."),
-                   CliText::tr("Shows the %1 character slots and the %1 mecha slots of a save, each "
-                               "with its tab caption and its fields (a type with its entry in the "
-                               "type list), and the file's size. A field past the file's end is "
-                               "shown as -.")
-                       .arg(SaveLayout::SlotCount),
-                   QStringLiteral("korvane-cli show save1.fts"),
-                   {CliCommand::Json()},
-                   {file},
-                   1,
-                   1,
-                   Show},
-        CliCommand{QStringLiteral("export"),
-                   QStringLiteral("FILE"),
-                   CliText::tr("Prints the slot tables as JSON."),
-                   CliText::tr("Prints the slot tables of a save as one JSON document, the one show "
-                               "--json prints and import reads; a field past the file's end is null."),
-                   QStringLiteral("korvane-cli export save1.fts > save1.json"),
-                   {},
-                   {file},
-                   1,
-                   1,
-                   Export},
-        CliCommand{QStringLiteral("diff"),
-                   QStringLiteral("A B"),
-                   CliText::tr("Shows the fields in which two saves differ."),
-                   CliText::tr("Shows the fields in which two saves differ, slot by slot, and how many "
-                               "other bytes differ. Exit status 0: no difference, 1: they differ."),
-                   QStringLiteral("korvane-cli diff save1.BAK save1.fts"),
-                   {CliCommand::Json()},
-                   {{QStringLiteral("A"), CliText::tr("One save file, a .BAK for example.")},
-                    {QStringLiteral("B"), CliText::tr("The other save file.")}},
-                   2,
-                   2,
-                   Diff},
-        CliCommand{QStringLiteral("history"),
-                   QStringLiteral("FILE"),
-                   CliText::tr("Lists the kept earlier versions."),
-                   CliText::tr("Lists the kept earlier versions of a save, oldest first: name, time, "
-                               "size and what differs from the file now."),
-                   QStringLiteral("korvane-cli history save1.fts"),
-                   {CliCommand::Json()},
-                   {file},
-                   1,
-                   1,
-                   History},
-    };
+    return {.name = QStringLiteral("show"),
+            .syntax = kFileName,
+            .summary = CliText::tr("Shows both slot tables and the file's size."),
+            .description = CliText::tr("Shows the %1 character slots and the %1 mecha slots of a "
+                                       "save, each with its tab caption and its fields (a type "
+                                       "with its entry in the type list), and the file's size. A "
+                                       "field past the file's end is shown as -.")
+                               .arg(SaveLayout::kSlotCount),
+            .example = QStringLiteral("show save1.fts"),
+            .options = {CliCommand::Json()},
+            .arguments = {FileArgument()},
+            .minimum = 1,
+            .maximum = 1,
+            .handler = RunShow};
+}
+
+CliCommand Export()
+{
+    return {.name = QStringLiteral("export"),
+            .syntax = kFileName,
+            .summary = CliText::tr("Prints the slot tables as JSON."),
+            .description = CliText::tr("Prints the slot tables of a save as one JSON document, the "
+                                       "one show --json prints and import reads; a field past the "
+                                       "file's end is null."),
+            .example = QStringLiteral("export save1.fts > save1.json"),
+            .options = {},
+            .arguments = {FileArgument()},
+            .minimum = 1,
+            .maximum = 1,
+            .handler = RunExport};
+}
+
+CliCommand Diff()
+{
+    return {.name = QStringLiteral("diff"),
+            .syntax = QStringLiteral("A B"),
+            .summary = CliText::tr("Shows the fields in which two saves differ."),
+            .description = CliText::tr("Shows the fields in which two saves differ, slot by slot, "
+                                       "and how many other bytes differ. Exit status 0: no "
+                                       "difference, 1: they differ."),
+            .example = QStringLiteral("diff save1.BAK save1.fts"),
+            .options = {CliCommand::Json()},
+            .arguments = {{QStringLiteral("A"), CliText::tr("One save file, a .BAK for example.")},
+                          {QStringLiteral("B"), CliText::tr("The other save file.")}},
+            .minimum = 2,
+            .maximum = 2,
+            .handler = RunDiff};
+}
+
+CliCommand History()
+{
+    return {.name = QStringLiteral("history"),
+            .syntax = kFileName,
+            .summary = CliText::tr("Lists the kept earlier versions."),
+            .description = CliText::tr("Lists the kept earlier versions of a save, oldest first: "
+                                       "name, time, size and what differs from the file now."),
+            .example = QStringLiteral("history save1.fts"),
+            .options = {CliCommand::Json()},
+            .arguments = {FileArgument()},
+            .minimum = 1,
+            .maximum = 1,
+            .handler = RunHistory};
 }
 
 } // namespace ReadCommands

@@ -4,7 +4,9 @@
 
 namespace ReadCommands {
 
-// In the order the help lists them.
-QList<CliCommand> List();
+CliCommand Show();
+CliCommand Export();
+CliCommand Diff();
+CliCommand History();
 
 } // namespace ReadCommands

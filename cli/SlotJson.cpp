@@ -92,10 +92,10 @@ bool ReadSlot(const QJsonObject &record, const QString &place, int &slot, QStrin
     }
     const double number = json.toDouble(-1);
     if (!json.isDouble() || std::floor(number) != number || number < 0
-        || number >= SaveLayout::SlotCount) {
+        || number >= SaveLayout::kSlotCount) {
         error = CliText::tr("%1.slot: expected a slot number from 0 to %2.")
                     .arg(place)
-                    .arg(SaveLayout::SlotCount - 1);
+                    .arg(SaveLayout::kSlotCount - 1);
         return false;
     }
     slot = int(number);
@@ -157,7 +157,7 @@ QJsonObject Slots(const QByteArray &image)
     for (const SlotNames::Table &table : SlotNames::Tables()) {
         shortFile = shortFile || image.size() < table.table->EndOfLastField();
         QJsonArray records;
-        for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+        for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
             QJsonObject record;
             record.insert(kSlot, slot);
             record.insert(kTab, SaveLayout::TabCaptions().at(slot));
@@ -180,18 +180,18 @@ QJsonObject Slots(const QByteArray &image)
 ImportRequest ParseImport(const QByteArray &json)
 {
     ImportRequest request;
-    if (json.size() > MaximumSize) {
+    if (json.size() > kMaximumSize) {
         request.error =
             CliText::tr("the document is larger than %1 KiB, more than a save's JSON can be.")
-                .arg(MaximumSize / 1024);
+                .arg(kMaximumSize / 1024);
         return request;
     }
     // Before Qt reads it: Qt nests as deep as the text asks.
-    if (const std::optional<QString> deep = JsonKeys::FirstTooDeep(json, JsonKeys::MaximumDepth)) {
+    if (const std::optional<QString> deep = JsonKeys::FirstTooDeep(json, JsonKeys::kMaximumDepth)) {
         request.error =
             CliText::tr("%1: the document nests deeper than %2 levels of objects and arrays.")
                 .arg(*deep)
-                .arg(JsonKeys::MaximumDepth);
+                .arg(JsonKeys::kMaximumDepth);
         return request;
     }
     QJsonParseError parseError;

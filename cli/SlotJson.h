@@ -16,7 +16,7 @@ class SaveImage;
 namespace SlotJson {
 
 // A save's JSON is a few dozen KiB; an import reads no more than this.
-inline constexpr qint64 MaximumSize = 1024 * 1024;
+inline constexpr qint64 kMaximumSize = 1024 * 1024;
 
 // {"size", "shortFile", "characters": [...], "mecha": [...]}: every slot with
 // its number, tab caption and fields; a field past the image's end is null,
@@ -41,7 +41,7 @@ struct ImportRequest {
 // Reads any subset of the document Slots makes; what only describes (sizes,
 // tab captions, type list entries) is passed over. A value is a whole
 // number, a text in the editors' integer rules, or null. A document over
-// MaximumSize, nested deeper than JsonKeys::MaximumDepth, or with a key
+// kMaximumSize, nested deeper than JsonKeys::kMaximumDepth, or with a key
 // twice in one object, is refused.
 ImportRequest ParseImport(const QByteArray &json);
 

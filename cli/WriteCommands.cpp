@@ -21,10 +21,10 @@
 
 namespace {
 
-using Commands::Exit::Done;
-using Commands::Exit::File;
+using Commands::Exit::kDone;
+using Commands::Exit::kFile;
 
-const QString kProgram = QStringLiteral("korvane-cli");
+const QString kProgram = Commands::Program();
 
 QString RangeText(const SaveLayout::Field &field)
 {
@@ -33,13 +33,25 @@ QString RangeText(const SaveLayout::Field &field)
 
 GuardedWrite::Options WriteOptions(const QCommandLineParser &parser)
 {
-    return {parser.isSet(QStringLiteral("no-backup")), parser.isSet(QStringLiteral("quiet")),
-            parser.isSet(QStringLiteral("dry-run"))};
+    return {.noBackUp = parser.isSet(CliCommand::NoBackUp()),
+            .quiet = parser.isSet(CliCommand::Quiet()),
+            .dryRun = parser.isSet(CliCommand::DryRun())};
+}
+
+// The options of every command that writes.
+QList<QCommandLineOption> WritingOptions()
+{
+    return {CliCommand::NoBackUp(), CliCommand::Force(), CliCommand::Quiet(), CliCommand::DryRun()};
+}
+
+std::pair<QString, QString> FileArgument()
+{
+    return {QStringLiteral("FILE"), CliText::tr("The save file.")};
 }
 
 bool Forced(const QCommandLineParser &parser)
 {
-    return parser.isSet(QStringLiteral("force"));
+    return parser.isSet(CliCommand::Force());
 }
 
 // One past the last byte of the field in the file.
@@ -53,12 +65,12 @@ qint64 EndOf(const SaveLayout::SlotTable &table, int slot, const SaveLayout::Fie
 std::optional<int> SlotNumber(const QString &text)
 {
     const std::optional<qint32> slot = TryStrToInt(text);
-    if (!slot || *slot < 0 || *slot >= SaveLayout::SlotCount)
+    if (!slot || *slot < 0 || *slot >= SaveLayout::kSlotCount)
         return std::nullopt;
     return *slot;
 }
 
-int Set(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QStringList positional = arguments;
     const QString path = session.Enter(positional.at(0));
@@ -71,7 +83,7 @@ int Set(CliSession &session, const QCommandLineParser &parser, const QStringList
     if (!slot)
         return session.UsageError(CliText::tr("There is no slot '%1': use 0 to %2.")
                                       .arg(positional.at(2))
-                                      .arg(SaveLayout::SlotCount - 1),
+                                      .arg(SaveLayout::kSlotCount - 1),
                                   QStringLiteral("set"));
 
     // Every value is checked before the file is read.
@@ -116,7 +128,7 @@ int Set(CliSession &session, const QCommandLineParser &parser, const QStringList
 
     SaveImage image;
     if (!session.LoadForWriting(image, path, Forced(parser)))
-        return File;
+        return kFile;
     SaveGuard guard;
     guard.Remember(image);
     const QByteArray before = image.Bytes();
@@ -130,19 +142,19 @@ int Set(CliSession &session, const QCommandLineParser &parser, const QStringList
         SaveLayout::WriteField(image, *table->table, *slot, field, it.value());
     }
     if (image.Bytes() == before)
-        return Done;
+        return kDone;
     if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
-        return File;
+        return kFile;
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 
-// At most SlotJson::MaximumSize and one byte more: a larger input is
+// At most SlotJson::kMaximumSize and one byte more: a larger input is
 // refused without reading the rest.
 QByteArray ReadLimited(QIODevice &device)
 {
     QByteArray bytes;
-    while (bytes.size() <= SlotJson::MaximumSize) {
-        const QByteArray piece = device.read(SlotJson::MaximumSize + 1 - bytes.size());
+    while (bytes.size() <= SlotJson::kMaximumSize) {
+        const QByteArray piece = device.read(SlotJson::kMaximumSize + 1 - bytes.size());
         if (piece.isEmpty())
             break;
         bytes += piece;
@@ -150,7 +162,7 @@ QByteArray ReadLimited(QIODevice &device)
     return bytes;
 }
 
-int Import(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunImport(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.at(0));
     const QString source = arguments.at(1) == u"-" ? arguments.at(1) : session.Enter(arguments.at(1));
@@ -164,7 +176,7 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
         if (!file.open(QIODevice::ReadOnly)) {
             session.Message(CliText::tr("Cannot read %1: %2")
                                 .arg(session.Shown(source), file.errorString()));
-            return File;
+            return kFile;
         }
         json = ReadLimited(file);
     }
@@ -175,7 +187,7 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
 
     SaveImage image;
     if (!session.LoadForWriting(image, path, Forced(parser)))
-        return File;
+        return kFile;
     SaveGuard guard;
     guard.Remember(image);
     const QByteArray before = image.Bytes();
@@ -184,14 +196,14 @@ int Import(CliSession &session, const QCommandLineParser &parser, const QStringL
     if (!plan.problems.isEmpty())
         return session.Refuse(plan.problems);
     if (plan.changes.isEmpty())
-        return Done;
+        return kDone;
     if (!session.HoldsFields(path, before.size(), plan.needed, Forced(parser)))
-        return File;
+        return kFile;
     SlotJson::ApplyImport(plan, image);
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
 
-int Restore(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
+int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStringList &arguments)
 {
     const QString path = session.Enter(arguments.at(0));
     const SaveHistory kept(path);
@@ -201,7 +213,7 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept: there is nothing to restore.")
                             .arg(session.Shown(path)));
-        return Commands::Exit::Usage;
+        return Commands::Exit::kUsage;
     }
     SaveVersion chosen = versions.last();
     if (arguments.size() > 1) {
@@ -222,12 +234,12 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
                                     "its record. Nothing was written; --force restores it all the "
                                     "same.")
                             .arg(chosen.name));
-        return File;
+        return kFile;
     }
     const std::optional<QByteArray> bytes = kept.Read(chosen.name, Forced(parser));
     if (!bytes) {
         session.Message(CliText::tr("The kept version %1 cannot be read.").arg(chosen.name));
-        return File;
+        return kFile;
     }
 
     SaveImage image;
@@ -237,14 +249,14 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
     if (existed) {
         // Only a save that is gone is written afresh; one that cannot be read stays as it is.
         if (!session.LoadForWriting(image, path, Forced(parser)))
-            return File;
+            return kFile;
         guard.Remember(image);
         before = image.Bytes();
         if (before == *bytes)
-            return Done;
+            return kDone;
         const qint64 needed = std::min<qint64>(bytes->size(), CliSession::SaveLength());
         if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
-            return File;
+            return kFile;
     }
     image.SetFileName(path);
     image.SetBytes(*bytes);
@@ -257,60 +269,65 @@ int Restore(CliSession &session, const QCommandLineParser &parser, const QString
 
 namespace WriteCommands {
 
-QList<CliCommand> List()
+CliCommand Set()
 {
-    const std::pair<QString, QString> file{QStringLiteral("FILE"), CliText::tr("The save file.")};
-    const QList<QCommandLineOption> writing{CliCommand::NoBackup(), CliCommand::Force(),
-                                            CliCommand::Quiet(), CliCommand::DryRun()};
-    return {
-        CliCommand{
-            QStringLiteral("set"),
-            QStringLiteral("FILE character|mecha SLOT FIELD=VALUE..."),
-            CliText::tr("Changes fields of one slot."),
-            CliText::tr("Changes fields of one slot. Every value is checked against its entry range "
-                        "before anything is written; one bad value, and nothing is written."),
-            QStringLiteral("korvane-cli set save1.fts mecha 12 type=5 durability=999"),
-            writing,
-            {file,
-             {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
-             {QStringLiteral("SLOT"),
-              CliText::tr("The slot number, 0 (the protagonist) to %1.").arg(SaveLayout::SlotCount - 1)},
-             {QStringLiteral("FIELD=VALUE"),
-              CliText::tr("A field and its new value, in the ranges under Fields.")}},
-            4,
-            -1,
-            Set},
-        CliCommand{
-            QStringLiteral("import"),
-            QStringLiteral("FILE JSON-FILE"),
-            CliText::tr("Writes the fields of a JSON document that differ from the file's."),
-            CliText::tr("Writes the fields of a JSON document in the shape export prints that differ "
-                        "from the file's; null writes nothing. Only those fields are checked against "
-                        "the ranges, all of them before anything is written. A document over %1 KiB "
-                        "or with a key twice in one object is refused.")
-                .arg(SlotJson::MaximumSize / 1024),
-            QStringLiteral("korvane-cli import save1.fts save1.json"),
-            writing,
-            {file,
-             {QStringLiteral("JSON-FILE"), CliText::tr("The JSON document, or - for standard input.")}},
-            2,
-            2,
-            Import},
-        CliCommand{
-            QStringLiteral("restore"),
-            QStringLiteral("FILE [VERSION]"),
-            CliText::tr("Puts a kept version back (the newest by default)."),
-            CliText::tr("Puts a kept version of a save back, through the same write as every other: "
-                        "the version it replaces is kept too."),
-            QStringLiteral("korvane-cli restore save1.fts"),
-            writing,
-            {file,
-             {QStringLiteral("VERSION"), CliText::tr("A version as history lists it; the newest by "
-                                                     "default.")}},
-            1,
-            2,
-            Restore},
-    };
+    return {.name = QStringLiteral("set"),
+            .syntax = QStringLiteral("FILE character|mecha SLOT FIELD=VALUE..."),
+            .summary = CliText::tr("Changes fields of one slot."),
+            .description = CliText::tr("Changes fields of one slot. Every value is checked against its "
+                                       "entry range before anything is written; one bad value, and "
+                                       "nothing is written."),
+            .example = QStringLiteral("set save1.fts mecha 12 type=5 durability=999"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("TABLE"), CliText::tr("The slot table: character or mecha.")},
+                          {QStringLiteral("SLOT"),
+                           CliText::tr("The slot number, 0 (the protagonist) to %1.")
+                               .arg(SaveLayout::kSlotCount - 1)},
+                          {QStringLiteral("FIELD=VALUE"),
+                           CliText::tr("A field and its new value, in the ranges under Fields.")}},
+            .minimum = 4,
+            .maximum = -1,
+            .listsFields = true,
+            .handler = RunSet};
+}
+
+CliCommand Import()
+{
+    return {.name = QStringLiteral("import"),
+            .syntax = QStringLiteral("FILE JSON-FILE"),
+            .summary = CliText::tr("Writes the fields of a JSON document that differ from the file's."),
+            .description = CliText::tr("Writes the fields of a JSON document in the shape export "
+                                       "prints that differ from the file's; null writes nothing. "
+                                       "Only those fields are checked against the ranges, all of "
+                                       "them before anything is written. A document over %1 KiB "
+                                       "or with a key twice in one object is refused.")
+                               .arg(SlotJson::kMaximumSize / 1024),
+            .example = QStringLiteral("import save1.fts save1.json"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("JSON-FILE"),
+                           CliText::tr("The JSON document, or - for standard input.")}},
+            .minimum = 2,
+            .maximum = 2,
+            .handler = RunImport};
+}
+
+CliCommand Restore()
+{
+    return {.name = QStringLiteral("restore"),
+            .syntax = QStringLiteral("FILE [VERSION]"),
+            .summary = CliText::tr("Puts a kept version back (the newest by default)."),
+            .description = CliText::tr("Puts a kept version of a save back, through the same write "
+                                       "as every other: the version it replaces is kept too."),
+            .example = QStringLiteral("restore save1.fts"),
+            .options = WritingOptions(),
+            .arguments = {FileArgument(),
+                          {QStringLiteral("VERSION"),
+                           CliText::tr("A version as history lists it; the newest by default.")}},
+            .minimum = 1,
+            .maximum = 2,
+            .handler = RunRestore};
 }
 
 } // namespace WriteCommands

@@ -4,7 +4,8 @@
 
 namespace WriteCommands {
 
-// In the order the help lists them.
-QList<CliCommand> List();
+CliCommand Set();
+CliCommand Import();
+CliCommand Restore();
 
 } // namespace WriteCommands

@@ -19,8 +19,7 @@ int main(int argc, char *argv[])
     QTranslator qt;
     const QLocale locale = QLocale::system();
     if (locale.language() != QLocale::English && locale.language() != QLocale::C) {
-        if (own.load(locale, QStringLiteral("korvane-cli"), QStringLiteral("_"),
-                     QStringLiteral(":/i18n")))
+        if (own.load(locale, Commands::Program(), QStringLiteral("_"), QStringLiteral(":/i18n")))
             QCoreApplication::installTranslator(&own);
         if (qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

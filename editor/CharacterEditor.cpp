@@ -1,4 +1,4 @@
-// The character editor: binds Level, Exp and 指揮力 to its boxes.
+// The character editor binds Level, Exp and 指揮力 to its boxes.
 #include "editor/CharacterEditor.h"
 
 #include "ui_CharacterEditor.h"
@@ -15,12 +15,20 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
     SetDesignedOuterSize(QSize(340, 502));
     setObjectName(QStringLiteral("Form2"));
     const QList<SaveLayout::Field> &fields = SaveLayout::CharacterTable().fields;
-    AttachControls({ui_->slotTabs, ui_->loadButton, ui_->clearButton, ui_->writeButton, ui_->helpButton,
-                    ui_->aboutButton, ui_->backButton, ui_->statusBar},
+    AttachControls({.slotTabs = ui_->slotTabs,
+                    .loadButton = ui_->loadButton,
+                    .clearButton = ui_->clearButton,
+                    .writeButton = ui_->writeButton,
+                    .helpButton = ui_->helpButton,
+                    .aboutButton = ui_->aboutButton,
+                    .backButton = ui_->backButton,
+                    .statusBar = ui_->statusBar},
                    {
-                       {&fields[0], ui_->levelBox, nullptr, [this] { levelBoxLeft(); }},
-                       {&fields[1], ui_->expBox, nullptr, [this] { expBoxLeft(); }},
-                       {&fields[2], ui_->commandBox, nullptr, [this] { commandBoxLeft(); }},
+                       {.field = &fields[0], .box = ui_->levelBox, .onExit = [this] { LevelBoxLeft(); }},
+                       {.field = &fields[1], .box = ui_->expBox, .onExit = [this] { ExpBoxLeft(); }},
+                       {.field = &fields[2],
+                        .box = ui_->commandBox,
+                        .onExit = [this] { CommandBoxLeft(); }},
                    });
     // A screen reader names each box by its label, and the tabs by what they hold.
     NameByLabel(ui_->levelLabel, ui_->levelBox);
@@ -31,17 +39,17 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
 
 CharacterEditor::~CharacterEditor() = default;
 
-void CharacterEditor::levelBoxLeft()
+void CharacterEditor::LevelBoxLeft()
 {
     CheckRange(ui_->levelBox);
 }
 
-void CharacterEditor::expBoxLeft()
+void CharacterEditor::ExpBoxLeft()
 {
     CheckRange(ui_->expBox);
 }
 
-void CharacterEditor::commandBoxLeft()
+void CharacterEditor::CommandBoxLeft()
 {
     CheckRange(ui_->commandBox);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The character editor: Level, Exp and command power of each slot.
+// The character editor shows and changes Level, Exp and command power of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>
@@ -14,12 +14,12 @@ public:
     explicit CharacterEditor(Creation creation, QWidget *owner = nullptr);
     ~CharacterEditor() override;
 
-    Ui::CharacterEditor *ui() const { return ui_.get(); }
+    Ui::CharacterEditor *Definition() const { return ui_.get(); }
 
 public slots:
-    void levelBoxLeft();
-    void expBoxLeft();
-    void commandBoxLeft();
+    void LevelBoxLeft();
+    void ExpBoxLeft();
+    void CommandBoxLeft();
 
 private:
     std::unique_ptr<Ui::CharacterEditor> ui_;

@@ -1,4 +1,4 @@
-// The editor window's menu of earlier versions and its keyboard ways in.
+// The editor window's menu of earlier versions opens by mouse and keyboard here.
 #include "editor/EarlierVersionsMenu.h"
 
 #include "widgets/AccessibleNames.h"
@@ -90,7 +90,7 @@ void EarlierVersionsMenu::ShowByKeyboard()
 
 void EarlierVersionsMenu::entryTriggered()
 {
-    // From the menu (a screen reader's press included): it closes first.
+    // Closes the menu first when the entry came from it (a screen reader's press included).
     if (showing_) {
         chosen_ = true;
         menu_->close();
@@ -116,8 +116,8 @@ bool EarlierVersionsMenu::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    // The menu key where nothing took it (the boxes do). A right click
-    // outside the status bar shows nothing, as before.
+    // Shows the menu for the menu key where nothing took it (the boxes do). A
+    // right click outside the status bar shows nothing, as before.
     if (event->type() == QEvent::ContextMenu
         && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
         Guarded([this] { ShowByKeyboard(); });

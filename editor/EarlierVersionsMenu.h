@@ -1,8 +1,9 @@
 #pragma once
-// The editor window's one menu, 「以前の版を開く…」: on the status bar's panel
-// (a right click on the bar, Shift+F10 or the menu key outside the boxes, a
-// screen reader's ShowMenu on the panel) and by its shortcut anywhere in the
-// window. The entry runs once the menu has closed, never from inside it.
+// The editor window's one menu, 「以前の版を開く…」, opens on the status bar's
+// panel (by a right click on the bar, Shift+F10 or the menu key outside the
+// boxes, or a screen reader's ShowMenu on the panel), and its entry also runs
+// by its shortcut anywhere in the window. The entry runs once the menu has
+// closed, never from inside it.
 #include <QKeySequence>
 #include <QObject>
 
@@ -17,26 +18,26 @@ class StatusPanel;
 class EarlierVersionsMenu : public QObject {
     Q_OBJECT
 public:
-    // available: whether there is anything to open now; open: opens it, or
-    // tells the user there is nothing (the shortcut runs it either way).
+    // available tells whether there is anything to open now; open opens it,
+    // or tells the user there is nothing (the shortcut runs it either way).
     EarlierVersionsMenu(QWidget *window, StatusPanel *panel, std::function<bool()> available,
                         std::function<void()> open);
 
-    // The entry's shortcut, shown in the menu and named in the help guide.
+    // Returns the entry's shortcut, which the menu shows and the help guide names.
     static QKeySequence Shortcut();
 
-    // The menu, its entry enabled as it applies now.
+    // Returns the menu, its entry enabled as it applies now.
     QMenu *Menu();
     // Enables the entry as it applies now.
     void Update();
-    // The menu at where, in global coordinates; byKeyboard: on its entry.
+    // Shows the menu at where, in global coordinates; byKeyboard starts it on its entry.
     void Show(const QPoint &where, bool byKeyboard);
-    // The menu at the panel, as a key asked for it.
+    // Shows the menu at the panel, as a key asked for it.
     void ShowByKeyboard();
 
 protected:
-    // Shift+F10 and the menu key on the window: a box keeps its own edit
-    // menu, anything else gets this one.
+    // Takes Shift+F10 and the menu key on the window: a box keeps its own
+    // edit menu, anything else gets this one.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -48,7 +49,7 @@ private:
     std::function<void()> open_;
     QMenu *menu_ = nullptr;
     QAction *entry_ = nullptr;
-    // While the menu is shown, and whether its entry was chosen there.
+    // Tell whether the menu is shown, and whether its entry was chosen there.
     bool showing_ = false;
     bool chosen_ = false;
 };

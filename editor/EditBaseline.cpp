@@ -1,4 +1,4 @@
-// The edits model: what differs from the file as the window last knew it.
+// The edits model finds what differs from the file as the window last knew it.
 #include "editor/EditBaseline.h"
 
 #include "platform/IntegerConversion.h"
@@ -35,15 +35,15 @@ bool EditBaseline::FieldChanged(const SaveLayout::Field &field, const Entry &ent
         return after != before;
     }
     const std::optional<qint32> value = TryStrToInt(entry.text);
-    return !value || *value < 0 || *value > field.widthMaximum() || *value != before;
+    return !value || *value < 0 || *value > field.WidthMaximum() || *value != before;
 }
 
 QList<bool> EditBaseline::ChangedSlots(const QByteArray &image, const QList<Entry> &entries) const
 {
-    QList<bool> changed(SaveLayout::SlotCount, false);
+    QList<bool> changed(SaveLayout::kSlotCount, false);
     if (!taken_)
         return changed;
-    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+    for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
         for (int i = 0; i < table_.fields.size(); ++i) {
             const SaveLayout::Field &field = table_.fields[i];
             if (slot == shownSlot_ ? FieldChanged(field, entries.value(i), image)
@@ -83,7 +83,7 @@ std::optional<int> EditBaseline::Store(SaveImage &image, int slot, const QList<E
         if (!entry.box && entry.picked < 0)
             continue;
         const qint32 value = entry.box ? StrToInt(entry.text) : entry.picked;
-        if (value < 0 || value > field.widthMaximum())
+        if (value < 0 || value > field.WidthMaximum())
             return i;
         if (StoreChanges(image.Bytes(), slot, field, value))
             SaveLayout::WriteField(image, table_, slot, field, value);
@@ -91,8 +91,9 @@ std::optional<int> EditBaseline::Store(SaveImage &image, int slot, const QList<E
     return std::nullopt;
 }
 
-// The shown slot's fields are the controls' to decide. Zero bytes that stores
-// of fields past the end of a short file added are no change of the user's.
+// Leaves the shown slot's fields to the controls to decide. Zero bytes that
+// stores of fields past the end of a short file added are no change of the
+// user's.
 bool EditBaseline::differsOutsideShownSlot(const QByteArray &image) const
 {
     if (image.size() < baseline_.size()

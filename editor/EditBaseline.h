@@ -1,9 +1,9 @@
 #pragma once
-// The edits model of an editor window, without any widget: the file as the
-// window last read or wrote it (the baseline), the slot whose fields the
-// controls show, and what the controls and the save image hold against it:
-// which fields and slots differ, whether a write would change bytes, and the
-// store of the shown slot's entries into the image.
+// The edits model of an editor window, without any widget. It keeps the file
+// as the window last read or wrote it (the baseline) and the slot whose fields
+// the controls show, and it compares the controls and the save image with the
+// baseline: which fields and slots differ, and whether a write would change
+// bytes. It also stores the shown slot's entries into the image.
 #include "save/SaveLayout.h"
 
 #include <QByteArray>
@@ -16,8 +16,9 @@ class SaveImage;
 
 class EditBaseline {
 public:
-    // What one control of the shown slot holds: a box's text, or the entry
-    // picked in the type list (-1: nothing picked, the file's byte stays).
+    // Holds what one control of the shown slot shows: a box's text, or the
+    // entry picked in the type list (-1 means nothing is picked, and the
+    // file's byte stays).
     struct Entry {
         QString text;
         int picked = -1;
@@ -29,44 +30,47 @@ public:
 
     explicit EditBaseline(const SaveLayout::SlotTable &table);
 
-    // The file as a successful load read it or a successful write left it.
+    // Takes the file as a successful load read it or a successful write left it.
     void Take(const QByteArray &file);
-    // No load holds: the image may hold another file's bytes, and nothing
-    // counts as an edit.
+    // Forgets the file when no load holds: the image may then hold another
+    // file's bytes, and nothing counts as an edit.
     void Forget();
-    // True from a successful load until a failed one.
+    // Returns true from a successful load until a failed one.
     bool Taken() const { return taken_; }
     const QByteArray &Bytes() const { return baseline_; }
 
-    // The slot whose fields the controls show; the image holds every other.
+    // Names the slot whose fields the controls show; the image holds every
+    // other slot.
     int ShownSlot() const { return shownSlot_; }
     void SetShownSlot(int slot) { shownSlot_ = slot; }
 
-    // Whether the shown slot's field, its control holding entry, shows
-    // another value than the file held: a box whose text is no integer, or
-    // too large for its field, differs.
+    // Returns whether the shown slot's field, whose control holds entry,
+    // shows another value than the file held. A box whose text is no
+    // integer, or is too large for its field, differs.
     bool FieldChanged(const SaveLayout::Field &field, const Entry &entry, const QByteArray &image) const;
-    // One flag a slot: whether its tab shows a change. The shown slot by its
-    // entries (one a field of the table, in its order), every other by the
-    // image.
+    // Returns one flag for each slot, telling whether its tab shows a change.
+    // The shown slot is judged by its entries (one for each field of the
+    // table, in its order), every other slot by the image.
     QList<bool> ChangedSlots(const QByteArray &image, const QList<Entry> &entries) const;
-    // True when a write now would put other bytes into the file than it held.
+    // Returns true when a write now would put other bytes into the file than
+    // it held.
     bool WriteWouldChange(const QByteArray &image, const QList<Entry> &entries) const;
 
-    // Whether storing value into the slot's field changes the image: not when
-    // the image holds it already, wholly inside, so that a store of unchanged
-    // fields never makes a short file longer.
+    // Returns whether storing value into the slot's field changes the image.
+    // It does not when the image already holds the value wholly inside, so
+    // that a store of unchanged fields never makes a short file longer.
     bool StoreChanges(const QByteArray &image, int slot, const SaveLayout::Field &field,
                       int value) const;
-    // Stores the entries (one a field of the table, in its order) into the
-    // slot, field by field, each only where it changes the image. A text that
-    // is no integer raises EConvertError, the fields before it stored; a value
-    // too large for its field stops the store there, never cut to its low
-    // bits. The field that stopped it; nothing when every field was stored.
+    // Stores the entries (one for each field of the table, in its order) into
+    // the slot, field by field, each only where it changes the image. A text
+    // that is no integer raises ConversionError after the fields before it
+    // were stored. A value too large for its field stops the store there; it
+    // is never cut to its low bits. Returns the field that stopped the store,
+    // or nothing when every field was stored.
     std::optional<int> Store(SaveImage &image, int slot, const QList<Entry> &entries) const;
 
 private:
-    // Every byte but the shown slot's fields, against the file.
+    // Compares every byte but the shown slot's fields with the file.
     bool differsOutsideShownSlot(const QByteArray &image) const;
 
     const SaveLayout::SlotTable &table_;

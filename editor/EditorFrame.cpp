@@ -1,4 +1,4 @@
-// The frame and workflow the character and mecha editors share.
+// The frame runs the workflow that the character and mecha editors share.
 #include "editor/EditorFrame.h"
 
 #include "about/AboutBox.h"
@@ -8,7 +8,7 @@
 #include "platform/IntegerConversion.h"
 #include "platform/PathForm.h"
 #include "platform/ProgramIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 #include "widgets/AccessibleNames.h"
@@ -54,12 +54,12 @@ EditorFrame::EditorFrame(Creation creation, QWidget *owner, const SaveLayout::Sl
                          QString placementKey)
     : FormBase(creation, owner), table_(table), placementKey_(std::move(placementKey)), edits_(table)
 {
-    backupCopier = new BackupCopier(this);
-    saveImage = new SaveImage(this);
-    openDialog = new OpenDialog(this);
-    openDialog->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
+    backUpCopier_ = new BackUpCopier(this);
+    saveImage_ = new SaveImage(this);
+    openDialog_ = new OpenDialog(this);
+    openDialog_->SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
     // The dialog starts in the folder of the save last opened in a window of this kind.
-    openDialog->SetFolderKey(placementKey_);
+    openDialog_->SetFolderKey(placementKey_);
     clickDropper_ = new ClickDropper(this);
 }
 
@@ -75,20 +75,20 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     SetFontPixelHeight(this, 12);
-    // The tab control's own font reaches the labels and boxes on it.
+    // Lets the tab control's own font reach the labels and boxes on it.
     SetFontPixelHeight(frame_.slotTabs, 15);
     for (QPushButton *button : {frame_.loadButton, frame_.clearButton, frame_.writeButton,
                                 frame_.helpButton, frame_.aboutButton, frame_.backButton})
         SetFontPixelHeight(button, 15);
 
     frame_.slotTabs->SetTabs(SaveLayout::TabCaptions());
-    // Full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
+    // Names full-width captions ("Ｈｅｌｐ") as a screen reader should say them.
     NameByVisibleTexts(this);
     // The empty raised panel is the frame of a picture the window never had.
     if (auto *picture = findChild<QWidget *>(QStringLiteral("pictureFrame")))
         picture->setAccessibleName(QStringLiteral("絵の枠"));
 
-    // One panel, wider than the bar, as the window definition has it.
+    // The bar gets one panel, wider than itself, as the window definition has it.
     statusPanel_ = new StatusPanel(frame_.statusBar, 500);
 
     // Typing colours a box at once; showing a slot marks once at its end.
@@ -104,8 +104,8 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         }
         if (control.box != nullptr) {
             control.box->installEventFilter(this);
-            // As the old boxes, no length limit: a long paste gets the
-            // conversion report like any other text.
+            // The boxes have no length limit, as the old ones had none: a
+            // long paste gets the conversion report like any other text.
             control.box->setMaxLength(std::numeric_limits<int>::max());
             // A dropped file goes to the window, never into the box as text.
             control.box->setAcceptDrops(false);
@@ -122,19 +122,19 @@ void EditorFrame::AttachControls(const FrameControls &frame, QList<FieldControl>
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
-    handle(frame_.loadButton, &EditorFrame::loadClicked);
-    handle(frame_.clearButton, &EditorFrame::clearClicked);
-    handle(frame_.writeButton, &EditorFrame::writeClicked);
-    handle(frame_.helpButton, &EditorFrame::helpClicked);
-    handle(frame_.aboutButton, &EditorFrame::aboutClicked);
-    handle(frame_.backButton, &EditorFrame::backClicked);
-    connect(frame_.slotTabs, &TabControl::currentChanged, this,
-            [this] { Guarded([this] { tabChanged(); }); });
+    handle(frame_.loadButton, &EditorFrame::LoadClicked);
+    handle(frame_.clearButton, &EditorFrame::ClearClicked);
+    handle(frame_.writeButton, &EditorFrame::WriteClicked);
+    handle(frame_.helpButton, &EditorFrame::HelpClicked);
+    handle(frame_.aboutButton, &EditorFrame::AboutClicked);
+    handle(frame_.backButton, &EditorFrame::BackClicked);
+    connect(frame_.slotTabs, &TabControl::CurrentChanged, this,
+            [this] { Guarded([this] { TabChanged(); }); });
     pressedBy(frame_.loadButton, LoadShortcut());
     pressedBy(frame_.writeButton, WriteShortcut());
     earlierVersions_ = new EarlierVersionsMenu(
         this, statusPanel_,
-        [this] { return edits_.Taken() && !SaveHistory(saveImage->FileName()).Versions().isEmpty(); },
+        [this] { return edits_.Taken() && !SaveHistory(saveImage_->FileName()).Versions().isEmpty(); },
         [this] { OpenEarlierVersion(); });
     frame_.statusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(frame_.statusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &where) {
@@ -148,13 +148,18 @@ QString EditorFrame::StatusPanelText() const
     return statusPanel_ != nullptr ? statusPanel_->FullText() : QString();
 }
 
+QString EditorFrame::PickedFileName() const
+{
+    return openDialog_->FileName();
+}
+
 void EditorFrame::FormCreate()
 {
     RestorePlacement(*this, placementKey_);
     frame_.slotTabs->hide();
     frame_.clearButton->setEnabled(false);
     frame_.writeButton->setEnabled(false);
-    frame_.slotTabs->setCurrentIndex(0);
+    frame_.slotTabs->SetCurrentIndex(0);
     edits_.SetShownSlot(0);
 }
 
@@ -169,7 +174,7 @@ void EditorFrame::ShowSlot(int slot)
         return;
     showing_ = true;
     for (const FieldControl &control : std::as_const(fields_)) {
-        const int value = SaveLayout::ReadField(*saveImage, table_, slot, *control.field).value;
+        const int value = SaveLayout::ReadField(*saveImage_, table_, slot, *control.field).value;
         if (control.list != nullptr)
             control.list->setCurrentIndex(value < control.list->count() ? value : -1);
         else
@@ -181,7 +186,7 @@ void EditorFrame::ShowSlot(int slot)
 
 bool EditorFrame::StoreSlot(int slot)
 {
-    const std::optional<int> refused = edits_.Store(*saveImage, slot, shownEntries());
+    const std::optional<int> refused = edits_.Store(*saveImage_, slot, shownEntries());
     if (refused)
         MessageBox(table_.fields[*refused].rangeMessage, kRangeCaption, MB_ICONINFORMATION);
     return !refused;
@@ -200,19 +205,19 @@ void EditorFrame::CheckRange(QLineEdit *box)
     }
 }
 
-void EditorFrame::loadClicked()
+void EditorFrame::LoadClicked()
 {
     if (!ConfirmDiscardingEdits())
         return;
     // The dialog starts empty; a cancelled one changes nothing and tells
     // nothing: the loaded file, its edits and the status bar stay.
-    const QString loaded = openDialog->FileName();
-    openDialog->SetFileName(QString());
-    if (!openDialog->Execute(this)) {
-        openDialog->SetFileName(loaded);
+    const QString loaded = openDialog_->FileName();
+    openDialog_->SetFileName(QString());
+    if (!openDialog_->Execute(this)) {
+        openDialog_->SetFileName(loaded);
         return;
     }
-    LoadSave(openDialog->FileName());
+    LoadSave(openDialog_->FileName());
 }
 
 void EditorFrame::LoadSave(const QString &given)
@@ -221,26 +226,26 @@ void EditorFrame::LoadSave(const QString &given)
     // in the one form of paths: the one shown, written and kept.
     const QString name = FullPathForm(given);
     // The dialog's name stays the save's name that later writes use.
-    openDialog->SetFileName(name);
+    openDialog_->SetFileName(name);
     statusPanel_->SetFullText(name);
-    saveImage->SetFileName(name);
-    if (!saveImage->Load()) {
-        // The image may now hold another file's bytes: no write until a load succeeds.
+    saveImage_->SetFileName(name);
+    if (!saveImage_->Load()) {
+        // The image may now hold another file's bytes: nothing is written until a load succeeds.
         takeBaseline(false);
         earlierVersions_->Update();
-        ShowMessage(saveImage->ErrMsg());
+        ShowMessage(saveImage_->ErrMsg());
         return;
     }
-    openDialog->RememberFolderOf(name);
-    guard_.Remember(*saveImage);
+    openDialog_->RememberFolderOf(name);
+    guard_.Remember(*saveImage_);
     takeBaseline(true);
     earlierVersions_->Update();
     frame_.slotTabs->show();
     frame_.clearButton->setEnabled(true);
     frame_.writeButton->setEnabled(true);
-    ShowSlot(frame_.slotTabs->currentIndex());
-    const qint32 size = saveImage->GetSize();
-    // Told only where a write of this window's fields would make the file longer.
+    ShowSlot(frame_.slotTabs->CurrentIndex());
+    const qint32 size = saveImage_->GetSize();
+    // Tells only where a write of this window's fields would make the file longer.
     if (size < table_.EndOfLastField())
         ShowMessage(kShortFile.arg(size).arg(table_.EndOfLastField()));
 }
@@ -251,7 +256,7 @@ void EditorFrame::OpenSave(const QString &name)
         LoadSave(name);
 }
 
-void EditorFrame::tabChanged()
+void EditorFrame::TabChanged()
 {
     bool stored = false;
     try {
@@ -264,23 +269,23 @@ void EditorFrame::tabChanged()
         backToShownTab();
         return;
     }
-    edits_.SetShownSlot(frame_.slotTabs->currentIndex());
+    edits_.SetShownSlot(frame_.slotTabs->CurrentIndex());
     ShowSlot(edits_.ShownSlot());
 }
 
-// The boxes still hold slot ShownTab: its tab is selected again, so a later
-// store can never put them into another slot.
+// Selects the tab of slot ShownTab again, whose values the boxes still hold,
+// so that a later store can never put them into another slot.
 void EditorFrame::backToShownTab()
 {
-    frame_.slotTabs->setCurrentIndex(edits_.ShownSlot());
+    frame_.slotTabs->SetCurrentIndex(edits_.ShownSlot());
 }
 
-void EditorFrame::clearClicked()
+void EditorFrame::ClearClicked()
 {
-    ShowSlot(frame_.slotTabs->currentIndex());
+    ShowSlot(frame_.slotTabs->CurrentIndex());
 }
 
-void EditorFrame::writeClicked()
+void EditorFrame::WriteClicked()
 {
     if (!edits_.Taken()) {
         ShowMessage(kNotLoaded);
@@ -290,28 +295,28 @@ void EditorFrame::writeClicked()
     // the .BAK (none for a name that trimmed would name another file) and
     // the history copy, then the store runs and the image is saved.
     const SaveGuard::Answers answers = WriteQuestions::For(guard_);
-    const SaveGuard::Outcome outcome = guard_.Write(*saveImage, *backupCopier, answers, [this] {
-        return StoreSlot(frame_.slotTabs->currentIndex());
+    const SaveGuard::Outcome outcome = guard_.Write(*saveImage_, *backUpCopier_, answers, [this] {
+        return StoreSlot(frame_.slotTabs->CurrentIndex());
     });
     if (outcome == SaveGuard::Outcome::Written) {
         takeBaseline(true);
         earlierVersions_->Update();
         ShowMessage(WriteQuestions::WrittenReport(guard_));
     } else if (outcome == SaveGuard::Outcome::Failed)
-        ShowMessage(saveImage->ErrMsg());
+        ShowMessage(saveImage_->ErrMsg());
 }
 
-void EditorFrame::helpClicked()
+void EditorFrame::HelpClicked()
 {
     HelpLayer::HelpContext(1, this);
 }
 
-void EditorFrame::aboutClicked()
+void EditorFrame::AboutClicked()
 {
     ShowModal<AboutBox>(this);
 }
 
-void EditorFrame::backClicked()
+void EditorFrame::BackClicked()
 {
     close();
 }
@@ -397,7 +402,7 @@ void EditorFrame::showEvent(QShowEvent *event)
     FormBase::showEvent(event);
     if (loadWhenShown_.isEmpty())
         return;
-    // Once the window is up, so that what the load tells stands over it.
+    // Loads once the window is up, so that what the load tells stands over it.
     QMetaObject::invokeMethod(
         this,
         [this, name = std::exchange(loadWhenShown_, QString())] {
@@ -427,8 +432,8 @@ void EditorFrame::dropEvent(QDropEvent *event)
                 this, [refusal] { ShowMessage(refusal); }, Qt::QueuedConnection);
         return;
     }
-    // After the drop has finished: the source waits for its answer, and the
-    // load may ask and tell the user things.
+    // Loads after the drop has finished: the source waits for its answer, and
+    // the load may ask and tell the user things.
     QMetaObject::invokeMethod(
         this, [this, name] { Guarded([this, &name] { OpenSave(name); }); }, Qt::QueuedConnection);
 }
@@ -459,8 +464,8 @@ QKeySequence EditorFrame::WriteShortcut()
 
 QColor EditorFrame::ChangedColor()
 {
-    // A pale yellow behind black text: the gothic strokes stay as readable
-    // as on white, and it reads as "changed" without alarming.
+    // Pale yellow behind black text keeps the gothic strokes as readable as
+    // on white, and it reads as "changed" without alarming.
     return QColor(255, 236, 140);
 }
 
@@ -478,7 +483,7 @@ bool EditorFrame::ConfirmDiscardingEdits()
 
 bool EditorFrame::HasUnwrittenEdits() const
 {
-    return edits_.WriteWouldChange(saveImage->Bytes(), shownEntries());
+    return edits_.WriteWouldChange(saveImage_->Bytes(), shownEntries());
 }
 
 EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
@@ -487,7 +492,7 @@ EditBaseline::Entry EditorFrame::entryOf(const FieldControl &control) const
                                    : EditBaseline::Entry::Typed(control.box->text());
 }
 
-// In the table's field order, as the windows attach their controls.
+// Returns the entries in the table's field order, as the windows attach their controls.
 QList<EditBaseline::Entry> EditorFrame::shownEntries() const
 {
     QList<EditBaseline::Entry> entries;
@@ -496,12 +501,12 @@ QList<EditBaseline::Entry> EditorFrame::shownEntries() const
     return entries;
 }
 
-// The file as the window now knows it: what a successful load read or a
-// successful write left. Nothing while no load holds.
+// Takes the file as the window now knows it: what a successful load read or
+// a successful write left. It forgets the file while no load holds.
 void EditorFrame::takeBaseline(bool loaded)
 {
     if (loaded)
-        edits_.Take(saveImage->Bytes());
+        edits_.Take(saveImage_->Bytes());
     else
         edits_.Forget();
     updateMarks();
@@ -511,7 +516,7 @@ void EditorFrame::takeBaseline(bool loaded)
 // of every slot that holds such a change.
 void EditorFrame::updateMarks()
 {
-    const QByteArray &image = saveImage->Bytes();
+    const QByteArray &image = saveImage_->Bytes();
     for (int i = 0; i < fields_.size(); ++i) {
         const FieldControl &control = fields_[i];
         const bool changed = edits_.FieldChanged(*control.field, entryOf(control), image);
@@ -539,16 +544,16 @@ QMenu *EditorFrame::StatusBarMenu()
 
 void EditorFrame::OpenEarlierVersion()
 {
-    if (!edits_.Taken() || SaveHistory(saveImage->FileName()).Versions().isEmpty()) {
+    if (!edits_.Taken() || SaveHistory(saveImage_->FileName()).Versions().isEmpty()) {
         MessageBox(kNoVersions, kCaption, MB_ICONINFORMATION);
         return;
     }
     QString chosen;
     const std::optional<QByteArray> bytes =
-        VersionList::OpenVersion(this, saveImage->FileName(), edits_.Bytes(), &chosen);
+        VersionList::OpenVersion(this, saveImage_->FileName(), edits_.Bytes(), &chosen);
     if (!bytes || !ConfirmDiscardingEdits())
         return;
-    saveImage->SetBytes(*bytes);
+    saveImage_->SetBytes(*bytes);
     // The next write puts it back: it is never removed to make room.
     guard_.SetRestoredVersion(chosen);
     ShowSlot(edits_.ShownSlot());

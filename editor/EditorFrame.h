@@ -1,8 +1,9 @@
 #pragma once
-// The frame and the workflow the two editor windows share: load a save file
-// into the save image, show one slot at a time on the tabs, store the shown
-// slot when the tab changes, back up and write the file. CharacterEditor and MechaEditor
-// differ only in their slot table and in the controls bound to its fields.
+// The frame holds the workflow the two editor windows share: it loads a save
+// file into the save image, shows one slot at a time on the tabs, stores the
+// shown slot when the tab changes, backs up and writes the file.
+// CharacterEditor and MechaEditor differ only in their slot table and in the
+// controls bound to its fields.
 #include "editor/EditBaseline.h"
 #include "save/SaveGuard.h"
 #include "save/SaveLayout.h"
@@ -25,7 +26,7 @@ class ClickDropper;
 class StatusPanel;
 class OpenDialog;
 class TabControl;
-class BackupCopier;
+class BackUpCopier;
 class SaveImage;
 
 class EditorFrame : public FormBase {
@@ -33,55 +34,56 @@ class EditorFrame : public FormBase {
 public:
     ~EditorFrame() override;
 
-    // The number of the slot whose values the field controls hold.
+    // Returns the number of the slot whose values the field controls hold.
     qint32 ShownTab() const { return edits_.ShownSlot(); }
-    // The text of the status bar's one panel, whole (it is shown elided).
+    // Returns the whole text of the status bar's one panel (the bar shows it elided).
     QString StatusPanelText() const;
 
-    // The file this window loads, as ファイル読み込み would, once it first
-    // shows: the file the program was started with.
+    // Names the file this window loads, as ファイル読み込み would, once it
+    // first shows: the file the program was started with.
     void LoadSaveWhenShown(const QString &name) { loadWhenShown_ = name; }
-    // A save from outside the window (a later start's file): asks about
+    // Opens a save from outside the window (a later start's file): asks about
     // unwritten edits, then loads it as a picked one.
     void OpenSave(const QString &name);
 
-    // True when a write now would put other bytes into the file than it
-    // held when this window loaded or last wrote it.
+    // Returns true when a write now would put other bytes into the file than
+    // it held when this window loaded or last wrote it.
     bool HasUnwrittenEdits() const;
-    // Asks whether such edits may go: true when there are none or the user
-    // answered Yes.
+    // Asks whether such edits may go. Returns true when there are none or the
+    // user answered Yes.
     bool ConfirmDiscardingEdits();
     // True while that question is on the screen, for whatever asked it.
     bool AskingAboutEdits() const { return askingAboutEdits_; }
-    // The colour of a field, and of a tab, whose value a write would change.
+    // Returns the colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
-    // The status bar's context menu, its entries enabled as they apply now.
+    // Returns the status bar's context menu, its entries enabled as they apply now.
     QMenu *StatusBarMenu();
-    // The shortcut of "以前の版を開く…", shown in the menu and the help guide.
+    // Returns the shortcut of "以前の版を開く…", which the menu and the help guide show.
     static QKeySequence EarlierVersionsShortcut();
-    // The keys that press ファイル読み込み and ファイル書き込み, named in their
-    // tooltips and the help guide.
+    // Return the keys that press ファイル読み込み and ファイル書き込み, which
+    // their tooltips and the help guide name.
     static QKeySequence LoadShortcut();
     static QKeySequence WriteShortcut();
 
-    SaveImage *saveImage = nullptr;
-    BackupCopier *backupCopier = nullptr;
-    OpenDialog *openDialog = nullptr;
+    // Lets tests look at what the window holds: the save image, and the file
+    // that the open dialog names.
+    const SaveImage &Image() const { return *saveImage_; }
+    QString PickedFileName() const;
 
 public slots:
-    void tabChanged();
-    void loadClicked();
-    void clearClicked();
-    void writeClicked();
-    void helpClicked();
-    void aboutClicked();
-    void backClicked();
-    // "以前の版を開く…": a kept version of the save into the window; with
-    // none kept, the user is told so.
+    void TabChanged();
+    void LoadClicked();
+    void ClearClicked();
+    void WriteClicked();
+    void HelpClicked();
+    void AboutClicked();
+    void BackClicked();
+    // Loads a kept version of the save into the window ("以前の版を開く…"),
+    // or tells the user that none is kept.
     void OpenEarlierVersion();
 
 protected:
-    // The controls every editor window definition creates.
+    // Holds the controls every editor window definition creates.
     struct FrameControls {
         TabControl *slotTabs = nullptr;
         QPushButton *loadButton = nullptr;
@@ -93,45 +95,45 @@ protected:
         QStatusBar *statusBar = nullptr;
     };
 
-    // The control showing one field of the table: a box or the type list,
-    // and for a box the handler its losing the focus runs.
+    // Holds the control that shows one field of the table: a box or the type
+    // list, and for a box the handler that runs when it loses the focus.
     struct FieldControl {
         const SaveLayout::Field *field = nullptr;
         QLineEdit *box = nullptr;
         QComboBox *list = nullptr;
-        std::function<void()> onExit;
+        std::function<void()> onExit = nullptr;
     };
 
     EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
                 QString placementKey);
 
-    // Called by the window's constructor once its definition is set up.
+    // The window's constructor calls this once its definition is set up.
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
 
     void FormCreate() override;
     void FormClose() override;
 
     void ShowSlot(int slot);
-    // False when a box's integer does not fit its field: the range message
-    // was shown and the fields from that box on were not stored. A text that
-    // is no integer raises EConvertError.
+    // Returns false when a box's integer does not fit its field: the range
+    // message was shown and the fields from that box on were not stored. A
+    // text that is no integer raises ConversionError.
     bool StoreSlot(int slot);
 
     // Loads the named save into the window as a file picked in the open
     // dialog would be: status bar, tabs, the open text or the short-file notice.
     void LoadSave(const QString &name);
 
-    // The range check of a box as it loses the focus.
+    // Checks the range of a box as it loses the focus.
     void CheckRange(QLineEdit *box);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // A save dropped on the window or its boxes loads as a picked one.
+    // Loads a save dropped on the window or its boxes as a picked one.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    // Back and the close box: asks before unwritten edits go.
+    // Asks before unwritten edits go, for Back and the close box alike.
     void closeEvent(QCloseEvent *event) override;
 
 signals:
@@ -141,7 +143,8 @@ signals:
 private:
     void takeBaseline(bool loaded);
     void updateMarks();
-    // What a control, and every control of the shown slot, holds for a store.
+    // Returns what one control holds for a store, and what every control of
+    // the shown slot holds.
     EditBaseline::Entry entryOf(const FieldControl &control) const;
     QList<EditBaseline::Entry> shownEntries() const;
     void leaveBox(const FieldControl &control);
@@ -151,22 +154,26 @@ private:
 
     const SaveLayout::SlotTable &table_;
     QString placementKey_;
+    SaveImage *saveImage_ = nullptr;
+    BackUpCopier *backUpCopier_ = nullptr;
+    OpenDialog *openDialog_ = nullptr;
     FrameControls frame_;
     QList<FieldControl> fields_;
     StatusPanel *statusPanel_ = nullptr;
-    // The file as this window loaded or last wrote it, and the shown slot;
-    // taken only while the save image holds the file that openDialog names.
+    // Keeps the file as this window loaded or last wrote it, and the shown
+    // slot. It is taken only while the save image holds the file that
+    // openDialog_ names.
     EditBaseline edits_;
-    // The loaded file as this window last saw it, and the safe way to write it.
+    // Remembers the loaded file as this window last saw it, and writes it safely.
     SaveGuard guard_;
-    // Set while the range check of the box being left speaks to the user.
+    // Is set while the range check of the box being left speaks to the user.
     bool exitRejected_ = false;
-    // Set when leaving a box stopped what moved the focus away.
+    // Is set when leaving a box stopped what moved the focus away.
     bool leaveStopped_ = false;
     // Drops the click that caused a rejected exit.
     ClickDropper *clickDropper_ = nullptr;
     QString loadWhenShown_;
-    // Set while ShowSlot fills the controls: the marks follow once at its end.
+    // Is set while ShowSlot fills the controls; the marks follow once at its end.
     bool showing_ = false;
     bool askingAboutEdits_ = false;
     QList<bool> coloured_;

@@ -1,4 +1,4 @@
-// The editors' help: where the help file is and the facts it names.
+// The editors' help finds the help file and fills in the facts it names.
 #include "editor/HelpGuide.h"
 
 #include "editor/EditorFrame.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-// The fields of one table as the guide lists them: "Ｌｅｖｅｌ（0～99）・...".
+// Lists the fields of one table as the guide shows them: "Ｌｅｖｅｌ（0～99）・...".
 QString GuideFields(const SaveLayout::SlotTable &table)
 {
     QStringList parts;
@@ -56,7 +56,7 @@ QString InstalledHelpFileFor(const QString &programPath)
 
 QString BuiltInHelpFile()
 {
-    // The resources live in a static library: registered where they are used.
+    // The resources live in a static library, so they are registered where they are used.
     Q_INIT_RESOURCE(korvane);
     return QStringLiteral(":/korvane.HLP");
 }

@@ -1,4 +1,4 @@
-// The mecha editor: binds the type list, 耐久力 and 機動力.
+// The mecha editor binds the type list, 耐久力 and 機動力 to its controls.
 #include "editor/MechaEditor.h"
 
 #include "ui_MechaEditor.h"
@@ -14,15 +14,22 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
     SetDesignedOuterSize(QSize(329, 500));
     setObjectName(QStringLiteral("Form3"));
     const QList<SaveLayout::Field> &fields = SaveLayout::MechaTable().fields;
-    AttachControls({ui_->slotTabs, ui_->loadButton, ui_->clearButton, ui_->writeButton, ui_->helpButton,
-                    ui_->aboutButton, ui_->backButton, ui_->statusBar},
-                   {
-                       {&fields[0], nullptr, ui_->typeList, {}},
-                       {&fields[1], ui_->durabilityBox, nullptr, [this] { durabilityBoxLeft(); }},
-                       {&fields[2], ui_->mobilityBox, nullptr, [this] { mobilityBoxLeft(); }},
-                   });
+    AttachControls(
+        {.slotTabs = ui_->slotTabs,
+         .loadButton = ui_->loadButton,
+         .clearButton = ui_->clearButton,
+         .writeButton = ui_->writeButton,
+         .helpButton = ui_->helpButton,
+         .aboutButton = ui_->aboutButton,
+         .backButton = ui_->backButton,
+         .statusBar = ui_->statusBar},
+        {
+            {.field = &fields[0], .list = ui_->typeList},
+            {.field = &fields[1], .box = ui_->durabilityBox, .onExit = [this] { DurabilityBoxLeft(); }},
+            {.field = &fields[2], .box = ui_->mobilityBox, .onExit = [this] { MobilityBoxLeft(); }},
+        });
     // A screen reader names each box and the type list by its label (the list
-    // by its value no more), and the tabs by what they hold.
+    // is no longer named by its value), and the tabs by what they hold.
     NameByLabel(ui_->typeLabel, ui_->typeList);
     NameByLabel(ui_->durabilityLabel, ui_->durabilityBox);
     NameByLabel(ui_->mobilityLabel, ui_->mobilityBox);
@@ -31,12 +38,12 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
 
 MechaEditor::~MechaEditor() = default;
 
-void MechaEditor::durabilityBoxLeft()
+void MechaEditor::DurabilityBoxLeft()
 {
     CheckRange(ui_->durabilityBox);
 }
 
-void MechaEditor::mobilityBoxLeft()
+void MechaEditor::MobilityBoxLeft()
 {
     CheckRange(ui_->mobilityBox);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The mecha editor: type, durability and mobility of each slot.
+// The mecha editor shows and changes the type, durability and mobility of each slot.
 #include "editor/EditorFrame.h"
 
 #include <memory>
@@ -14,11 +14,11 @@ public:
     explicit MechaEditor(Creation creation, QWidget *owner = nullptr);
     ~MechaEditor() override;
 
-    Ui::MechaEditor *ui() const { return ui_.get(); }
+    Ui::MechaEditor *Definition() const { return ui_.get(); }
 
 public slots:
-    void durabilityBoxLeft();
-    void mobilityBoxLeft();
+    void DurabilityBoxLeft();
+    void MobilityBoxLeft();
 
 private:
     std::unique_ptr<Ui::MechaEditor> ui_;

@@ -1,4 +1,4 @@
-// The list of a save's kept versions that 以前の版を開く… opens.
+// The list shows the save's kept versions when 以前の版を開く… opens it.
 #include "editor/VersionList.h"
 
 #include "save/SaveImage.h"
@@ -28,13 +28,13 @@ struct HookState {
     QList<VersionList::Offer> offers;
 };
 
-HookState &hook()
+HookState &TheHookState()
 {
     static HookState state;
     return state;
 }
 
-QString slotNames(const SaveLayout::SaveDifferences &differences, const SaveLayout::SlotTable &table)
+QString SlotNames(const SaveLayout::SaveDifferences &differences, const SaveLayout::SlotTable &table)
 {
     QStringList names;
     for (const int slot : differences.SlotsOf(table))
@@ -49,10 +49,10 @@ QString DescribeDifferences(const SaveLayout::SaveDifferences &differences)
     if (differences.Empty())
         return QStringLiteral("違いなし");
     QStringList parts;
-    const QString characters = slotNames(differences, SaveLayout::CharacterTable());
+    const QString characters = SlotNames(differences, SaveLayout::CharacterTable());
     if (!characters.isEmpty())
         parts.append(QStringLiteral("人物 ") + characters);
-    const QString mecha = slotNames(differences, SaveLayout::MechaTable());
+    const QString mecha = SlotNames(differences, SaveLayout::MechaTable());
     if (!mecha.isEmpty())
         parts.append(QStringLiteral("機体 ") + mecha);
     if (differences.otherBytes > 0)
@@ -97,7 +97,7 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
 
     table_ = new QTreeWidget(this);
     table_->setObjectName(QStringLiteral("VersionTable"));
-    // Named for a screen reader as the window is.
+    // A screen reader names the list as it names the window.
     table_->setAccessibleName(kTitle);
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
@@ -110,7 +110,7 @@ VersionList::VersionList(QWidget *owner, const QString &savePath, const QList<Ve
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, row.name);
         item->setToolTip(2, row.differences);
-        // A damaged version is shown, never offered to be opened.
+        // Shows a damaged version, but never offers to open it.
         if (row.damaged)
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
     }
@@ -158,7 +158,7 @@ QString VersionList::Chosen() const
 std::optional<QString> VersionList::Pick(QWidget *owner, const QString &savePath,
                                          const QList<VersionListRow> &rows)
 {
-    HookState &state = hook();
+    HookState &state = TheHookState();
     if (state.installed) {
         state.offers.append({kTitle, savePath, rows});
         const QString name = state.picks.isEmpty() ? QString() : state.picks.takeFirst();
@@ -195,21 +195,21 @@ std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString
 
 void VersionList::Hook::Install()
 {
-    hook() = HookState{};
-    hook().installed = true;
+    TheHookState() = HookState{};
+    TheHookState().installed = true;
 }
 
 void VersionList::Hook::Remove()
 {
-    hook() = HookState{};
+    TheHookState() = HookState{};
 }
 
 void VersionList::Hook::QueuePick(const QString &name)
 {
-    hook().picks.append(name);
+    TheHookState().picks.append(name);
 }
 
 QList<VersionList::Offer> VersionList::Hook::Offers()
 {
-    return hook().offers;
+    return TheHookState().offers;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The list of a save's kept versions that an editor window offers from its
-// status bar: when each was kept, its size, and the slots in which it differs
-// from the file now. Picking one gives its name; the window then takes its
-// bytes as edits not yet written.
+// The list shows a save's kept versions, which an editor window offers from
+// its status bar: when each was kept, its size, and the slots in which it
+// differs from the file now. Picking one gives its name; the window then takes
+// its bytes as edits not yet written.
 #include "save/SaveDifferences.h"
 #include "save/SaveHistory.h"
 
@@ -16,18 +16,19 @@ class QPushButton;
 class QTreeWidget;
 
 struct VersionListRow {
-    QString name;        // the version's name in the history
-    QString time;        // local time, "2026/12/20 22:05:01"
-    QString size;        // "28,672 バイト"
-    QString differences; // "人物 主人公・３ / 機体 ５", or "違いなし"
-    // Its content no longer matches its record: marked, and not offered.
+    QString name;        // names the version in the history
+    QString time;        // holds the local time, "2026/12/20 22:05:01"
+    QString size;        // holds the size, "28,672 バイト"
+    QString differences; // lists the slots that differ, "人物 主人公・３ / 機体 ５" or "違いなし"
+    // Is set when its content no longer matches its record; the row is then
+    // marked and not offered.
     bool damaged = false;
 };
 
-// Where after differs from before, as the list tells it.
+// Tells where after differs from before, as the list shows it.
 QString DescribeDifferences(const SaveLayout::SaveDifferences &differences);
 
-// One row a version, the newest first; now is the file as it is now.
+// Returns one row for each version, the newest first; now is the file as it is now.
 QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
                                       const QByteArray &now);
 
@@ -38,37 +39,37 @@ public:
 
     QTreeWidget *Table() const { return table_; }
     QPushButton *OpenButton() const { return open_; }
-    // The name of the picked version; empty while none is picked.
+    // Returns the name of the picked version; it is empty while none is picked.
     QString Chosen() const;
 
-    // Shows the list modally over owner; the picked version's name, or
-    // nothing when the user cancelled.
+    // Shows the list modally over owner. Returns the picked version's name,
+    // or nothing when the user cancelled.
     static std::optional<QString> Pick(QWidget *owner, const QString &savePath,
                                        const QList<VersionListRow> &rows);
     // Offers the save's kept versions over owner, their differences told
-    // against the file as it is now (unreadable, as fallback). The picked
-    // version's bytes; nothing when none is kept, the user cancelled, or it
-    // cannot be read, which the user is told. chosenName, when given, gets
-    // the picked version's name.
+    // against the file as it is now (or against fallback when the file is
+    // unreadable). Returns the picked version's bytes, or nothing when none
+    // is kept, the user cancelled, or the version cannot be read, which the
+    // user is told. chosenName, when given, gets the picked version's name.
     static std::optional<QByteArray> OpenVersion(QWidget *owner, const QString &savePath,
                                                  const QByteArray &fallback,
                                                  QString *chosenName = nullptr);
 
-    // What one request of Pick offered: the list's caption, the save and its rows.
+    // Holds what one request of Pick offered: the list's caption, the save and its rows.
     struct Offer {
         QString title;
         QString savePath;
         QList<VersionListRow> rows;
     };
 
-    // The test seam: while installed, Pick shows nothing and takes the next
-    // queued name (a cancel when none is queued or the name is empty); each
-    // request is recorded.
+    // Lets tests pick: while it is installed, Pick shows nothing and takes the
+    // next queued name (a cancel when none is queued or the name is empty),
+    // and each request is recorded.
     class Hook {
     public:
         static void Install();
         static void Remove();
-        static void QueuePick(const QString &name); // empty: cancel
+        static void QueuePick(const QString &name); // an empty name cancels
         static QList<Offer> Offers();
     };
 

@@ -1,4 +1,4 @@
-// The write's questions and its report, through the message layer.
+// The write asks its questions and gives its report through the message layer.
 #include "editor/WriteQuestions.h"
 
 #include "platform/ProgramIdentity.h"
@@ -9,7 +9,7 @@ namespace {
 const QString kCaption = ProgramIdentity::Caption();
 const QString kChangedOnDisk =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
-const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoBackUp = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
 const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kWrittenWithoutBackUp =
@@ -26,9 +26,9 @@ SaveGuard::Answers WriteQuestions::For(const SaveGuard &guard)
 {
     SaveGuard::Answers answers;
     answers.overwriteChanged = [](const QString &path) { return Ask(kChangedOnDisk.arg(path)); };
-    answers.writeWithoutBackup = [] { return Ask(kNoBackup); };
+    answers.writeWithoutBackUp = [] { return Ask(kNoBackUp); };
     answers.writeWithoutVersion = [&guard] {
-        // The history's own place at fault: which folder, before the question.
+        // Names the folder first when the history's own place is at fault.
         if (!guard.HistoryProblem().isEmpty())
             ShowMessage(guard.HistoryProblem());
         return Ask(kNoVersion);

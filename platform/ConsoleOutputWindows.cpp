@@ -16,7 +16,7 @@ namespace {
 // a call always fit.
 constexpr qsizetype kConsoleChunk = 8192;
 
-HANDLE standardHandle(int handle)
+HANDLE StandardHandle(int handle)
 {
     switch (handle) {
     case 1: return GetStdHandle(STD_OUTPUT_HANDLE);
@@ -25,22 +25,22 @@ HANDLE standardHandle(int handle)
     }
 }
 
-bool usable(HANDLE handle)
+bool Usable(HANDLE handle)
 {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-bool isConsole(HANDLE handle)
+bool IsConsoleHandle(HANDLE handle)
 {
     DWORD mode = 0;
-    return usable(handle) && GetConsoleMode(handle, &mode) != 0;
+    return Usable(handle) && GetConsoleMode(handle, &mode) != 0;
 }
 
 // A file, a pipe or a device such as NUL: a window program started with
 // its output redirected.
-bool isRedirected(HANDLE handle)
+bool IsRedirected(HANDLE handle)
 {
-    return usable(handle) && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    return Usable(handle) && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 } // namespace
@@ -57,19 +57,19 @@ struct ConsoleOutput::System {
 ConsoleOutput::ConsoleOutput(int handle, Reach reach) : system_(std::make_unique<System>())
 {
     System &s = *system_;
-    const HANDLE own = standardHandle(handle);
-    if (isConsole(own)) {
+    const HANDLE own = StandardHandle(handle);
+    if (IsConsoleHandle(own)) {
         s.handle = own;
         s.console = true;
-    } else if (reach == Reach::OwnHandle ? usable(own) : isRedirected(own)) {
+    } else if (reach == Reach::OwnHandle ? Usable(own) : IsRedirected(own)) {
         s.handle = own;
     } else if (reach == Reach::OwnHandleOrParentConsole && AttachConsole(ATTACH_PARENT_PROCESS)) {
         s.handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        s.ownHandle = usable(s.handle);
-        s.console = isConsole(s.handle);
+        s.ownHandle = Usable(s.handle);
+        s.console = IsConsoleHandle(s.handle);
     }
-    if (usable(s.handle))
+    if (Usable(s.handle))
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 

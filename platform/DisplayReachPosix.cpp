@@ -15,7 +15,7 @@
 namespace {
 
 // Connects to a local socket; abstract names start with a zero byte.
-bool answersAt(const QByteArray &path, bool abstract)
+bool AnswersAt(const QByteArray &path, bool abstract)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -32,7 +32,7 @@ bool answersAt(const QByteArray &path, bool abstract)
     return connected;
 }
 
-bool answersOverTcp(const QByteArray &host, int port)
+bool AnswersOverTcp(const QByteArray &host, int port)
 {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
@@ -53,7 +53,7 @@ bool answersOverTcp(const QByteArray &host, int port)
 
 // DISPLAY is [host]:number[.screen], or a socket's path (as macOS's
 // launchd and some remote shells give it) with :number after it.
-bool xServerAnswers(const QByteArray &display)
+bool XServerAnswers(const QByteArray &display)
 {
     const qsizetype colon = display.lastIndexOf(':');
     if (colon < 0)
@@ -67,23 +67,23 @@ bool xServerAnswers(const QByteArray &display)
     if (!isNumber || server < 0)
         return false;
     if (host.startsWith('/'))
-        return answersAt(host, false) || answersAt(display, false);
+        return AnswersAt(host, false) || AnswersAt(display, false);
     if (host.isEmpty() || host == "unix") {
         const QByteArray socket = "/tmp/.X11-unix/X" + number;
-        return answersAt(socket, false) || answersAt(socket, true);
+        return AnswersAt(socket, false) || AnswersAt(socket, true);
     }
-    return answersOverTcp(host, 6000 + server);
+    return AnswersOverTcp(host, 6000 + server);
 }
 
 // WAYLAND_DISPLAY is a socket's name in XDG_RUNTIME_DIR, or a path.
-bool compositorAnswers(const QByteArray &name)
+bool CompositorAnswers(const QByteArray &name)
 {
     if (name.startsWith('/'))
-        return answersAt(name, false);
+        return AnswersAt(name, false);
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         return false;
-    return answersAt(runtime + '/' + name, false);
+    return AnswersAt(runtime + '/' + name, false);
 }
 
 } // namespace
@@ -92,6 +92,6 @@ bool DisplayReachable()
 {
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    return (!display.isEmpty() && xServerAnswers(display))
-           || (!wayland.isEmpty() && compositorAnswers(wayland));
+    return (!display.isEmpty() && XServerAnswers(display))
+           || (!wayland.isEmpty() && CompositorAnswers(wayland));
 }

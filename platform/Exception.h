@@ -18,13 +18,13 @@ private:
 };
 
 // A text that is no integer (IntegerConversion.h).
-class EConvertError : public Exception {
+class ConversionError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // A registry value that cannot be read or written (Registry.h).
-class ERegistryException : public Exception {
+class RegistryError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -15,7 +15,7 @@ namespace {
 // when none of its holders runs as this user: any reader may take a flock
 // lock, and another user who may merely read the file must not lock its
 // owner out. The file is then read without the lock.
-bool lockOrPassOver(int fd, const struct stat &st)
+bool LockOrPassOver(int fd, const struct stat &st)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return true;
@@ -56,7 +56,7 @@ bool ExclusiveFile::OpenForReading()
         ::close(fd);
         return refuse(Refusal::NotRegular, S_ISDIR(st.st_mode) ? SystemError(EISDIR) : SystemError());
     }
-    if (!lockOrPassOver(fd, st)) {
+    if (!LockOrPassOver(fd, st)) {
         const SystemError error = SystemError::Last();
         ::close(fd);
         return refuse(Refusal::Held, error);

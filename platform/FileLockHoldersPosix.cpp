@@ -23,7 +23,7 @@ struct Lock {
 // The flock locks granted now: "1: FLOCK  ADVISORY  WRITE 1234 08:02:131 0 EOF",
 // the device as major and minor in hex. A waiter ("1: -> FLOCK …") holds
 // nothing yet.
-QList<Lock> flockLocks(const QByteArray &table)
+QList<Lock> FlockLocks(const QByteArray &table)
 {
     QList<Lock> locks;
     for (const QByteArray &line : table.split('\n')) {
@@ -49,7 +49,7 @@ QList<Lock> flockLocks(const QByteArray &table)
 
 // Whether pid runs as this user: /proc/PID belongs to its effective user. A
 // holder that has ended, or is not visible here (0), is nobody's.
-bool ofThisUser(qint64 pid)
+bool OfThisUser(qint64 pid)
 {
     if (pid <= 0)
         return false;
@@ -65,7 +65,7 @@ Holders Of(quint64 device, quint64 inode)
     QFile file(QStringLiteral("/proc/locks"));
     if (!file.open(QIODevice::ReadOnly))
         return Holders::Unknown;
-    const QList<Lock> locks = flockLocks(file.readAll());
+    const QList<Lock> locks = FlockLocks(file.readAll());
     // The kernel names the file system's device, which is not always the one
     // stat gives (btrfs subvolumes): the inode alone decides where no lock
     // names the device too.
@@ -73,7 +73,7 @@ Holders Of(quint64 device, quint64 inode)
     for (const Lock &lock : locks)
         deviceNamed = deviceNamed || (lock.inode == inode && lock.device == device);
     for (const Lock &lock : locks) {
-        if (lock.inode == inode && (!deviceNamed || lock.device == device) && ofThisUser(lock.pid))
+        if (lock.inode == inode && (!deviceNamed || lock.device == device) && OfThisUser(lock.pid))
             return Holders::ThisUser;
     }
     return Holders::OtherUsers;

@@ -8,7 +8,7 @@
 // The constructors and the destructor live in each system's part, where its
 // state is complete.
 
-QByteArray FileWriter::NameIn(const QString &destination)
+QByteArray FileWriter::nameIn(const QString &destination)
 {
     return QFile::encodeName(FolderHandle::NameOf(destination));
 }

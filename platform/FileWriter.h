@@ -115,7 +115,7 @@ private:
     // exists from Open on; dropping it closes and removes what it holds.
     struct System;
 
-    static QByteArray NameIn(const QString &destination);
+    static QByteArray nameIn(const QString &destination);
     bool fail(Failure failure, SystemError error);
     void discard();
 

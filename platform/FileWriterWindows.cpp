@@ -102,7 +102,7 @@ struct FileWriter::System {
 };
 
 FileWriter::FileWriter(QString destination)
-    : destination_(std::move(destination)), name_(NameIn(destination_))
+    : destination_(std::move(destination)), name_(nameIn(destination_))
 {}
 
 FileWriter::FileWriter(const FolderHandle &folder, const QString &name)

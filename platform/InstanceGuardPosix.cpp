@@ -32,7 +32,7 @@ struct Place {
 
 enum class Outcome { Taken, HeldElsewhere, Unusable };
 
-QString userName()
+QString UserName()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size_t(size > 0 ? size : 16384));
@@ -47,17 +47,17 @@ QString userName()
 // The folder QStandardPaths::RuntimeLocation falls back to without
 // XDG_RUNTIME_DIR, named the same way but without asking Qt, which warns on
 // every call and again whenever another user made the folder.
-QString qtRuntimeFolder()
+QString QtRuntimeFolder()
 {
     const QString temp = QDir::tempPath();
-    const QString user = userName();
+    const QString user = UserName();
     // Without a user name every unnamed user would share one folder.
     if (temp.isEmpty() || !QDir::isAbsolutePath(temp) || user.isEmpty())
         return {};
     return QDir::cleanPath(temp + QStringLiteral("/runtime-") + user);
 }
 
-QString cacheFolder()
+QString CacheFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
@@ -65,26 +65,26 @@ QString cacheFolder()
     return QDir::cleanPath(cache + QStringLiteral("/korvane"));
 }
 
-std::vector<Place> places()
+std::vector<Place> Places()
 {
     const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!session.isEmpty())
         return {{Kind::Session, session}};
     std::vector<Place> found;
-    if (const QString qt = qtRuntimeFolder(); !qt.isEmpty())
+    if (const QString qt = QtRuntimeFolder(); !qt.isEmpty())
         found.push_back({Kind::QtRuntime, qt});
-    if (const QString cache = cacheFolder(); !cache.isEmpty())
+    if (const QString cache = CacheFolder(); !cache.isEmpty())
         found.push_back({Kind::Cache, cache});
     return found;
 }
 
-bool isPrivateFolder(const struct stat &info)
+bool IsPrivateFolder(const struct stat &info)
 {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
 // Makes every missing folder of path, each 0700.
-void makeFolders(const QByteArray &path)
+void MakeFolders(const QByteArray &path)
 {
     for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
         ::mkdir(path.left(slash).constData(), 0700);
@@ -95,7 +95,7 @@ void makeFolders(const QByteArray &path)
 // through this descriptor, so the folder cannot be swapped under the checks.
 // canRepair: no other user can write into it, so what stands at the lock's
 // name that is not this user's lock file may be taken away.
-int openFolder(const Place &place, bool &canRepair)
+int OpenFolder(const Place &place, bool &canRepair)
 {
     const QByteArray path = QFile::encodeName(place.folder);
     canRepair = false;
@@ -116,7 +116,7 @@ int openFolder(const Place &place, bool &canRepair)
     if (place.kind == Kind::QtRuntime)
         ::mkdir(path.constData(), 0700); // as Qt makes it; an existing one is checked below
     else
-        makeFolders(path);
+        MakeFolders(path);
     // O_NOFOLLOW: a link at the folder's own name is never trusted.
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -125,14 +125,14 @@ int openFolder(const Place &place, bool &canRepair)
         ::close(fd);
         return -1;
     }
-    if (!isPrivateFolder(info)) {
+    if (!IsPrivateFolder(info)) {
         // Qt's folder with another mode is one Qt itself would not use.
         if (place.kind == Kind::QtRuntime || ::fchmod(fd, 0700) != 0) {
             ::close(fd);
             return -1;
         }
         // What others put in it while it was open is no lock file of ours
-        // (see isOwnLockFile) and is replaced below.
+        // (see IsOwnLockFile) and is replaced below.
     }
     canRepair = true;
     return fd;
@@ -140,14 +140,14 @@ int openFolder(const Place &place, bool &canRepair)
 
 // This user's lock file, and one no other user can have open: a regular file
 // owned by the user with no access for anyone else.
-bool isOwnLockFile(const struct stat &info)
+bool IsOwnLockFile(const struct stat &info)
 {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 // Whether some process holds a lock on what stands at the lock's name,
 // whoever made it and whatever its mode: that process is a running instance.
-bool heldByAnyone(int folder)
+bool HeldByAnyone(int folder)
 {
     const int fd =
         ::openat(folder, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -165,7 +165,7 @@ bool heldByAnyone(int folder)
     return held;
 }
 
-Outcome lockIn(int folder, bool canRepair, int &lockFd)
+Outcome LockIn(int folder, bool canRepair, int &lockFd)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         // O_NOFOLLOW: a link at the lock's name is never followed; O_NONBLOCK
@@ -173,7 +173,7 @@ Outcome lockIn(int folder, bool canRepair, int &lockFd)
         const int fd = ::openat(folder, kLockName,
                                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
         struct stat info;
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && isOwnLockFile(info)) {
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && IsOwnLockFile(info)) {
             int rc;
             do {
                 rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -189,7 +189,7 @@ Outcome lockIn(int folder, bool canRepair, int &lockFd)
         if (fd >= 0)
             ::close(fd);
         // A lock file that a live process holds is never taken away.
-        if (heldByAnyone(folder))
+        if (HeldByAnyone(folder))
             return Outcome::HeldElsewhere;
         if (!canRepair)
             return Outcome::Unusable;
@@ -203,18 +203,18 @@ Outcome lockIn(int folder, bool canRepair, int &lockFd)
     return Outcome::Unusable;
 }
 
-Outcome lockAt(const Place &place, int &lockFd)
+Outcome LockAt(const Place &place, int &lockFd)
 {
     bool canRepair = false;
-    const int folder = openFolder(place, canRepair);
+    const int folder = OpenFolder(place, canRepair);
     if (folder < 0)
         return Outcome::Unusable;
-    const Outcome outcome = lockIn(folder, canRepair, lockFd);
+    const Outcome outcome = LockIn(folder, canRepair, lockFd);
     ::close(folder);
     return outcome;
 }
 
-QString lockPath(const Place &place)
+QString LockPath(const Place &place)
 {
     return place.folder + u'/' + QLatin1String(kLockName);
 }
@@ -224,8 +224,8 @@ QString lockPath(const Place &place)
 QStringList InstanceGuard::LockFilePaths()
 {
     QStringList paths;
-    for (const Place &place : places())
-        paths.append(lockPath(place));
+    for (const Place &place : Places())
+        paths.append(LockPath(place));
     return paths;
 }
 
@@ -262,13 +262,13 @@ bool InstanceGuard::TryAcquire()
     // refused when any of them is held, whichever places it could use.
     problem_.clear();
     system_ = std::make_unique<System>();
-    const std::vector<Place> all = places();
+    const std::vector<Place> all = Places();
     for (const Place &place : all) {
         int fd = -1;
-        switch (lockAt(place, fd)) {
+        switch (LockAt(place, fd)) {
         case Outcome::Taken:
             system_->fds.push_back(fd);
-            heldPaths_.append(lockPath(place));
+            heldPaths_.append(LockPath(place));
             break;
         case Outcome::HeldElsewhere: release(); return false;
         case Outcome::Unusable: break;

@@ -84,5 +84,5 @@ qint32 StrToInt(const QString &text)
 {
     if (const std::optional<qint32> value = TryStrToInt(text))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' は整数ではありません").arg(ShownPartOf(Trim(text))));
+    throw ConversionError(QStringLiteral("'%1' は整数ではありません").arg(ShownPartOf(Trim(text))));
 }

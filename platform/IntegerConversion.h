@@ -11,7 +11,7 @@
 // is -1). Anything else is no integer.
 std::optional<qint32> TryStrToInt(const QString &text);
 
-// As TryStrToInt; a text that is no integer raises EConvertError with
+// As TryStrToInt; a text that is no integer raises ConversionError with
 // "'%s' は整数ではありません", the trimmed text in place of %s: all of it
 // up to kLongestShown characters, else ShownPartOf it, so that a pasted
 // megabyte makes a message of a line.

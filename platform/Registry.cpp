@@ -6,53 +6,53 @@
 #include <algorithm>
 
 // HKEY_LOCAL_MACHINE is the one root there is.
-QString Registry::RootName(RootKey)
+QString Registry::rootName(RootKey)
 {
     return QStringLiteral("HKEY_LOCAL_MACHINE");
 }
 
-bool Registry::HasControlCharacter(const QString &text)
+bool Registry::hasControlCharacter(const QString &text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
-std::optional<QString> Registry::FullPath(RootKey root, QString key)
+std::optional<QString> Registry::fullPath(RootKey root, QString key)
 {
     if (key.startsWith(u'\\'))
         key.remove(0, 1);
     if (key.isEmpty())
-        return RootName(root);
+        return rootName(root);
     const QStringList parts = key.split(u'\\');
     for (const QString &part : parts) {
-        if (part.isEmpty() || HasControlCharacter(part))
+        if (part.isEmpty() || hasControlCharacter(part))
             return std::nullopt;
     }
-    return RootName(root) + u'\\' + key;
+    return rootName(root) + u'\\' + key;
 }
 
-void Registry::RaiseSetFailed(const QString &name)
+void Registry::raiseSetFailed(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' の設定に失敗しました").arg(name));
+    throw RegistryError(QStringLiteral("'%1' の設定に失敗しました").arg(name));
 }
 
-void Registry::RaiseGetFailed(const QString &name)
+void Registry::raiseGetFailed(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' の取得に失敗しました").arg(name));
+    throw RegistryError(QStringLiteral("'%1' の取得に失敗しました").arg(name));
 }
 
-void Registry::RaiseWrongType(const QString &name)
+void Registry::raiseWrongType(const QString &name)
 {
-    throw ERegistryException(QStringLiteral("'%1' のデータ型が不正です").arg(name));
+    throw RegistryError(QStringLiteral("'%1' のデータ型が不正です").arg(name));
 }
 
 void Registry::refuseUnwritableNames(const QStringList &names) const
 {
     if (!keyOpen_)
-        RaiseSetFailed(names.value(0));
+        raiseSetFailed(names.value(0));
     for (const QString &name : names) {
-        if (HasControlCharacter(name))
-            RaiseSetFailed(name);
+        if (hasControlCharacter(name))
+            raiseSetFailed(name);
     }
 }
 

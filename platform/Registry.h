@@ -1,7 +1,7 @@
 #pragma once
 // The registry accessor: keys below the one root HKEY_LOCAL_MACHINE, opened
 // with or without creating them, typed values read and written, every
-// refusal raised as ERegistryException with the old program's text. A write
+// refusal raised as RegistryError with the old program's text. A write
 // of several values stores all of them or none.
 // Linux: one hive file per user, $XDG_CONFIG_HOME/korvane/HKEY_LOCAL_MACHINE.reg,
 // in the text format of registry export files, rewritten in one step by each
@@ -34,10 +34,10 @@ public:
     bool OpenKey(const QString &key, bool canCreate);
 
     // Succeeds only for an existing dword: value; otherwise raises
-    // ERegistryException.
+    // RegistryError.
     qint32 ReadInteger(const QString &name) const;
 
-    // Writes a dword: value and stores the hive; raises ERegistryException
+    // Writes a dword: value and stores the hive; raises RegistryError
     // "'%s' の設定に失敗しました" with the value's name when refused. A store
     // that would make the hive larger than it may be is refused, and the
     // file stays as it was.
@@ -50,7 +50,7 @@ public:
     void WriteIntegers(const QList<QPair<QString, qint32>> &values);
 
     // Succeeds only for an existing string: value ("Name"="text"); otherwise
-    // raises ERegistryException, as ReadInteger does.
+    // raises RegistryError, as ReadInteger does.
     QString ReadString(const QString &name) const;
     // Writes a string: value and stores the hive; raises the failure of
     // WriteInteger when refused, and for a text with a line break or another
@@ -69,15 +69,15 @@ private:
     struct System;
 
     // Shared by both systems' parts.
-    static QString RootName(RootKey root);
-    static bool HasControlCharacter(const QString &text);
+    static QString rootName(RootKey root);
+    static bool hasControlCharacter(const QString &text);
     // The full path of a key given relative to the root, or nothing for a
     // name that no key can have.
-    static std::optional<QString> FullPath(RootKey root, QString key);
+    static std::optional<QString> fullPath(RootKey root, QString key);
     // The three refusals, each text written here once.
-    [[noreturn]] static void RaiseSetFailed(const QString &name);
-    [[noreturn]] static void RaiseGetFailed(const QString &name);
-    [[noreturn]] static void RaiseWrongType(const QString &name);
+    [[noreturn]] static void raiseSetFailed(const QString &name);
+    [[noreturn]] static void raiseGetFailed(const QString &name);
+    [[noreturn]] static void raiseWrongType(const QString &name);
     // Raises RaiseSetFailed for the first name that no value can have
     // (Linux: it would break the hive's lines), and for the first name of
     // all when no key is open.

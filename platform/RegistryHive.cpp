@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-const QString RegistryHive::Header = QStringLiteral("Windows Registry Editor Version 5.00");
+const QString RegistryHive::kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 
 namespace {
 
@@ -15,32 +15,32 @@ namespace {
 // that a store or a restore can be seen to parse the hive once.
 Q_LOGGING_CATEGORY(hiveLog, "korvane.registry.hive", QtWarningMsg)
 
-bool sameName(const QString &a, const QString &b)
+bool SameName(const QString &a, const QString &b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-bool isBlank(QChar c)
+bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
-QString trimmedRight(const QString &line)
+QString TrimmedRight(const QString &line)
 {
     qsizetype end = line.size();
-    while (end > 0 && (isBlank(line[end - 1]) || line[end - 1] == u'\r'))
+    while (end > 0 && (IsBlank(line[end - 1]) || line[end - 1] == u'\r'))
         --end;
     return line.left(end);
 }
 
-bool isHexDigit(QChar c)
+bool IsHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 // Reads a quoted text starting at pos (on the opening quote). "\"" and "\\"
 // stand for one character; any other backslash is kept as it stands.
-std::optional<QString> readQuoted(const QString &line, qsizetype &pos)
+std::optional<QString> ReadQuoted(const QString &line, qsizetype &pos)
 {
     if (pos >= line.size() || line[pos] != u'"')
         return std::nullopt;
@@ -60,15 +60,15 @@ std::optional<QString> readQuoted(const QString &line, qsizetype &pos)
     return std::nullopt;
 }
 
-std::optional<QByteArray> readHexBytes(QStringView list)
+std::optional<QByteArray> ReadHexBytes(QStringView list)
 {
     QByteArray bytes;
     if (list.trimmed().isEmpty())
         return bytes;
     for (QStringView item : list.split(u',')) {
         item = item.trimmed();
-        if (item.isEmpty() || item.size() > 2 || !isHexDigit(item[0])
-            || (item.size() == 2 && !isHexDigit(item[1])))
+        if (item.isEmpty() || item.size() > 2 || !IsHexDigit(item[0])
+            || (item.size() == 2 && !IsHexDigit(item[1])))
             return std::nullopt;
         bytes.append(char(item.toUInt(nullptr, 16)));
     }
@@ -77,12 +77,12 @@ std::optional<QByteArray> readHexBytes(QStringView list)
 
 // The data after "=": what kind of value it is and what it holds. Only a
 // dword of exactly eight hex digits is an integer.
-void readData(const QString &data, RegistryHive::Value &value)
+void ReadData(const QString &data, RegistryHive::Value &value)
 {
     value.kind = RegistryHive::Kind::Other;
     if (data.startsWith(u'"')) {
         qsizetype pos = 0;
-        if (std::optional<QString> text = readQuoted(data, pos); text && pos == data.size()) {
+        if (std::optional<QString> text = ReadQuoted(data, pos); text && pos == data.size()) {
             value.kind = RegistryHive::Kind::Sz;
             value.text = *text;
         }
@@ -91,7 +91,7 @@ void readData(const QString &data, RegistryHive::Value &value)
     const QLatin1StringView dwordPrefix("dword:");
     if (data.startsWith(dwordPrefix, Qt::CaseInsensitive)) {
         const QStringView digits = QStringView(data).mid(dwordPrefix.size());
-        if (digits.size() == 8 && std::all_of(digits.begin(), digits.end(), isHexDigit)) {
+        if (digits.size() == 8 && std::all_of(digits.begin(), digits.end(), IsHexDigit)) {
             value.kind = RegistryHive::Kind::Dword;
             value.dword = digits.toUInt(nullptr, 16);
         }
@@ -99,7 +99,7 @@ void readData(const QString &data, RegistryHive::Value &value)
     }
     const QLatin1StringView hexPrefix("hex:");
     if (data.startsWith(hexPrefix, Qt::CaseInsensitive)) {
-        if (std::optional<QByteArray> bytes = readHexBytes(QStringView(data).mid(hexPrefix.size()))) {
+        if (std::optional<QByteArray> bytes = ReadHexBytes(QStringView(data).mid(hexPrefix.size()))) {
             value.kind = RegistryHive::Kind::Binary;
             value.bytes = *bytes;
         }
@@ -107,46 +107,46 @@ void readData(const QString &data, RegistryHive::Value &value)
 }
 
 // A value line: "name"=data or @=data. Gives nothing for any other line.
-std::optional<RegistryHive::Value> readValueLine(const QString &line)
+std::optional<RegistryHive::Value> ReadValueLine(const QString &line)
 {
     RegistryHive::Value value;
     qsizetype pos = 0;
     if (line.startsWith(u'@')) {
         pos = 1;
     } else {
-        std::optional<QString> name = readQuoted(line, pos);
+        std::optional<QString> name = ReadQuoted(line, pos);
         if (!name)
             return std::nullopt;
         value.name = *name;
     }
-    while (pos < line.size() && isBlank(line[pos]))
+    while (pos < line.size() && IsBlank(line[pos]))
         ++pos;
     if (pos >= line.size() || line[pos] != u'=')
         return std::nullopt;
     ++pos;
-    while (pos < line.size() && isBlank(line[pos]))
+    while (pos < line.size() && IsBlank(line[pos]))
         ++pos;
-    readData(line.mid(pos), value);
+    ReadData(line.mid(pos), value);
     return value;
 }
 
 // Binary data of any hex kind may go on over several lines, each but the
 // last ending in a backslash.
-bool continues(const QString &line)
+bool Continues(const QString &line)
 {
     if (!line.endsWith(u'\\') || !(line.startsWith(u'"') || line.startsWith(u'@')))
         return false;
     qsizetype pos = 0;
-    if (line.startsWith(u'"') && !readQuoted(line, pos))
+    if (line.startsWith(u'"') && !ReadQuoted(line, pos))
         return false;
     const qsizetype equals = line.indexOf(u'=', pos);
     return equals >= 0
            && QStringView(line).mid(equals + 1).trimmed().startsWith(u"hex", Qt::CaseInsensitive);
 }
 
-std::optional<QString> decode(const QByteArray &bytes)
+std::optional<QString> Decode(const QByteArray &bytes)
 {
-    if (bytes.size() > RegistryHive::MaxFileSize)
+    if (bytes.size() > RegistryHive::kMaxFileSize)
         return std::nullopt;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QByteArrayView body(bytes);
@@ -173,25 +173,25 @@ RegistryHive RegistryHive::Parse(const QByteArray &bytes)
 {
     qCDebug(hiveLog, "parsing %lld bytes", qint64(bytes.size()));
     RegistryHive hive;
-    const std::optional<QString> text = decode(bytes);
+    const std::optional<QString> text = Decode(bytes);
     if (!text)
         return hive;
     const QStringList lines = text->split(u'\n');
 
     qsizetype i = 0;
-    while (i < lines.size() && trimmedRight(lines[i]).isEmpty())
+    while (i < lines.size() && TrimmedRight(lines[i]).isEmpty())
         ++i;
     if (i >= lines.size())
         return hive;
-    const QString header = trimmedRight(lines[i]).trimmed();
-    if (header != Header && header != QLatin1String("REGEDIT4"))
+    const QString header = TrimmedRight(lines[i]).trimmed();
+    if (header != kHeader && header != QLatin1String("REGEDIT4"))
         return hive;
     ++i;
 
     RegistryHive parsed;
     parsed.parsed_ = true;
     while (i < lines.size()) {
-        QString line = trimmedRight(lines[i++]);
+        QString line = TrimmedRight(lines[i++]);
         if (line.trimmed().isEmpty())
             continue;
         const QString lead = line.trimmed();
@@ -206,17 +206,17 @@ RegistryHive RegistryHive::Parse(const QByteArray &bytes)
         Line entry;
         entry.raw.append(line);
         QString joined = line;
-        while (continues(joined) && i < lines.size() && !trimmedRight(lines[i]).isEmpty()) {
-            const QString next = trimmedRight(lines[i++]);
+        while (Continues(joined) && i < lines.size() && !TrimmedRight(lines[i]).isEmpty()) {
+            const QString next = TrimmedRight(lines[i++]);
             entry.raw.append(next);
             joined.chop(1);
             joined += next.trimmed();
         }
         // A blank line or the end of the file ends a value left open; keep
         // that blank line, so that no line a store adds is taken in.
-        if (continues(joined))
+        if (Continues(joined))
             entry.raw.append(QString());
-        if (std::optional<Value> value = readValueLine(joined)) {
+        if (std::optional<Value> value = ReadValueLine(joined)) {
             entry.isValue = true;
             entry.value = *value;
         }
@@ -244,7 +244,7 @@ QString RegistryHive::render(const Value &value)
 
 QByteArray RegistryHive::Serialise() const
 {
-    QString text = Header + QLatin1String("\n\n");
+    QString text = kHeader + QLatin1String("\n\n");
     if (!preamble_.isEmpty())
         text += preamble_.join(u'\n') + QLatin1String("\n\n");
     for (const Section &section : sections_) {
@@ -263,7 +263,7 @@ bool RegistryHive::HasKey(const QString &path) const
         return true;
     const QString below = path + u'\\';
     for (const Section &section : sections_) {
-        if (sameName(section.path, path) || section.path.startsWith(below, Qt::CaseInsensitive))
+        if (SameName(section.path, path) || section.path.startsWith(below, Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -290,7 +290,7 @@ QStringList RegistryHive::Keys() const
 int RegistryHive::lastSectionOf(const QString &path) const
 {
     for (qsizetype s = sections_.size() - 1; s >= 0; --s) {
-        if (sameName(sections_[s].path, path))
+        if (SameName(sections_[s].path, path))
             return int(s);
     }
     return -1;
@@ -300,10 +300,10 @@ std::optional<RegistryHive::Value> RegistryHive::Find(const QString &path, const
 {
     std::optional<Value> found;
     for (const Section &section : sections_) {
-        if (!sameName(section.path, path))
+        if (!SameName(section.path, path))
             continue;
         for (const Line &line : section.lines) {
-            if (line.isValue && sameName(line.value.name, name))
+            if (line.isValue && SameName(line.value.name, name))
                 found = line.value;
         }
     }
@@ -314,10 +314,10 @@ RegistryHive::Value &RegistryHive::valueToSet(const QString &path, const QString
 {
     Line *last = nullptr;
     for (Section &section : sections_) {
-        if (!sameName(section.path, path))
+        if (!SameName(section.path, path))
             continue;
         for (Line &line : section.lines) {
-            if (line.isValue && sameName(line.value.name, name))
+            if (line.isValue && SameName(line.value.name, name))
                 last = &line;
         }
     }

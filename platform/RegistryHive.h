@@ -24,9 +24,9 @@ public:
     };
 
     // Larger files are not read at all: they count as empty.
-    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
-    static const QString Header; // "Windows Registry Editor Version 5.00"
+    static const QString kHeader; // "Windows Registry Editor Version 5.00"
 
     // Never fails: bytes that are no hive give an empty one, with
     // Parsed() false.

@@ -22,7 +22,7 @@ struct HiveFile {
     bool operator==(const HiveFile &) const = default;
 };
 
-HiveFile readHiveFile(const QString &path)
+HiveFile ReadHiveFile(const QString &path)
 {
     HiveFile read;
     // No configuration folder: nothing there can be kept or replaced.
@@ -38,7 +38,7 @@ HiveFile readHiveFile(const QString &path)
         return read;
     }
     // A file too large to be a hive counts as empty and is not read at all.
-    if (info.size() > RegistryHive::MaxFileSize) {
+    if (info.size() > RegistryHive::kMaxFileSize) {
         read.state = HiveFile::State::TooLarge;
         return read;
     }
@@ -48,8 +48,8 @@ HiveFile readHiveFile(const QString &path)
         return read;
     }
     read.bytes = file.readAll();
-    read.state = read.bytes.size() > RegistryHive::MaxFileSize ? HiveFile::State::TooLarge
-                                                               : HiveFile::State::Read;
+    read.state = read.bytes.size() > RegistryHive::kMaxFileSize ? HiveFile::State::TooLarge
+                                                                : HiveFile::State::Read;
     if (read.state == HiveFile::State::TooLarge)
         read.bytes.clear();
     return read;
@@ -62,7 +62,7 @@ struct LoadedHive {
     bool replaceable = true;
 };
 
-LoadedHive parseHive(const HiveFile &file)
+LoadedHive ParseHive(const HiveFile &file)
 {
     LoadedHive loaded;
     if (file.state == HiveFile::State::Unreadable)
@@ -75,10 +75,10 @@ LoadedHive parseHive(const HiveFile &file)
 // Stores the whole hive in one step and gives what the file then holds, or
 // nothing when refused. A hive larger than any that is read back is refused
 // too: the next read would count it as empty and the next store lose it.
-std::optional<HiveFile> storeHive(const QString &path, const RegistryHive &hive)
+std::optional<HiveFile> StoreHive(const QString &path, const RegistryHive &hive)
 {
     QByteArray bytes = hive.Serialise();
-    if (bytes.size() > RegistryHive::MaxFileSize)
+    if (bytes.size() > RegistryHive::kMaxFileSize)
         return std::nullopt;
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
         return std::nullopt;
@@ -101,18 +101,18 @@ struct Registry::System {
     // with nothing changed, when refused.
     bool Store(const QString &hivePath, const std::function<void(RegistryHive &)> &set)
     {
-        const HiveFile now = readHiveFile(hivePath);
+        const HiveFile now = ReadHiveFile(hivePath);
         LoadedHive current;
         if (now == file) {
             current.hive = hive;
             current.replaceable = now.state != HiveFile::State::Unreadable;
         } else {
-            current = parseHive(now);
+            current = ParseHive(now);
         }
         if (!current.replaceable)
             return false;
         set(current.hive);
-        std::optional<HiveFile> stored = storeHive(hivePath, current.hive);
+        std::optional<HiveFile> stored = StoreHive(hivePath, current.hive);
         if (!stored)
             return false;
         hive = std::move(current.hive);
@@ -130,24 +130,24 @@ QString Registry::HiveFilePath(RootKey root)
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty())
         return {};
-    return config + QStringLiteral("/korvane/") + RootName(root) + QStringLiteral(".reg");
+    return config + QStringLiteral("/korvane/") + rootName(root) + QStringLiteral(".reg");
 }
 
 bool Registry::OpenKey(const QString &key, bool canCreate)
 {
     CloseKey();
-    const std::optional<QString> path = FullPath(root_, key);
+    const std::optional<QString> path = fullPath(root_, key);
     if (!path)
         return false;
     const QString hivePath = HiveFilePath(root_);
-    HiveFile file = readHiveFile(hivePath);
-    LoadedHive loaded = parseHive(file);
+    HiveFile file = ReadHiveFile(hivePath);
+    LoadedHive loaded = ParseHive(file);
     if (!loaded.hive.HasKey(*path)) {
         // Like the registry, a created key is there at once, values or not.
         if (!canCreate || !loaded.replaceable)
             return false;
         loaded.hive.CreateKey(*path);
-        std::optional<HiveFile> stored = storeHive(hivePath, loaded.hive);
+        std::optional<HiveFile> stored = StoreHive(hivePath, loaded.hive);
         if (!stored)
             return false;
         file = std::move(*stored);
@@ -161,12 +161,12 @@ bool Registry::OpenKey(const QString &key, bool canCreate)
 qint32 Registry::ReadInteger(const QString &name) const
 {
     if (!keyOpen_)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     const std::optional<RegistryHive::Value> value = system_->hive.Find(currentKey_, name);
     if (!value)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     if (value->kind != RegistryHive::Kind::Dword)
-        RaiseWrongType(name);
+        raiseWrongType(name);
     return qint32(value->dword);
 }
 
@@ -183,31 +183,31 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
             for (const auto &[name, value] : values)
                 hive.SetDword(currentKey_, name, quint32(value));
         }))
-        RaiseSetFailed(names.first());
+        raiseSetFailed(names.first());
 }
 
 QString Registry::ReadString(const QString &name) const
 {
     if (!keyOpen_)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     const std::optional<RegistryHive::Value> value = system_->hive.Find(currentKey_, name);
     if (!value)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     if (value->kind != RegistryHive::Kind::Sz)
-        RaiseWrongType(name);
+        raiseWrongType(name);
     return value->text;
 }
 
 void Registry::WriteString(const QString &name, const QString &text)
 {
     // The hive's lines cannot carry a line break or another control character.
-    if (HasControlCharacter(text))
-        RaiseSetFailed(name);
+    if (hasControlCharacter(text))
+        raiseSetFailed(name);
     refuseUnwritableNames({name});
     if (!system_->Store(HiveFilePath(root_), [this, &name, &text](RegistryHive &hive) {
             hive.SetSz(currentKey_, name, text);
         }))
-        RaiseSetFailed(name);
+        raiseSetFailed(name);
 }
 
 void Registry::CloseKey()

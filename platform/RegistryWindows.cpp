@@ -73,7 +73,7 @@ QString Registry::HiveFilePath(RootKey)
 bool Registry::OpenKey(const QString &key, bool canCreate)
 {
     CloseKey();
-    const std::optional<QString> path = FullPath(root_, key);
+    const std::optional<QString> path = fullPath(root_, key);
     if (!path)
         return false;
     const std::wstring below = BelowRoot(*path);
@@ -94,10 +94,10 @@ bool Registry::OpenKey(const QString &key, bool canCreate)
 qint32 Registry::ReadInteger(const QString &name) const
 {
     if (!keyOpen_)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     HKEY key = OpenForReading(BelowRoot(currentKey_));
     if (key == nullptr)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD size = sizeof value;
@@ -106,13 +106,13 @@ qint32 Registry::ReadInteger(const QString &name) const
                                            reinterpret_cast<BYTE *>(&value), &size);
     ::RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     // A value of another type, longer ones included (ERROR_MORE_DATA).
     if ((status == ERROR_SUCCESS || status == ERROR_MORE_DATA)
         && (type != REG_DWORD || size != sizeof value))
-        RaiseWrongType(name);
+        raiseWrongType(name);
     if (status != ERROR_SUCCESS)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     return qint32(value);
 }
 
@@ -121,20 +121,20 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
     if (values.isEmpty())
         return;
     if (!keyOpen_)
-        RaiseSetFailed(values.first().first);
+        raiseSetFailed(values.first().first);
     HKEY key = CreateForWriting(BelowRoot(currentKey_));
     if (key == nullptr)
-        RaiseSetFailed(values.first().first);
+        raiseSetFailed(values.first().first);
     // One value after the other, as the old program wrote them: a refused
     // value ends the writes there, the earlier ones stay stored.
     for (const auto &[name, value] : values) {
         const DWORD dword = DWORD(quint32(value));
-        if (HasControlCharacter(name)
+        if (hasControlCharacter(name)
             || ::RegSetValueExW(key, name.toStdWString().c_str(), 0, REG_DWORD,
                                 reinterpret_cast<const BYTE *>(&dword), sizeof dword)
                    != ERROR_SUCCESS) {
             ::RegCloseKey(key);
-            RaiseSetFailed(name);
+            raiseSetFailed(name);
         }
     }
     ::RegCloseKey(key);
@@ -143,10 +143,10 @@ void Registry::WriteIntegers(const QList<QPair<QString, qint32>> &values)
 QString Registry::ReadString(const QString &name) const
 {
     if (!keyOpen_)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     HKEY key = OpenForReading(BelowRoot(currentKey_));
     if (key == nullptr)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     const std::wstring valueName = name.toStdWString();
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -160,11 +160,11 @@ QString Registry::ReadString(const QString &name) const
     }
     ::RegCloseKey(key);
     if (status == ERROR_FILE_NOT_FOUND)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     if (status == ERROR_SUCCESS && type != REG_SZ)
-        RaiseWrongType(name);
+        raiseWrongType(name);
     if (status != ERROR_SUCCESS)
-        RaiseGetFailed(name);
+        raiseGetFailed(name);
     // UTF-16 units, the closing NUL (when stored with one) dropped.
     QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t *>(data.constData()),
                                            data.size() / qsizetype(sizeof(wchar_t)));
@@ -175,12 +175,12 @@ QString Registry::ReadString(const QString &name) const
 
 void Registry::WriteString(const QString &name, const QString &text)
 {
-    if (HasControlCharacter(text))
-        RaiseSetFailed(name);
+    if (hasControlCharacter(text))
+        raiseSetFailed(name);
     refuseUnwritableNames({name});
     HKEY key = CreateForWriting(BelowRoot(currentKey_));
     if (key == nullptr)
-        RaiseSetFailed(name);
+        raiseSetFailed(name);
     const std::wstring valueName = name.toStdWString();
     const std::wstring data = text.toStdWString();
     const LONG status =
@@ -188,7 +188,7 @@ void Registry::WriteString(const QString &name, const QString &text)
                          DWORD((data.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);
     if (status != ERROR_SUCCESS)
-        RaiseSetFailed(name);
+        raiseSetFailed(name);
 }
 
 void Registry::CloseKey()

@@ -16,7 +16,7 @@ int pipeEnds[2] = {-1, -1};
 
 constexpr int kCaught[] = {SIGTERM, SIGHUP};
 
-void onSignal(int number)
+void OnSignal(int number)
 {
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
@@ -28,10 +28,10 @@ void onSignal(int number)
 struct sigaction before[std::size(kCaught)];
 
 // A signal ignored when the program started (nohup) stays ignored.
-void catchSignals()
+void CatchSignals()
 {
     struct sigaction action = {};
-    action.sa_handler = onSignal;
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(kCaught); ++i) {
@@ -41,7 +41,7 @@ void catchSignals()
     }
 }
 
-void restoreSignals()
+void RestoreSignals()
 {
     for (size_t i = 0; i < std::size(kCaught); ++i)
         ::sigaction(kCaught[i], &before[i], nullptr);
@@ -55,7 +55,7 @@ struct TerminationSignals::System {
 
     ~System()
     {
-        restoreSignals();
+        RestoreSignals();
         notifier.reset();
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
@@ -80,7 +80,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
                 emit Received(bytes[i]);
         }
     });
-    catchSignals();
+    CatchSignals();
 }
 
 TerminationSignals::~TerminationSignals() = default;

@@ -24,7 +24,7 @@ const std::vector<Span> &FieldSpans()
     static const std::vector<Span> spans = [] {
         std::vector<Span> all;
         for (const SlotTable *table : {&CharacterTable(), &MechaTable()}) {
-            for (int slot = 0; slot < SlotCount; ++slot) {
+            for (int slot = 0; slot < kSlotCount; ++slot) {
                 for (const Field &field : table->fields) {
                     const qint64 at = qint64(*table->RecordBase(slot)) + field.position;
                     all.push_back({at, at + field.width});
@@ -85,7 +85,7 @@ SaveDifferences CompareSaves(const QByteArray &before, const QByteArray &after)
     const char *a = before.constData();
     const char *b = after.constData();
     for (const SlotTable *table : {&CharacterTable(), &MechaTable()}) {
-        for (int slot = 0; slot < SlotCount; ++slot) {
+        for (int slot = 0; slot < kSlotCount; ++slot) {
             for (const Field &field : table->fields) {
                 const qint64 at = qint64(*table->RecordBase(slot)) + field.position;
                 // A field both images hold with the same bytes reads the same in both.

@@ -4,7 +4,7 @@
 #include "platform/FileReader.h"
 #include "platform/FolderHandle.h"
 #include "platform/Trim.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/ContentHash.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -162,7 +162,7 @@ struct SaveGuard::Opened {
 };
 
 bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &opened,
-                     BackupCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
+                     BackUpCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
 {
     FileReader &source = opened.source;
     keeper.reset();
@@ -226,7 +226,7 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     return true;
 }
 
-SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers)
+SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackUpCopier &copier, const Answers &answers)
 {
     return Write(image, copier, answers, {});
 }
@@ -253,7 +253,7 @@ struct SaveGuard::Run {
     bool MayOverwrite() { return accepted || AskToOverwrite(); }
 };
 
-SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
+SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackUpCopier &copier, const Answers &answers,
                                     const std::function<bool()> &prepare)
 {
     Run run{answers, prepare, image.FileName(), WritePath(image), remembersFor(image)};
@@ -266,7 +266,7 @@ SaveGuard::Outcome SaveGuard::Write(SaveImage &image, BackupCopier &copier, cons
     return Outcome::Declined;
 }
 
-std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackupCopier &copier, Run &run)
+std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackUpCopier &copier, Run &run)
 {
     backedUp_ = false;
     kept_ = false;
@@ -327,7 +327,7 @@ bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &a
 {
     // Neither copy, in a folder where they could have been made.
     if (!backedUp_ && !kept_ && UserMayCreateIn(opened.folder.Path())
-        && !(answers.writeWithoutBackup && answers.writeWithoutBackup()))
+        && !(answers.writeWithoutBackUp && answers.writeWithoutBackUp()))
         return false;
     // This state would be kept nowhere once the .BAK is replaced again.
     if (backedUp_ && !kept_ && !(answers.writeWithoutVersion && answers.writeWithoutVersion()))

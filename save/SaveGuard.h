@@ -16,7 +16,7 @@
 
 class ContentHash;
 class FileReader;
-class BackupCopier;
+class BackUpCopier;
 class SaveImage;
 class VersionKeeper;
 
@@ -53,7 +53,7 @@ public:
         std::function<bool(const QString &path)> overwriteChanged;
         // Is asked when neither the .BAK nor the history copy could be made,
         // in a folder that takes new files. On false nothing is written.
-        std::function<bool()> writeWithoutBackup;
+        std::function<bool()> writeWithoutBackUp;
         // Is asked when the .BAK was made but the history copy was not (a
         // full disk, a quota, an unwritable or unsafe history folder). On
         // false nothing is written. Where the history copy was kept but not
@@ -75,11 +75,11 @@ public:
     // (never read through), there is nothing to copy and no backup question.
     // Without a memory of image's file (another name, or none remembered)
     // nothing is checked or asked about changes.
-    Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers);
+    Outcome Write(SaveImage &image, BackUpCopier &copier, const Answers &answers);
     // Does the same and runs prepare after the .BAK and the history copy and
     // before the backup question and the save (the editors store the shown
     // slot there): false from it gives Declined, and what it throws passes on.
-    Outcome Write(SaveImage &image, BackupCopier &copier, const Answers &answers,
+    Outcome Write(SaveImage &image, BackUpCopier &copier, const Answers &answers,
                   const std::function<bool()> &prepare);
 
     // Tell what the last Write made before it saved: the .BAK, the history copy.
@@ -107,7 +107,7 @@ private:
     // The steps of one attempt of Write: the state at the name, the copies,
     // the questions, the save. Each gives the outcome, or nothing for
     // another attempt (a change the user allowed came in between).
-    std::optional<Outcome> writeOnce(SaveImage &image, BackupCopier &copier, Run &run);
+    std::optional<Outcome> writeOnce(SaveImage &image, BackUpCopier &copier, Run &run);
     // Tells what stands at the opened name against what was remembered, and
     // sets *contentTells when only the content can tell whether it is Unchanged.
     DiskState stateAtName(const Opened &opened, bool *contentTells) const;
@@ -129,7 +129,7 @@ private:
     // one read, the .BAK in the opened folder where it belongs there. With
     // checkContent it also checks that the file holds the remembered
     // content; when it does not, it makes neither copy and returns false.
-    bool copy(const QString &saveName, const QString &target, Opened &opened, BackupCopier &copier,
+    bool copy(const QString &saveName, const QString &target, Opened &opened, BackUpCopier &copier,
               bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;

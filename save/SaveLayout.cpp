@@ -9,11 +9,11 @@ namespace SaveLayout {
 
 namespace {
 
-const QString range99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
-const QString range999 = QStringLiteral("値が無効です。有効値は（0～999）です。");
+const QString kRange99 = QStringLiteral("値が無効です。有効値は（0～99）です。");
+const QString kRange999 = QStringLiteral("値が無効です。有効値は（0～999）です。");
 
 // Full-width digits, as the tab captions show slot numbers.
-QString fullWidthNumber(int n)
+QString FullWidthNumber(int n)
 {
     QString text;
     for (const QChar digit : QString::number(n))
@@ -25,7 +25,7 @@ QString fullWidthNumber(int n)
 
 std::optional<qint32> SlotTable::RecordBase(int slot) const
 {
-    if (slot < 0 || slot >= SlotCount)
+    if (slot < 0 || slot >= kSlotCount)
         return std::nullopt;
     return firstBase + stride * slot;
 }
@@ -35,7 +35,7 @@ int SlotTable::EndOfLastField() const
     int end = 0;
     for (const Field &field : fields)
         end = std::max(end, field.position + field.width);
-    return firstBase + stride * (SlotCount - 1) + end;
+    return firstBase + stride * (kSlotCount - 1) + end;
 }
 
 const SlotTable &CharacterTable()
@@ -44,9 +44,9 @@ const SlotTable &CharacterTable()
         31,
         30,
         {
-            {FieldKind::Box, 0, 1, 99, QStringLiteral("Ｌｅｖｅｌ"), range99, QStringLiteral("level")},
-            {FieldKind::Box, 1, 1, 99, QStringLiteral("Ｅｘｐ"), range99, QStringLiteral("exp")},
-            {FieldKind::Box, 2, 1, 99, QStringLiteral("指揮力"), range99, QStringLiteral("command")},
+            {FieldKind::Box, 0, 1, 99, QStringLiteral("Ｌｅｖｅｌ"), kRange99, QStringLiteral("level")},
+            {FieldKind::Box, 1, 1, 99, QStringLiteral("Ｅｘｐ"), kRange99, QStringLiteral("exp")},
+            {FieldKind::Box, 2, 1, 99, QStringLiteral("指揮力"), kRange99, QStringLiteral("command")},
         },
     };
     return table;
@@ -60,9 +60,9 @@ const SlotTable &MechaTable()
         {
             {FieldKind::TypeList, 0, 1, 28, QStringLiteral("機体種類"), QString(),
              QStringLiteral("type")},
-            {FieldKind::Box, 20, 2, 999, QStringLiteral("耐久力"), range999,
+            {FieldKind::Box, 20, 2, 999, QStringLiteral("耐久力"), kRange999,
              QStringLiteral("durability")},
-            {FieldKind::Box, 22, 1, 99, QStringLiteral("機動力"), range99, QStringLiteral("mobility")},
+            {FieldKind::Box, 22, 1, 99, QStringLiteral("機動力"), kRange99, QStringLiteral("mobility")},
         },
     };
     return table;
@@ -72,8 +72,8 @@ const QStringList &TabCaptions()
 {
     static const QStringList captions = [] {
         QStringList list{QStringLiteral("主人公")};
-        for (int slot = 1; slot < SlotCount; ++slot)
-            list.append(fullWidthNumber(slot));
+        for (int slot = 1; slot < kSlotCount; ++slot)
+            list.append(FullWidthNumber(slot));
         return list;
     }();
     return captions;

@@ -14,7 +14,7 @@ class SaveImage;
 namespace SaveLayout {
 
 // Both tables hold 32 slots, 0 (the protagonist) to 31.
-inline constexpr int SlotCount = 32;
+inline constexpr int kSlotCount = 32;
 
 // Tells how a field is shown: a text box with a decimal number, or the type list.
 enum class FieldKind { Box, TypeList };
@@ -29,7 +29,7 @@ struct Field {
     QString name;         // the field's name in the command line and its JSON: "level"
 
     // Returns the largest value the field's bytes can hold: 255 or 65535.
-    int widthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }
+    int WidthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }
 };
 
 struct SlotTable {

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
 
     using namespace SaveLayout;
     const SlotTable &characters = CharacterTable();
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
         const int level = slot == 3 ? 120 : 1 + (slot * 37 + 34) % 99; // slot 3 above the range
         const int exp = (slot * 53 + 62) % 100;
         const int command = 10 + (slot * 29 + 38) % 90;
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     }
 
     const SlotTable &mecha = MechaTable();
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
         int type = 1 + (slot * 11 + 11) % 28;
         if (slot == 9)
             type = 0; // "×"

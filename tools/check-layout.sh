@@ -63,12 +63,22 @@ for header in $(git ls-files 'platform/*.h' 'widgets/*.h' 'save/*.h' 'editor/*.h
 done
 report "Headers whose main class is not named after the file:" "${misnamed%$'\n'}"
 
-# The old framework's names are the old program's, not this one's; only the
-# stored keys and object names (UNIT1, Form1, …) keep them, and none of those
-# look like these.
-old_names='\b(TZem[A-Za-z0-9_]*|TForm[0-9][A-Za-z0-9_]*|TfrmAboutMan|TVersionList|TTabControl|TOpenDialog|TRegistry|ZemFileDump1|ZemBackUpFile1|Button[0-9]+Click|Edit[0-9]+Exit)\b'
+# The old framework's names are the old program's, not this one's: its class
+# names (a T or E before a capital word: TZemFileDump, TForm2, EConvertError,
+# and the Tfrm forms), its Zem prefix, its numbered handlers (Button3Click,
+# Edit1Exit), and test classes named after any of them. A test class is named
+# after the class it tests (TestSaveImage). Only the stored keys and object
+# names (UNIT1, Form1, frmAboutMan, ~ZEMBKUP) keep old spellings, and none of
+# those look like these.
+old_names='\b(Test)?([TE][A-Z][a-z]|Tfrm)[A-Za-z0-9_]*|Zem|\bTest[A-Za-z0-9]*AboutMan\b|\b[A-Za-z]*[0-9]+(Click|Exit)\b'
 report "Old framework names in the code:" "$(git ls-files '*.cpp' '*.h' '*.ui' '*.py' '*.sh' |
   grep -v '^tools/check-layout.sh$' | xargs -r grep -EHn "$old_names" || true)"
+
+# One spelling for one word: the operations say BackUp (BeginBackUp,
+# DeleteBackUp, BackUpCopier), so no name says Backup; a save image is an
+# image, never a dump. Texts and file names on disk are not names.
+report "Names spelled the other way (BackUp, image):" "$(git ls-files '*.cpp' '*.h' '*.py' |
+  grep -v '^tools/check-layout.sh$' | xargs -r grep -EHn '[A-Za-z]*Backup|\bbackup[A-Z]|\bdump\b' || true)"
 
 [ "$status" -eq 0 ] && echo "layout: system calls, the folder table, names in order"
 exit "$status"

@@ -19,7 +19,7 @@ fi
 build="$(cd "$build" && pwd)"
 clang_format="${CLANG_FORMAT:-clang-format-14}"
 clang_tidy="${CLANG_TIDY:-clang-tidy-14}"
-jobs="$(nproc)"
+jobs="${KORVANE_JOBS:-$(nproc)}"
 
 for tool in "$clang_format" "$clang_tidy"; do
   if ! command -v "$tool" >/dev/null; then

@@ -8,7 +8,7 @@
 namespace {
 
 // The text without the mnemonic marks: "&x" is x, "&&" one "&".
-QString withoutMnemonics(const QString &text)
+QString WithoutMnemonics(const QString &text)
 {
     QString plain;
     plain.reserve(text.size());
@@ -21,7 +21,7 @@ QString withoutMnemonics(const QString &text)
 }
 
 // Only where the spoken form differs from what Qt would say anyway.
-void nameIfDifferent(QWidget *control, const QString &said)
+void NameIfDifferent(QWidget *control, const QString &said)
 {
     const QString spoken = said.normalized(QString::NormalizationForm_KC);
     if (spoken != said && control->accessibleName().isEmpty())
@@ -32,7 +32,7 @@ void nameIfDifferent(QWidget *control, const QString &said)
 
 QString SpokenName(const QString &visibleText)
 {
-    return withoutMnemonics(visibleText).normalized(QString::NormalizationForm_KC);
+    return WithoutMnemonics(visibleText).normalized(QString::NormalizationForm_KC);
 }
 
 void NameByVisibleTexts(QWidget *window)
@@ -41,11 +41,11 @@ void NameByVisibleTexts(QWidget *window)
     controls.prepend(window);
     for (QWidget *control : controls) {
         if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-            nameIfDifferent(button, withoutMnemonics(button->text()));
+            NameIfDifferent(button, WithoutMnemonics(button->text()));
         } else if (auto *label = qobject_cast<QLabel *>(control);
                    label != nullptr && label->textFormat() != Qt::RichText && !label->text().isEmpty()) {
-            nameIfDifferent(label,
-                            label->buddy() != nullptr ? withoutMnemonics(label->text()) : label->text());
+            NameIfDifferent(label,
+                            label->buddy() != nullptr ? WithoutMnemonics(label->text()) : label->text());
         }
     }
 }

@@ -13,6 +13,6 @@ public:
     explicit CreatedForm(Arguments &&...arguments)
         : Form(FormBase::Creation(), std::forward<Arguments>(arguments)...)
     {
-        static_cast<FormBase *>(this)->Create();
+        static_cast<FormBase *>(this)->completeCreation();
     }
 };

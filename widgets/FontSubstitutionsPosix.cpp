@@ -20,7 +20,7 @@ struct Face {
     QStringList gothics; // the faces that stand in, best first
 };
 
-QList<Face> faces()
+QList<Face> Faces()
 {
     return {
         {{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic")},
@@ -33,7 +33,7 @@ QList<Face> faces()
 
 #ifdef KORVANE_FONT_ALIASES
 // The first of the gothics installed, or an empty name.
-QString installedGothic(const Face &face, const QStringList &installed)
+QString InstalledGothic(const Face &face, const QStringList &installed)
 {
     for (const QString &gothic : face.gothics) {
         if (installed.contains(gothic, Qt::CaseInsensitive))
@@ -47,12 +47,12 @@ QString installedGothic(const Face &face, const QStringList &installed)
 // not finding it, asks fontconfig for a whole list of fallbacks at every
 // size, weight and script the windows use: most of the start-up's own time.
 // Returns the faces left to substitute.
-QList<Face> registerAliases()
+QList<Face> RegisterAliases()
 {
     const QStringList installed = QFontDatabase::families();
     QList<Face> left;
-    for (const Face &face : faces()) {
-        const QString gothic = installedGothic(face, installed);
+    for (const Face &face : Faces()) {
+        const QString gothic = InstalledGothic(face, installed);
         if (gothic.isEmpty()) {
             left.append(face);
             continue;
@@ -68,16 +68,16 @@ QList<Face> registerAliases()
 
 void RegisterFontSubstitutions()
 {
-    QList<Face> substituted = faces();
+    QList<Face> substituted = Faces();
 #ifdef KORVANE_FONT_ALIASES
     if (qGuiApp != nullptr) {
-        substituted = registerAliases();
+        substituted = RegisterAliases();
         // A rebuilt font database has forgotten them.
         static bool watching = false;
         if (!watching) {
             watching = true;
             QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
-                             [] { registerAliases(); });
+                             [] { RegisterAliases(); });
         }
     }
 #endif

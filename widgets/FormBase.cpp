@@ -27,7 +27,7 @@ void FormBase::NoteDesignedControls()
     controlsExtent_ = QSize(std::max(0, extent.right() + 1), std::max(0, extent.bottom() + 1));
 }
 
-void FormBase::Create()
+void FormBase::completeCreation()
 {
     if (!controlsExtent_.isValid())
         NoteDesignedControls();
@@ -73,18 +73,18 @@ namespace {
 // 2^31 pixels cannot even be painted.
 constexpr int kFarthestPosition = 32767;
 
-int boundedPosition(int position)
+int BoundedPosition(int position)
 {
     return std::clamp(position, -kFarthestPosition, kFarthestPosition);
 }
 
-QSize largestWindow()
+QSize LargestWindow()
 {
     const QSize largest = NativePlacement::LargestWindow();
     return largest.isValid() ? largest : QSize(kFarthestPosition, kFarthestPosition);
 }
 
-QSize scaled(QSize size, qreal scale)
+QSize Scaled(QSize size, qreal scale)
 {
     return QSize(qRound(size.width() * scale), qRound(size.height() * scale));
 }
@@ -94,13 +94,13 @@ QSize scaled(QSize size, qreal scale)
 void FormBase::SetTop(int top)
 {
     QRect outer = NativePlacement::OuterRect(*this);
-    outer.moveTop(boundedPosition(top));
+    outer.moveTop(BoundedPosition(top));
     NativePlacement::Place(*this, outer);
 }
 void FormBase::SetLeft(int left)
 {
     QRect outer = NativePlacement::OuterRect(*this);
-    outer.moveLeft(boundedPosition(left));
+    outer.moveLeft(BoundedPosition(left));
     NativePlacement::Place(*this, outer);
 }
 
@@ -108,7 +108,7 @@ void FormBase::SetWidth(int width)
 {
     widthGiven_ = true;
     QRect outer = NativePlacement::OuterRect(*this);
-    outer.setWidth(std::clamp(width, 0, std::max(largestWindow().width(), minimumWidth())));
+    outer.setWidth(std::clamp(width, 0, std::max(LargestWindow().width(), minimumWidth())));
     NativePlacement::Place(*this, outer);
 }
 
@@ -116,7 +116,7 @@ void FormBase::SetHeight(int height)
 {
     heightGiven_ = true;
     QRect outer = NativePlacement::OuterRect(*this);
-    outer.setHeight(std::clamp(height, 0, std::max(largestWindow().height(), minimumHeight())));
+    outer.setHeight(std::clamp(height, 0, std::max(LargestWindow().height(), minimumHeight())));
     NativePlacement::Place(*this, outer);
 }
 
@@ -138,10 +138,10 @@ QSize FormBase::designedOuter(QSize frame) const
     // with it and the frame is the one the system draws at that scaling.
     const qreal scale = NativePlacement::Scale(*this);
     if (designedDialog_.isValid())
-        return scaled(designedDialog_, scale) + frame;
+        return Scaled(designedDialog_, scale) + frame;
     if (designedOuter_.isValid())
-        return scaled(designedOuter_ - NativePlacement::DesignFrame(*this), scale) + frame;
-    return scaled(size(), scale) + frame;
+        return Scaled(designedOuter_ - NativePlacement::DesignFrame(*this), scale) + frame;
+    return Scaled(size(), scale) + frame;
 }
 
 bool FormBase::Reachable(const QRect &outer)
@@ -189,10 +189,10 @@ QRect FormBase::openingRect(QRect outer, QSize frame) const
     // A stored size comes from a file anybody can edit: one in which the
     // controls do not fit, 0 included, would give a window nobody sees.
     const QSize designed = designedOuter(frame);
-    const QSize controls = scaled(controlsExtent_, NativePlacement::Scale(*this));
+    const QSize controls = Scaled(controlsExtent_, NativePlacement::Scale(*this));
     outer.setSize(HoldingSize(outer.size(), frame, controls, designed));
     // A stored place where the window could not be reached is not used.
-    if (position_ == TPosition::poDesigned)
+    if (position_ == WindowPosition::Designed)
         outer = ReachablePlacement(outer, designed);
     return outer;
 }
@@ -233,7 +233,7 @@ void FormBase::setVisible(bool visible)
         if (!heightGiven_)
             given.setHeight(designed.height());
         placed = openingRect(given, extra);
-        if (position_ == TPosition::poScreenCenter)
+        if (position_ == WindowPosition::ScreenCentre)
             placed.moveTopLeft(ScreenCentre(placed.size()));
         NativePlacement::Place(*this, placed);
         // Placed before the first show, the window is not centred over its

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QSize>
 
-enum class TPosition { poDesigned, poScreenCenter };
+enum class WindowPosition { Designed, ScreenCentre };
 
 template <class Form>
 class CreatedForm;
@@ -24,8 +24,8 @@ public:
 
     explicit FormBase(Creation creation, QWidget *owner = nullptr);
 
-    TPosition Position() const { return position_; }
-    void SetPosition(TPosition position) { position_ = position; }
+    WindowPosition Position() const { return position_; }
+    void SetPosition(WindowPosition position) { position_ = position; }
 
     // One coordinate of the outer rectangle each, in the system's screen
     // pixels (NativePlacement); a setter leaves the other three. Positions
@@ -47,7 +47,7 @@ public:
     // without closing its windows; a failure is not reported then.
     void StoreAtEnd();
 
-    // Where poScreenCenter puts a window of this outer size on the primary
+    // Where ScreenCentre puts a window of this outer size on the primary
     // screen: (screen - window) / 2 in whole pixels, never below 0.
     static QPoint ScreenCentre(QSize outerSize);
 
@@ -95,13 +95,13 @@ public:
 private:
     template <class Form>
     friend class CreatedForm;
-    void Create();
+    void completeCreation();
 
     QSize frameExtra() const;
     QSize designedOuter(QSize frame) const;
     QRect openingRect(QRect outer, QSize frame) const;
 
-    TPosition position_ = TPosition::poScreenCenter;
+    WindowPosition position_ = WindowPosition::ScreenCentre;
     QSize designedOuter_;
     QSize designedDialog_;
     QSize controlsExtent_{-1, -1};

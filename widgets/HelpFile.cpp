@@ -18,8 +18,8 @@ std::optional<HelpFile> HelpFile::Read(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     // One byte more than allowed tells an oversized file without reading it whole.
-    const QByteArray bytes = file.read(MaximumSize + 1);
-    if (bytes.size() > MaximumSize || file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file.read(kMaximumSize + 1);
+    if (bytes.size() > kMaximumSize || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return Parse(bytes);
 }

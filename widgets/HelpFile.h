@@ -13,11 +13,11 @@
 class HelpFile {
 public:
     // The file's topics; nothing when it is missing, unreadable, larger than
-    // MaximumSize, not UTF-8 or not in the format.
+    // kMaximumSize, not UTF-8 or not in the format.
     static std::optional<HelpFile> Read(const QString &path);
     static std::optional<HelpFile> Parse(const QByteArray &bytes);
     // A larger file is not a help file but a mistake; it is never read whole.
-    static constexpr qint64 MaximumSize = 1024 * 1024;
+    static constexpr qint64 kMaximumSize = 1024 * 1024;
 
     // The topic of that context, without the blank lines that end it; the
     // first topic when no topic has it.

@@ -16,15 +16,15 @@ struct HelpState {
     QList<HelpRequest> requests;
 };
 
-HelpState &state()
+HelpState &State()
 {
     static HelpState s;
     return s;
 }
 
-QMap<QString, QString> factsNow()
+QMap<QString, QString> FactsNow()
 {
-    const HelpState &s = state();
+    const HelpState &s = State();
     return s.facts ? s.facts() : QMap<QString, QString>();
 }
 
@@ -35,12 +35,12 @@ struct Shown {
     QString text;
 };
 
-Shown shownFor(int context)
+Shown ShownFor(int context)
 {
-    const HelpState &s = state();
+    const HelpState &s = State();
     if (!s.helpFile.isEmpty()) {
         if (const std::optional<HelpFile> file = HelpFile::Read(s.helpFile))
-            return {QString(), HelpFile::Filled(file->Topic(context), factsNow())};
+            return {QString(), HelpFile::Filled(file->Topic(context), FactsNow())};
     }
     Shown shown;
     shown.note = s.helpFile.isEmpty()
@@ -49,7 +49,7 @@ Shown shownFor(int context)
                            .arg(s.helpFile);
     const std::optional<HelpFile> builtIn =
         s.builtInGuide.isEmpty() ? std::nullopt : HelpFile::Read(s.builtInGuide);
-    shown.text = builtIn ? HelpFile::Filled(builtIn->Topic(context), factsNow())
+    shown.text = builtIn ? HelpFile::Filled(builtIn->Topic(context), FactsNow())
                          : QStringLiteral("説明はありません。");
     return shown;
 }
@@ -58,50 +58,50 @@ Shown shownFor(int context)
 
 void HelpLayer::SetHelpFile(const QString &path)
 {
-    state().helpFile = path;
+    State().helpFile = path;
 }
 
 void HelpLayer::SetBuiltInGuide(const QString &path)
 {
-    state().builtInGuide = path;
+    State().builtInGuide = path;
 }
 
 void HelpLayer::SetFacts(std::function<QMap<QString, QString>()> facts)
 {
-    state().facts = std::move(facts);
+    State().facts = std::move(facts);
 }
 
 QString HelpLayer::GuideText(int context)
 {
-    return shownFor(context).text;
+    return ShownFor(context).text;
 }
 
 void HelpLayer::HelpContext(int context, QWidget *parent)
 {
-    HelpState &s = state();
+    HelpState &s = State();
     if (s.hooked) {
         s.requests.append(HelpRequest{s.helpFile, context});
         return;
     }
     // No system opens a WinHelp file today, so the help file is never handed
     // to the desktop: the own window reads it.
-    const Shown shown = shownFor(context);
+    const Shown shown = ShownFor(context);
     HelpWindow::ShowGuide(parent, shown.note, shown.text);
 }
 
 void HelpLayer::Hook::Install()
 {
-    state().hooked = true;
-    state().requests.clear();
+    State().hooked = true;
+    State().requests.clear();
 }
 
 void HelpLayer::Hook::Remove()
 {
-    state().hooked = false;
-    state().requests.clear();
+    State().hooked = false;
+    State().requests.clear();
 }
 
 QList<HelpRequest> HelpLayer::Hook::Requests()
 {
-    return state().requests;
+    return State().requests;
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QPointer<HelpWindow> &current()
+QPointer<HelpWindow> &OpenWindow()
 {
     static QPointer<HelpWindow> window;
     return window;
@@ -51,7 +51,7 @@ HelpWindow::HelpWindow(QWidget *parent, const QString &note, const QString &text
 
 HelpWindow *HelpWindow::ShowGuide(QWidget *parent, const QString &note, const QString &text)
 {
-    QPointer<HelpWindow> &window = current();
+    QPointer<HelpWindow> &window = OpenWindow();
     if (window.isNull()) {
         window = new HelpWindow(parent, note, text);
         // Not modal: the guide stays open beside the window it explains.
@@ -65,7 +65,7 @@ HelpWindow *HelpWindow::ShowGuide(QWidget *parent, const QString &note, const QS
 
 HelpWindow *HelpWindow::Current()
 {
-    return current().data();
+    return OpenWindow().data();
 }
 
 QString HelpWindow::GuideText() const

@@ -14,7 +14,7 @@ constexpr quint32 kLongestPath = 64 * 1024;
 
 enum class Parsed { Incomplete, Done, Bad };
 
-Parsed parse(const QByteArray &bytes, QString &path)
+Parsed Parse(const QByteArray &bytes, QString &path)
 {
     if (bytes.size() < kMagicSize)
         return QByteArray(kMagic, bytes.size()) == bytes ? Parsed::Incomplete : Parsed::Bad;
@@ -55,7 +55,7 @@ QByteArray InstanceHandOver::Request(const QString &path)
     return bytes;
 }
 
-InstanceHandOver::Step InstanceHandOver::Hear(Conversation &conversation, const QByteArray &bytes)
+InstanceHandOver::Step InstanceHandOver::hear(Conversation &conversation, const QByteArray &bytes)
 {
     // Only the second start's word that it heard the answer lets the file
     // be acted on: a start that gave up waiting has told the user itself.
@@ -66,7 +66,7 @@ InstanceHandOver::Step InstanceHandOver::Hear(Conversation &conversation, const 
     }
     conversation.request += bytes;
     QString path;
-    switch (parse(conversation.request, path)) {
+    switch (Parse(conversation.request, path)) {
     case Parsed::Incomplete: return Step::Wait;
     case Parsed::Bad: return Step::Drop;
     case Parsed::Done: break;

@@ -50,7 +50,7 @@ private:
     // What a connection does after the bytes it sent: wait for more, answer
     // kTaken, drop it unanswered, or close it, handing the file over or not.
     enum class Step { Wait, Answer, Drop, Close, HandOver };
-    static Step Hear(Conversation &conversation, const QByteArray &bytes);
+    static Step hear(Conversation &conversation, const QByteArray &bytes);
 
     // The instance's answer, and the second start's word that it heard it.
     static constexpr char kTaken = 'K';

@@ -30,7 +30,7 @@ namespace {
 
 constexpr char kSocketName[] = "korvane.open";
 
-bool isPrivateFolder(const QString &folder)
+bool IsPrivateFolder(const QString &folder)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
@@ -38,7 +38,7 @@ bool isPrivateFolder(const QString &folder)
 }
 
 // The socket address of a path; nothing for a path too long for one.
-std::optional<sockaddr_un> addressOf(const QString &name)
+std::optional<sockaddr_un> AddressOf(const QString &name)
 {
     const QByteArray path = QFile::encodeName(name);
     sockaddr_un address = {};
@@ -49,17 +49,17 @@ std::optional<sockaddr_un> addressOf(const QString &name)
     return address;
 }
 
-int remainingMs(const QDeadlineTimer &deadline)
+int RemainingMs(const QDeadlineTimer &deadline)
 {
     return int(std::clamp<qint64>(deadline.remainingTime(), 0, 1 << 30));
 }
 
 // Waits until the socket is ready for events or the deadline passes.
-bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+bool WaitFor(int fd, short events, const QDeadlineTimer &deadline)
 {
     for (;;) {
         pollfd watched = {fd, events, 0};
-        const int ready = ::poll(&watched, 1, remainingMs(deadline));
+        const int ready = ::poll(&watched, 1, RemainingMs(deadline));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -68,7 +68,7 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
 }
 
 // Sends all bytes before the deadline; a peer that went away is a failure, not a signal.
-bool sendAll(int fd, const char *bytes, qsizetype size, const QDeadlineTimer &deadline)
+bool SendAll(int fd, const char *bytes, qsizetype size, const QDeadlineTimer &deadline)
 {
     while (size > 0) {
         const ssize_t sent = ::send(fd, bytes, size_t(size), MSG_NOSIGNAL);
@@ -78,7 +78,7 @@ bool sendAll(int fd, const char *bytes, qsizetype size, const QDeadlineTimer &de
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && errno == EAGAIN) {
-            if (!waitFor(fd, POLLOUT, deadline))
+            if (!WaitFor(fd, POLLOUT, deadline))
                 return false;
         } else {
             return false;
@@ -92,7 +92,7 @@ class Connected {
 public:
     explicit Connected(const QString &name)
     {
-        const std::optional<sockaddr_un> address = addressOf(name);
+        const std::optional<sockaddr_un> address = AddressOf(name);
         if (!address)
             return;
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -133,7 +133,7 @@ private:
 };
 
 // Whether the listening end of the connected socket fd runs as this user.
-bool servedByThisUser(int fd)
+bool ServedByThisUser(int fd)
 {
     struct ucred peer {};
     socklen_t size = sizeof peer;
@@ -186,7 +186,7 @@ private:
             peer->deleteLater();
             return;
         }
-        switch (Hear(conversation, QByteArray(buffer, qsizetype(got)))) {
+        switch (InstanceHandOver::hear(conversation, QByteArray(buffer, qsizetype(got)))) {
         case Step::Wait: return;
         case Step::Answer:
             if (::send(peer->Fd(), &kTaken, 1, MSG_NOSIGNAL) == 1)
@@ -219,7 +219,7 @@ QStringList InstanceHandOver::ServerNames()
     QStringList names;
     for (const QString &lock : InstanceGuard::LockFilePaths()) {
         const QString folder = QFileInfo(lock).path();
-        if (isPrivateFolder(folder))
+        if (IsPrivateFolder(folder))
             names.append(folder + u'/' + QLatin1String(kSocketName));
     }
     return names;
@@ -230,7 +230,7 @@ bool InstanceHandOver::Listen()
     if (Listening())
         return true;
     for (const QString &name : ServerNames()) {
-        const std::optional<sockaddr_un> address = addressOf(name);
+        const std::optional<sockaddr_un> address = AddressOf(name);
         if (!address)
             continue;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -276,12 +276,12 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
                 continue;
             // A listener of another user's never gets the file: the start
             // then ends as one that found no answer.
-            if (!servedByThisUser(socket.Fd()))
+            if (!ServedByThisUser(socket.Fd()))
                 return false;
             char answer = 0;
             ssize_t got = -1;
-            if (sendAll(socket.Fd(), request.constData(), request.size(), deadline)) {
-                while (waitFor(socket.Fd(), POLLIN, deadline)) {
+            if (SendAll(socket.Fd(), request.constData(), request.size(), deadline)) {
+                while (WaitFor(socket.Fd(), POLLIN, deadline)) {
                     got = ::recv(socket.Fd(), &answer, 1, 0);
                     if (got >= 0 || (errno != EAGAIN && errno != EINTR))
                         break;
@@ -292,7 +292,7 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
             if (got != 1 || answer != kTaken)
                 return false;
             // The answer came: the file is taken even if the word back is lost.
-            sendAll(socket.Fd(), &kHeard, 1, QDeadlineTimer(1000));
+            SendAll(socket.Fd(), &kHeard, 1, QDeadlineTimer(1000));
             return true;
         }
         QThread::msleep(50);

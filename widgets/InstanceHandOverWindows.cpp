@@ -18,7 +18,7 @@
 namespace {
 
 // The TOKEN_USER of process, or empty.
-QByteArray tokenUser(HANDLE process)
+QByteArray TokenUserOf(HANDLE process)
 {
     HANDLE token = nullptr;
     if (!::OpenProcessToken(process, TOKEN_QUERY, &token))
@@ -32,18 +32,18 @@ QByteArray tokenUser(HANDLE process)
     return buffer;
 }
 
-PSID sidOf(const QByteArray &user)
+PSID SidOf(const QByteArray &user)
 {
     return reinterpret_cast<const TOKEN_USER *>(user.constData())->User.Sid;
 }
 
 // The user's security identifier as text, or empty.
-QString userSid()
+QString UserSid()
 {
-    const QByteArray user = tokenUser(::GetCurrentProcess());
+    const QByteArray user = TokenUserOf(::GetCurrentProcess());
     QString sid;
     wchar_t *text = nullptr;
-    if (!user.isEmpty() && ::ConvertSidToStringSidW(sidOf(user), &text)) {
+    if (!user.isEmpty() && ::ConvertSidToStringSidW(SidOf(user), &text)) {
         sid = QString::fromWCharArray(text);
         ::LocalFree(text);
     }
@@ -55,7 +55,7 @@ QString userSid()
 // the name, which fails while any pipe of that name exists, and let go at
 // once for Qt's listener to take the name. Wine does not refuse the flag over
 // an existing pipe: a pipe that is there, free or busy, is asked for first.
-bool mayListenAt(const QString &name)
+bool MayListenAt(const QString &name)
 {
     const std::wstring pipe = (QStringLiteral("\\\\.\\pipe\\") + name).toStdWString();
     if (::WaitNamedPipeW(pipe.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -73,7 +73,7 @@ bool mayListenAt(const QString &name)
 
 // Whether the pipe's server runs as this user in this session: a file goes
 // to no one else.
-bool servedByThisUser(QLocalSocket &socket)
+bool ServedByThisUser(QLocalSocket &socket)
 {
     const auto pipe = reinterpret_cast<HANDLE>(socket.socketDescriptor());
     ULONG serverId = 0;
@@ -86,17 +86,17 @@ bool servedByThisUser(QLocalSocket &socket)
     const HANDLE server = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverId);
     if (server == nullptr)
         return false;
-    const QByteArray serverUser = tokenUser(server);
+    const QByteArray serverUser = TokenUserOf(server);
     ::CloseHandle(server);
-    const QByteArray ownUser = tokenUser(::GetCurrentProcess());
-    return !serverUser.isEmpty() && !ownUser.isEmpty() && ::EqualSid(sidOf(serverUser), sidOf(ownUser));
+    const QByteArray ownUser = TokenUserOf(::GetCurrentProcess());
+    return !serverUser.isEmpty() && !ownUser.isEmpty() && ::EqualSid(SidOf(serverUser), SidOf(ownUser));
 }
 
 } // namespace
 
 QStringList InstanceHandOver::ServerNames()
 {
-    const QString sid = userSid();
+    const QString sid = UserSid();
     DWORD session = 0;
     if (sid.isEmpty() || !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
         return {};
@@ -131,7 +131,7 @@ private:
     void hear(QLocalSocket *socket, Conversation &conversation)
     {
         const QByteArray bytes = conversation.answered.isEmpty() ? socket->readAll() : socket->read(1);
-        switch (Hear(conversation, bytes)) {
+        switch (InstanceHandOver::hear(conversation, bytes)) {
         case Step::Wait: return;
         case Step::Drop: socket->abort(); return;
         case Step::Answer:
@@ -162,7 +162,7 @@ bool InstanceHandOver::Listen()
         // Only the holder of the guard listens: a pipe left at the name by
         // an instance that was killed is nobody's.
         QLocalServer::removeServer(name);
-        if (mayListenAt(name) && listener->Server().listen(name)) {
+        if (MayListenAt(name) && listener->Server().listen(name)) {
             listener_ = listener;
             return true;
         }
@@ -198,7 +198,7 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
                 continue;
             // A listener of another user's never gets the file: the start
             // then ends as one that found no answer.
-            if (!servedByThisUser(socket))
+            if (!ServedByThisUser(socket))
                 return false;
             socket.write(request);
             while (socket.bytesToWrite() > 0 && !deadline.hasExpired())

@@ -19,7 +19,7 @@ struct HookState {
     MessageHook::Unexpected unexpected;
 };
 
-HookState &hook()
+HookState &Hook()
 {
     static HookState state;
     return state;
@@ -27,9 +27,9 @@ HookState &hook()
 
 // Records one call while the hook is installed; returns its answer, or 0
 // when the real box must be shown.
-int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &caption, unsigned flags)
+int AnswerFromHook(ShownMessage::Kind kind, const QString &text, const QString &caption, unsigned flags)
 {
-    HookState &state = hook();
+    HookState &state = Hook();
     if (!state.installed)
         return 0;
     const ShownMessage message{kind, text, caption, flags};
@@ -47,7 +47,7 @@ int answerFromHook(ShownMessage::Kind kind, const QString &text, const QString &
     return IDNO;
 }
 
-QMessageBox::Icon iconFor(unsigned flags)
+QMessageBox::Icon IconFor(unsigned flags)
 {
     switch (flags & 0xF0) {
     case MB_ICONERROR: return QMessageBox::Critical;
@@ -60,7 +60,7 @@ QMessageBox::Icon iconFor(unsigned flags)
 
 // The box's icon is a picture a screen reader stops on: it is named by what
 // it shows.
-void nameIcon(QMessageBox &box)
+void NameIcon(QMessageBox &box)
 {
     QString name;
     switch (box.icon()) {
@@ -74,7 +74,7 @@ void nameIcon(QMessageBox &box)
         icon->setAccessibleName(name);
 }
 
-void centreOnPrimaryScreen(QWidget *box)
+void CentreOnPrimaryScreen(QWidget *box)
 {
     box->adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -95,13 +95,13 @@ struct BoxUnderWay {
     BoxUnderWay &operator=(const BoxUnderWay &) = delete;
 };
 
-int runBox(const QString &text, const QString &caption, unsigned flags)
+int RunBox(const QString &text, const QString &caption, unsigned flags)
 {
     const BoxUnderWay underWay;
-    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconFor(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    nameIcon(box);
+    NameIcon(box);
     if ((flags & 0x0F) == MB_YESNO) {
         // Like the Windows box, the first button (Yes) is the default unless
         // the flags name the second.
@@ -113,7 +113,7 @@ int runBox(const QString &text, const QString &caption, unsigned flags)
     }
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (box.parentWidget() == nullptr)
-        centreOnPrimaryScreen(&box);
+        CentreOnPrimaryScreen(&box);
     box.exec();
     return IDOK;
 }
@@ -122,21 +122,21 @@ int runBox(const QString &text, const QString &caption, unsigned flags)
 
 int MessageBox(const QString &text, const QString &caption, unsigned flags)
 {
-    if (const int answer = answerFromHook(ShownMessage::Box, text, caption, flags))
+    if (const int answer = AnswerFromHook(ShownMessage::Box, text, caption, flags))
         return answer;
-    return runBox(text, caption, flags);
+    return RunBox(text, caption, flags);
 }
 
 void ShowMessage(const QString &text)
 {
-    if (answerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MB_OK))
+    if (AnswerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MB_OK))
         return;
     const BoxUnderWay underWay;
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::NoButton);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    centreOnPrimaryScreen(&box);
+    CentreOnPrimaryScreen(&box);
     box.exec();
 }
 
@@ -148,35 +148,35 @@ bool MessageUnderWay()
 void ShowException(const QString &message)
 {
     const QString text = message + QLatin1Char('.');
-    if (answerFromHook(ShownMessage::ErrorReport, text, ApplicationTitle(), MB_ICONERROR))
+    if (AnswerFromHook(ShownMessage::ErrorReport, text, ApplicationTitle(), MB_ICONERROR))
         return;
-    runBox(text, ApplicationTitle(), MB_ICONERROR);
+    RunBox(text, ApplicationTitle(), MB_ICONERROR);
 }
 
 void MessageHook::Install(Unexpected unexpected)
 {
-    hook() = HookState{};
-    hook().installed = true;
-    hook().unexpected = std::move(unexpected);
+    Hook() = HookState{};
+    Hook().installed = true;
+    Hook().unexpected = std::move(unexpected);
 }
 
 void MessageHook::Remove()
 {
-    hook() = HookState{};
+    Hook() = HookState{};
 }
 
 void MessageHook::QueueAnswer(int answer)
 {
-    hook().answers.append(answer);
+    Hook().answers.append(answer);
 }
 
 QList<ShownMessage> MessageHook::Shown()
 {
-    return hook().shown;
+    return Hook().shown;
 }
 
 void MessageHook::Clear()
 {
-    hook().shown.clear();
-    hook().answers.clear();
+    Hook().shown.clear();
+    Hook().answers.clear();
 }

@@ -16,7 +16,7 @@ class AccessibleNamedComboBox : public QAccessibleWidget, public QAccessibleText
 public:
     explicit AccessibleNamedComboBox(QComboBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
-    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
+    QComboBox *List() const { return static_cast<QComboBox *>(widget()); }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
@@ -28,16 +28,16 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return list()->currentText();
+            return List()->currentText();
         return QAccessibleWidget::text(t);
     }
 
     // The value as a text that cannot be edited or selected.
     QString text(int startOffset, int endOffset) const override
     {
-        return list()->currentText().mid(startOffset, endOffset - startOffset);
+        return List()->currentText().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return int(list()->currentText().size()); }
+    int characterCount() const override { return int(List()->currentText().size()); }
     void selection(int, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = 0;
@@ -59,17 +59,17 @@ public:
     int childCount() const override { return 1; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+        return index == 0 ? QAccessible::queryAccessibleInterface(List()->view()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child != nullptr && child->object() == list()->view() ? 0 : -1;
+        return child != nullptr && child->object() == List()->view() ? 0 : -1;
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.expandable = true;
-        s.expanded = list()->view()->isVisible();
+        s.expanded = List()->view()->isVisible();
         s.collapsed = !s.expanded;
         return s;
     }
@@ -84,15 +84,15 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (list()->view()->isVisible())
-            list()->hidePopup();
+        if (List()->view()->isVisible())
+            List()->hidePopup();
         else
-            list()->showPopup();
+            List()->showPopup();
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("NamedComboBox"))
         return new AccessibleNamedComboBox(static_cast<NamedComboBox *>(object));
@@ -103,7 +103,7 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
 
 NamedComboBox::NamedComboBox(QWidget *parent) : QComboBox(parent)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
     (void)factoryInstalled;
     // The items' view marks the shown value as its selected item whether or
     // not it is open, and no item while the list shows none.

@@ -12,33 +12,33 @@
 namespace {
 
 // The native window, when Qt's windows platform made one.
-HWND handleOf(const QWidget &window)
+HWND HandleOf(const QWidget &window)
 {
     if (QGuiApplication::platformName() != u"windows" || !window.testAttribute(Qt::WA_WState_Created))
         return nullptr;
     return reinterpret_cast<HWND>(window.internalWinId());
 }
 
-QRect rectOf(const RECT &rect)
+QRect RectOf(const RECT &rect)
 {
     return QRect(QPoint(rect.left, rect.top), QSize(rect.right - rect.left, rect.bottom - rect.top));
 }
 
-bool nativeScreens()
+bool NativeScreens()
 {
     return QGuiApplication::platformName() == u"windows";
 }
 
-BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas)
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas)
 {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (::GetMonitorInfoW(monitor, &info))
-        reinterpret_cast<QList<QRect> *>(areas)->append(rectOf(info.rcWork));
+        reinterpret_cast<QList<QRect> *>(areas)->append(RectOf(info.rcWork));
     return TRUE;
 }
 
-MONITORINFO primaryMonitor()
+MONITORINFO PrimaryMonitor()
 {
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -53,15 +53,15 @@ namespace NativePlacement {
 QRect OuterRect(const QWidget &window)
 {
     RECT rect;
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     if (handle == nullptr || !::GetWindowRect(handle, &rect))
         return QtPlacement::OuterRect(window);
-    return rectOf(rect);
+    return RectOf(rect);
 }
 
 QRect RestoredOuterRect(const QWidget &window)
 {
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (handle == nullptr || !::GetWindowPlacement(handle, &placement))
@@ -71,13 +71,13 @@ QRect RestoredOuterRect(const QWidget &window)
     MONITORINFO info{};
     info.cbSize = sizeof info;
     ::GetMonitorInfoW(::MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONEAREST), &info);
-    return rectOf(placement.rcNormalPosition)
+    return RectOf(placement.rcNormalPosition)
         .translated(info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
 }
 
 void Place(QWidget &window, const QRect &outer)
 {
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     if (handle == nullptr) {
         QtPlacement::Place(window, outer);
         return;
@@ -93,15 +93,15 @@ QSize Frame(const QWidget &window)
 {
     RECT outer;
     RECT client;
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     if (handle == nullptr || !::GetWindowRect(handle, &outer) || !::GetClientRect(handle, &client))
         return QtPlacement::Frame(window);
-    return rectOf(outer).size() - rectOf(client).size();
+    return RectOf(outer).size() - RectOf(client).size();
 }
 
 QSize DesignFrame(const QWidget &window)
 {
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     if (handle == nullptr)
         return QtPlacement::DesignFrame(window);
     RECT rect{0, 0, 0, 0};
@@ -109,38 +109,38 @@ QSize DesignFrame(const QWidget &window)
     const auto extended = DWORD(::GetWindowLongPtrW(handle, GWL_EXSTYLE));
     if (!::AdjustWindowRectExForDpi(&rect, style, FALSE, extended, USER_DEFAULT_SCREEN_DPI))
         return QtPlacement::DesignFrame(window);
-    return rectOf(rect).size();
+    return RectOf(rect).size();
 }
 
 qreal Scale(const QWidget &window)
 {
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     const UINT dpi = handle != nullptr ? ::GetDpiForWindow(handle) : 0;
     return dpi != 0 ? qreal(dpi) / USER_DEFAULT_SCREEN_DPI : QtPlacement::Scale(window);
 }
 
 QRect PrimaryScreen()
 {
-    return nativeScreens() ? rectOf(primaryMonitor().rcMonitor) : QtPlacement::PrimaryScreen();
+    return NativeScreens() ? RectOf(PrimaryMonitor().rcMonitor) : QtPlacement::PrimaryScreen();
 }
 
 QRect PrimaryUsableArea()
 {
-    return nativeScreens() ? rectOf(primaryMonitor().rcWork) : QtPlacement::PrimaryUsableArea();
+    return NativeScreens() ? RectOf(PrimaryMonitor().rcWork) : QtPlacement::PrimaryUsableArea();
 }
 
 QList<QRect> UsableAreas()
 {
-    if (!nativeScreens())
+    if (!NativeScreens())
         return QtPlacement::UsableAreas();
     QList<QRect> areas;
-    ::EnumDisplayMonitors(nullptr, nullptr, addWorkArea, reinterpret_cast<LPARAM>(&areas));
+    ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
     return areas;
 }
 
 QSize LargestWindow()
 {
-    if (!nativeScreens())
+    if (!NativeScreens())
         return QtPlacement::LargestWindow();
     return QSize(::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }

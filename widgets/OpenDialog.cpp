@@ -19,7 +19,7 @@ struct HookState {
 
 const QString kLastFolder = QStringLiteral("LastFolder");
 
-HookState &hook()
+HookState &TheHookState()
 {
     static HookState state;
     return state;
@@ -29,7 +29,7 @@ HookState &hook()
 
 OpenDialog::OpenDialog(QObject *owner) : QObject(owner) {}
 
-QString OpenDialog::RememberedFolder() const
+QString OpenDialog::rememberedFolder() const
 {
     if (!folderKey_.isEmpty()) {
         Registry registry;
@@ -65,7 +65,7 @@ void OpenDialog::RememberFolderOf(const QString &fileName) const
 
 bool OpenDialog::Execute(QWidget *parent)
 {
-    HookState &state = hook();
+    HookState &state = TheHookState();
     if (state.installed) {
         state.filtersShown.append(filter_);
         state.foldersShown.append(StartFolder());
@@ -76,31 +76,31 @@ bool OpenDialog::Execute(QWidget *parent)
         return true;
     }
 
-    return ShowDialog(parent);
+    return showDialog(parent);
 }
 
 void OpenDialog::Hook::Install()
 {
-    hook() = HookState{};
-    hook().installed = true;
+    TheHookState() = HookState{};
+    TheHookState().installed = true;
 }
 
 void OpenDialog::Hook::Remove()
 {
-    hook() = HookState{};
+    TheHookState() = HookState{};
 }
 
 void OpenDialog::Hook::QueueName(const QString &name)
 {
-    hook().names.append(name);
+    TheHookState().names.append(name);
 }
 
 QStringList OpenDialog::Hook::FiltersShown()
 {
-    return hook().filtersShown;
+    return TheHookState().filtersShown;
 }
 
 QStringList OpenDialog::Hook::FoldersShown()
 {
-    return hook().foldersShown;
+    return TheHookState().foldersShown;
 }

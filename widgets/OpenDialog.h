@@ -53,9 +53,9 @@ public:
 
 private:
     // LastFolder under the key, when it names a folder that exists; else "".
-    QString RememberedFolder() const;
+    QString rememberedFolder() const;
     // The system's dialog; as Execute.
-    bool ShowDialog(QWidget *parent);
+    bool showDialog(QWidget *parent);
 
     QString filter_;
     QString fileName_;

@@ -18,7 +18,7 @@ namespace {
 
 // "Description|pattern|..." becomes Qt's "Description (pattern)" entries;
 // the description alone is shown, as the old dialog did.
-QStringList nameFilters(const QString &filter)
+QStringList NameFilters(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
@@ -61,11 +61,11 @@ public:
 
 QString OpenDialog::StartFolder() const
 {
-    const QString remembered = RememberedFolder();
+    const QString remembered = rememberedFolder();
     return remembered.isEmpty() ? QDir::currentPath() : remembered;
 }
 
-bool OpenDialog::ShowDialog(QWidget *parent)
+bool OpenDialog::showDialog(QWidget *parent)
 {
     QFileDialog dialog(parent);
     // Qt's own dialog, so that a typed name of a file that does not exist
@@ -82,7 +82,7 @@ bool OpenDialog::ShowDialog(QWidget *parent)
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     // The dialog takes the model as its own.
     dialog.setProxyModel(new DefaultLocaleColumns(&dialog));
-    const QStringList filters = nameFilters(filter_);
+    const QStringList filters = NameFilters(filter_);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     dialog.setDirectory(StartFolder());

@@ -22,7 +22,7 @@ constexpr size_t kNameRoom = 32768;
 
 // "Description|pattern|..." becomes the system's list: each part ended by
 // a zero character, the list by a second one.
-std::wstring systemFilter(const QString &filter)
+std::wstring SystemFilter(const QString &filter)
 {
     std::wstring list;
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -40,12 +40,12 @@ std::wstring systemFilter(const QString &filter)
 
 QString OpenDialog::StartFolder() const
 {
-    return RememberedFolder();
+    return rememberedFolder();
 }
 
-bool OpenDialog::ShowDialog(QWidget *parent)
+bool OpenDialog::showDialog(QWidget *parent)
 {
-    const std::wstring filter = systemFilter(filter_);
+    const std::wstring filter = SystemFilter(filter_);
     const std::wstring folder = QDir::toNativeSeparators(StartFolder()).toStdWString();
     std::vector<wchar_t> name(kNameRoom, L'\0');
     const std::wstring given = QDir::toNativeSeparators(fileName_).toStdWString();

@@ -10,18 +10,18 @@ namespace {
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kPngSignatureSize = 8;
 
-quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
+quint32 BigEndian32(const QByteArray &bytes, qsizetype at)
 {
     return qFromBigEndian<quint32>(bytes.constData() + at);
 }
 
 template <class T>
-T littleEndian(const QByteArray &bytes, qsizetype at)
+T LittleEndian(const QByteArray &bytes, qsizetype at)
 {
     return qFromLittleEndian<T>(bytes.constData() + at);
 }
 
-int paeth(int left, int up, int upLeft)
+int Paeth(int left, int up, int upLeft)
 {
     const int p = left + up - upLeft;
     const int toLeft = std::abs(p - left);
@@ -33,7 +33,7 @@ int paeth(int left, int up, int upLeft)
 }
 
 // Undoes each row's filter in place; false for a filter PNG does not have.
-bool unfilter(QByteArray &rows, int height, qsizetype rowBytes, int pixelBytes)
+bool Unfilter(QByteArray &rows, int height, qsizetype rowBytes, int pixelBytes)
 {
     auto *data = reinterpret_cast<uchar *>(rows.data());
     for (int y = 0; y < height; ++y) {
@@ -50,7 +50,7 @@ bool unfilter(QByteArray &rows, int height, qsizetype rowBytes, int pixelBytes)
             case 1: line[x] = uchar(line[x] + left); break;
             case 2: line[x] = uchar(line[x] + up); break;
             case 3: line[x] = uchar(line[x] + (left + up) / 2); break;
-            case 4: line[x] = uchar(line[x] + paeth(left, up, upLeft)); break;
+            case 4: line[x] = uchar(line[x] + Paeth(left, up, upLeft)); break;
             default: return false;
             }
         }
@@ -59,15 +59,15 @@ bool unfilter(QByteArray &rows, int height, qsizetype rowBytes, int pixelBytes)
 }
 
 // One bitmap entry of an icon: the colours bottom row first, then the mask.
-QImage iconBitmap(const QByteArray &bytes)
+QImage IconBitmap(const QByteArray &bytes)
 {
-    if (bytes.size() < 40 || littleEndian<quint32>(bytes, 0) < 40)
+    if (bytes.size() < 40 || LittleEndian<quint32>(bytes, 0) < 40)
         return {};
-    const qint32 width = littleEndian<qint32>(bytes, 4);
-    const qint32 height = littleEndian<qint32>(bytes, 8) / 2;
-    const int bits = littleEndian<quint16>(bytes, 14);
-    const quint32 compression = littleEndian<quint32>(bytes, 16);
-    quint32 colours = littleEndian<quint32>(bytes, 32);
+    const qint32 width = LittleEndian<qint32>(bytes, 4);
+    const qint32 height = LittleEndian<qint32>(bytes, 8) / 2;
+    const int bits = LittleEndian<quint16>(bytes, 14);
+    const quint32 compression = LittleEndian<quint32>(bytes, 16);
+    quint32 colours = LittleEndian<quint32>(bytes, 32);
     if (width <= 0 || height <= 0 || width > 256 || height > 256 || compression != 0)
         return {};
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
@@ -76,7 +76,7 @@ QImage iconBitmap(const QByteArray &bytes)
         colours = 1u << bits;
     if (bits > 8)
         colours = 0;
-    const qsizetype palette = littleEndian<quint32>(bytes, 0);
+    const qsizetype palette = LittleEndian<quint32>(bytes, 0);
     const qsizetype pixels = palette + 4 * qsizetype(colours);
     const qsizetype rowBytes = ((qsizetype(width) * bits + 31) / 32) * 4;
     const qsizetype maskRowBytes = ((qsizetype(width) + 31) / 32) * 4;
@@ -137,23 +137,23 @@ QImage PictureDecoder::Png(const QByteArray &bytes)
     int dotsPerMeterY = 0;
     QByteArray compressed;
     for (qsizetype at = kPngSignatureSize; at + 12 <= bytes.size();) {
-        const quint32 length = bigEndian32(bytes, at);
+        const quint32 length = BigEndian32(bytes, at);
         const QByteArray type = bytes.mid(at + 4, 4);
         if (length > quint32(bytes.size() - at - 12))
             return {};
         if (type == "IHDR") {
             if (length != 13)
                 return {};
-            width = bigEndian32(bytes, at + 8);
-            height = bigEndian32(bytes, at + 12);
+            width = BigEndian32(bytes, at + 8);
+            height = BigEndian32(bytes, at + 12);
             const int depth = uchar(bytes[at + 16]);
             colourType = uchar(bytes[at + 17]);
             const int interlace = uchar(bytes[at + 20]);
             if (depth != 8 || (colourType != 2 && colourType != 6) || interlace != 0)
                 return {};
         } else if (type == "pHYs" && length == 9 && bytes[at + 16] == 1) {
-            dotsPerMeterX = int(bigEndian32(bytes, at + 8));
-            dotsPerMeterY = int(bigEndian32(bytes, at + 12));
+            dotsPerMeterX = int(BigEndian32(bytes, at + 8));
+            dotsPerMeterY = int(BigEndian32(bytes, at + 12));
         } else if (type == "IDAT") {
             compressed += bytes.mid(at + 8, length);
         } else if (type == "IEND") {
@@ -175,7 +175,7 @@ QImage PictureDecoder::Png(const QByteArray &bytes)
     QByteArray sized(4, '\0');
     qToBigEndian<quint32>(quint32(expected), sized.data());
     QByteArray rows = qUncompress(sized + compressed);
-    if (rows.size() != expected || !unfilter(rows, int(height), rowBytes, pixelBytes))
+    if (rows.size() != expected || !Unfilter(rows, int(height), rowBytes, pixelBytes))
         return {};
     QImage image(int(width), int(height),
                  colourType == 6 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -197,22 +197,22 @@ QImage PictureDecoder::Png(const QByteArray &bytes)
 
 QList<QImage> PictureDecoder::Icon(const QByteArray &bytes)
 {
-    if (bytes.size() < 6 || littleEndian<quint16>(bytes, 0) != 0 || littleEndian<quint16>(bytes, 2) != 1)
+    if (bytes.size() < 6 || LittleEndian<quint16>(bytes, 0) != 0 || LittleEndian<quint16>(bytes, 2) != 1)
         return {};
-    const int count = littleEndian<quint16>(bytes, 4);
+    const int count = LittleEndian<quint16>(bytes, 4);
     QList<QImage> pictures;
     for (int i = 0; i < count; ++i) {
         const qsizetype entry = 6 + 16 * qsizetype(i);
         if (bytes.size() < entry + 16)
             return {};
-        const quint32 size = littleEndian<quint32>(bytes, entry + 8);
-        const quint32 offset = littleEndian<quint32>(bytes, entry + 12);
+        const quint32 size = LittleEndian<quint32>(bytes, entry + 8);
+        const quint32 offset = LittleEndian<quint32>(bytes, entry + 12);
         if (offset > quint32(bytes.size()) || size > quint32(bytes.size()) - offset)
             return {};
         const QByteArray picture = bytes.mid(offset, size);
         const QImage image = picture.startsWith(QByteArray(kPngSignature, kPngSignatureSize))
                                  ? PictureDecoder::Png(picture)
-                                 : iconBitmap(picture);
+                                 : IconBitmap(picture);
         if (image.isNull())
             return {};
         pictures.append(image);

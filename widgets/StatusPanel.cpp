@@ -24,44 +24,44 @@ public:
         : QAccessibleWidget(panel, QAccessible::StaticText)
     {}
 
-    StatusPanel *panel() const { return static_cast<StatusPanel *>(widget()); }
-    QMenu *shownMenu() const
+    StatusPanel *Panel() const { return static_cast<StatusPanel *>(widget()); }
+    QMenu *ShownMenu() const
     {
-        QMenu *menu = panel()->Menu();
+        QMenu *menu = Panel()->Menu();
         return menu != nullptr && menu->isVisible() ? menu : nullptr;
     }
 
     QString text(QAccessible::Text t) const override
     {
         // Before a file is loaded the panel is empty: it says so.
-        if (t == QAccessible::Name && panel()->accessibleName().isEmpty())
-            return panel()->text().isEmpty() ? QStringLiteral("ファイルは読み込まれていません")
-                                             : panel()->text();
+        if (t == QAccessible::Name && Panel()->accessibleName().isEmpty())
+            return Panel()->text().isEmpty() ? QStringLiteral("ファイルは読み込まれていません")
+                                             : Panel()->text();
         return QAccessibleWidget::text(t);
     }
-    int childCount() const override { return shownMenu() != nullptr ? 1 : 0; }
+    int childCount() const override { return ShownMenu() != nullptr ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        return index == 0 && shownMenu() != nullptr ? QAccessible::queryAccessibleInterface(shownMenu())
+        return index == 0 && ShownMenu() != nullptr ? QAccessible::queryAccessibleInterface(ShownMenu())
                                                     : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child != nullptr && shownMenu() != nullptr && child->object() == shownMenu() ? 0 : -1;
+        return child != nullptr && ShownMenu() != nullptr && child->object() == ShownMenu() ? 0 : -1;
     }
     QStringList actionNames() const override
     {
-        return panel()->Menu() != nullptr ? QStringList{showMenuAction()} : QStringList();
+        return Panel()->Menu() != nullptr ? QStringList{showMenuAction()} : QStringList();
     }
     void doAction(const QString &action) override
     {
-        if (action == showMenuAction() && panel()->Menu() != nullptr)
-            QMetaObject::invokeMethod(panel(), &StatusPanel::MenuRequested, Qt::QueuedConnection);
+        if (action == showMenuAction() && Panel()->Menu() != nullptr)
+            QMetaObject::invokeMethod(Panel(), &StatusPanel::MenuRequested, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("StatusPanel"))
         return new AccessibleStatusPanel(static_cast<StatusPanel *>(object));
@@ -72,7 +72,7 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
 
 StatusPanel::StatusPanel(QStatusBar *bar, int width) : QLabel(bar), bar_(bar)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
     (void)factoryInstalled;
     setObjectName(QStringLiteral("StatusPanel0"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -25,8 +25,8 @@ public:
         setAttribute(Qt::WA_Hover);
     }
 
-    TabControl *control() const { return control_; }
-    int index() const { return index_; }
+    TabControl *Control() const { return control_; }
+    int Index() const { return index_; }
     QStyleOptionTab::TabPosition rowPosition = QStyleOptionTab::OnlyOneTab;
 
 protected:
@@ -43,15 +43,15 @@ protected:
         QStyleOptionTab option;
         option.initFrom(this);
         option.shape = QTabBar::RoundedNorth;
-        option.text = control_->tabText(index_);
+        option.text = control_->TabText(index_);
         option.position = rowPosition;
         option.state &= ~QStyle::State_HasFocus;
-        const bool selected = control_->currentIndex() == index_;
+        const bool selected = control_->CurrentIndex() == index_;
         if (selected)
             option.state |= QStyle::State_Selected;
-        else if (control_->currentIndex() == index_ - 1)
+        else if (control_->CurrentIndex() == index_ - 1)
             option.selectedPosition = QStyleOptionTab::PreviousIsSelected;
-        else if (control_->currentIndex() == index_ + 1)
+        else if (control_->CurrentIndex() == index_ + 1)
             option.selectedPosition = QStyleOptionTab::NextIsSelected;
         // The shape from the style, the caption centred by hand: the style's
         // own label padding is far wider than the old control's.
@@ -89,10 +89,10 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return SpokenName(tab_->control()->tabText(tab_->index()));
+            return SpokenName(tab_->Control()->TabText(tab_->Index()));
         // A mark is more than a colour: a screen reader tells it too.
         if (t == QAccessible::Description)
-            return tab_->control()->TabMarked(tab_->index()) ? tab_->control()->MarkDescription()
+            return tab_->Control()->TabMarked(tab_->Index()) ? tab_->Control()->MarkDescription()
                                                              : QString();
         return QAccessibleWidget::text(t);
     }
@@ -101,7 +101,7 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
-        s.selected = tab_->control()->currentIndex() == tab_->index();
+        s.selected = tab_->Control()->CurrentIndex() == tab_->Index();
         s.focusable = true;
         return s;
     }
@@ -111,14 +111,14 @@ public:
     void doAction(const QString &action) override
     {
         if (action == pressAction())
-            tab_->control()->SelectTab(tab_->index(), Qt::OtherFocusReason);
+            tab_->Control()->SelectTab(tab_->Index(), Qt::OtherFocusReason);
     }
 
 private:
     TabButton *tab_;
 };
 
-QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
+QAccessibleInterface *AccessibleFactory(const QString &, QObject *object)
 {
     if (auto *tab = dynamic_cast<TabButton *>(object))
         return new AccessibleTab(tab);
@@ -131,7 +131,7 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 
 TabControl::TabControl(QWidget *parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -172,9 +172,9 @@ void TabControl::SetMarkColor(const QColor &color)
     }
 }
 
-void TabControl::setCurrentIndex(int index)
+void TabControl::SetCurrentIndex(int index)
 {
-    if (index < 0 || index >= count() || index == current_)
+    if (index < 0 || index >= Count() || index == current_)
         return;
     const int previous = current_;
     current_ = index;
@@ -192,7 +192,7 @@ void TabControl::setCurrentIndex(int index)
 
 void TabControl::SelectTab(int index, Qt::FocusReason reason)
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= Count())
         return;
     // Taking the focus first lets a box on the page run its exit check
     // before the change handler stores it.
@@ -200,18 +200,18 @@ void TabControl::SelectTab(int index, Qt::FocusReason reason)
         setFocus(reason);
     if (index == current_)
         return;
-    setCurrentIndex(index);
-    emit currentChanged(index);
+    SetCurrentIndex(index);
+    emit CurrentChanged(index);
 }
 
-QRect TabControl::tabRect(int index) const
+QRect TabControl::TabRect(int index) const
 {
     if (index < 0 || index >= tabs_.size())
         return {};
     return tabs_[index]->geometry();
 }
 
-QRect TabControl::pageRect() const
+QRect TabControl::PageRect() const
 {
     return QRect(0, tabAreaHeight_, width(), std::max(0, height() - tabAreaHeight_));
 }
@@ -282,7 +282,7 @@ void TabControl::paintEvent(QPaintEvent *)
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
     frame.shape = QTabBar::RoundedNorth;
-    frame.rect = pageRect();
+    frame.rect = PageRect();
     frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }
@@ -309,7 +309,7 @@ void TabControl::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Right:
         case Qt::Key_Down: SelectTab(current_ + 1, Qt::OtherFocusReason); return;
         case Qt::Key_Home: SelectTab(0, Qt::OtherFocusReason); return;
-        case Qt::Key_End: SelectTab(count() - 1, Qt::OtherFocusReason); return;
+        case Qt::Key_End: SelectTab(Count() - 1, Qt::OtherFocusReason); return;
         default: break;
         }
     }

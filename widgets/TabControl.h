@@ -2,7 +2,7 @@
 // The old framework's tab control with its tabs in several rows,
 // which QTabBar cannot do. The tabs sit in rows across the top, stretched to
 // the full width; the page below holds the controls placed on it. A tab chosen
-// by the user (mouse or arrow keys) raises currentChanged after the control
+// by the user (mouse or arrow keys) raises CurrentChanged after the control
 // already reports it; a tab chosen by the program raises nothing.
 #include <QColor>
 #include <QList>
@@ -15,12 +15,12 @@ public:
     explicit TabControl(QWidget *parent = nullptr);
 
     void SetTabs(const QStringList &captions);
-    int count() const { return int(captions_.size()); }
-    QString tabText(int index) const { return captions_.value(index); }
+    int Count() const { return int(captions_.size()); }
+    QString TabText(int index) const { return captions_.value(index); }
 
-    int currentIndex() const { return current_; }
-    // The program's selection: no currentChanged.
-    void setCurrentIndex(int index);
+    int CurrentIndex() const { return current_; }
+    // The program's selection: no CurrentChanged.
+    void SetCurrentIndex(int index);
 
     // The user's selection, as a click or a key makes it: the control takes
     // the focus first (so a box on the page is left), then changes the tab.
@@ -37,13 +37,13 @@ public:
     void SetMarkDescription(const QString &text) { markDescription_ = text; }
 
     // Where the tab stands, relative to the control; empty for no such tab.
-    QRect tabRect(int index) const;
-    int rowCount() const { return rows_; }
+    QRect TabRect(int index) const;
+    int RowCount() const { return rows_; }
     // The page below the tab rows.
-    QRect pageRect() const;
+    QRect PageRect() const;
 
 signals:
-    void currentChanged(int index);
+    void CurrentChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,7 +17,7 @@ void RestorePlacement(FormBase &window, const QString &key)
         window.SetLeft(registry.ReadInteger(QStringLiteral("Left")));
         window.SetWidth(registry.ReadInteger(QStringLiteral("Width")));
         window.SetHeight(registry.ReadInteger(QStringLiteral("Height")));
-        window.SetPosition(TPosition::poDesigned);
+        window.SetPosition(WindowPosition::Designed);
     } catch (const std::exception &) {
         // A placement that cannot be read is no failure: the window keeps
         // what was applied and stays centred.

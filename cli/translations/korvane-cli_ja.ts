@@ -8,8 +8,8 @@
         <translation>このヘルプを表示します。</translation>
     </message>
     <message>
-        <source>Shows the version of korvane-cli.</source>
-        <translation>korvane-cli の版を表示します。</translation>
+        <source>Shows the version of %1.</source>
+        <translation>%1 の版を表示します。</translation>
     </message>
     <message>
         <source>Prints one JSON document instead of a table.</source>
@@ -360,12 +360,12 @@
         <translation>%1 は %2 バイトで、書き込む項目（%3 バイト）を持つには短すぎます。セーブデータではないかもしれません。何も書き込んでいません。--force を付けると、それでも書き込みます。</translation>
     </message>
     <message>
-        <source>Shows the help of korvane-cli or of one command.</source>
-        <translation>korvane-cli またはコマンドのヘルプを表示します。</translation>
+        <source>Shows the help of %1 or of one command.</source>
+        <translation>%1 またはコマンドのヘルプを表示します。</translation>
     </message>
     <message>
-        <source>Shows the help of korvane-cli, or of the command named.</source>
-        <translation>korvane-cli のヘルプ、または指定したコマンドのヘルプを表示します。</translation>
+        <source>Shows the help of %1, or of the command named.</source>
+        <translation>%1 のヘルプ、または指定したコマンドのヘルプを表示します。</translation>
     </message>
     <message>
         <source>One of the commands above.</source>

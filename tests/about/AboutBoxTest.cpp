@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString AboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
+const QString kAboutKey = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman");
 
 // Opens the box as the editor windows do, up to the modal show.
 std::unique_ptr<AboutBox> OpenBox()
@@ -39,11 +39,11 @@ QImage Background()
 void TickTo(AboutBox &box, int offset)
 {
     while (box.ScrollOffset() != offset)
-        box.scrollTicked();
+        box.ScrollTicked();
 }
 
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Grey = qRgb(128, 128, 128);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kGrey = qRgb(128, 128, 128);
 
 quint16 Word(const QByteArray &bytes, int at)
 {
@@ -57,7 +57,7 @@ quint32 DWord(const QByteArray &bytes, int at)
 
 } // namespace
 
-class TestAboutMan : public QObject {
+class TestAboutBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -89,18 +89,18 @@ private slots:
     void screenReaderGetsTheText();
 };
 
-void TestAboutMan::initTestCase()
+void TestAboutBox::initTestCase()
 {
     RegisterFontSubstitutions();
     AboutBox::RegisterPictures();
 }
 
-void TestAboutMan::init()
+void TestAboutBox::init()
 {
     ForgetPlacements();
 }
 
-void TestAboutMan::windowDefinition()
+void TestAboutBox::windowDefinition()
 {
     ScopedMessageHook hook;
     auto box = OpenBox();
@@ -115,7 +115,7 @@ void TestAboutMan::windowDefinition()
     QCOMPARE(box->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(box->font().pixelSize(), 12);
 
-    const Ui::AboutBox *ui = box->ui();
+    const Ui::AboutBox *ui = box->Definition();
     QCOMPARE(ui->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
     QCOMPARE(ui->headingLabel->font().pixelSize(), 15);
     QVERIFY(ui->headingLabel->font().bold() && ui->headingLabel->font().italic());
@@ -133,7 +133,7 @@ void TestAboutMan::windowDefinition()
     QVERIFY(MessageHook::Shown().isEmpty());
 }
 
-void TestAboutMan::memberPlaces_data()
+void TestAboutBox::memberPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -152,7 +152,7 @@ void TestAboutMan::memberPlaces_data()
                                 << "framePanel" << QRect(8, 52, 300, 200);
 }
 
-void TestAboutMan::memberPlaces()
+void TestAboutBox::memberPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QString, parent);
@@ -164,7 +164,7 @@ void TestAboutMan::memberPlaces()
     QCOMPARE(member->geometry(), place);
 }
 
-void TestAboutMan::memoLines()
+void TestAboutBox::memoLines()
 {
     auto box = OpenBox();
     const QStringList lines = box->MemoLines();
@@ -182,7 +182,7 @@ void TestAboutMan::memoLines()
     QVERIFY(lines[18].contains(u"Qt") && lines[19].contains(u"beside"));
 
     // Each line stays a single line at the memo's width.
-    const QPlainTextEdit *memo = box->ui()->textMemo;
+    const QPlainTextEdit *memo = box->Definition()->textMemo;
     const int room =
         memo->width() - 2 * memo->frameWidth() - 2 * int(memo->document()->documentMargin());
     const QFontMetrics metrics(memo->font());
@@ -190,7 +190,7 @@ void TestAboutMan::memoLines()
         QVERIFY2(metrics.horizontalAdvance(line) < room, qPrintable(line));
 }
 
-void TestAboutMan::setUpStartsTheTimer()
+void TestAboutBox::setUpStartsTheTimer()
 {
     CreatedForm<AboutBox> box;
     QCOMPARE(box.ScrollOffset(), 0);
@@ -204,20 +204,20 @@ void TestAboutMan::setUpStartsTheTimer()
     QCOMPARE(box.Surface().size(), QSize(300, 200));
 }
 
-void TestAboutMan::offsetRunsAPassAndWraps()
+void TestAboutBox::offsetRunsAPassAndWraps()
 {
     auto box = OpenBox();
     for (int tick = 1; tick <= 418; ++tick) {
-        box->scrollTicked();
+        box->ScrollTicked();
         QCOMPARE(box->ScrollOffset(), -tick);
     }
-    box->scrollTicked(); // draws at -418
+    box->ScrollTicked(); // draws at -418
     QCOMPARE(box->ScrollOffset(), 0);
-    box->scrollTicked();
+    box->ScrollTicked();
     QCOMPARE(box->ScrollOffset(), -1);
 }
 
-void TestAboutMan::pitchFollowsSurfaceFontHeight_data()
+void TestAboutBox::pitchFollowsSurfaceFontHeight_data()
 {
     QTest::addColumn<int>("pixels");
     QTest::newRow("12 px") << 12;
@@ -225,7 +225,7 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight_data()
     QTest::newRow("24 px") << 24;
 }
 
-void TestAboutMan::pitchFollowsSurfaceFontHeight()
+void TestAboutBox::pitchFollowsSurfaceFontHeight()
 {
     QFETCH(int, pixels);
     auto box = OpenBox();
@@ -238,39 +238,40 @@ void TestAboutMan::pitchFollowsSurfaceFontHeight()
     int lowest = 0;
     do {
         lowest = std::min(lowest, box->ScrollOffset());
-        box->scrollTicked();
+        box->ScrollTicked();
         ++ticks;
     } while (box->ScrollOffset() != 0 && ticks < 10000);
     QCOMPARE(lowest, -threshold);
     QCOMPARE(ticks, threshold + 1);
 }
 
-void TestAboutMan::emptyMemoDrawsOnlyBackground()
+void TestAboutBox::emptyMemoDrawsOnlyBackground()
 {
     auto box = OpenBox();
-    box->ui()->textMemo->clear();
+    box->Definition()->textMemo->clear();
     QVERIFY(box->MemoLines().isEmpty());
     for (int tick = 0; tick < 3; ++tick) {
-        box->scrollTicked();
+        box->ScrollTicked();
         QCOMPARE(box->ScrollOffset(), 0);
     }
     QCOMPARE(box->Surface(), Background());
 }
 
-void TestAboutMan::composedFrame()
+void TestAboutBox::composedFrame()
 {
     const QImage back = Background();
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x)
-            QVERIFY(back.pixel(x, y) != Black && back.pixel(x, y) != Grey);
+            QVERIFY(back.pixel(x, y) != kBlack && back.pixel(x, y) != kGrey);
 
     auto box = OpenBox();
     // Line 11 ("KORVANE") at y = 19 * 11 - 109 = 100, line 12 at 119, ...
     TickTo(*box, -109);
-    box->scrollTicked();
+    box->ScrollTicked();
     const QImage frame = box->Surface();
     QCOMPARE(frame.size(), back.size());
-    QCOMPARE(box->ui()->scrollView->pixmap().toImage().convertToFormat(QImage::Format_RGB32), frame);
+    QCOMPARE(box->Definition()->scrollView->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+             frame);
 
     const QStringList lines = box->MemoLines();
     auto inTextBand = [&](int y) {
@@ -284,18 +285,18 @@ void TestAboutMan::composedFrame()
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x) {
             const QRgb pixel = frame.pixel(x, y);
-            if (pixel == Black) {
+            if (pixel == kBlack) {
                 ++black;
                 QVERIFY(x >= 20);
                 QVERIFY2(inTextBand(y), qPrintable(QString::number(y)));
                 if (x + 3 < frame.width() && y + 3 < frame.height()) {
                     const QRgb below = frame.pixel(x + 3, y + 3);
-                    QVERIFY(below == Black || below == Grey);
+                    QVERIFY(below == kBlack || below == kGrey);
                 }
-            } else if (pixel == Grey) {
+            } else if (pixel == kGrey) {
                 ++grey;
                 QVERIFY(x >= 23 && y >= 3);
-                QCOMPARE(frame.pixel(x - 3, y - 3), Black);
+                QCOMPARE(frame.pixel(x - 3, y - 3), kBlack);
             } else {
                 QCOMPARE(pixel, back.pixel(x, y));
             }
@@ -307,11 +308,11 @@ void TestAboutMan::composedFrame()
     // The first frame of a pass shows the bare background: line 11 starts
     // below the surface.
     TickTo(*box, 0);
-    box->scrollTicked();
+    box->ScrollTicked();
     QCOMPARE(box->Surface(), back);
 }
 
-void TestAboutMan::everyOpeningStartsAtTheTop()
+void TestAboutBox::everyOpeningStartsAtTheTop()
 {
     {
         auto first = OpenBox();
@@ -319,12 +320,12 @@ void TestAboutMan::everyOpeningStartsAtTheTop()
     }
     auto second = OpenBox();
     QCOMPARE(second->ScrollOffset(), 0);
-    second->scrollTicked();
+    second->ScrollTicked();
     QCOMPARE(second->ScrollOffset(), -1);
     QCOMPARE(second->Surface(), Background());
 }
 
-void TestAboutMan::pictures_data()
+void TestAboutBox::pictures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
@@ -334,7 +335,7 @@ void TestAboutMan::pictures_data()
     QTest::newRow("logo") << ":/aboutlogo.bmp" << QSize(32, 32) << 4 << 16;
 }
 
-void TestAboutMan::pictures()
+void TestAboutBox::pictures()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
@@ -359,7 +360,7 @@ void TestAboutMan::pictures()
     }
 }
 
-void TestAboutMan::icon()
+void TestAboutBox::icon()
 {
     QFile file(QStringLiteral(":/mainicon.ico"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -379,21 +380,21 @@ void TestAboutMan::icon()
                 QCOMPARE(pixel, qRgb(255, 0, 0));
                 continue;
             }
-            QVERIFY(pixel == qRgb(0, 255, 0) || pixel == Black);
-            (pixel == Black ? black : green)++;
+            QVERIFY(pixel == qRgb(0, 255, 0) || pixel == kBlack);
+            (pixel == kBlack ? black : green)++;
         }
     }
     QVERIFY(black > 50 && green > black);
 }
 
-void TestAboutMan::desktopIcons_data()
+void TestAboutBox::desktopIcons_data()
 {
     QTest::addColumn<int>("size");
     for (int size : {32, 64, 128, 256})
         QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
-void TestAboutMan::desktopIcons()
+void TestAboutBox::desktopIcons()
 {
     QFETCH(int, size);
     const QString path =
@@ -408,24 +409,24 @@ void TestAboutMan::desktopIcons()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
 }
 
-void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
+void TestAboutBox::noPlacementOpensCentredAndStoresOnClose()
 {
     ScopedMessageHook hook;
     auto box = OpenBox();
-    QCOMPARE(box->Position(), TPosition::poScreenCenter);
+    QCOMPARE(box->Position(), WindowPosition::ScreenCentre);
     box->show();
     // Centred on the screen, give or take the frame the platform adds.
     const QPoint off =
         box->PlacementRect().center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(off.manhattanLength() <= 8, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     const QRect closedAt = box->PlacementRect();
-    QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
+    QTest::mouseClick(box->Definition()->okButton, Qt::LeftButton);
     QVERIFY(!box->isVisible());
     QVERIFY(MessageHook::Shown().isEmpty());
 
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    QVERIFY(registry.OpenKey(AboutKey, false));
+    QVERIFY(registry.OpenKey(kAboutKey, false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), closedAt.top());
     QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), closedAt.left());
     QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), closedAt.width());
@@ -437,7 +438,7 @@ void TestAboutMan::noPlacementOpensCentredAndStoresOnClose()
                                   false));
 }
 
-void TestAboutMan::storedPlacementIsRestored_data()
+void TestAboutBox::storedPlacementIsRestored_data()
 {
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<bool>("widthKept");  // else the designed one
@@ -451,7 +452,7 @@ void TestAboutMan::storedPlacementIsRestored_data()
     QTest::newRow("too low for the button") << QSize(420, 280) << true << false;
 }
 
-void TestAboutMan::storedPlacementIsRestored()
+void TestAboutBox::storedPlacementIsRestored()
 {
     QFETCH(QSize, stored);
     QFETCH(bool, widthKept);
@@ -460,7 +461,7 @@ void TestAboutMan::storedPlacementIsRestored()
     {
         Registry registry;
         registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-        QVERIFY(registry.OpenKey(AboutKey, true));
+        QVERIFY(registry.OpenKey(kAboutKey, true));
         registry.WriteInteger(QStringLiteral("Top"), 40);
         registry.WriteInteger(QStringLiteral("Left"), 70);
         registry.WriteInteger(QStringLiteral("Width"), stored.width());
@@ -468,7 +469,7 @@ void TestAboutMan::storedPlacementIsRestored()
         registry.CloseKey();
     }
     auto box = OpenBox();
-    QCOMPARE(box->Position(), TPosition::poDesigned);
+    QCOMPARE(box->Position(), WindowPosition::Designed);
     box->show();
     const QSize frame = box->PlacementRect().size() - box->size();
     const QSize designed = QSize(344, 302) + frame;
@@ -484,7 +485,7 @@ void TestAboutMan::storedPlacementIsRestored()
     ForgetPlacements();
 }
 
-void TestAboutMan::okEndsTheModalShow()
+void TestAboutBox::okEndsTheModalShow()
 {
     ScopedMessageHook hook;
     auto *box = new CreatedForm<AboutBox>;
@@ -494,7 +495,7 @@ void TestAboutMan::okEndsTheModalShow()
     QObject::connect(&clicker, &QTimer::timeout, [&] {
         if (QApplication::activeModalWidget() == box) {
             clicker.stop();
-            QTest::mouseClick(box->ui()->okButton, Qt::LeftButton);
+            QTest::mouseClick(box->Definition()->okButton, Qt::LeftButton);
         }
     });
     clicker.start();
@@ -503,24 +504,25 @@ void TestAboutMan::okEndsTheModalShow()
     QCOMPARE(result, int(QDialog::Rejected));
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    QVERIFY(registry.OpenKey(AboutKey, false));
+    QVERIFY(registry.OpenKey(kAboutKey, false));
     QVERIFY(MessageHook::Shown().isEmpty());
 }
 
 // The rising text is drawn as a picture; a screen reader gets its lines.
-void TestAboutMan::screenReaderGetsTheText()
+void TestAboutBox::screenReaderGetsTheText()
 {
     ScopedMessageHook hook;
     CreatedForm<AboutBox> box;
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.ui()->scrollView);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(box.Definition()->scrollView);
     QVERIFY(view != nullptr);
     QCOMPARE(view->text(QAccessible::Name),
              QStringLiteral("KORVANE\n~since 2047~\n改造プログラム\nVersion 1.00\n"
                             "MIT License; the licences of Qt\nand others ship beside it."));
-    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(box.ui()->headingLabel);
+    QAccessibleInterface *heading =
+        QAccessible::queryAccessibleInterface(box.Definition()->headingLabel);
     QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("About 情報"));
-    QCOMPARE(box.ui()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
+    QCOMPARE(box.Definition()->headingLabel->text(), QStringLiteral("Ａｂｏｕｔ 情報"));
 }
 
-QTEST_MAIN(TestAboutMan)
+QTEST_MAIN(TestAboutBox)
 #include "AboutBoxTest.moc"

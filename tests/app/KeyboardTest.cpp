@@ -22,7 +22,7 @@ namespace {
 enum class Window { Selection, Characters, Mecha, About };
 
 // The keys that count as Enter, as QTest sends them.
-void addEnterKeys(const char *what, Window window, const QString &control, const QString &effect)
+void AddEnterKeys(const char *what, Window window, const QString &control, const QString &effect)
 {
     QTest::newRow(qPrintable(QStringLiteral("%1, Return").arg(QLatin1String(what))))
         << window << control << int(Qt::Key_Return) << int(Qt::NoModifier) << effect;
@@ -30,14 +30,14 @@ void addEnterKeys(const char *what, Window window, const QString &control, const
         << window << control << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << effect;
 }
 
-void press(QWidget *control, int key, int modifiers)
+void Press(QWidget *control, int key, int modifiers)
 {
     control->setFocus(Qt::TabFocusReason);
     QCOMPARE(control->window()->focusWidget(), control);
     QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 }
 
-QStringList textsShown()
+QStringList TextsShown()
 {
     QStringList texts;
     for (const ShownMessage &m : MessageHook::Shown())
@@ -46,7 +46,7 @@ QStringList textsShown()
 }
 
 // Presses "次へ" by the keyboard and runs `drive` once the editor it opened is up.
-bool openedByKey(SelectionWindow &selection, int key, int modifiers,
+bool OpenedByKey(SelectionWindow &selection, int key, int modifiers,
                  const std::function<void(EditorFrame *)> &drive)
 {
     bool driven = false;
@@ -63,7 +63,7 @@ bool openedByKey(SelectionWindow &selection, int key, int modifiers,
     });
     poll.start();
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
-                                                           : selection.ui()->nextButton,
+                                                           : selection.Definition()->nextButton,
                     Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     return driven;
 }
@@ -86,9 +86,9 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("effect");
-        addEnterKeys("selection, 次へ with no choice", Window::Selection, "nextButton", "warning");
-        addEnterKeys("selection, 終了", Window::Selection, "quitButton", "quit question");
-        addEnterKeys("selection, on a radio item", Window::Selection, "characterChoice", "nothing");
+        AddEnterKeys("selection, 次へ with no choice", Window::Selection, "nextButton", "warning");
+        AddEnterKeys("selection, 終了", Window::Selection, "quitButton", "quit question");
+        AddEnterKeys("selection, on a radio item", Window::Selection, "characterChoice", "nothing");
         for (const Window kind : {Window::Characters, Window::Mecha}) {
             const char *name = kind == Window::Mecha ? "MechaEditor" : "CharacterEditor";
             const auto what = [name](const char *button) {
@@ -96,15 +96,15 @@ private slots:
                 keep.append(QByteArray(name) + ", " + button);
                 return keep.last().constData();
             };
-            addEnterKeys(what("ファイル読み込み"), kind, "loadButton", "loaded");
-            addEnterKeys(what("クリアー"), kind, "clearButton", "cleared");
-            addEnterKeys(what("ファイル書き込み"), kind, "writeButton", "written");
-            addEnterKeys(what("Ｈｅｌｐ"), kind, "helpButton", "help");
-            addEnterKeys(what("戻る"), kind, "backButton", "closed");
-            addEnterKeys(what("on a box"), kind, kind == Window::Mecha ? "durabilityBox" : "levelBox",
+            AddEnterKeys(what("ファイル読み込み"), kind, "loadButton", "loaded");
+            AddEnterKeys(what("クリアー"), kind, "clearButton", "cleared");
+            AddEnterKeys(what("ファイル書き込み"), kind, "writeButton", "written");
+            AddEnterKeys(what("Ｈｅｌｐ"), kind, "helpButton", "help");
+            AddEnterKeys(what("戻る"), kind, "backButton", "closed");
+            AddEnterKeys(what("on a box"), kind, kind == Window::Mecha ? "durabilityBox" : "levelBox",
                          "nothing");
         }
-        addEnterKeys("about box, OK", Window::About, "okButton", "closed");
+        AddEnterKeys("about box, OK", Window::About, "okButton", "closed");
     }
     void enterPressesTheFocusedButton()
     {
@@ -120,13 +120,13 @@ private slots:
             form.show();
             if (effect == QLatin1String("quit question"))
                 MessageHook::QueueAnswer(IDYES);
-            press(form.findChild<QWidget *>(control), key, modifiers);
+            Press(form.findChild<QWidget *>(control), key, modifiers);
             if (effect == QLatin1String("warning"))
-                QCOMPARE(textsShown(), QStringList{QStringLiteral("どれかを選択してください！")});
+                QCOMPARE(TextsShown(), QStringList{QStringLiteral("どれかを選択してください！")});
             else if (effect == QLatin1String("quit question"))
-                QCOMPARE(textsShown(), QStringList{QStringLiteral("作業を終了しますか？")});
+                QCOMPARE(TextsShown(), QStringList{QStringLiteral("作業を終了しますか？")});
             else
-                QCOMPARE(textsShown(), QStringList());
+                QCOMPARE(TextsShown(), QStringList());
             // The question was answered Yes: only 終了 closes the window.
             QCOMPARE(form.isVisible(), effect != QLatin1String("quit question"));
             return;
@@ -136,18 +136,18 @@ private slots:
             CreatedForm<AboutBox> box;
             box.ScrollTimer()->stop();
             box.show();
-            press(box.ui()->okButton, key, modifiers);
+            Press(box.Definition()->okButton, key, modifiers);
             QVERIFY(!box.isVisible());
-            QCOMPARE(textsShown(), QStringList());
+            QCOMPARE(TextsShown(), QStringList());
             return;
         }
 
         SaveFixture save(ValidImage());
         EditorDriver editor(window == Window::Mecha);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
         if (effect != QLatin1String("loaded")) {
-            editor.load(save.path);
+            editor.Load(save.path);
             MessageHook::Clear();
         }
         QLineEdit *box = editor.boxes[window == Window::Mecha ? 1 : 0];
@@ -156,7 +156,7 @@ private slots:
         // 戻る over the typed 7: its edit may go.
         if (effect == QLatin1String("closed"))
             MessageHook::QueueAnswer(IDYES);
-        press(form.findChild<QWidget *>(control), key, modifiers);
+        Press(form.findChild<QWidget *>(control), key, modifiers);
 
         if (effect == QLatin1String("loaded")) {
             QCOMPARE(form.StatusPanelText(), save.path);
@@ -168,8 +168,8 @@ private slots:
                                                       : quint8(file[CharacterBase(0)]);
             QCOMPARE(box->text(), QString::number(shown));
         } else if (effect == QLatin1String("written")) {
-            QCOMPARE(textsShown(), QStringList{QStringLiteral("データを書き換えました。")});
-            QVERIFY(save.onDisk() != save.original);
+            QCOMPARE(TextsShown(), QStringList{QStringLiteral("データを書き換えました。")});
+            QVERIFY(save.OnDisk() != save.original);
         } else if (effect == QLatin1String("help")) {
             QCOMPARE(HelpLayer::Hook::Requests().size(), 1);
             QCOMPARE(HelpLayer::Hook::Requests()[0].context, 1);
@@ -178,19 +178,19 @@ private slots:
         } else {
             // Enter in a box presses no button: nothing loaded again, nothing written.
             QCOMPARE(box->text(), QStringLiteral("7"));
-            QCOMPARE(save.onDisk(), save.original);
+            QCOMPARE(save.OnDisk(), save.original);
             QVERIFY(HelpLayer::Hook::Requests().isEmpty());
             QVERIFY(form.isVisible());
         }
         if (effect != QLatin1String("written") && effect != QLatin1String("closed"))
-            QCOMPARE(textsShown(), QStringList());
+            QCOMPARE(TextsShown(), QStringList());
     }
 
     void enterNeverPressesAnUnfocusedOrDisabledButton()
     {
         ScopedEditorHooks hooks;
         EditorDriver editor(false);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
         // Before a load: クリアー is disabled and holds no focus; Enter on the
         // tab-less window presses nothing.
@@ -238,7 +238,7 @@ private slots:
         CreatedForm<SelectionWindow> form;
         form.show();
         form.SetItemIndex(checked);
-        QRadioButton *items[] = {form.ui()->characterChoice, form.ui()->mechaChoice};
+        QRadioButton *items[] = {form.Definition()->characterChoice, form.Definition()->mechaChoice};
         items[focused]->setFocus(Qt::TabFocusReason);
         QTest::keyClick(items[focused], Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(form.ItemIndex(), expected);
@@ -251,8 +251,8 @@ private slots:
         ScopedMessageHook hook;
         CreatedForm<SelectionWindow> form;
         form.show();
-        form.ui()->nextButton->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(form.ui()->nextButton, Qt::Key_Down);
+        form.Definition()->nextButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.Definition()->nextButton, Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Up);
         QCOMPARE(form.ItemIndex(), -1);
     }
@@ -279,7 +279,7 @@ private slots:
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        Ui::SelectionWindow *ui = form.ui();
+        Ui::SelectionWindow *ui = form.Definition();
         ui->characterChoice->setFocus(Qt::TabFocusReason);
         QTest::keyClick(ui->characterChoice, Qt::Key_Down);
         if (arrow == Qt::Key_Up)
@@ -289,7 +289,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->nextButton));
         bool rightKind = false;
-        QVERIFY(openedByKey(form, key, modifiers, [&](EditorFrame *editor) {
+        QVERIFY(OpenedByKey(form, key, modifiers, [&](EditorFrame *editor) {
             rightKind = mecha ? qobject_cast<MechaEditor *>(editor) != nullptr
                               : qobject_cast<CharacterEditor *>(editor) != nullptr;
         }));

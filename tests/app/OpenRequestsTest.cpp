@@ -26,7 +26,7 @@ namespace {
 const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 
 // The selection window the program made, as a top-level window.
-SelectionWindow *selectionWindow()
+SelectionWindow *ShownSelectionWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *selection = qobject_cast<SelectionWindow *>(window))
@@ -36,7 +36,7 @@ SelectionWindow *selectionWindow()
 }
 
 // The character editor when it is the modal window, nothing over it.
-CharacterEditor *modalCharacterEditor()
+CharacterEditor *ModalCharacterEditor()
 {
     return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
 }
@@ -49,14 +49,14 @@ public:
 };
 
 // Presses "次へ" and runs drive once the character editor is up and modal.
-bool driveCharacterEditor(SelectionWindow &selection,
+bool DriveCharacterEditor(SelectionWindow &selection,
                           const std::function<void(CharacterEditor *)> &drive)
 {
     bool driven = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        CharacterEditor *editor = modalCharacterEditor();
+        CharacterEditor *editor = ModalCharacterEditor();
         if (editor != nullptr && editor->isVisible()) {
             poll.stop();
             driven = true;
@@ -69,11 +69,11 @@ bool driveCharacterEditor(SelectionWindow &selection,
     });
     poll.start();
     selection.SetItemIndex(0);
-    selection.ui()->nextButton->click();
+    selection.Definition()->nextButton->click();
     return driven;
 }
 
-QStringList shownTexts()
+QStringList ShownTexts()
 {
     QStringList texts;
     for (const ShownMessage &message : MessageHook::Shown())
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(main.window.PendingFile(), other.path);
 
         QString status;
-        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
             QTRY_VERIFY(!editor->StatusPanelText().isEmpty());
             status = editor->StatusPanelText();
         }));
@@ -151,18 +151,18 @@ private slots:
         QString status;
         QStringList told;
         QString level;
-        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
             OpenDialog::Hook::QueueName(first.path);
-            editor->loadClicked();
+            editor->LoadClicked();
             if (edited)
-                editor->ui()->levelBox->setText(QStringLiteral("77"));
+                editor->Definition()->levelBox->setText(QStringLiteral("77"));
             MessageHook::Clear();
             if (answer != 0)
                 MessageHook::QueueAnswer(answer);
             requests.Take(second.path);
             status = editor->StatusPanelText();
-            told = shownTexts();
-            level = editor->ui()->levelBox->text();
+            told = ShownTexts();
+            level = editor->Definition()->levelBox->text();
         }));
         QCOMPARE(told, edited ? QStringList{kDiscard} : QStringList());
         QCOMPARE(status, loads ? second.path : first.path);
@@ -170,7 +170,7 @@ private slots:
             QCOMPARE(level, QStringLiteral("77"));
         QVERIFY(requests.Waiting().isEmpty());
         QCOMPARE(main.window.PendingFile(), QString());
-        QCOMPARE(first.onDisk(), first.original);
+        QCOMPARE(first.OnDisk(), first.original);
     }
 
     // While a box or dialog is open over the editor, or a menu, files wait,
@@ -190,9 +190,9 @@ private slots:
         QStringList waitingInMenu;
         QString status;
         QStringList told;
-        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
             OpenDialog::Hook::QueueName(first.path);
-            editor->loadClicked();
+            editor->LoadClicked();
             MessageHook::Clear();
 
             QDialog box(editor);
@@ -207,7 +207,7 @@ private slots:
             });
             box.exec();
             QTRY_VERIFY(requests.Waiting().isEmpty());
-            told = shownTexts();
+            told = ShownTexts();
 
             // A menu open over the window: the same.
             QMenu menu(editor);
@@ -243,9 +243,9 @@ private slots:
         QString statusWhileReturning;
         QString statusAfterTheCall;
         QString statusAtTheEnd;
-        QVERIFY(driveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
             OpenDialog::Hook::QueueName(first.path);
-            editor->loadClicked();
+            editor->LoadClicked();
             // A real box, so that its loop runs.
             MessageHook::Remove();
             QTimer::singleShot(0, editor, [&] {
@@ -281,7 +281,7 @@ private slots:
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
-            SelectionWindow *selection = selectionWindow();
+            SelectionWindow *selection = ShownSelectionWindow();
             if (selection == nullptr || !selection->isVisible())
                 return;
             if (!sender) {

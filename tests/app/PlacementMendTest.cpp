@@ -27,7 +27,7 @@ struct Kind {
     std::function<QSize(const FormBase &)> designed;
 };
 
-Kind kindNamed(const QString &name)
+Kind KindNamed(const QString &name)
 {
     const auto fixed = [](QSize size) { return [size](const FormBase &) { return size; }; };
     if (name == u"selection")
@@ -46,7 +46,7 @@ Kind kindNamed(const QString &name)
             }};
 }
 
-void store(const QString &key, const QRect &placement)
+void Store(const QString &key, const QRect &placement)
 {
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
@@ -92,13 +92,13 @@ private slots:
         QFETCH(bool, widthKept);
         QFETCH(bool, heightKept);
         ScopedMessageHook hook;
-        const Kind window = kindNamed(kind);
+        const Kind window = KindNamed(kind);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint at = area.topLeft() + QPoint(30, 40);
-        store(window.key, QRect(at, stored));
+        Store(window.key, QRect(at, stored));
 
         const std::unique_ptr<FormBase> form = window.make();
-        QCOMPARE(form->Position(), TPosition::poDesigned);
+        QCOMPARE(form->Position(), WindowPosition::Designed);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         const QSize designed = window.designed(*form);

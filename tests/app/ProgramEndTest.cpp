@@ -27,20 +27,20 @@ namespace {
 
 const QString kDiscard = QStringLiteral("書き込んでいない変更があります。破棄してよろしいですか？");
 
-QByteArray hive()
+QByteArray Hive()
 {
     return ReadWholeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
 }
 
-void removeHive()
+void RemoveHive()
 {
     QFile::remove(qEnvironmentVariable("XDG_CONFIG_HOME") + "/korvane/HKEY_LOCAL_MACHINE.reg");
 }
 
 // Whether the hive holds a placement (its "Top") under the key of unit.
-bool placementStored(const QByteArray &unit)
+bool PlacementStored(const QByteArray &unit)
 {
-    const QByteArray text = hive();
+    const QByteArray text = Hive();
     const qsizetype key = text.indexOf("\\KORVAN_E\\" + unit + "]\n");
     if (key < 0)
         return false;
@@ -78,7 +78,7 @@ private:
 };
 
 // The selection window the program made, as a top-level window.
-SelectionWindow *selectionWindow()
+SelectionWindow *ShownSelectionWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *selection = qobject_cast<SelectionWindow *>(window))
@@ -87,13 +87,13 @@ SelectionWindow *selectionWindow()
     return nullptr;
 }
 
-QMessageBox *questionBox()
+QMessageBox *QuestionBox()
 {
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     return box != nullptr && box->text() == kDiscard ? box : nullptr;
 }
 
-void press(QMessageBox *box, const QString &caption)
+void Press(QMessageBox *box, const QString &caption)
 {
     for (QAbstractButton *button : box->buttons()) {
         if (button->text() == caption)
@@ -101,20 +101,20 @@ void press(QMessageBox *box, const QString &caption)
     }
 }
 
-CharacterEditor *modalCharacterEditor()
+CharacterEditor *ModalCharacterEditor()
 {
     return qobject_cast<CharacterEditor *>(QApplication::activeModalWidget());
 }
 
-bool selectionUp()
+bool SelectionUp()
 {
-    return selectionWindow() != nullptr && selectionWindow()->isVisible()
+    return ShownSelectionWindow() != nullptr && ShownSelectionWindow()->isVisible()
            && QApplication::activeModalWidget() == nullptr;
 }
 
-bool editorUpWithFile()
+bool EditorUpWithFile()
 {
-    return modalCharacterEditor() != nullptr && !modalCharacterEditor()->StatusPanelText().isEmpty();
+    return ModalCharacterEditor() != nullptr && !ModalCharacterEditor()->StatusPanelText().isEmpty();
 }
 
 } // namespace
@@ -123,7 +123,7 @@ class TestProgramEnd : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterFontSubstitutions(); }
-    void init() { removeHive(); }
+    void init() { RemoveHive(); }
 
     void aSignalWithNothingToLoseEndsAtOnce_data()
     {
@@ -143,21 +143,21 @@ private slots:
         line.file = save.path;
         QList<Step> steps;
         if (withEditor) {
-            steps.append({selectionUp, [] {
-                              selectionWindow()->SetItemIndex(0);
-                              selectionWindow()->ui()->nextButton->click();
+            steps.append({SelectionUp, [] {
+                              ShownSelectionWindow()->SetItemIndex(0);
+                              ShownSelectionWindow()->Definition()->nextButton->click();
                           }});
-            steps.append({editorUpWithFile, [signalNumber] { ::raise(signalNumber); }});
+            steps.append({EditorUpWithFile, [signalNumber] { ::raise(signalNumber); }});
         } else {
-            steps.append({selectionUp, [signalNumber] { ::raise(signalNumber); }});
+            steps.append({SelectionUp, [signalNumber] { ::raise(signalNumber); }});
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
         QCOMPARE(run.Done(), steps.size());
         QVERIFY(MessageHook::Shown().isEmpty());
-        QVERIFY(placementStored("UNIT1"));
-        QCOMPARE(placementStored("UNIT2"), withEditor);
-        QVERIFY(selectionWindow() == nullptr);
+        QVERIFY(PlacementStored("UNIT1"));
+        QCOMPARE(PlacementStored("UNIT2"), withEditor);
+        QVERIFY(ShownSelectionWindow() == nullptr);
         QVERIFY(OpenRequests::OpenEditor() == nullptr);
     }
 
@@ -179,43 +179,43 @@ private slots:
         line.file = save.path;
         bool stillRunning = false;
         QList<Step> steps{
-            {selectionUp,
+            {SelectionUp,
              [] {
-                 selectionWindow()->SetItemIndex(0);
-                 selectionWindow()->ui()->nextButton->click();
+                 ShownSelectionWindow()->SetItemIndex(0);
+                 ShownSelectionWindow()->Definition()->nextButton->click();
              }},
-            {editorUpWithFile,
+            {EditorUpWithFile,
              [] {
-                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
+                 ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
                  ::raise(SIGTERM);
              }},
-            {[] { return questionBox() != nullptr; },
+            {[] { return QuestionBox() != nullptr; },
              [reply] {
                  if (reply == QStringLiteral("signal"))
                      ::raise(SIGTERM);
                  else
-                     press(questionBox(), reply);
+                     Press(QuestionBox(), reply);
              }},
         };
         if (!ends) {
             // Still there with the edit; then closed as a user would.
-            steps.append({[] { return modalCharacterEditor() != nullptr; },
+            steps.append({[] { return ModalCharacterEditor() != nullptr; },
                           [&stillRunning] {
-                              stillRunning =
-                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
-                              modalCharacterEditor()->close();
+                              stillRunning = ModalCharacterEditor()->Definition()->levelBox->text()
+                                             == QStringLiteral("77");
+                              ModalCharacterEditor()->close();
                           }});
-            steps.append({[] { return questionBox() != nullptr; },
-                          [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({selectionUp, [] { selectionWindow()->close(); }});
+            steps.append({[] { return QuestionBox() != nullptr; },
+                          [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }});
+            steps.append({SelectionUp, [] { ShownSelectionWindow()->close(); }});
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
         QCOMPARE(run.Done(), steps.size());
         QCOMPARE(stillRunning, !ends);
-        QVERIFY(placementStored("UNIT1"));
-        QVERIFY(placementStored("UNIT2"));
-        QCOMPARE(save.onDisk(), save.original);
+        QVERIFY(PlacementStored("UNIT1"));
+        QVERIFY(PlacementStored("UNIT2"));
+        QCOMPARE(save.OnDisk(), save.original);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
@@ -243,51 +243,51 @@ private slots:
         bool oneQuestion = false;
         bool stillRunning = false;
         QList<Step> steps{
-            {selectionUp,
+            {SelectionUp,
              [] {
-                 selectionWindow()->SetItemIndex(0);
-                 selectionWindow()->ui()->nextButton->click();
+                 ShownSelectionWindow()->SetItemIndex(0);
+                 ShownSelectionWindow()->Definition()->nextButton->click();
              }},
-            {editorUpWithFile,
+            {EditorUpWithFile,
              [] {
-                 modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
-                 modalCharacterEditor()->ui()->loadButton->click();
+                 ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
+                 ModalCharacterEditor()->Definition()->loadButton->click();
              }},
-            {[] { return questionBox() != nullptr; },
+            {[] { return QuestionBox() != nullptr; },
              [&] {
-                 first = questionBox();
+                 first = QuestionBox();
                  sinceSignal.start();
                  ::raise(SIGTERM);
              }},
             // Time for the signal to be taken and for a question of its own.
             {[&] { return sinceSignal.isValid() && sinceSignal.elapsed() > 300; },
              [&] {
-                 oneQuestion = !first.isNull() && questionBox() == first.data();
+                 oneQuestion = !first.isNull() && QuestionBox() == first.data();
                  if (!first.isNull())
-                     press(first, reply);
+                     Press(first, reply);
              }},
         };
         if (!ends) {
             // The load goes on to its dialog, cancelled: the edit stays.
             steps.append({[] {
-                              return QApplication::activeModalWidget() == modalCharacterEditor()
-                                     && modalCharacterEditor() != nullptr;
+                              return QApplication::activeModalWidget() == ModalCharacterEditor()
+                                     && ModalCharacterEditor() != nullptr;
                           },
                           [&stillRunning] {
-                              stillRunning =
-                                  modalCharacterEditor()->ui()->levelBox->text() == QStringLiteral("77");
-                              modalCharacterEditor()->close();
+                              stillRunning = ModalCharacterEditor()->Definition()->levelBox->text()
+                                             == QStringLiteral("77");
+                              ModalCharacterEditor()->close();
                           }});
-            steps.append({[] { return questionBox() != nullptr; },
-                          [] { press(questionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({selectionUp, [] { selectionWindow()->close(); }});
+            steps.append({[] { return QuestionBox() != nullptr; },
+                          [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }});
+            steps.append({SelectionUp, [] { ShownSelectionWindow()->close(); }});
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
         QCOMPARE(run.Done(), steps.size());
         QVERIFY(oneQuestion);
         QCOMPARE(stillRunning, !ends);
-        QCOMPARE(save.onDisk(), save.original);
+        QCOMPARE(save.OnDisk(), save.original);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
@@ -318,17 +318,17 @@ private slots:
         bool goesOn = !ends;
         QStringList told;
         QList<Step> steps{
-            {selectionUp,
+            {SelectionUp,
              [&selection] {
                  selection.SetItemIndex(0);
-                 selection.ui()->nextButton->click();
+                 selection.Definition()->nextButton->click();
              }},
-            {[] { return modalCharacterEditor() != nullptr; },
+            {[] { return ModalCharacterEditor() != nullptr; },
              [&] {
                  OpenDialog::Hook::QueueName(save.path);
-                 modalCharacterEditor()->loadClicked();
+                 ModalCharacterEditor()->LoadClicked();
                  if (edited)
-                     modalCharacterEditor()->ui()->levelBox->setText(QStringLiteral("77"));
+                     ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
                  MessageHook::Clear();
                  if (answer != 0)
                      MessageHook::QueueAnswer(answer);
@@ -337,7 +337,7 @@ private slots:
                      told.append(shown.text);
                  if (!goesOn) {
                      MessageHook::QueueAnswer(IDYES);
-                     modalCharacterEditor()->close();
+                     ModalCharacterEditor()->close();
                      QCoreApplication::exit(0);
                  }
              }},
@@ -348,8 +348,8 @@ private slots:
         QCOMPARE(goesOn, ends);
         QCOMPARE(end.Ended(), ends);
         QCOMPARE(told, edited && interaction ? QStringList{kDiscard} : QStringList());
-        QCOMPARE(placementStored("UNIT1"), ends);
-        QVERIFY(placementStored("UNIT2"));
+        QCOMPARE(PlacementStored("UNIT1"), ends);
+        QVERIFY(PlacementStored("UNIT2"));
     }
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 // Presses "次へ" and runs `drive` once the editor it opened is visible.
 template <class Editor>
-bool runEditorFrom(SelectionWindow &selection, const std::function<void(Editor *)> &drive)
+bool RunEditorFrom(SelectionWindow &selection, const std::function<void(Editor *)> &drive)
 {
     bool driven = false;
     QTimer poll;
@@ -35,7 +35,7 @@ bool runEditorFrom(SelectionWindow &selection, const std::function<void(Editor *
         }
     });
     poll.start();
-    selection.ui()->nextButton->click();
+    selection.Definition()->nextButton->click();
     return driven;
 }
 
@@ -58,14 +58,14 @@ private slots:
         bool noFileAtFirst = false;
         int shownTab = -1;
         bool closedByBack = false;
-        const bool driven = runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
-            Ui::CharacterEditor *ui = editor->ui();
+        const bool driven = RunEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+            Ui::CharacterEditor *ui = editor->Definition();
             owner = editor->parentWidget();
             noFileAtFirst = !ui->slotTabs->isVisible() && !ui->writeButton->isEnabled();
             OpenDialog::Hook::QueueName(save.path);
             ui->loadButton->click();
             ui->levelBox->setText(QStringLiteral("77"));
-            editor->levelBoxLeft();
+            editor->LevelBoxLeft();
             ui->slotTabs->SelectTab(5);
             shownTab = editor->ShownTab();
             ui->writeButton->click();
@@ -84,9 +84,9 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::Plain);
         QCOMPARE(shown[0].text, QStringLiteral("データを書き換えました。"));
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
-        QCOMPARE(int(quint8(save.onDisk()[31])), 77);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{31});
+        QCOMPARE(int(quint8(save.OnDisk()[31])), 77);
+        QCOMPARE(ReadWholeFile(save.BackUp()), save.original);
     }
 
     void mechaChoiceOpensTheMechaEditor()
@@ -96,10 +96,10 @@ private slots:
         selection.show();
         selection.SetItemIndex(1);
         bool onlyMecha = false;
-        const bool driven = runEditorFrom<MechaEditor>(selection, [&](MechaEditor *editor) {
+        const bool driven = RunEditorFrom<MechaEditor>(selection, [&](MechaEditor *editor) {
             onlyMecha = selection.findChildren<CharacterEditor *>().isEmpty()
                         && editor->parentWidget() == &selection;
-            editor->ui()->backButton->click();
+            editor->Definition()->backButton->click();
         });
         QVERIFY(driven);
         QVERIFY(onlyMecha);
@@ -135,10 +135,10 @@ private slots:
             selection.SetItemIndex(mecha ? 1 : 0);
             const auto pick = [&](EditorFrame *editor) {
                 OpenDialog::Hook::QueueName(name);
-                editor->loadClicked();
+                editor->LoadClicked();
             };
-            QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, pick)
-                          : runEditorFrom<CharacterEditor>(selection, pick));
+            QVERIFY(mecha ? RunEditorFrom<MechaEditor>(selection, pick)
+                          : RunEditorFrom<CharacterEditor>(selection, pick));
             for (const ShownMessage &m : MessageHook::Shown())
                 picked.append(m.text);
             MessageHook::Clear();
@@ -148,7 +148,7 @@ private slots:
         selection.SetFileToOpen(name);
         selection.show();
         // 次へ with no choice opens nothing and keeps the file for the editor to come.
-        selection.ui()->nextButton->click();
+        selection.Definition()->nextButton->click();
         QCOMPARE(MessageHook::Shown().size(), 1);
         MessageHook::Clear();
         selection.SetItemIndex(mecha ? 1 : 0);
@@ -166,8 +166,8 @@ private slots:
                 told.append(m.text);
             dialogsShown = int(OpenDialog::Hook::FiltersShown().size());
         };
-        QVERIFY(mecha ? runEditorFrom<MechaEditor>(selection, look)
-                      : runEditorFrom<CharacterEditor>(selection, look));
+        QVERIFY(mecha ? RunEditorFrom<MechaEditor>(selection, look)
+                      : RunEditorFrom<CharacterEditor>(selection, look));
         QCOMPARE(status, name);
         QCOMPARE(tabsShown, !missing);
         QCOMPARE(told, picked);
@@ -183,8 +183,8 @@ private slots:
             QTest::qWait(20);
             fresh = editor->StatusPanelText().isEmpty() && MessageHook::Shown().isEmpty();
         };
-        QVERIFY(mecha ? runEditorFrom<CharacterEditor>(selection, second)
-                      : runEditorFrom<MechaEditor>(selection, second));
+        QVERIFY(mecha ? RunEditorFrom<CharacterEditor>(selection, second)
+                      : RunEditorFrom<MechaEditor>(selection, second));
         QVERIFY(fresh);
     }
 
@@ -195,14 +195,14 @@ private slots:
         CreatedForm<SelectionWindow> selection;
         selection.show();
         selection.SetItemIndex(0);
-        QVERIFY(runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+        QVERIFY(RunEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
             OpenDialog::Hook::QueueName(save.path);
-            editor->ui()->loadButton->click();
+            editor->Definition()->loadButton->click();
         }));
         bool fresh = false;
-        QVERIFY(runEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
-            fresh = !editor->ui()->slotTabs->isVisible() && editor->StatusPanelText().isEmpty()
-                    && !editor->ui()->clearButton->isEnabled();
+        QVERIFY(RunEditorFrom<CharacterEditor>(selection, [&](CharacterEditor *editor) {
+            fresh = !editor->Definition()->slotTabs->isVisible() && editor->StatusPanelText().isEmpty()
+                    && !editor->Definition()->clearButton->isEnabled();
         }));
         QVERIFY(fresh);
     }

@@ -18,7 +18,7 @@
 namespace {
 
 // The selection window the program made, as a top-level window.
-SelectionWindow *selectionWindow()
+SelectionWindow *ShownSelectionWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *selection = qobject_cast<SelectionWindow *>(window))
@@ -44,12 +44,12 @@ private slots:
         CreatedForm<SelectionWindow> form;
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE"));
         QCOMPARE(form.PlacementRect().size(), QSize(162, 201));
-        QCOMPARE(form.Position(), TPosition::poScreenCenter);
+        QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
 
-        Ui::SelectionWindow *ui = form.ui();
+        Ui::SelectionWindow *ui = form.Definition();
         QCOMPARE(ui->choiceGroup->geometry(), QRect(16, 8, 121, 73));
         QCOMPARE(ui->choiceGroup->title(), QStringLiteral("選択画面"));
         QCOMPARE(ui->characterChoice->text(), QStringLiteral("人物"));
@@ -72,7 +72,7 @@ private slots:
     void tabOrderRunsGroupThenNextThenQuit()
     {
         CreatedForm<SelectionWindow> form;
-        Ui::SelectionWindow *ui = form.ui();
+        Ui::SelectionWindow *ui = form.Definition();
         QCOMPARE(ui->mechaChoice->nextInFocusChain(), static_cast<QWidget *>(ui->nextButton));
         QCOMPARE(ui->nextButton->nextInFocusChain(), static_cast<QWidget *>(ui->quitButton));
     }
@@ -82,7 +82,7 @@ private slots:
         ScopedMessageHook hook;
         CreatedForm<SelectionWindow> form;
         form.show();
-        form.ui()->nextButton->click();
+        form.Definition()->nextButton->click();
         const auto shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("どれかを選択してください！"));
@@ -99,7 +99,7 @@ private slots:
         form.show();
         form.SetItemIndex(1);
         MessageHook::QueueAnswer(IDNO);
-        form.ui()->quitButton->click();
+        form.Definition()->quitButton->click();
         const ShownMessage question = MessageHook::Shown().value(0);
         QCOMPARE(question.text, QStringLiteral("作業を終了しますか？"));
         QCOMPARE(question.caption, QStringLiteral("書き換え"));
@@ -114,7 +114,7 @@ private slots:
         CreatedForm<SelectionWindow> form;
         form.show();
         MessageHook::QueueAnswer(IDYES);
-        form.ui()->quitButton->click();
+        form.Definition()->quitButton->click();
         QVERIFY(!form.isVisible());
     }
 
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::Plain);
         QCOMPARE(shown[0].text, QStringLiteral("すでに起動しています"));
-        QVERIFY(selectionWindow() == nullptr);
+        QVERIFY(ShownSelectionWindow() == nullptr);
         QVERIFY(QApplication::topLevelWidgets().isEmpty()
                 || std::none_of(QApplication::topLevelWidgets().cbegin(),
                                 QApplication::topLevelWidgets().cend(),
@@ -151,7 +151,7 @@ private slots:
         QTimer closer;
         closer.setInterval(10);
         connect(&closer, &QTimer::timeout, this, [&] {
-            SelectionWindow *selection = selectionWindow();
+            SelectionWindow *selection = ShownSelectionWindow();
             if (selection != nullptr && selection->isVisible()) {
                 sawWindow = true;
                 seen = selection;
@@ -164,7 +164,7 @@ private slots:
         // Shown, and destroyed once it closed.
         QVERIFY(sawWindow);
         QVERIFY(seen.isNull());
-        QVERIFY(selectionWindow() == nullptr);
+        QVERIFY(ShownSelectionWindow() == nullptr);
         // Closing stored the placement under the selection window's key.
         QVERIFY(StoredPlacements()
                     .contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]")));

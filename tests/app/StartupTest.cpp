@@ -34,13 +34,13 @@ namespace {
 // The file a command line of these arguments after the program's name opens
 // (the arguments as the system holds them: on Windows the wide command line,
 // which a test cannot give the running process).
-QString fileToOpen(const QStringList &arguments)
+QString FileToOpenIn(const QStringList &arguments)
 {
     return CommandLine::Read(QStringList{QStringLiteral("korvane")} + arguments).file;
 }
 
 // The texts of a context menu's entries, the shortcuts after a tab aside.
-QStringList entries(const QMenu &menu)
+QStringList Entries(const QMenu &menu)
 {
     QStringList texts;
     for (const QAction *action : menu.actions()) {
@@ -177,7 +177,7 @@ private slots:
         if (!file.isEmpty())
             file = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
 #endif
-        QCOMPARE(fileToOpen(arguments), file);
+        QCOMPARE(FileToOpenIn(arguments), file);
     }
 
     void openDialogSpeaksJapanese()
@@ -278,7 +278,7 @@ private slots:
         QLineEdit box(QStringLiteral("12"));
         box.selectAll();
         const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-        QCOMPARE(entries(*menu),
+        QCOMPARE(Entries(*menu),
                  (QStringList{QStringLiteral("元に戻す(&U)"), QStringLiteral("やり直す(&R)"),
                               QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
                               QStringLiteral("貼り付け(&P)"), QStringLiteral("削除"),

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QSize Designed(162, 201);
+const QSize kDesigned(162, 201);
 
 // A window of one kind, restored and stored like every window of the program.
 class PlacedWindow : public FormBase {
@@ -31,7 +31,7 @@ public:
                           QString key = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"))
         : FormBase(creation), key_(std::move(key))
     {
-        SetDesignedOuterSize(Designed);
+        SetDesignedOuterSize(kDesigned);
     }
 
 protected:
@@ -44,42 +44,42 @@ private:
 
 using PlacedForm = CreatedForm<PlacedWindow>;
 
-QString hivePath()
+QString HivePath()
 {
     return Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
 }
 
-QString hiveFolder()
+QString HiveFolder()
 {
-    return QFileInfo(hivePath()).absolutePath();
+    return QFileInfo(HivePath()).absolutePath();
 }
 
-void writeHive(const QByteArray &bytes)
+void WriteHive(const QByteArray &bytes)
 {
-    QVERIFY(QDir().mkpath(hiveFolder()));
-    WriteWholeFile(hivePath(), bytes);
+    QVERIFY(QDir().mkpath(HiveFolder()));
+    WriteWholeFile(HivePath(), bytes);
 }
 
-QByteArray hiveOf(const QByteArray &key, const QByteArray &values)
+QByteArray HiveOf(const QByteArray &key, const QByteArray &values)
 {
     return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" + key + "]\n" + values + "\n";
 }
 
-QByteArray dword(const char *name, qint32 value)
+QByteArray Dword(const char *name, qint32 value)
 {
     return '"' + QByteArray(name)
            + "\"=dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0') + '\n';
 }
 
-const QByteArray StoredHeader = "Windows Registry Editor Version 5.00\n\n"
-                                "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
-                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
-                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n";
+const QByteArray kStoredHeader = "Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n";
 
-QByteArray storedKey(const QByteArray &unit, const QRect &rect)
+QByteArray StoredKey(const QByteArray &unit, const QRect &rect)
 {
-    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\" + unit + "]\n" + dword("Top", rect.top())
-           + dword("Left", rect.left()) + dword("Width", rect.width()) + dword("Height", rect.height())
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\" + unit + "]\n" + Dword("Top", rect.top())
+           + Dword("Left", rect.left()) + Dword("Width", rect.width()) + Dword("Height", rect.height())
            + '\n';
 }
 
@@ -154,11 +154,11 @@ void TestWindowPlacement::initTestCase()
 
 void TestWindowPlacement::init()
 {
-    const QFileInfo folder(hiveFolder());
+    const QFileInfo folder(HiveFolder());
     if (folder.isDir())
-        QVERIFY(QDir(hiveFolder()).removeRecursively());
+        QVERIFY(QDir(HiveFolder()).removeRecursively());
     else if (folder.exists())
-        QVERIFY(QFile::remove(hiveFolder()));
+        QVERIFY(QFile::remove(HiveFolder()));
 }
 
 void TestWindowPlacement::restore_data()
@@ -169,31 +169,31 @@ void TestWindowPlacement::restore_data()
 
     const QByteArray unit1 = "SOFTWARE\\ZEM\\KORVAN_E\\UNIT1";
     const QRect stored(50, 100, 300, 400);
-    const QByteArray top = dword("Top", 100), left = dword("Left", 50), width = dword("Width", 300),
-                     height = dword("Height", 400);
+    const QByteArray top = Dword("Top", 100), left = Dword("Left", 50), width = Dword("Width", 300),
+                     height = Dword("Height", 400);
 
     QTest::newRow("no hive") << QByteArray() << 0 << stored;
     QTest::newRow("only another kind's key")
-        << hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2", top + left + width + height) << 0 << stored;
-    QTest::newRow("all four") << hiveOf(unit1, top + left + width + height) << 4 << stored;
+        << HiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2", top + left + width + height) << 0 << stored;
+    QTest::newRow("all four") << HiveOf(unit1, top + left + width + height) << 4 << stored;
     QTest::newRow("all four, other order and case")
-        << hiveOf("software\\zem\\korvan_e\\unit1", height + width + "\"top\"=dword:00000064\n" + left)
+        << HiveOf("software\\zem\\korvan_e\\unit1", height + width + "\"top\"=dword:00000064\n" + left)
         << 4 << stored;
-    QTest::newRow("Top missing") << hiveOf(unit1, left + width + height) << 0 << stored;
-    QTest::newRow("Left missing") << hiveOf(unit1, top + width + height) << 1 << stored;
-    QTest::newRow("Height missing") << hiveOf(unit1, top + left + width) << 3 << stored;
-    QTest::newRow("Width as text") << hiveOf(unit1, top + left + "\"Width\"=\"300\"\n" + height) << 2
+    QTest::newRow("Top missing") << HiveOf(unit1, left + width + height) << 0 << stored;
+    QTest::newRow("Left missing") << HiveOf(unit1, top + width + height) << 1 << stored;
+    QTest::newRow("Height missing") << HiveOf(unit1, top + left + width) << 3 << stored;
+    QTest::newRow("Width as text") << HiveOf(unit1, top + left + "\"Width\"=\"300\"\n" + height) << 2
                                    << stored;
     QTest::newRow("Height as binary")
-        << hiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3 << stored;
+        << HiveOf(unit1, top + left + width + "\"Height\"=hex:90,01,00,00\n") << 3 << stored;
     QTest::newRow("Height beyond 32 bits")
-        << hiveOf(unit1, top + left + width + "\"Height\"=dword:100000190\n") << 3 << stored;
+        << HiveOf(unit1, top + left + width + "\"Height\"=dword:100000190\n") << 3 << stored;
     QTest::newRow("negative, the top edge still on the screen")
-        << hiveOf(unit1, dword("Top", 10) + dword("Left", -200) + width + height) << 4
+        << HiveOf(unit1, Dword("Top", 10) + Dword("Left", -200) + width + height) << 4
         << QRect(-200, 10, 300, 400);
     // 5: all four applied, but the window could not be reached there.
-    QTest::newRow("off-screen") << hiveOf(unit1,
-                                          dword("Top", -300) + dword("Left", 5000) + width + height)
+    QTest::newRow("off-screen") << HiveOf(unit1,
+                                          Dword("Top", -300) + Dword("Left", 5000) + width + height)
                                 << 5 << QRect(5000, -300, 300, 400);
     QTest::newRow("garbage hive") << QByteArray("\x7f"
                                                 "ELF\x02\x01\x01\0\0\0garbage\n[HKEY",
@@ -209,7 +209,7 @@ void TestWindowPlacement::restore()
 
     const QRect untouched = PlacedForm(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\None")).frameGeometry();
     if (!hive.isEmpty())
-        writeHive(hive);
+        WriteHive(hive);
 
     PlacedForm form;
     // Each value read is applied at once, in the order Top, Left, Width, Height.
@@ -218,7 +218,7 @@ void TestWindowPlacement::restore()
     const int now[] = {form.Top(), form.Left(), form.Width(), form.Height()};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(now[i], i < applied ? values[i] : before[i]);
-    QCOMPARE(form.Position(), applied >= 4 ? TPosition::poDesigned : TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), applied >= 4 ? WindowPosition::Designed : WindowPosition::ScreenCentre);
 
     form.show();
     if (applied == 4) {
@@ -232,14 +232,14 @@ void TestWindowPlacement::restore()
         QCOMPARE(form.frameGeometry(), QRect(centre, stored.size()));
     } else {
         // Still centred, at whatever size was read.
-        const QSize size(applied >= 3 ? stored.width() : Designed.width(), Designed.height());
+        const QSize size(applied >= 3 ? stored.width() : kDesigned.width(), kDesigned.height());
         QCOMPARE(form.frameGeometry(), QRect(FormBase::ScreenCentre(size), size));
     }
     // Reading writes nothing.
     if (hive.isEmpty())
-        QVERIFY(!QFileInfo::exists(hivePath()));
+        QVERIFY(!QFileInfo::exists(HivePath()));
     else
-        QCOMPARE(ReadWholeFile(hivePath()), hive);
+        QCOMPARE(ReadWholeFile(HivePath()), hive);
     form.hide();
 }
 
@@ -258,12 +258,12 @@ void TestWindowPlacement::storeCreatesTheKeyWithTheOuterRectangle()
         QVERIFY(form.close());
     }
     QCOMPARE(closedAt, QRect(-20, 35, 240, 260));
-    QCOMPARE(ReadWholeFile(hivePath()), StoredHeader + storedKey("UNIT1", closedAt));
+    QCOMPARE(ReadWholeFile(HivePath()), kStoredHeader + StoredKey("UNIT1", closedAt));
 
     // The next window of the kind opens where the last one closed.
     PlacedForm reopened;
     reopened.show();
-    QCOMPARE(reopened.Position(), TPosition::poDesigned);
+    QCOMPARE(reopened.Position(), WindowPosition::Designed);
     QCOMPARE(reopened.frameGeometry(), closedAt);
 }
 
@@ -281,7 +281,7 @@ void TestWindowPlacement::storeKeepsTheRestoredOrMaximisedRectangle()
     QFETCH(Qt::WindowStates, state);
     QFETCH(bool, keepsMaximised);
 
-    const QRect normal(10, 20, Designed.width(), Designed.height());
+    const QRect normal(10, 20, kDesigned.width(), kDesigned.height());
     QRect maximised;
     {
         PlacedForm form;
@@ -301,7 +301,7 @@ void TestWindowPlacement::storeKeepsTheRestoredOrMaximisedRectangle()
         QVERIFY(form.close());
     }
     const QRect stored = keepsMaximised ? maximised : normal;
-    QCOMPARE(ReadWholeFile(hivePath()), StoredHeader + storedKey("UNIT1", stored));
+    QCOMPARE(ReadWholeFile(HivePath()), kStoredHeader + StoredKey("UNIT1", stored));
 
     // The state itself is not kept: the next window opens normal.
     PlacedForm reopened;
@@ -318,12 +318,12 @@ void TestWindowPlacement::storeKeepsOtherKeysAndValues()
                                "\"Path\"=\"C:\\\\Games\\\\\"\n"
                                "\"List\"=hex(7):41,00,00,00,\\\n  00,00\n\n"
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n"
-                               + dword("Top", 1) + dword("Left", 2) + dword("Width", 3)
-                               + dword("Height", 4)
+                               + Dword("Top", 1) + Dword("Left", 2) + Dword("Width", 3)
+                               + Dword("Height", 4)
                                + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
                                  "\"Note\"=\"mine\"\n"
-                               + dword("Left", 7) + "\n";
-    writeHive(foreign);
+                               + Dword("Left", 7) + "\n";
+    WriteHive(foreign);
     QRect closedAt;
     {
         PlacedForm form;
@@ -332,10 +332,10 @@ void TestWindowPlacement::storeKeepsOtherKeysAndValues()
         QVERIFY(form.close());
     }
     QByteArray expected = foreign;
-    expected.replace(dword("Left", 7) + "\n",
-                     dword("Left", closedAt.left()) + dword("Top", closedAt.top())
-                         + dword("Width", closedAt.width()) + dword("Height", closedAt.height()) + "\n");
-    QCOMPARE(ReadWholeFile(hivePath()), expected);
+    expected.replace(Dword("Left", 7) + "\n",
+                     Dword("Left", closedAt.left()) + Dword("Top", closedAt.top())
+                         + Dword("Width", closedAt.width()) + Dword("Height", closedAt.height()) + "\n");
+    QCOMPARE(ReadWholeFile(HivePath()), expected);
 }
 
 void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses_data()
@@ -349,14 +349,14 @@ void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses()
 {
     QFETCH(bool, folderIsFile);
     if (folderIsFile) {
-        QVERIFY(QDir().mkpath(QFileInfo(hiveFolder()).absolutePath()));
-        WriteWholeFile(hiveFolder(), "a file");
+        QVERIFY(QDir().mkpath(QFileInfo(HiveFolder()).absolutePath()));
+        WriteWholeFile(HiveFolder(), "a file");
     } else {
-        QVERIFY(QDir().mkpath(hivePath()));
+        QVERIFY(QDir().mkpath(HivePath()));
     }
     ScopedMessageHook hook;
     PlacedForm form;
-    QCOMPARE(form.Position(), TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
     QVERIFY(MessageHook::Shown().isEmpty());
     form.show();
     QVERIFY(form.close());
@@ -370,12 +370,12 @@ void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses()
 
 void TestWindowPlacement::selectionWindowUsesItsOwnKey()
 {
-    writeHive(hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1",
-                     dword("Top", 30) + dword("Left", 40) + dword("Width", 170) + dword("Height", 210)));
+    WriteHive(HiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1",
+                     Dword("Top", 30) + Dword("Left", 40) + Dword("Width", 170) + Dword("Height", 210)));
     QRect closedAt;
     {
         CreatedForm<SelectionWindow> form;
-        QCOMPARE(form.Position(), TPosition::poDesigned);
+        QCOMPARE(form.Position(), WindowPosition::Designed);
         form.show();
         QCOMPARE(form.frameGeometry(), QRect(40, 30, 170, 210));
         form.SetLeft(45);
@@ -383,8 +383,8 @@ void TestWindowPlacement::selectionWindowUsesItsOwnKey()
         QVERIFY(form.close());
     }
     QCOMPARE(closedAt, QRect(45, 30, 170, 210));
-    QCOMPARE(ReadWholeFile(hivePath()),
-             "Windows Registry Editor Version 5.00\n\n" + storedKey("UNIT1", closedAt));
+    QCOMPARE(ReadWholeFile(HivePath()),
+             "Windows Registry Editor Version 5.00\n\n" + StoredKey("UNIT1", closedAt));
 }
 
 void TestWindowPlacement::restoreAndStoreParseTheHiveOnce_data()
@@ -402,25 +402,25 @@ void TestWindowPlacement::restoreAndStoreParseTheHiveOnce()
     QFETCH(int, writes);
 
     const QByteArray others =
-        hiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2",
-               dword("Top", 1) + dword("Left", 2) + dword("Width", 3) + dword("Height", 4));
-    const QByteArray unit1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + dword("Top", 30)
-                             + dword("Left", 40) + dword("Width", 170) + dword("Height", 210) + '\n';
-    writeHive(keyThere ? others + unit1 : others);
-    RenameCounter renames(hiveFolder());
+        HiveOf("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2",
+               Dword("Top", 1) + Dword("Left", 2) + Dword("Width", 3) + Dword("Height", 4));
+    const QByteArray unit1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + Dword("Top", 30)
+                             + Dword("Left", 40) + Dword("Width", 170) + Dword("Height", 210) + '\n';
+    WriteHive(keyThere ? others + unit1 : others);
+    RenameCounter renames(HiveFolder());
     QVERIFY(renames.Watching());
 
     HiveParses hiveParses;
     PlacedForm form;
     QCOMPARE(hiveParses.Taken(), 1);
-    QCOMPARE(form.Position(), keyThere ? TPosition::poDesigned : TPosition::poScreenCenter);
+    QCOMPARE(form.Position(), keyThere ? WindowPosition::Designed : WindowPosition::ScreenCentre);
     form.show();
     const QRect closedAt = form.PlacementRect();
     hiveParses.Taken(); // the close alone counts
     QVERIFY(form.close());
     QCOMPARE(hiveParses.Taken(), 1);
-    QCOMPARE(renames.RenamesTo(QFileInfo(hivePath()).fileName()), writes);
-    QCOMPARE(ReadWholeFile(hivePath()), others + storedKey("UNIT1", closedAt));
+    QCOMPARE(renames.RenamesTo(QFileInfo(HivePath()).fileName()), writes);
+    QCOMPARE(ReadWholeFile(HivePath()), others + StoredKey("UNIT1", closedAt));
 }
 
 QTEST_MAIN(TestWindowPlacement)

@@ -3,6 +3,7 @@
 // the history it left; the export -> import round trip; diff of a file and
 // its .BAK; the JSON's shape; history and restore; a change meanwhile.
 #include "CliTestSupport.h"
+#include "cli/CommandTable.h"
 #include "cli/SlotJson.h"
 #include "cli/TextTable.h"
 #include "platform/ExclusiveFile.h"
@@ -201,6 +202,58 @@ private slots:
             QStringLiteral("Usage: korvane-cli diff"));
     }
 
+    // The table holds the commands in the help's order, and the top help
+    // lists them so.
+    void topHelpListsTheTableInItsOrder()
+    {
+        QStringList names;
+        for (const CliCommand &command : CommandTable::All())
+            names << command.name;
+        QCOMPARE(names,
+                 QStringList({"show", "set", "export", "import", "diff", "history", "restore", "help"}));
+        const QString help = CommandTable::TopHelp(80);
+        qsizetype at = help.indexOf(QStringLiteral("Commands:\n"));
+        QVERIFY(at >= 0);
+        for (const QString &name : names) {
+            const qsizetype found = help.indexOf(QStringLiteral("\n  ") + name + u' ', at);
+            QVERIFY2(found > at, qPrintable(name));
+            at = found;
+        }
+    }
+
+    // A command's help lists the fields exactly when its row says so, and
+    // its example begins with the program's name.
+    void commandHelpFollowsItsRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listsFields");
+        QTest::newRow("show") << "show" << false;
+        QTest::newRow("set") << "set" << true;
+        QTest::newRow("export") << "export" << false;
+        QTest::newRow("import") << "import" << false;
+        QTest::newRow("diff") << "diff" << false;
+        QTest::newRow("history") << "history" << false;
+        QTest::newRow("restore") << "restore" << false;
+        QTest::newRow("help") << "help" << false;
+    }
+
+    void commandHelpFollowsItsRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, listsFields);
+        const CliCommand *command = CommandTable::Named(name);
+        QVERIFY(command != nullptr);
+        QCOMPARE(command->listsFields, listsFields);
+        const QString help = CommandTable::CommandHelp(*command, 80);
+        QCOMPARE(help.contains(QStringLiteral("\nFields:\n")), listsFields);
+        QVERIFY(help.contains(QStringLiteral("Example:\n  korvane-cli ") + name + u' '));
+        // Every option of the row, and help and version, are in the help.
+        for (const QCommandLineOption &option :
+             command->options + QList<QCommandLineOption>{CliCommand::Help(), CliCommand::Version()})
+            QVERIFY2(help.contains(QStringLiteral("--") + option.names().constLast()),
+                     qPrintable(option.names().constLast()));
+    }
+
     void commandLine()
     {
         QFETCH(QStringList, arguments);
@@ -250,10 +303,10 @@ private slots:
         // the history; no write leaves neither.
         const QList<SaveVersion> versions = folder.Versions();
         if (changes.isEmpty()) {
-            QVERIFY(!QFile::exists(folder.Backup()));
+            QVERIFY(!QFile::exists(folder.BackUp()));
             QVERIFY(versions.isEmpty());
         } else {
-            QCOMPARE(ReadWholeFile(folder.Backup()), before);
+            QCOMPARE(ReadWholeFile(folder.BackUp()), before);
             QCOMPARE(versions.size(), 1);
             QCOMPARE(SaveHistory(folder.Path()).Read(versions.first().name),
                      std::optional<QByteArray>(before));
@@ -338,7 +391,7 @@ private slots:
         QCOMPARE(imported.code, 0);
         QCOMPARE(imported.err, QByteArray());
         QCOMPARE(folder.Bytes(), bytes);
-        QVERIFY(!QFile::exists(folder.Backup()));
+        QVERIFY(!QFile::exists(folder.BackUp()));
         QVERIFY(folder.Versions().isEmpty());
     }
 
@@ -356,7 +409,7 @@ private slots:
         QVERIFY2(refused.err.contains("is 1000 bytes, too short to hold the fields this would write"),
                  refused.err.constData());
         QCOMPARE(folder.Bytes(), bytes);
-        QVERIFY(!QFile::exists(folder.Backup()));
+        QVERIFY(!QFile::exists(folder.BackUp()));
 
         const Run run = RunCommand({QStringLiteral("import"), folder.Path(), QStringLiteral("-"),
                                     QStringLiteral("--force")},
@@ -368,7 +421,7 @@ private slots:
         QByteArray expected = bytes + QByteArray(at + 1 - bytes.size(), '\0');
         expected[at] = 7;
         QCOMPARE(folder.Bytes(), expected);
-        QCOMPARE(ReadWholeFile(folder.Backup()), bytes);
+        QCOMPARE(ReadWholeFile(folder.BackUp()), bytes);
     }
 
     // The shape docs/cli.md gives, checked once on the whole document.
@@ -426,12 +479,12 @@ private slots:
 
     // After a write, diff of the .BAK and the file names the fields that
     // changed and counts the other bytes.
-    void diffOfTheBackup()
+    void diffOfTheBackUp()
     {
         SaveFolder folder;
         const Run set = RunCommand(Args("set %save mecha 4 durability=999 mobility=0"), folder.Path());
         QCOMPARE(set.code, 0);
-        const Run text = RunCommand({QStringLiteral("diff"), folder.Backup(), folder.Path()});
+        const Run text = RunCommand({QStringLiteral("diff"), folder.BackUp(), folder.Path()});
         QCOMPARE(text.code, 1);
         QCOMPARE(text.err, QByteArray());
         const QList<QByteArray> lines = text.out.split('\n');
@@ -441,7 +494,7 @@ private slots:
         QCOMPARE(lines[2].simplified(),
                  QByteArray("mecha 4 ４ mobility ") + QByteArray::number(5 + 4 * 2) + QByteArray(" 0"));
 
-        const Run json = RunCommand({QStringLiteral("diff"), folder.Backup(), folder.Path(),
+        const Run json = RunCommand({QStringLiteral("diff"), folder.BackUp(), folder.Path(),
                                      QStringLiteral("--json")});
         QCOMPARE(json.code, 1);
         const QJsonObject document = QJsonDocument::fromJson(json.out).object();
@@ -497,7 +550,7 @@ private slots:
         // The newest by default: the file before the second write.
         QCOMPARE(RunCommand(Args("restore %save"), folder.Path()).code, 0);
         QCOMPARE(folder.Bytes(), first);
-        QCOMPARE(ReadWholeFile(folder.Backup()), second);
+        QCOMPARE(ReadWholeFile(folder.BackUp()), second);
         versions = folder.Versions();
         QCOMPARE(versions.size(), 3);
         QCOMPARE(SaveHistory(folder.Path()).Read(versions.last().name),
@@ -578,11 +631,11 @@ private slots:
             QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions(0x7777)));
         }
         if (backUpBlocked)
-            QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+            QVERIFY(QDir().mkpath(folder.BackUp() + QStringLiteral("/inside")));
 
         const Run run = RunCommand(Args("set %save character 5 level=42") + options, folder.Path());
         QCOMPARE(run.code, code);
-        stderrHas.replace(QStringLiteral("%bak"), folder.Backup());
+        stderrHas.replace(QStringLiteral("%bak"), folder.BackUp());
         QVERIFY2(run.err.contains(stderrHas.toUtf8()), run.err.constData());
         // The unsafe folder is named, with what to do about it.
         if (unsafeHistory && !backUpBlocked && code != 0)
@@ -595,9 +648,9 @@ private slots:
         // The .BAK, where it can be made, holds the file before (a refused
         // write made it before it asked, as the window does).
         if (!backUpBlocked)
-            QCOMPARE(ReadWholeFile(folder.Backup()), before);
+            QCOMPARE(ReadWholeFile(folder.BackUp()), before);
         else
-            QVERIFY(QFileInfo(folder.Backup()).isDir());
+            QVERIFY(QFileInfo(folder.BackUp()).isDir());
         QCOMPARE(folder.Versions().size(), unsafeHistory || code != 0 ? 0 : 1);
     }
 
@@ -680,7 +733,7 @@ private slots:
         QCOMPARE(run.code, 3);
         QVERIFY2(run.err.contains("was changed or removed by another program"), run.err.constData());
         QCOMPARE(folder.Bytes(), game);
-        QVERIFY(!QFile::exists(folder.Backup()));
+        QVERIFY(!QFile::exists(folder.BackUp()));
         QVERIFY(folder.Versions().isEmpty());
     }
 

@@ -75,7 +75,7 @@ private slots:
         if (writtenBefore)
             QCOMPARE(RunCommand({"set", "%save", "mecha", "0", "type=2"}, folder.Path()).code, 0);
         const QByteArray save = folder.Bytes();
-        const QByteArray backUp = ReadWholeFile(folder.Backup());
+        const QByteArray backUp = ReadWholeFile(folder.BackUp());
         const QList<SaveVersion> versions = folder.Versions();
         const QStringList entries = folder.Entries();
 
@@ -94,7 +94,7 @@ private slots:
             QVERIFY2(messages.contains(text), qPrintable(messages));
 
         QCOMPARE(folder.Bytes(), save);
-        QCOMPARE(ReadWholeFile(folder.Backup()), backUp);
+        QCOMPARE(ReadWholeFile(folder.BackUp()), backUp);
         QCOMPARE(folder.Entries(), entries);
         const QList<SaveVersion> after = folder.Versions();
         QCOMPARE(after.size(), versions.size());

@@ -55,7 +55,7 @@ QStringList Expand(QStringList arguments, const SaveFolder &folder)
 {
     for (QString &argument : arguments) {
         argument.replace(QStringLiteral("%save"), folder.Path());
-        argument.replace(QStringLiteral("%bak"), folder.Backup());
+        argument.replace(QStringLiteral("%bak"), folder.BackUp());
     }
     return arguments;
 }
@@ -280,7 +280,7 @@ private slots:
 
         const bool changed = folder.Bytes() != before || ReadWholeFile(shortFile) != "ab";
         QCOMPARE(changed, written);
-        QCOMPARE(QFile::exists(folder.Backup()) || QFile::exists(folder.File("n.BAK")), written);
+        QCOMPARE(QFile::exists(folder.BackUp()) || QFile::exists(folder.File("n.BAK")), written);
     }
 
     // Each command's help, and the top help, wrapped to the terminal's width
@@ -357,7 +357,7 @@ private slots:
         QFETCH(QByteArray, stderrHas);
         SaveFolder folder;
         const QByteArray before = folder.Bytes();
-        QVERIFY(QDir().mkpath(folder.Backup() + QStringLiteral("/inside")));
+        QVERIFY(QDir().mkpath(folder.BackUp() + QStringLiteral("/inside")));
         const ProgramRun run =
             Start(Expand({"set", "%save", "character", "5", "level=42"}, folder), {{"LANG", lang}});
         QCOMPARE(run.code, 0);
@@ -485,7 +485,7 @@ private slots:
     }
 
     // diff exits 1 for files that differ, and --json is one document alone.
-    void diffOfTheBackupFromOutside()
+    void diffOfTheBackUpFromOutside()
     {
         SaveFolder folder;
         QCOMPARE(Start(Expand({"set", "%save", "character", "0", "level=99"}, folder)).code, 0);

@@ -42,7 +42,7 @@ inline QByteArray Save(int size = kSaveSize)
     };
     const SaveLayout::SlotTable &characters = SaveLayout::CharacterTable();
     const SaveLayout::SlotTable &mecha = SaveLayout::MechaTable();
-    for (int slot = 0; slot < SaveLayout::SlotCount; ++slot) {
+    for (int slot = 0; slot < SaveLayout::kSlotCount; ++slot) {
         put(characters, slot, 0, slot == 3 ? 120 : 1 + slot * 3);
         put(characters, slot, 1, (slot * 7) % 100);
         put(characters, slot, 2, 10 + slot);
@@ -94,7 +94,7 @@ public:
     }
     bool IsValid() const { return dir_.isValid(); }
     QString Path() const { return dir_.filePath(QStringLiteral("save1.fts")); }
-    QString Backup() const { return dir_.filePath(QStringLiteral("save1.BAK")); }
+    QString BackUp() const { return dir_.filePath(QStringLiteral("save1.BAK")); }
     QString File(const QString &name) const { return dir_.filePath(name); }
     QByteArray Bytes() const { return ReadWholeFile(Path()); }
     QList<SaveVersion> Versions() const { return SaveHistory(Path()).Versions(); }

@@ -21,7 +21,7 @@
 namespace {
 
 // Roles that only hold other nodes; a screen reader passes through them.
-bool bareContainer(QAccessible::Role role)
+bool BareContainer(QAccessible::Role role)
 {
     switch (role) {
     case QAccessible::Client:
@@ -33,14 +33,14 @@ bool bareContainer(QAccessible::Role role)
     }
 }
 
-QString carriedText(QAccessibleInterface *node)
+QString CarriedText(QAccessibleInterface *node)
 {
     QAccessibleTextInterface *text = node->textInterface();
     return text != nullptr ? text->text(0, text->characterCount()) : QString();
 }
 
 // The path of every unnamed node under node that a reader stops on.
-void collectUnnamed(QAccessibleInterface *node, const QString &path, QStringList &unnamed, int &walked)
+void CollectUnnamed(QAccessibleInterface *node, const QString &path, QStringList &unnamed, int &walked)
 {
     for (int i = 0; i < node->childCount(); ++i) {
         QAccessibleInterface *child = node->child(i);
@@ -52,21 +52,21 @@ void collectUnnamed(QAccessibleInterface *node, const QString &path, QStringList
             + (child->object() != nullptr ? QLatin1Char(' ') + child->object()->objectName()
                                           : QString());
         const bool stoppedOn =
-            child->state().focusable || !carriedText(child).isEmpty() || !bareContainer(child->role());
+            child->state().focusable || !CarriedText(child).isEmpty() || !BareContainer(child->role());
         if (stoppedOn && child->text(QAccessible::Name).isEmpty())
             unnamed.append(here);
-        collectUnnamed(child, here, unnamed, walked);
+        CollectUnnamed(child, here, unnamed, walked);
     }
 }
 
-QStringList unnamedIn(QWidget *window)
+QStringList UnnamedIn(QWidget *window)
 {
     QStringList unnamed;
     int walked = 0;
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window);
     if (root->text(QAccessible::Name).isEmpty())
         unnamed.append(QStringLiteral("the window"));
-    collectUnnamed(root, window->objectName(), unnamed, walked);
+    CollectUnnamed(root, window->objectName(), unnamed, walked);
     if (walked < 2)
         unnamed.append(QStringLiteral("(nothing to walk)"));
     return unnamed;
@@ -109,14 +109,14 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         if (loaded)
-            editor.load(save.path);
+            editor.Load(save.path);
         if (listOpen) {
             editor.type->showPopup();
             QTRY_VERIFY(editor.type->view()->isVisible());
         }
-        QCOMPARE(unnamedIn(&editor.form()), QStringList{});
+        QCOMPARE(UnnamedIn(&editor.Form()), QStringList{});
         if (listOpen)
             editor.type->hidePopup();
     }
@@ -126,7 +126,7 @@ private slots:
         CreatedForm<AboutBox> about(nullptr);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        VERIFY_ALL_NAMED(unnamedIn(&about));
+        VERIFY_ALL_NAMED(UnnamedIn(&about));
     }
 
     void helpWindowIsNamed()
@@ -134,7 +134,7 @@ private slots:
         HelpWindow *help = HelpWindow::ShowGuide(nullptr, QStringLiteral("/nowhere/korvane.HLP"),
                                                  QStringLiteral("説明の一行目\n二行目"));
         QVERIFY(QTest::qWaitForWindowExposed(help));
-        VERIFY_ALL_NAMED(unnamedIn(help));
+        VERIFY_ALL_NAMED(UnnamedIn(help));
         delete help;
     }
 
@@ -150,7 +150,7 @@ private slots:
         VersionList list(nullptr, QStringLiteral("/games/save1.fts"), rows);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        VERIFY_ALL_NAMED(unnamedIn(&list));
+        VERIFY_ALL_NAMED(UnnamedIn(&list));
     }
 
     void messageBoxesAreNamed_data()
@@ -176,7 +176,7 @@ private slots:
             if (box == nullptr || !box->isVisible())
                 return;
             reader.stop();
-            unnamed = unnamedIn(box);
+            unnamed = UnnamedIn(box);
             QTest::keyClick(box, Qt::Key_Escape);
         });
         reader.start();

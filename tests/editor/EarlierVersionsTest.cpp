@@ -45,10 +45,10 @@ public:
     ListAnswer(const ListAnswer &) = delete;
     ListAnswer &operator=(const ListAnswer &) = delete;
 
-    bool seen() const { return !VersionList::Hook::Offers().isEmpty(); }
-    QString title() const { return VersionList::Hook::Offers().value(0).title; }
+    bool Seen() const { return !VersionList::Hook::Offers().isEmpty(); }
+    QString Title() const { return VersionList::Hook::Offers().value(0).title; }
     // time, size, differences
-    QList<QStringList> rows() const
+    QList<QStringList> Rows() const
     {
         QList<QStringList> texts;
         for (const VersionListRow &row : VersionList::Hook::Offers().value(0).rows)
@@ -96,7 +96,7 @@ private:
 };
 
 // A version kept under a name of the test's choosing.
-QString keepAs(const SaveHistory &history, const QString &name, const QByteArray &bytes)
+QString KeepAs(const SaveHistory &history, const QString &name, const QByteArray &bytes)
 {
     const QString path = history.Folder() + QLatin1Char('/') + name;
     WriteWholeFile(path, bytes);
@@ -106,7 +106,7 @@ QString keepAs(const SaveHistory &history, const QString &name, const QByteArray
 }
 
 // Makes the history's folder (Keep does) and leaves it without versions.
-void makeEmptyHistory(SaveHistory &history, const QByteArray &bytes)
+void MakeEmptyHistory(SaveHistory &history, const QByteArray &bytes)
 {
     QVERIFY(KeepVersion(history, bytes));
     for (const SaveVersion &version : history.Versions())
@@ -216,7 +216,7 @@ private slots:
             QVERIFY(file.flush());
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         }
-        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.onDisk());
+        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.OnDisk());
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().damaged);
         VersionList list(nullptr, save.path, rows);
@@ -247,13 +247,13 @@ private slots:
         if (versions)
             QVERIFY(KeepVersion(history, FillerImage()));
         else
-            makeEmptyHistory(history, FillerImage());
+            MakeEmptyHistory(history, FillerImage());
         EditorDriver editor(false);
         if (loads >= 1)
-            editor.load(save.path);
+            editor.Load(save.path);
         if (loads >= 2)
-            editor.load(save.dir.filePath(QStringLiteral("save9.fts")));
-        QMenu *menu = editor.form().StatusBarMenu();
+            editor.Load(save.dir.filePath(QStringLiteral("save9.fts")));
+        QMenu *menu = editor.Form().StatusBarMenu();
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions()[0]->text(), kOpenEarlier);
         QCOMPARE(menu->actions()[0]->isEnabled(), enabled);
@@ -276,9 +276,9 @@ private slots:
         QVERIFY(KeepVersion(history, earlier));
         const QString name = history.Versions().value(0).name;
         EditorDriver editor(false);
-        editor.form().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor.form()));
-        editor.load(save.path);
+        editor.Form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.Form()));
+        editor.Load(save.path);
 
         QStringList entries;
         bool entryEnabled = false;
@@ -302,7 +302,7 @@ private slots:
         menuAnswer.start();
         ListAnswer list(name);
 
-        auto *panel = editor.form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        auto *panel = editor.Form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
         QVERIFY(panel != nullptr);
         const QPoint at(20, panel->height() / 2);
         QContextMenuEvent click(QContextMenuEvent::Mouse, at, panel->mapToGlobal(at));
@@ -310,10 +310,10 @@ private slots:
         QTRY_VERIFY(!entries.isEmpty());
         QCOMPARE(entries, QStringList{kOpenEarlier});
         QVERIFY(entryEnabled);
-        QCOMPARE(list.seen(), choose);
-        QCOMPARE(editor.form().saveImage->Bytes(), choose ? earlier : save.original);
+        QCOMPARE(list.Seen(), choose);
+        QCOMPARE(editor.Form().Image().Bytes(), choose ? earlier : save.original);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[CharacterBase(0)])));
-        QCOMPARE(editor.markedTabs(), choose ? QList<int>{2} : QList<int>{});
+        QCOMPARE(editor.MarkedTabs(), choose ? QList<int>{2} : QList<int>{});
     }
 
     void listTellsTimeSizeAndDifferencesFromTheFileNow()
@@ -321,18 +321,18 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         SaveHistory history(save.path);
-        makeEmptyHistory(history, save.original);
+        MakeEmptyHistory(history, save.original);
         QByteArray older = save.original;
         PutByte(older, CharacterBase(0), 1);
         PutByte(older, CharacterBase(3) + 2, 2);
         PutWord(older, MechaBase(5) + 20, 900);
-        keepAs(history, QStringLiteral("20240102T030405.678Z.fts"), older);
-        keepAs(history, QStringLiteral("20240102T030405.678Z-2.fts"),
+        KeepAs(history, QStringLiteral("20240102T030405.678Z.fts"), older);
+        KeepAs(history, QStringLiteral("20240102T030405.678Z-2.fts"),
                save.original + QByteArray(4, '\0'));
-        keepAs(history, QStringLiteral("20251231T235959.000Z.fts"), save.original);
+        KeepAs(history, QStringLiteral("20251231T235959.000Z.fts"), save.original);
 
         EditorDriver editor(true);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         // Another program changes slot 7 after the load: the list compares
         // with the file as it is now.
         QByteArray now = save.original;
@@ -340,18 +340,18 @@ private slots:
         WriteWholeFile(save.path, now);
 
         ListAnswer list{QString()};
-        editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen());
-        QCOMPARE(list.title(), QStringLiteral("以前の版を開く"));
+        editor.Form().OpenEarlierVersion();
+        QVERIFY(list.Seen());
+        QCOMPARE(list.Title(), QStringLiteral("以前の版を開く"));
         const QList<QStringList> expected{
             {"2026/01/01 08:59:59", "28,672 バイト", "人物 ７"},
             {"2024/01/02 12:04:05", "28,676 バイト", "人物 ７ / その他 4 バイト"},
             {"2024/01/02 12:04:05", "28,672 バイト", "人物 主人公・３・７ / 機体 ５"},
         };
-        QCOMPARE(list.rows(), expected);
+        QCOMPARE(list.Rows(), expected);
         // Cancelled: nothing changed.
-        QCOMPARE(editor.form().saveImage->Bytes(), save.original);
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        QCOMPARE(editor.Form().Image().Bytes(), save.original);
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
         QVERIFY(MessageHook::Shown().isEmpty());
     }
 
@@ -377,32 +377,32 @@ private slots:
         const QString name = history.Versions().value(0).name;
 
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
-        editor.pick(4);
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        editor.ShowAndLoad(save.path);
+        editor.Pick(4);
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
         ListAnswer list(name);
-        editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen());
-        QCOMPARE(list.rows().size(), 1);
-        QCOMPARE(list.rows()[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
+        editor.Form().OpenEarlierVersion();
+        QVERIFY(list.Seen());
+        QCOMPARE(list.Rows().size(), 1);
+        QCOMPARE(list.Rows()[0][2], mecha ? QStringLiteral("機体 ４・２０ / その他 1 バイト")
                                           : QStringLiteral("人物 ４・２０ / その他 1 バイト"));
 
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
-        QCOMPARE(editor.form().ShownTab(), 4);
+        QCOMPARE(editor.Form().Image().Bytes(), earlier);
+        QCOMPARE(editor.Form().ShownTab(), 4);
         QLineEdit *box = editor.boxes[mecha ? 2 : 1];
         QCOMPARE(box->text(), QStringLiteral("17"));
         QCOMPARE(box->palette().color(QPalette::Base), EditorFrame::ChangedColor());
-        QCOMPARE(editor.markedTabs(), (QList<int>{4, 20}));
-        QVERIFY(editor.form().HasUnwrittenEdits());
+        QCOMPARE(editor.MarkedTabs(), (QList<int>{4, 20}));
+        QVERIFY(editor.Form().HasUnwrittenEdits());
         QVERIFY(MessageHook::Shown().isEmpty());
 
         // Written through the same path as any edit: the file it replaces is kept too.
-        editor.write();
+        editor.Write();
         QCOMPARE(MessageHook::Shown().value(0).text, kWritten);
-        QCOMPARE(save.onDisk(), earlier);
+        QCOMPARE(save.OnDisk(), earlier);
         QCOMPARE(history.Read(history.Versions().last().name), std::optional<QByteArray>(save.original));
-        QVERIFY(editor.markedTabs().isEmpty());
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        QVERIFY(editor.MarkedTabs().isEmpty());
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
     }
 
     void pickingOverEditsAsksFirst_data()
@@ -421,21 +421,21 @@ private slots:
         SaveHistory history(save.path);
         QVERIFY(KeepVersion(history, earlier));
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("8"));
         MessageHook::QueueAnswer(answer);
         ListAnswer list(history.Versions().value(0).name);
-        editor.form().OpenEarlierVersion();
-        QVERIFY(list.seen());
+        editor.Form().OpenEarlierVersion();
+        QVERIFY(list.Seen());
         QCOMPARE(MessageHook::Shown().size(), 1);
         QCOMPARE(MessageHook::Shown()[0].text, kDiscard);
         QCOMPARE(MessageHook::Shown()[0].flags, 0x124u);
         if (answer == IDYES) {
-            QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+            QCOMPARE(editor.Form().Image().Bytes(), earlier);
             QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(earlier[CharacterBase(0)])));
             QCOMPARE(editor.boxes[2]->text(), QStringLiteral("3"));
         } else {
-            QCOMPARE(editor.form().saveImage->Bytes(), save.original);
+            QCOMPARE(editor.Form().Image().Bytes(), save.original);
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("8"));
         }
     }
@@ -467,8 +467,8 @@ private slots:
         const QString name = history.Versions().value(0).name;
         const bool mecha = focus == QStringLiteral("type list");
         EditorDriver editor(mecha);
-        QVERIFY(editor.showActive());
-        editor.load(save.path);
+        QVERIFY(editor.ShowActive());
+        editor.Load(save.path);
         QWidget *target = focus == QStringLiteral("button") ? static_cast<QWidget *>(editor.buttons[3])
                           : focus == QStringLiteral("tabs") ? static_cast<QWidget *>(editor.tabs)
                           : mecha                           ? static_cast<QWidget *>(editor.type)
@@ -507,7 +507,7 @@ private slots:
             QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
         }
         QTRY_VERIFY(!entries.isEmpty());
-        listOpened = list.seen();
+        listOpened = list.Seen();
         if (windowMenu) {
             QCOMPARE(entries, QStringList{kOpenEarlier});
             QVERIFY(listOpened);
@@ -544,9 +544,9 @@ private slots:
         QVERIFY(KeepVersion(history, earlier));
         const QString name = history.Versions().value(0).name;
         EditorDriver editor(false);
-        QVERIFY(editor.showActive());
-        editor.load(save.path);
-        QAction *entry = editor.form().StatusBarMenu()->actions().value(0);
+        QVERIFY(editor.ShowActive());
+        editor.Load(save.path);
+        QAction *entry = editor.Form().StatusBarMenu()->actions().value(0);
         QVERIFY(entry != nullptr);
         QCOMPARE(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
         QCOMPARE(entry->shortcut(), EditorFrame::EarlierVersionsShortcut());
@@ -556,9 +556,9 @@ private slots:
         const QString before = editor.boxes[0]->text();
         ListAnswer list(name);
         QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
-        QTRY_VERIFY(list.seen());
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
-        QCOMPARE(editor.markedTabs(), QList<int>{4});
+        QTRY_VERIFY(list.Seen());
+        QCOMPARE(editor.Form().Image().Bytes(), earlier);
+        QCOMPARE(editor.MarkedTabs(), QList<int>{4});
         // Nothing typed into the box.
         QCOMPARE(editor.boxes[0]->text(), before);
     }
@@ -577,10 +577,10 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         if (loaded)
-            editor.load(save.path);
-        QAction *entry = editor.form().StatusBarMenu()->actions().value(0);
+            editor.Load(save.path);
+        QAction *entry = editor.Form().StatusBarMenu()->actions().value(0);
         QVERIFY(entry != nullptr && !entry->isEnabled());
         ListAnswer list{QString()};
         QTest::keyClick(editor.buttons[0], Qt::Key_H, Qt::ControlModifier);
@@ -590,9 +590,9 @@ private slots:
         QCOMPARE(told.text, QStringLiteral("以前の版はまだありません。"));
         QCOMPARE(told.caption, QStringLiteral("KORVANE ～since 2047～"));
         QCOMPARE(told.flags, unsigned(MB_ICONINFORMATION));
-        QVERIFY(!list.seen());
-        QVERIFY(!editor.form().StatusBarMenu()->actions().value(0)->isEnabled());
-        QCOMPARE(editor.form().saveImage->Bytes(), loaded ? save.original : QByteArray());
+        QVERIFY(!list.Seen());
+        QVERIFY(!editor.Form().StatusBarMenu()->actions().value(0)->isEnabled());
+        QCOMPARE(editor.Form().Image().Bytes(), loaded ? save.original : QByteArray());
     }
 
     // The real list by keyboard: it opens on the newest version that can be
@@ -663,9 +663,9 @@ private slots:
         QVERIFY(KeepVersion(history, earlier));
         const QString name = history.Versions().value(0).name;
         EditorDriver editor(false);
-        QVERIFY(editor.showActive());
-        editor.load(save.path);
-        auto *panel = editor.form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
+        QVERIFY(editor.ShowActive());
+        editor.Load(save.path);
+        auto *panel = editor.Form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
         QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(panel);
         QVERIFY(bar != nullptr);
         QCOMPARE(bar->childCount(), 0);
@@ -702,11 +702,11 @@ private slots:
         ListAnswer list(name);
         // As a reader's call arrives: the menu comes from the event loop.
         actions->doAction(QAccessibleActionInterface::showMenuAction());
-        QTRY_VERIFY(list.seen());
+        QTRY_VERIFY(list.Seen());
         QCOMPARE(menuChildren, 1);
         QCOMPARE(menuName, QStringLiteral("以前の版を開く..."));
         QCOMPARE(items, QStringList{kOpenEarlier});
-        QCOMPARE(editor.form().saveImage->Bytes(), earlier);
+        QCOMPARE(editor.Form().Image().Bytes(), earlier);
         QTRY_COMPARE(bar->childCount(), 0);
     }
 

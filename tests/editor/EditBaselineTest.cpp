@@ -13,7 +13,7 @@ using Entry = EditBaseline::Entry;
 namespace {
 
 // The character table's entries for slot 0 of image, as the boxes show them.
-QList<Entry> shownCharacters(const QByteArray &image, int slot = 0)
+QList<Entry> ShownCharacters(const QByteArray &image, int slot = 0)
 {
     QList<Entry> entries;
     for (int field = 0; field < 3; ++field)
@@ -23,7 +23,7 @@ QList<Entry> shownCharacters(const QByteArray &image, int slot = 0)
 
 // The mecha table's entries for the slot: the type list on its byte, the
 // durability word and the mobility byte.
-QList<Entry> shownMecha(const QByteArray &image, int slot)
+QList<Entry> ShownMecha(const QByteArray &image, int slot)
 {
     const int base = MechaBase(slot);
     const int durability = uchar(image.at(base + 20)) | uchar(image.at(base + 21)) << 8;
@@ -31,7 +31,7 @@ QList<Entry> shownMecha(const QByteArray &image, int slot)
             Entry::Typed(QString::number(uchar(image.at(base + 22))))};
 }
 
-QList<int> markedSlots(const QList<bool> &flags)
+QList<int> MarkedSlots(const QList<bool> &flags)
 {
     QList<int> numbers;
     for (int slot = 0; slot < flags.size(); ++slot) {
@@ -53,7 +53,7 @@ private slots:
         const QList<Entry> typed{Entry::Typed("abc"), Entry::Typed("1"), Entry::Typed("2")};
         QVERIFY(!edits.WriteWouldChange(ValidImage(), typed));
         QVERIFY(!edits.FieldChanged(SaveLayout::CharacterTable().fields[0], typed[0], ValidImage()));
-        QVERIFY(markedSlots(edits.ChangedSlots(ValidImage(), typed)).isEmpty());
+        QVERIFY(MarkedSlots(edits.ChangedSlots(ValidImage(), typed)).isEmpty());
 
         // A failed load forgets what an earlier one read.
         edits.Take(ValidImage());
@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("empty") << false << "" << true;
         QTest::newRow("too large for a byte") << false << "256" << true;
         QTest::newRow("negative") << false << "-1" << true;
-        QTest::newRow("the word's value") << true << shownMecha(image, 4)[1].text << false;
+        QTest::newRow("the word's value") << true << ShownMecha(image, 4)[1].text << false;
         QTest::newRow("too large for a word") << true << "65536" << true;
     }
     void aBoxDiffersByTheValueAStoreWouldWrite()
@@ -97,13 +97,13 @@ private slots:
         EditBaseline edits(table);
         edits.Take(image);
         edits.SetShownSlot(slot);
-        QList<Entry> entries = mecha ? shownMecha(image, slot) : shownCharacters(image, slot);
+        QList<Entry> entries = mecha ? ShownMecha(image, slot) : ShownCharacters(image, slot);
         QVERIFY(!edits.WriteWouldChange(image, entries));
         entries[field] = Entry::Typed(text);
 
         QCOMPARE(edits.FieldChanged(table.fields[field], entries[field], image), changed);
         QCOMPARE(edits.WriteWouldChange(image, entries), changed);
-        QCOMPARE(markedSlots(edits.ChangedSlots(image, entries)),
+        QCOMPARE(MarkedSlots(edits.ChangedSlots(image, entries)),
                  changed ? QList<int>{slot} : QList<int>{});
     }
 
@@ -115,7 +115,7 @@ private slots:
         EditBaseline edits(SaveLayout::MechaTable());
         edits.Take(file);
         edits.SetShownSlot(3);
-        QList<Entry> entries = shownMecha(file, 3);
+        QList<Entry> entries = ShownMecha(file, 3);
         entries[0] = Entry::Picked(-1);
         const SaveLayout::Field &type = SaveLayout::MechaTable().fields[0];
         QVERIFY(!edits.FieldChanged(type, entries[0], file));
@@ -125,7 +125,7 @@ private slots:
         PutByte(earlier, MechaBase(3), 200);
         QVERIFY(edits.FieldChanged(type, entries[0], earlier));
         QVERIFY(edits.WriteWouldChange(earlier, entries));
-        QCOMPARE(markedSlots(edits.ChangedSlots(earlier, entries)), QList<int>{3});
+        QCOMPARE(MarkedSlots(edits.ChangedSlots(earlier, entries)), QList<int>{3});
 
         // Picked, the list's entry counts, whatever the image holds there.
         entries[0] = Entry::Picked(uchar(file.at(MechaBase(3))));
@@ -165,8 +165,8 @@ private slots:
             image[position] = char(image.at(position) ^ 0x01);
         EditBaseline edits(SaveLayout::CharacterTable());
         edits.Take(file);
-        const QList<Entry> entries = shownCharacters(file);
-        QCOMPARE(markedSlots(edits.ChangedSlots(image, entries)), marked);
+        const QList<Entry> entries = ShownCharacters(file);
+        QCOMPARE(MarkedSlots(edits.ChangedSlots(image, entries)), marked);
         QCOMPARE(edits.WriteWouldChange(image, entries), writeChanges);
     }
 
@@ -180,10 +180,10 @@ private slots:
         edits.Take(file);
         edits.SetShownSlot(6);
         QCOMPARE(edits.ShownSlot(), 6);
-        const QList<Entry> entries = shownCharacters(file, 6);
+        const QList<Entry> entries = ShownCharacters(file, 6);
         QVERIFY(!edits.WriteWouldChange(image, entries));
-        QVERIFY(markedSlots(edits.ChangedSlots(image, entries)).isEmpty());
-        QVERIFY(edits.WriteWouldChange(image, shownCharacters(image, 6)));
+        QVERIFY(MarkedSlots(edits.ChangedSlots(image, entries)).isEmpty());
+        QVERIFY(edits.WriteWouldChange(image, ShownCharacters(image, 6)));
     }
 
     // A store past the end of a short file adds bytes; zeros added so are no
@@ -194,7 +194,7 @@ private slots:
         const QByteArray file = ValidImage(size);
         EditBaseline edits(SaveLayout::MechaTable());
         edits.Take(file);
-        const QList<Entry> entries = shownMecha(ValidImage(), 0);
+        const QList<Entry> entries = ShownMecha(ValidImage(), 0);
         const SaveLayout::Field &durability = SaveLayout::MechaTable().fields[1];
         // The file's bytes read as 0 past the end, so a value there is never
         // held wholly inside: storing it changes the image.
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!edits.WriteWouldChange(grown, entries));
         grown[MechaBase(31) + 22] = char(5);
         QVERIFY(edits.WriteWouldChange(grown, entries));
-        QCOMPARE(markedSlots(edits.ChangedSlots(grown, entries)), QList<int>{31});
+        QCOMPARE(MarkedSlots(edits.ChangedSlots(grown, entries)), QList<int>{31});
         // Longer than any field reaches: more than a store could have added.
         QByteArray longer = file;
         longer.resize(MechaBase(31) + 24, '\0');
@@ -224,7 +224,7 @@ private slots:
         edits.Take(file);
 
         // Unchanged values of a slot the file holds wholly: no byte moves.
-        QCOMPARE(edits.Store(image, 2, shownMecha(file, 2)), std::nullopt);
+        QCOMPARE(edits.Store(image, 2, ShownMecha(file, 2)), std::nullopt);
         QCOMPARE(image.Bytes(), file);
 
         // Nothing picked keeps the type byte; the boxes are stored.
@@ -274,7 +274,7 @@ private slots:
         bool raised = false;
         try {
             refused = edits.Store(image, 5, entries);
-        } catch (const EConvertError &e) {
+        } catch (const ConversionError &e) {
             raised = true;
             QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(text));
         }

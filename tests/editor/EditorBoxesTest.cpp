@@ -36,7 +36,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         QLineEdit *box = editor.boxes[field];
         QCOMPARE(box->maxLength(), std::numeric_limits<int>::max());
 
@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(box->text().size(), pasted.size());
         QCOMPARE(box->text(), pasted);
 
-        editor.leave(field);
+        editor.Leave(field);
         const QList<ShownMessage> shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, ShownMessage::ErrorReport);

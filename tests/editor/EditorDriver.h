@@ -24,50 +24,50 @@ public:
     {
         if (mecha) {
             auto *form = new CreatedForm<MechaEditor>;
-            Ui::MechaEditor *ui = form->ui();
+            Ui::MechaEditor *ui = form->Definition();
             form_.reset(form);
             tabs = ui->slotTabs;
             type = ui->typeList;
             boxes = {nullptr, ui->durabilityBox, ui->mobilityBox};
-            exits = {{}, [form] { form->durabilityBoxLeft(); }, [form] { form->mobilityBoxLeft(); }};
+            exits = {{}, [form] { form->DurabilityBoxLeft(); }, [form] { form->MobilityBoxLeft(); }};
             buttons = {ui->loadButton, ui->clearButton, ui->writeButton,
                        ui->helpButton, ui->aboutButton, ui->backButton};
         } else {
             auto *form = new CreatedForm<CharacterEditor>;
-            Ui::CharacterEditor *ui = form->ui();
+            Ui::CharacterEditor *ui = form->Definition();
             form_.reset(form);
             tabs = ui->slotTabs;
             boxes = {ui->levelBox, ui->expBox, ui->commandBox};
-            exits = {[form] { form->levelBoxLeft(); }, [form] { form->expBoxLeft(); },
-                     [form] { form->commandBoxLeft(); }};
+            exits = {[form] { form->LevelBoxLeft(); }, [form] { form->ExpBoxLeft(); },
+                     [form] { form->CommandBoxLeft(); }};
             buttons = {ui->loadButton, ui->clearButton, ui->writeButton,
                        ui->helpButton, ui->aboutButton, ui->backButton};
         }
     }
 
-    EditorFrame &form() const { return *form_; }
+    EditorFrame &Form() const { return *form_; }
 
     // "ファイル読み込み" with the given name typed into the dialog ("" cancels).
-    void load(const QString &path)
+    void Load(const QString &path)
     {
         OpenDialog::Hook::QueueName(path);
         buttons[0]->click();
     }
     // The window shown, as a user has it, before the load.
-    void showAndLoad(const QString &path)
+    void ShowAndLoad(const QString &path)
     {
         form_->show();
-        load(path);
+        Load(path);
     }
-    void clear() { buttons[1]->click(); }
-    void write() { buttons[2]->click(); }
+    void Clear() { buttons[1]->click(); }
+    void Write() { buttons[2]->click(); }
     // The user leaving the box of field i, run as the platform runs handlers.
-    void leave(int field) { Guarded(exits[field]); }
+    void Leave(int field) { Guarded(exits[field]); }
     // The user picking a tab.
-    void pick(int tab) { tabs->SelectTab(tab); }
+    void Pick(int tab) { tabs->SelectTab(tab); }
     // Shown and active, so that focus and clicks go where a user's would;
     // false when the window system does not activate it.
-    bool showActive()
+    bool ShowActive()
     {
         form_->show();
         QApplication::setActiveWindow(form_.get());
@@ -75,10 +75,10 @@ public:
     }
 
     // The tabs marked as holding unwritten edits, in order.
-    QList<int> markedTabs() const
+    QList<int> MarkedTabs() const
     {
         QList<int> marked;
-        for (int tab = 0; tab < tabs->count(); ++tab) {
+        for (int tab = 0; tab < tabs->Count(); ++tab) {
             if (tabs->TabMarked(tab))
                 marked.append(tab);
         }

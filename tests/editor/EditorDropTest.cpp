@@ -18,7 +18,7 @@ namespace {
 
 enum class Carried { OneFile, TwoFiles, RemoteFile, Text, Folder, FileWithText, MoveOnly };
 
-std::unique_ptr<QMimeData> carrying(Carried carried, const QString &file)
+std::unique_ptr<QMimeData> Carrying(Carried carried, const QString &file)
 {
     auto data = std::make_unique<QMimeData>();
     switch (carried) {
@@ -49,7 +49,7 @@ struct DragResult {
 };
 
 // A whole drag over `target` ending in a drop, as the window system sends it.
-DragResult dragAndDrop(QWidget *target, const QMimeData *data, Qt::DropActions actions)
+DragResult DragAndDrop(QWidget *target, const QMimeData *data, Qt::DropActions actions)
 {
     DragResult result;
     const QPoint at = target->rect().center();
@@ -108,18 +108,18 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
         EditorDriver editor(mecha);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
-        editor.load(first.path);
+        editor.Load(first.path);
         QLineEdit *box = editor.boxes[mecha ? 1 : 0];
         const QString shownBefore = box->text();
         QVERIFY(MessageHook::Shown().isEmpty());
 
-        const std::unique_ptr<QMimeData> data = carrying(carried, dropped.path);
+        const std::unique_ptr<QMimeData> data = Carrying(carried, dropped.path);
         const Qt::DropActions actions =
             carried == Carried::MoveOnly ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction;
         const DragResult result =
-            dragAndDrop(onBox ? static_cast<QWidget *>(box) : &form, data.get(), actions);
+            DragAndDrop(onBox ? static_cast<QWidget *>(box) : &form, data.get(), actions);
         QCOMPARE(result.enterAccepted, loads);
         QCOMPARE(result.moveAccepted, loads);
         QCOMPARE(result.dropAccepted, loads);
@@ -130,7 +130,7 @@ private slots:
             // Never a move: the source must keep its file.
             QCOMPARE(result.dropAction, Qt::CopyAction);
             QCOMPARE(form.StatusPanelText(), dropped.path);
-            QCOMPARE(form.openDialog->FileName(), dropped.path);
+            QCOMPARE(form.PickedFileName(), dropped.path);
             const QByteArray &file = dropped.original;
             const int expected =
                 mecha ? quint8(file[MechaBase(0) + 20]) | quint8(file[MechaBase(0) + 21]) << 8
@@ -165,15 +165,15 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
         EditorDriver editor(false);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
-        editor.load(first.path);
+        editor.Load(first.path);
 
         QUrl address = QUrl::fromLocalFile(dropped.path);
         address.setHost(host);
         QMimeData data;
         data.setUrls({address});
-        const DragResult result = dragAndDrop(&form, &data, Qt::CopyAction);
+        const DragResult result = DragAndDrop(&form, &data, Qt::CopyAction);
         QVERIFY(result.enterAccepted);
         QVERIFY(result.dropAccepted);
         QCoreApplication::processEvents();
@@ -214,20 +214,20 @@ private slots:
             SaveFixture save(ValidImage(std::max(size, 1)));
             const QString name = missing ? save.dir.filePath(QStringLiteral("gone.fts")) : save.path;
             EditorDriver editor(true);
-            editor.form().show();
+            editor.Form().show();
             if (drop) {
-                const std::unique_ptr<QMimeData> data = carrying(Carried::OneFile, name);
-                QVERIFY(dragAndDrop(&editor.form(), data.get(), Qt::CopyAction).dropAccepted);
+                const std::unique_ptr<QMimeData> data = Carrying(Carried::OneFile, name);
+                QVERIFY(DragAndDrop(&editor.Form(), data.get(), Qt::CopyAction).dropAccepted);
                 QTRY_VERIFY(!MessageHook::Shown().isEmpty());
             } else {
-                editor.load(name);
+                editor.Load(name);
             }
             QStringList &texts = drop ? droppedTexts : picked;
             for (const ShownMessage &m : MessageHook::Shown())
                 texts.append(QString(m.text).replace(ShownPath(save.dir.path()), QStringLiteral("DIR")));
             (drop ? droppedStatus : pickedStatus) =
-                editor.form().StatusPanelText().replace(ShownPath(save.dir.path()), "DIR");
-            QCOMPARE(editor.tabs->isVisibleTo(&editor.form()), !missing);
+                editor.Form().StatusPanelText().replace(ShownPath(save.dir.path()), "DIR");
+            QCOMPARE(editor.tabs->isVisibleTo(&editor.Form()), !missing);
         }
         QCOMPARE(droppedTexts.size(), 1);
         QCOMPARE(droppedTexts, picked);
@@ -249,16 +249,16 @@ private slots:
         SaveFixture first(ValidImage());
         SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
         EditorDriver editor(false);
-        editor.showAndLoad(first.path);
+        editor.ShowAndLoad(first.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
-        QVERIFY(editor.form().HasUnwrittenEdits());
+        QVERIFY(editor.Form().HasUnwrittenEdits());
         MessageHook::QueueAnswer(answer);
-        const std::unique_ptr<QMimeData> data = carrying(Carried::OneFile, dropped.path);
-        QVERIFY(dragAndDrop(&editor.form(), data.get(), Qt::CopyAction).dropAccepted);
+        const std::unique_ptr<QMimeData> data = Carrying(Carried::OneFile, dropped.path);
+        QVERIFY(DragAndDrop(&editor.Form(), data.get(), Qt::CopyAction).dropAccepted);
         QTRY_COMPARE(MessageHook::Shown().size(), 1);
         QCOMPARE(MessageHook::Shown()[0].flags & 0x0Fu, unsigned(MB_YESNO));
         QCoreApplication::processEvents();
-        QCOMPARE(editor.form().StatusPanelText(), loads ? dropped.path : first.path);
+        QCOMPARE(editor.Form().StatusPanelText(), loads ? dropped.path : first.path);
         QCOMPARE(editor.boxes[0]->text(),
                  loads ? QString::number(quint8(dropped.original[CharacterBase(0)]))
                        : QStringLiteral("5"));
@@ -269,7 +269,7 @@ private slots:
         EditorDriver editor(false);
         for (QLineEdit *box : editor.boxes)
             QVERIFY(!box->acceptDrops());
-        QVERIFY(editor.form().acceptDrops());
+        QVERIFY(editor.Form().acceptDrops());
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 const QString kWritten = QStringLiteral("データを書き換えました。");
 
-QStringList shownTexts()
+QStringList ShownTexts()
 {
     QStringList texts;
     for (const ShownMessage &message : MessageHook::Shown())
@@ -61,9 +61,9 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         if (loaded)
-            editor.load(save.path);
+            editor.Load(save.path);
         const int field = mecha ? 2 : 0; // mobility (0～999), Level (0～99)
         QLineEdit *box = editor.boxes[field];
         QWidget *start = editor.buttons[3]; // Help
@@ -94,26 +94,26 @@ private slots:
         if (outcome == u"loaded") {
             QVERIFY(dialogShown);
             QVERIFY(button->hasFocus());
-            QCOMPARE(shownTexts(), asks ? QStringList{QStringLiteral(
+            QCOMPARE(ShownTexts(), asks ? QStringList{QStringLiteral(
                                        "書き込んでいない変更があります。破棄してよろしいですか？")}
                                         : QStringList{});
             QVERIFY(editor.tabs->isVisible());
-            QCOMPARE(editor.form().StatusPanelText(), save.path);
+            QCOMPARE(editor.Form().StatusPanelText(), save.path);
         } else if (outcome == u"written") {
             QVERIFY(!dialogShown);
             QVERIFY(button->hasFocus());
-            QCOMPARE(shownTexts(), QStringList{kWritten});
+            QCOMPARE(ShownTexts(), QStringList{kWritten});
             QByteArray expected = save.original;
             PutByte(expected, (mecha ? MechaBase(0) : CharacterBase(0)) + checked.position, 7);
-            QCOMPARE(save.onDisk(), expected);
+            QCOMPARE(save.OnDisk(), expected);
         } else if (outcome == u"range") {
             // As a click after the same value: the range message, the box
             // back at 0, and the button's action dropped.
-            QCOMPARE(shownTexts(), QStringList{checked.rangeMessage});
+            QCOMPARE(ShownTexts(), QStringList{checked.rangeMessage});
             QCOMPARE(MessageHook::Shown().at(0).flags, unsigned(MB_ICONINFORMATION));
             QCOMPARE(box->text(), QStringLiteral("0"));
             QVERIFY(!dialogShown);
-            QCOMPARE(save.onDisk(), save.original);
+            QCOMPARE(save.OnDisk(), save.original);
         } else {
             QVERIFY(!button->isEnabled());
             QVERIFY(start->hasFocus());

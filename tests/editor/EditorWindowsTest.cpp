@@ -23,13 +23,13 @@ struct Variant {
     int buttonX;
 };
 
-Variant variantOf(bool mecha)
+Variant VariantOf(bool mecha)
 {
     return mecha ? Variant{QSize(329, 500), 168} : Variant{QSize(340, 502), 176};
 }
 
 // The next control the Tab key reaches.
-QWidget *nextTabStop(QWidget *widget)
+QWidget *NextTabStop(QWidget *widget)
 {
     QWidget *next = widget->nextInFocusChain();
     while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
@@ -37,7 +37,7 @@ QWidget *nextTabStop(QWidget *widget)
     return next;
 }
 
-QWidget *child(QWidget *form, const char *name)
+QWidget *Child(QWidget *form, const char *name)
 {
     return form->findChild<QWidget *>(QString::fromLatin1(name));
 }
@@ -62,12 +62,12 @@ private slots:
         QFETCH(bool, mecha);
         ScopedEditorHooks hooks;
         EditorDriver editor(mecha);
-        EditorFrame &form = editor.form();
-        const Variant variant = variantOf(mecha);
+        EditorFrame &form = editor.Form();
+        const Variant variant = VariantOf(mecha);
         QCOMPARE(form.objectName(), mecha ? QStringLiteral("Form3") : QStringLiteral("Form2"));
         QCOMPARE(form.windowTitle(), QStringLiteral("KORVANE ～since 2047～"));
         QCOMPARE(form.PlacementRect().size(), variant.outer);
-        QCOMPARE(form.Position(), TPosition::poScreenCenter);
+        QCOMPARE(form.Position(), WindowPosition::ScreenCentre);
         QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
         QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(form.font().pixelSize(), 12);
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(editor.tabs->font().bold());
         QCOMPARE(editor.tabs->font().pixelSize(), 15);
 
-        auto *panel = qobject_cast<QFrame *>(child(&form, "pictureFrame"));
+        auto *panel = qobject_cast<QFrame *>(Child(&form, "pictureFrame"));
         QVERIFY(panel != nullptr);
         QCOMPARE(panel->geometry(), QRect(variant.buttonX, 256, 137, 177));
         QCOMPARE(panel->frameShadow(), QFrame::Raised);
@@ -111,7 +111,7 @@ private slots:
     {
         ScopedEditorHooks hooks;
         CreatedForm<CharacterEditor> form;
-        Ui::CharacterEditor *ui = form.ui();
+        Ui::CharacterEditor *ui = form.Definition();
         const struct {
             QLineEdit *box;
             QRect boxRect;
@@ -138,14 +138,14 @@ private slots:
                                      ui->loadButton,  ui->clearButton, ui->writeButton, ui->helpButton,
                                      ui->aboutButton, ui->backButton};
         for (int i = 0; i + 1 < chain.size(); ++i)
-            QCOMPARE(nextTabStop(chain[i]), chain[i + 1]);
+            QCOMPARE(NextTabStop(chain[i]), chain[i + 1]);
     }
 
     void fieldControlsOfTheMechaEditor()
     {
         ScopedEditorHooks hooks;
         CreatedForm<MechaEditor> form;
-        Ui::MechaEditor *ui = form.ui();
+        Ui::MechaEditor *ui = form.Definition();
         QCOMPARE(ui->typeList->parentWidget(), static_cast<QWidget *>(ui->slotTabs));
         QCOMPARE(ui->typeList->geometry(), QRect(80, 336, 57, 23));
         QVERIFY(!ui->typeList->isEditable());
@@ -167,7 +167,7 @@ private slots:
                                      ui->loadButton,  ui->clearButton,   ui->writeButton, ui->helpButton,
                                      ui->aboutButton, ui->backButton};
         for (int i = 0; i + 1 < chain.size(); ++i)
-            QCOMPARE(nextTabStop(chain[i]), chain[i + 1]);
+            QCOMPARE(NextTabStop(chain[i]), chain[i + 1]);
     }
 
     void beforeTheFirstLoad_data() { kinds_data(); }
@@ -176,7 +176,7 @@ private slots:
         QFETCH(bool, mecha);
         ScopedEditorHooks hooks;
         EditorDriver editor(mecha);
-        editor.form().show();
+        editor.Form().show();
         QVERIFY(!editor.tabs->isVisible());
         QVERIFY(editor.buttons[0]->isEnabled());
         QVERIFY(!editor.buttons[1]->isEnabled());
@@ -184,8 +184,8 @@ private slots:
         QVERIFY(editor.buttons[3]->isEnabled());
         QVERIFY(editor.buttons[4]->isEnabled());
         QVERIFY(editor.buttons[5]->isEnabled());
-        QCOMPARE(editor.tabs->currentIndex(), 0);
-        QCOMPARE(editor.form().ShownTab(), 0);
+        QCOMPARE(editor.tabs->CurrentIndex(), 0);
+        QCOMPARE(editor.Form().ShownTab(), 0);
         QVERIFY(MessageHook::Shown().isEmpty());
     }
 
@@ -195,10 +195,10 @@ private slots:
         QFETCH(bool, mecha);
         ScopedEditorHooks hooks;
         EditorDriver editor(mecha);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
         QList<QRect> before;
-        const QList<QWidget *> fixed{editor.tabs, child(&form, "pictureFrame"), editor.buttons[0],
+        const QList<QWidget *> fixed{editor.tabs, Child(&form, "pictureFrame"), editor.buttons[0],
                                      editor.buttons[5]};
         for (QWidget *w : fixed)
             before.append(w->geometry());
@@ -225,8 +225,8 @@ private slots:
         const QString path = ShownPath(folder + QStringLiteral("/save1.fts"));
         WriteWholeFile(path, ValidImage());
         EditorDriver editor(mecha);
-        editor.showAndLoad(path);
-        EditorFrame &form = editor.form();
+        editor.ShowAndLoad(path);
+        EditorFrame &form = editor.Form();
         QCOMPARE(form.StatusPanelText(), path);
         auto *panel = form.findChild<StatusPanel *>(QStringLiteral("StatusPanel0"));
         QVERIFY(panel != nullptr);
@@ -252,7 +252,7 @@ private slots:
         SaveFixture save(ValidImage());
         if (QFileInfo(save.path).absolutePath().size() >= 40)
             QSKIP("the temporary folder's path is too long here to be shown whole");
-        editor.load(save.path);
+        editor.Load(save.path);
         QCOMPARE(panel->text(), save.path);
         QCOMPARE(panel->toolTip(), save.path);
     }
@@ -266,8 +266,8 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
-        EditorFrame &form = editor.form();
+        editor.ShowAndLoad(save.path);
+        EditorFrame &form = editor.Form();
         const auto nameOf = [](QWidget *widget) {
             QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
             return control != nullptr ? control->text(QAccessible::Name) : QStringLiteral("(none)");
@@ -300,36 +300,36 @@ private slots:
         QCOMPARE(tabNames.first(), QStringLiteral("主人公"));
         QCOMPARE(tabNames[5], QStringLiteral("5"));
         QCOMPARE(tabNames.last(), QStringLiteral("31"));
-        QCOMPARE(nameOf(child(&form, "pictureFrame")), QStringLiteral("絵の枠"));
+        QCOMPARE(nameOf(Child(&form, "pictureFrame")), QStringLiteral("絵の枠"));
         // The shown texts stay full-width.
         QCOMPARE(editor.buttons[3]->text(), QStringLiteral("Ｈｅｌｐ"));
-        QCOMPARE(editor.tabs->tabText(5), QStringLiteral("５"));
+        QCOMPARE(editor.tabs->TabText(5), QStringLiteral("５"));
     }
 
     void tabsLieInRowsAboveTheFields()
     {
         ScopedEditorHooks hooks;
         CreatedForm<CharacterEditor> form;
-        TabControl *tabs = form.ui()->slotTabs;
-        QCOMPARE(tabs->count(), 32);
-        QCOMPARE(tabs->tabText(0), QStringLiteral("主人公"));
-        QCOMPARE(tabs->tabText(5), QStringLiteral("５"));
-        QCOMPARE(tabs->tabText(31), QStringLiteral("３１"));
-        QVERIFY(tabs->rowCount() > 1);
+        TabControl *tabs = form.Definition()->slotTabs;
+        QCOMPARE(tabs->Count(), 32);
+        QCOMPARE(tabs->TabText(0), QStringLiteral("主人公"));
+        QCOMPARE(tabs->TabText(5), QStringLiteral("５"));
+        QCOMPARE(tabs->TabText(31), QStringLiteral("３１"));
+        QVERIFY(tabs->RowCount() > 1);
         QRegion covered;
-        for (int i = 0; i < tabs->count(); ++i) {
-            const QRect r = tabs->tabRect(i);
+        for (int i = 0; i < tabs->Count(); ++i) {
+            const QRect r = tabs->TabRect(i);
             QVERIFY(tabs->rect().contains(r));
             QVERIFY(!covered.intersects(r));
             covered += r;
         }
         // Every tab and the page lie above the first label.
-        QVERIFY(covered.boundingRect().bottom() < form.ui()->levelBox->geometry().top());
-        QVERIFY(tabs->pageRect().top() == covered.boundingRect().bottom() + 1);
+        QVERIFY(covered.boundingRect().bottom() < form.Definition()->levelBox->geometry().top());
+        QVERIFY(tabs->PageRect().top() == covered.boundingRect().bottom() + 1);
         // The selected tab's row stands next to the page.
         for (int selected : {0, 13, 31}) {
-            tabs->setCurrentIndex(selected);
-            QCOMPARE(tabs->tabRect(selected).bottom() + 1, tabs->pageRect().top());
+            tabs->SetCurrentIndex(selected);
+            QCOMPARE(tabs->TabRect(selected).bottom() + 1, tabs->PageRect().top());
         }
     }
 
@@ -339,9 +339,9 @@ private slots:
         TabControl tabs;
         tabs.resize(145, 433);
         tabs.SetTabs({"a", "b", "c"});
-        QSignalSpy changes(&tabs, &TabControl::currentChanged);
-        tabs.setCurrentIndex(2);
-        QCOMPARE(tabs.currentIndex(), 2);
+        QSignalSpy changes(&tabs, &TabControl::CurrentChanged);
+        tabs.SetCurrentIndex(2);
+        QCOMPARE(tabs.CurrentIndex(), 2);
         QCOMPARE(changes.count(), 0);
 
         tabs.SelectTab(1);
@@ -352,10 +352,10 @@ private slots:
         QCOMPARE(changes.count(), 0);
 
         QTest::keyClick(&tabs, Qt::Key_Right);
-        QCOMPARE(tabs.currentIndex(), 2);
+        QCOMPARE(tabs.CurrentIndex(), 2);
         QTest::keyClick(&tabs, Qt::Key_Right); // past the last: stays
         QTest::keyClick(&tabs, Qt::Key_Home);
-        QCOMPARE(tabs.currentIndex(), 0);
+        QCOMPARE(tabs.CurrentIndex(), 0);
         QCOMPARE(changes.count(), 2);
     }
 };

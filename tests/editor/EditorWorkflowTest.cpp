@@ -25,12 +25,12 @@ const QString kRange99 = QStringLiteral("値が無効です。有効値は（0�
 const QString kRange999 = QStringLiteral("値が無効です。有効値は（0～999）です。");
 const QString kWritten = QStringLiteral("データを書き換えました。");
 
-QList<ShownMessage> shown()
+QList<ShownMessage> Shown()
 {
     return MessageHook::Shown();
 }
 
-QStringList plainTexts()
+QStringList PlainTexts()
 {
     QStringList texts;
     for (const ShownMessage &m : MessageHook::Shown()) {
@@ -63,52 +63,52 @@ private slots:
     void roadOfOneEditChangesLevelOfSlot0Only()
     {
         auto [save, editor] = loaded(false);
-        QCOMPARE(editor.form().StatusPanelText(), save.path);
-        QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
+        QCOMPARE(editor.Form().StatusPanelText(), save.path);
+        QVERIFY(editor.tabs->isVisibleTo(&editor.Form()));
         QVERIFY(editor.buttons[1]->isEnabled());
         QVERIFY(editor.buttons[2]->isEnabled());
-        QCOMPARE(editor.tabs->currentIndex(), 0);
+        QCOMPARE(editor.tabs->CurrentIndex(), 0);
         for (int field = 0; field < 3; ++field)
             QCOMPARE(editor.boxes[field]->text(), QString::number(quint8(save.original[31 + field])));
 
         editor.boxes[0]->setText(QStringLiteral("77"));
-        editor.leave(0);
-        editor.pick(5);
-        QCOMPARE(editor.form().ShownTab(), 5);
+        editor.Leave(0);
+        editor.Pick(5);
+        QCOMPARE(editor.Form().ShownTab(), 5);
         QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(save.original[181])));
 
-        editor.write();
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        const QByteArray written = save.onDisk();
+        editor.Write();
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        const QByteArray written = save.OnDisk();
         QCOMPARE(written.size(), save.original.size());
         QCOMPARE(Differences(save.original, written), QList<int>{31});
         QCOMPARE(int(quint8(written[31])), 77);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QCOMPARE(ReadWholeFile(save.BackUp()), save.original);
     }
 
     void levelOfSlot5ChangesByte181Only()
     {
         auto [save, editor] = loaded(false);
-        editor.pick(5);
+        editor.Pick(5);
         editor.boxes[0]->setText(QStringLiteral("12"));
-        editor.write();
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{181});
-        QCOMPARE(int(quint8(save.onDisk()[181])), 12);
+        editor.Write();
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{181});
+        QCOMPARE(int(quint8(save.OnDisk()[181])), 12);
     }
 
     void mechaFieldsLandAtTheirPositions()
     {
         auto [save, editor] = loaded(true);
-        editor.pick(31);
+        editor.Pick(31);
         editor.type->setCurrentIndex(7);
         editor.boxes[1]->setText(QStringLiteral("500"));
         editor.boxes[2]->setText(QStringLiteral("42"));
-        editor.pick(0);
-        editor.write();
+        editor.Pick(0);
+        editor.Write();
         const int base = MechaBase(31);
-        QCOMPARE(Differences(save.original, save.onDisk()),
+        QCOMPARE(Differences(save.original, save.OnDisk()),
                  (QList<int>{base, base + 20, base + 21, base + 22}));
-        const QByteArray written = save.onDisk();
+        const QByteArray written = save.OnDisk();
         QCOMPARE(int(quint8(written[base])), 7);
         QCOMPARE(int(quint8(written[base + 20])), 0xF4);
         QCOMPARE(int(quint8(written[base + 21])), 0x01);
@@ -145,22 +145,22 @@ private slots:
         QFETCH(QString, after);
         auto [save, editor] = loaded(mecha);
         editor.boxes[field]->setText(text);
-        editor.leave(field);
+        editor.Leave(field);
 
         if (message.isEmpty()) {
-            QVERIFY(shown().isEmpty());
+            QVERIFY(Shown().isEmpty());
         } else {
-            QCOMPARE(shown().size(), 1);
-            QCOMPARE(shown()[0].kind, ShownMessage::Box);
-            QCOMPARE(shown()[0].text, message);
-            QCOMPARE(shown()[0].caption, QStringLiteral("入力確認"));
-            QCOMPARE(shown()[0].flags, 0x40u);
+            QCOMPARE(Shown().size(), 1);
+            QCOMPARE(Shown()[0].kind, ShownMessage::Box);
+            QCOMPARE(Shown()[0].text, message);
+            QCOMPARE(Shown()[0].caption, QStringLiteral("入力確認"));
+            QCOMPARE(Shown()[0].flags, 0x40u);
         }
         QCOMPARE(editor.boxes[field]->text(), after);
         // The check never touches the save image.
-        editor.clear();
-        editor.write();
-        QCOMPARE(save.onDisk(), save.original);
+        editor.Clear();
+        editor.Write();
+        QCOMPARE(save.OnDisk(), save.original);
     }
 
     void textThatIsNoIntegerGoesToTheErrorReport_data()
@@ -182,12 +182,12 @@ private slots:
         QFETCH(QString, report);
         auto [save, editor] = loaded(mecha);
         editor.boxes[1]->setText(text);
-        editor.leave(1);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].kind, ShownMessage::ErrorReport);
-        QCOMPARE(shown()[0].text, report);
-        QCOMPARE(shown()[0].caption, ApplicationTitle());
-        QCOMPARE(shown()[0].flags, 0x10u);
+        editor.Leave(1);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].kind, ShownMessage::ErrorReport);
+        QCOMPARE(Shown()[0].text, report);
+        QCOMPARE(Shown()[0].caption, ApplicationTitle());
+        QCOMPARE(Shown()[0].flags, 0x10u);
         QCOMPARE(editor.boxes[1]->text(), text);
     }
 
@@ -207,11 +207,11 @@ private slots:
         QFETCH(int, value);
         auto [save, editor] = loaded(false);
         editor.boxes[1]->setText(text);
-        editor.pick(1);
-        QVERIFY(shown().isEmpty());
-        editor.write();
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{32});
-        QCOMPARE(int(quint8(save.onDisk()[32])), value);
+        editor.Pick(1);
+        QVERIFY(Shown().isEmpty());
+        editor.Write();
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{32});
+        QCOMPARE(int(quint8(save.OnDisk()[32])), value);
     }
 
     void unchangedRoundTripOfEverySlotGivesTheSameFile_data()
@@ -225,14 +225,14 @@ private slots:
         QFETCH(bool, mecha);
         auto [save, editor] = loaded(mecha);
         for (int tab = 1; tab < 32; ++tab) {
-            editor.pick(tab);
-            QCOMPARE(editor.form().ShownTab(), tab);
+            editor.Pick(tab);
+            QCOMPARE(editor.Form().ShownTab(), tab);
         }
-        editor.pick(0);
-        editor.write();
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        QCOMPARE(save.onDisk(), save.original);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        editor.Pick(0);
+        editor.Write();
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        QCOMPARE(save.OnDisk(), save.original);
+        QCOMPARE(ReadWholeFile(save.BackUp()), save.original);
     }
 
     void valuesAboveTheEntryRangeGoBackUntouched()
@@ -242,21 +242,21 @@ private slots:
         PutWord(image, MechaBase(3) + 20, 10000); // bytes 10 27
         auto [save, characters] = loaded(false, image);
         QCOMPARE(characters.boxes[0]->text(), QStringLiteral("200"));
-        characters.pick(1);
-        characters.pick(0);
-        characters.write();
-        QCOMPARE(save.onDisk(), image);
+        characters.Pick(1);
+        characters.Pick(0);
+        characters.Write();
+        QCOMPARE(save.OnDisk(), image);
 
         EditorDriver mecha(true);
-        mecha.load(save.path);
-        mecha.pick(3);
+        mecha.Load(save.path);
+        mecha.Pick(3);
         QCOMPARE(mecha.boxes[1]->text(), QStringLiteral("10000"));
-        mecha.pick(4);
-        mecha.pick(3);
-        mecha.write();
-        QCOMPARE(save.onDisk(), image);
-        QCOMPARE(int(quint8(save.onDisk()[MechaBase(3) + 20])), 0x10);
-        QCOMPARE(int(quint8(save.onDisk()[MechaBase(3) + 21])), 0x27);
+        mecha.Pick(4);
+        mecha.Pick(3);
+        mecha.Write();
+        QCOMPARE(save.OnDisk(), image);
+        QCOMPARE(int(quint8(save.OnDisk()[MechaBase(3) + 20])), 0x10);
+        QCOMPARE(int(quint8(save.OnDisk()[MechaBase(3) + 21])), 0x27);
     }
 
     void typeByteSelectsItsEntry_data()
@@ -279,16 +279,16 @@ private slots:
         PutWord(image, MechaBase(6) + 20, 512);
         PutByte(image, MechaBase(6) + 22, 33);
         auto [save, editor] = loaded(true, image);
-        editor.pick(6);
+        editor.Pick(6);
         QCOMPARE(editor.type->currentIndex(), index);
         QCOMPARE(editor.type->currentText(), shownText);
         QCOMPARE(editor.boxes[1]->text(), QStringLiteral("512"));
         QCOMPARE(editor.boxes[2]->text(), QStringLiteral("33"));
         // Stored and written with nothing picked: the byte goes back as read.
-        editor.pick(7);
-        editor.pick(6);
-        editor.write();
-        QCOMPARE(save.onDisk(), image);
+        editor.Pick(7);
+        editor.Pick(6);
+        editor.Write();
+        QCOMPARE(save.OnDisk(), image);
     }
 
     void clearShowsTheImageAgain()
@@ -296,39 +296,39 @@ private slots:
         auto [save, editor] = loaded(false);
         const QString level = editor.boxes[0]->text();
         editor.boxes[0]->setText(QStringLiteral("50"));
-        editor.clear();
+        editor.Clear();
         QCOMPARE(editor.boxes[0]->text(), level);
 
         // A value an earlier tab change stored stays stored.
         editor.boxes[0]->setText(QStringLiteral("60"));
-        editor.pick(1);
-        editor.pick(0);
+        editor.Pick(1);
+        editor.Pick(0);
         editor.boxes[0]->setText(QStringLiteral("70"));
-        editor.clear();
+        editor.Clear();
         QCOMPARE(editor.boxes[0]->text(), QStringLiteral("60"));
     }
 
-    void twoWritesInARowLeaveTheFirstResultInTheBackup()
+    void twoWritesInARowLeaveTheFirstResultInTheBackUp()
     {
         auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("10"));
-        editor.write();
-        const QByteArray first = save.onDisk();
+        editor.Write();
+        const QByteArray first = save.OnDisk();
         editor.boxes[0]->setText(QStringLiteral("20"));
-        editor.write();
-        QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
-        QCOMPARE(ReadWholeFile(save.backup()), first);
+        editor.Write();
+        QCOMPARE(PlainTexts(), (QStringList{kWritten, kWritten}));
+        QCOMPARE(ReadWholeFile(save.BackUp()), first);
         QCOMPARE(int(quint8(first[31])), 10);
-        QCOMPARE(int(quint8(save.onDisk()[31])), 20);
+        QCOMPARE(int(quint8(save.OnDisk()[31])), 20);
     }
 
     // A cancelled dialog changes nothing and tells nothing.
     void cancelledDialogOnTheFirstLoadKeepsTheNoFileState()
     {
         EditorDriver &editor = window(false);
-        editor.showAndLoad(QString());
-        QCOMPARE(editor.form().StatusPanelText(), QString());
-        QCOMPARE(shown().size(), 0);
+        editor.ShowAndLoad(QString());
+        QCOMPARE(editor.Form().StatusPanelText(), QString());
+        QCOMPARE(Shown().size(), 0);
         QVERIFY(!editor.tabs->isVisible());
         QVERIFY(!editor.buttons[1]->isEnabled());
         QVERIFY(!editor.buttons[2]->isEnabled());
@@ -346,29 +346,29 @@ private slots:
     {
         QFETCH(bool, mecha);
         auto [save, editor] = loaded(mecha);
-        editor.form().show();
+        editor.Form().show();
         const int field = mecha ? 2 : 0; // Level; mobility
-        editor.pick(3);
+        editor.Pick(3);
         editor.boxes[field]->setText(QStringLiteral("42"));
         MessageHook::QueueAnswer(IDYES); // the edits may go, then the dialog is cancelled
-        editor.load(QString());
-        QCOMPARE(plainTexts(), QStringList());
-        QCOMPARE(editor.form().StatusPanelText(), save.path);
+        editor.Load(QString());
+        QCOMPARE(PlainTexts(), QStringList());
+        QCOMPARE(editor.Form().StatusPanelText(), save.path);
         QVERIFY(editor.tabs->isVisible());
-        QCOMPARE(editor.tabs->currentIndex(), 3);
+        QCOMPARE(editor.tabs->CurrentIndex(), 3);
         QCOMPARE(editor.boxes[field]->text(), QStringLiteral("42"));
-        QVERIFY(editor.form().HasUnwrittenEdits());
+        QVERIFY(editor.Form().HasUnwrittenEdits());
         // The loaded file is still the one a write goes to.
         MessageHook::Clear();
-        editor.write();
-        QCOMPARE(plainTexts(), QStringList{kWritten});
+        editor.Write();
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
         const int at = mecha ? MechaBase(3) + 22 : CharacterBase(3);
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{at});
-        QCOMPARE(int(quint8(save.onDisk()[at])), 42);
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{at});
+        QCOMPARE(int(quint8(save.OnDisk()[at])), 42);
         // A second cancel in a row: the same.
-        editor.load(QString());
-        editor.write();
-        QCOMPARE(plainTexts(), (QStringList{kWritten, kWritten}));
+        editor.Load(QString());
+        editor.Write();
+        QCOMPARE(PlainTexts(), (QStringList{kWritten, kWritten}));
     }
 
     void failedLoadAfterASuccessNeverWrites()
@@ -377,23 +377,23 @@ private slots:
         const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
         editor.boxes[0]->setText(QStringLiteral("77"));
         MessageHook::QueueAnswer(IDYES); // the typed 77 may go
-        editor.load(missing);
+        editor.Load(missing);
         MessageHook::Clear();
 
         QVERIFY(editor.buttons[2]->isEnabled());
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].kind, ShownMessage::Plain);
-        QVERIFY(shown()[0].text.contains(QStringLiteral("書き込み")));
-        QCOMPARE(save.onDisk(), save.original);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].kind, ShownMessage::Plain);
+        QVERIFY(Shown()[0].text.contains(QStringLiteral("書き込み")));
+        QCOMPARE(save.OnDisk(), save.original);
         QCOMPARE(QDir(save.dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("save1.fts")});
 
         // A load that succeeds makes writing possible again.
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[0]->setText(QStringLiteral("78"));
-        editor.write();
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+        editor.Write();
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{31});
     }
 
     void failedTabStoreGoesBackToTheShownTab()
@@ -401,18 +401,18 @@ private slots:
         auto [save, editor] = loaded(false);
         editor.boxes[0]->setText(QStringLiteral("11"));
         editor.boxes[1]->setText(QStringLiteral("abc"));
-        editor.pick(7);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].kind, ShownMessage::ErrorReport);
-        QCOMPARE(shown()[0].text, QStringLiteral("'abc' は整数ではありません."));
-        QCOMPARE(editor.tabs->currentIndex(), 0);
-        QCOMPARE(editor.form().ShownTab(), 0);
+        editor.Pick(7);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].kind, ShownMessage::ErrorReport);
+        QCOMPARE(Shown()[0].text, QStringLiteral("'abc' は整数ではありません."));
+        QCOMPARE(editor.tabs->CurrentIndex(), 0);
+        QCOMPARE(editor.Form().ShownTab(), 0);
         QCOMPARE(editor.boxes[1]->text(), QStringLiteral("abc"));
 
         editor.boxes[1]->setText(QStringLiteral("12"));
-        editor.write();
+        editor.Write();
         // Slot 0 got the boxes; slot 7 was never written to.
-        QCOMPARE(Differences(save.original, save.onDisk()), (QList<int>{31, 32}));
+        QCOMPARE(Differences(save.original, save.OnDisk()), (QList<int>{31, 32}));
     }
 
     void integerOutsideTheFieldWidthStopsTheStore_data()
@@ -435,24 +435,24 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, message);
         auto [save, editor] = loaded(mecha);
-        editor.pick(2);
+        editor.Pick(2);
         editor.boxes[field]->setText(text);
 
-        editor.pick(9);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].kind, ShownMessage::Box);
-        QCOMPARE(shown()[0].text, message);
-        QCOMPARE(shown()[0].caption, QStringLiteral("入力確認"));
-        QCOMPARE(editor.tabs->currentIndex(), 2);
-        QCOMPARE(editor.form().ShownTab(), 2);
+        editor.Pick(9);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].kind, ShownMessage::Box);
+        QCOMPARE(Shown()[0].text, message);
+        QCOMPARE(Shown()[0].caption, QStringLiteral("入力確認"));
+        QCOMPARE(editor.tabs->CurrentIndex(), 2);
+        QCOMPARE(editor.Form().ShownTab(), 2);
         QCOMPARE(editor.boxes[field]->text(), text);
 
         MessageHook::Clear();
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, message);
-        QVERIFY(!plainTexts().contains(kWritten));
-        QCOMPARE(save.onDisk(), save.original);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, message);
+        QVERIFY(!PlainTexts().contains(kWritten));
+        QCOMPARE(save.OnDisk(), save.original);
     }
 
     void shortFileLoadsWithANotice_data()
@@ -477,20 +477,20 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, notice);
         auto [save, editor] = loaded(mecha, ValidImage(size));
-        QVERIFY(editor.tabs->isVisibleTo(&editor.form()));
+        QVERIFY(editor.tabs->isVisibleTo(&editor.Form()));
         if (notice) {
-            QCOMPARE(plainTexts().size(), 1);
-            QVERIFY(plainTexts()[0].contains(QString::number(size)));
-            QVERIFY(plainTexts()[0].contains(QStringLiteral("短い")));
+            QCOMPARE(PlainTexts().size(), 1);
+            QVERIFY(PlainTexts()[0].contains(QString::number(size)));
+            QVERIFY(PlainTexts()[0].contains(QStringLiteral("短い")));
             // A write can make the file longer; that of the shown slot need not.
-            QCOMPARE(plainTexts()[0],
+            QCOMPARE(PlainTexts()[0],
                      QStringLiteral("このファイルは %1 バイトしかなく、この画面の項目をすべて収める"
                                     "セーブデータ（%2 バイト以上）より短いファイルです。"
                                     "書き込むと、ファイルが長くなることがあります。")
                          .arg(size)
                          .arg(mecha ? 28162 : 964));
         } else {
-            QVERIFY(shown().isEmpty());
+            QVERIFY(Shown().isEmpty());
         }
     }
 
@@ -500,24 +500,24 @@ private slots:
         QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
 #endif
         SaveFixture neighbour(ValidImage());
-        const QByteArray neighbourBackup("the neighbour's own backup");
-        WriteWholeFile(neighbour.backup(), neighbourBackup);
+        const QByteArray neighbourBackUp("the neighbour's own backup");
+        WriteWholeFile(neighbour.BackUp(), neighbourBackUp);
         const QString blankEnded = neighbour.path + QLatin1Char(' ');
         QByteArray other = ValidImage();
         PutByte(other, CharacterBase(0), 7);
         WriteWholeFile(blankEnded, other);
 
         EditorDriver &editor = window(false);
-        editor.load(blankEnded);
+        editor.Load(blankEnded);
         editor.boxes[0]->setText(QStringLiteral("9"));
-        editor.write();
+        editor.Write();
         // No .BAK for such a name, and the report says so: the history has it.
-        QCOMPARE(plainTexts().last(),
+        QCOMPARE(PlainTexts().last(),
                  QStringLiteral(
                      "データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）"));
         QCOMPARE(Differences(other, ReadWholeFile(blankEnded)), QList<int>{CharacterBase(0)});
-        QCOMPARE(ReadWholeFile(neighbour.backup()), neighbourBackup);
-        QCOMPARE(neighbour.onDisk(), neighbour.original);
+        QCOMPARE(ReadWholeFile(neighbour.BackUp()), neighbourBackUp);
+        QCOMPARE(neighbour.OnDisk(), neighbour.original);
     }
 
     void wheelOverTheTypeListWithoutFocusChangesNoType()
@@ -531,8 +531,8 @@ private slots:
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(editor.type, &wheel);
         QCOMPARE(editor.type->currentIndex(), -1);
-        editor.write();
-        QCOMPARE(save.onDisk(), image);
+        editor.Write();
+        QCOMPARE(save.OnDisk(), image);
     }
 
     void saveFailureShowsTheImageErrorAndKeepsTheEdits()
@@ -543,17 +543,17 @@ private slots:
         QVERIFY(QDir().mkdir(save.path)); // the file's place is now a folder
         MessageHook::Clear();
         MessageHook::QueueAnswer(IDYES); // over what stands there now
-        editor.write();
-        QCOMPARE(plainTexts().size(), 1);
-        QCOMPARE(plainTexts()[0], editor.form().saveImage->ErrMsg());
-        QVERIFY(!plainTexts().contains(kWritten));
+        editor.Write();
+        QCOMPARE(PlainTexts().size(), 1);
+        QCOMPARE(PlainTexts()[0], editor.Form().Image().ErrMsg());
+        QVERIFY(!PlainTexts().contains(kWritten));
 
         QVERIFY(QDir().rmdir(save.path));
         MessageHook::Clear();
         MessageHook::QueueAnswer(IDYES); // the file is gone since the load
-        editor.write();
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
+        editor.Write();
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{31});
     }
 
     void laterLoadShowsTheSelectedTab()
@@ -563,11 +563,11 @@ private slots:
         PutByte(other, CharacterBase(4), 88);
         SaveFixture second(other, QStringLiteral("save2.fts"));
         EditorDriver &editor = window(false);
-        editor.load(first.path);
-        editor.pick(4);
-        editor.load(second.path);
-        QCOMPARE(editor.tabs->currentIndex(), 4);
-        QCOMPARE(editor.form().ShownTab(), 4);
+        editor.Load(first.path);
+        editor.Pick(4);
+        editor.Load(second.path);
+        QCOMPARE(editor.tabs->CurrentIndex(), 4);
+        QCOMPARE(editor.Form().ShownTab(), 4);
         QCOMPARE(editor.boxes[0]->text(), QStringLiteral("88"));
     }
 
@@ -608,7 +608,7 @@ private slots:
     void aboutOpensTheAboutBoxOwnedByTheEditor()
     {
         EditorDriver &editor = window(false);
-        editor.form().show();
+        editor.Form().show();
         QWidget *seenOwner = nullptr;
         QTimer closer;
         closer.setInterval(10);
@@ -622,8 +622,8 @@ private slots:
         closer.start();
         editor.buttons[4]->click();
         closer.stop();
-        QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.form()));
-        QVERIFY(editor.form().findChildren<AboutBox *>().isEmpty());
+        QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.Form()));
+        QVERIFY(editor.Form().findChildren<AboutBox *>().isEmpty());
     }
 
     void backClosesAndStoresThePlacement_data()
@@ -638,17 +638,17 @@ private slots:
         QFETCH(bool, mecha);
         QFETCH(QByteArray, key);
         EditorDriver &editor = window(mecha);
-        editor.form().show();
+        editor.Form().show();
         editor.buttons[5]->click();
-        QVERIFY(!editor.form().isVisible());
-        QVERIFY(shown().isEmpty());
+        QVERIFY(!editor.Form().isVisible());
+        QVERIFY(Shown().isEmpty());
         QVERIFY(StoredPlacements().toUtf8().contains(key));
     }
 
     void leavingABoxForAnotherControlRunsTheCheck()
     {
         auto [save, editor] = loaded(false);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         editor.boxes[0]->setFocus();
         QVERIFY(editor.boxes[0]->hasFocus());
         editor.boxes[0]->setText(QStringLiteral("150"));
@@ -656,65 +656,65 @@ private slots:
         // The window losing activation is no exit.
         QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(editor.boxes[0], &deactivated);
-        QVERIFY(shown().isEmpty());
+        QVERIFY(Shown().isEmpty());
 
         editor.boxes[1]->setFocus();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kRange99);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kRange99);
         QCOMPARE(editor.boxes[0]->text(), QStringLiteral("0"));
     }
 
     void clickingATabLeavesTheBoxBeforeTheSlotIsStored()
     {
         auto [save, editor] = loaded(false);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
 
-        QWidget *tab = editor.tabs->childAt(editor.tabs->tabRect(5).center());
+        QWidget *tab = editor.tabs->childAt(editor.tabs->TabRect(5).center());
         QVERIFY(tab != nullptr);
         QTest::mouseClick(tab, Qt::LeftButton);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kRange99);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kRange99);
         // The click that left the box with a message is dropped: the user
         // sees the "0" before the slot is stored.
-        QCOMPARE(editor.tabs->currentIndex(), 0);
+        QCOMPARE(editor.tabs->CurrentIndex(), 0);
         QCOMPARE(editor.boxes[0]->text(), QStringLiteral("0"));
         QTest::mouseClick(tab, Qt::LeftButton);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(editor.tabs->currentIndex(), 5);
-        QCOMPARE(editor.form().ShownTab(), 5);
-        editor.write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(editor.tabs->CurrentIndex(), 5);
+        QCOMPARE(editor.Form().ShownTab(), 5);
+        editor.Write();
         // The "0" the check left was what slot 0 stored.
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{31});
-        QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{31});
+        QCOMPARE(int(quint8(save.OnDisk()[31])), 0);
     }
 
     void clickThatLeavesABoxWithAMessageIsDropped()
     {
         auto [save, editor] = loaded(false);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("150"));
 
         QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kRange99);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kRange99);
         QVERIFY(!editor.buttons[2]->isDown());
-        QVERIFY(!QFile::exists(save.backup()));
-        QCOMPARE(save.onDisk(), save.original);
+        QVERIFY(!QFile::exists(save.BackUp()));
+        QCOMPARE(save.OnDisk(), save.original);
 
         QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        QCOMPARE(int(quint8(save.onDisk()[31])), 0);
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.OnDisk()[31])), 0);
 
         // A box left with an accepted value lets the click through.
         MessageHook::Clear();
         editor.boxes[0]->setFocus();
         editor.boxes[0]->setText(QStringLiteral("5"));
         QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        QCOMPARE(int(quint8(save.onDisk()[31])), 5);
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.OnDisk()[31])), 5);
     }
 
     void boxLeftByKeyDropsNoLaterClick()
@@ -722,18 +722,18 @@ private slots:
         QByteArray image = ValidImage();
         PutByte(image, MechaBase(0) + 22, 40); // a mobility the next exit accepts
         auto [save, editor] = loaded(true, image);
-        QVERIFY(editor.showActive());
+        QVERIFY(editor.ShowActive());
         editor.boxes[1]->setFocus();
         editor.boxes[1]->setText(QStringLiteral("1000"));
         QTest::keyClick(editor.boxes[1], Qt::Key_Tab);
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kRange999);
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kRange999);
         QVERIFY(editor.boxes[2]->hasFocus());
         QCoreApplication::processEvents();
 
         QTest::mouseClick(editor.buttons[2], Qt::LeftButton);
-        QCOMPARE(plainTexts(), QStringList{kWritten});
-        QCOMPARE(int(quint8(save.onDisk()[MechaBase(0) + 20])), 0);
+        QCOMPARE(PlainTexts(), QStringList{kWritten});
+        QCOMPARE(int(quint8(save.OnDisk()[MechaBase(0) + 20])), 0);
     }
 
 private:
@@ -754,7 +754,7 @@ private:
     Loaded loaded(bool mecha, const QByteArray &image = ValidImage())
     {
         save_ = std::make_unique<SaveFixture>(image);
-        window(mecha).load(save_->path);
+        window(mecha).Load(save_->path);
         return {*save_, *editor_};
     }
 

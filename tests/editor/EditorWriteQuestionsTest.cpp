@@ -17,13 +17,13 @@ const QString kWritten = QStringLiteral("データを書き換えました。");
 const QString kCaption = QStringLiteral("KORVANE ～since 2047～");
 const QString kChanged =
     QStringLiteral("ファイル %1 は読み込んだ後に変更されています。上書きしますか？");
-const QString kNoBackup = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
+const QString kNoBackUp = QStringLiteral("バックアップを作成できませんでした。それでも書き込みますか？");
 const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
 const QString kWrittenWithoutBackUp =
     QStringLiteral("データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）");
 constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
 
-QList<ShownMessage> shown()
+QList<ShownMessage> Shown()
 {
     return MessageHook::Shown();
 }
@@ -46,17 +46,17 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[0]->setText(QStringLiteral("12"));
-        editor.write();
-        const QByteArray first = save.onDisk();
+        editor.Write();
+        const QByteArray first = save.OnDisk();
         editor.boxes[0]->setText(QStringLiteral("13"));
-        editor.write();
-        QCOMPARE(shown().size(), 2);
-        for (const ShownMessage &message : shown())
+        editor.Write();
+        QCOMPARE(Shown().size(), 2);
+        for (const ShownMessage &message : Shown())
             QCOMPARE(message.text, kWritten);
         QCOMPARE(HistoryOf(save.path), (QList<QByteArray>{save.original, first}));
-        QCOMPARE(ReadWholeFile(save.backup()), first);
+        QCOMPARE(ReadWholeFile(save.BackUp()), first);
     }
 
     void changedOnDiskAsks_data()
@@ -77,7 +77,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[0]->setText(QStringLiteral("42"));
 
         QByteArray games = save.original;
@@ -93,42 +93,42 @@ private slots:
             QVERIFY(QFile::remove(save.path));
         }
         MessageHook::QueueAnswer(yes ? IDYES : IDNO);
-        editor.write();
+        editor.Write();
 
-        QVERIFY(shown().size() >= 1);
-        QCOMPARE(shown()[0].kind, ShownMessage::Box);
-        QCOMPARE(shown()[0].text, kChanged.arg(save.path));
-        QCOMPARE(shown()[0].caption, kCaption);
-        QCOMPARE(shown()[0].flags, kFlags);
+        QVERIFY(Shown().size() >= 1);
+        QCOMPARE(Shown()[0].kind, ShownMessage::Box);
+        QCOMPARE(Shown()[0].text, kChanged.arg(save.path));
+        QCOMPARE(Shown()[0].caption, kCaption);
+        QCOMPARE(Shown()[0].flags, kFlags);
         if (!yes) {
             // Nothing written or backed up; the window keeps its values.
-            QCOMPARE(shown().size(), 1);
+            QCOMPARE(Shown().size(), 1);
             QCOMPARE(ReadWholeFile(save.path), game == Game::Deleted ? QByteArray() : games);
-            QVERIFY(!QFileInfo::exists(save.backup()));
+            QVERIFY(!QFileInfo::exists(save.BackUp()));
             QCOMPARE(HistoryOf(save.path), QList<QByteArray>());
             QCOMPARE(editor.boxes[0]->text(), QStringLiteral("42"));
             return;
         }
         // No backup question, not even for a file that is gone.
-        QCOMPARE(shown().size(), 2);
-        QCOMPARE(shown()[1].kind, ShownMessage::Plain);
-        QCOMPARE(shown()[1].text, kWritten);
+        QCOMPARE(Shown().size(), 2);
+        QCOMPARE(Shown()[1].kind, ShownMessage::Plain);
+        QCOMPARE(Shown()[1].text, kWritten);
         QByteArray expected = save.original;
         PutByte(expected, CharacterBase(0), 42);
-        QCOMPARE(save.onDisk(), expected);
+        QCOMPARE(save.OnDisk(), expected);
         if (game != Game::Deleted) {
             // The game's version is kept, in the .BAK and the history.
-            QCOMPARE(ReadWholeFile(save.backup()), games);
+            QCOMPARE(ReadWholeFile(save.BackUp()), games);
             QCOMPARE(HistoryOf(save.path), QList<QByteArray>{games});
         } else {
-            QVERIFY(!QFileInfo::exists(save.backup()));
+            QVERIFY(!QFileInfo::exists(save.BackUp()));
         }
 
         // Written, the file is this window's again: no question next time.
         MessageHook::Clear();
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kWritten);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kWritten);
     }
 
     void aTouchAsksNothing()
@@ -136,52 +136,52 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(true);
-        editor.load(save.path);
+        editor.Load(save.path);
         QFile file(save.path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1),
                                  QFileDevice::FileModificationTime));
         file.close();
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kWritten);
-        QCOMPARE(save.onDisk(), save.original);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kWritten);
+        QCOMPARE(save.OnDisk(), save.original);
     }
 
-    void noBackupAndNoHistoryAsks_data()
+    void noBackUpAndNoHistoryAsks_data()
     {
         QTest::addColumn<bool>("yes");
         QTest::newRow("はい") << true;
         QTest::newRow("いいえ") << false;
     }
-    void noBackupAndNoHistoryAsks()
+    void noBackUpAndNoHistoryAsks()
     {
         QFETCH(bool, yes);
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         // The .BAK's place is a folder and the history's a file.
-        QVERIFY(QDir().mkdir(save.backup()));
+        QVERIFY(QDir().mkdir(save.BackUp()));
         const QString data = data_->filePath(QStringLiteral("taken"));
         QVERIFY(WriteWholeFile(data, "a file"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         EditorDriver editor(false);
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
         MessageHook::QueueAnswer(yes ? IDYES : IDNO);
-        editor.write();
-        QVERIFY(shown().size() >= 1);
-        QCOMPARE(shown()[0].text, kNoBackup);
-        QCOMPARE(shown()[0].caption, kCaption);
-        QCOMPARE(shown()[0].flags, kFlags);
+        editor.Write();
+        QVERIFY(Shown().size() >= 1);
+        QCOMPARE(Shown()[0].text, kNoBackUp);
+        QCOMPARE(Shown()[0].caption, kCaption);
+        QCOMPARE(Shown()[0].flags, kFlags);
         if (yes) {
-            QCOMPARE(shown().size(), 2);
-            QCOMPARE(shown()[1].text, kWritten);
-            QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
+            QCOMPARE(Shown().size(), 2);
+            QCOMPARE(Shown()[1].text, kWritten);
+            QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{CharacterBase(0) + 1});
         } else {
-            QCOMPARE(shown().size(), 1);
-            QCOMPARE(save.onDisk(), save.original);
+            QCOMPARE(Shown().size(), 1);
+            QCOMPARE(save.OnDisk(), save.original);
         }
-        QVERIFY(QFileInfo(save.backup()).isDir());
+        QVERIFY(QFileInfo(save.BackUp()).isDir());
     }
 
     // The .BAK made but no earlier version kept (the history's place a file,
@@ -216,31 +216,31 @@ private slots:
         }
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
         EditorDriver editor(false);
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
         if (unsafe)
             MessageHook::QueueAnswer(IDOK);
         MessageHook::QueueAnswer(yes ? IDYES : IDNO);
-        editor.write();
+        editor.Write();
         int at = 0;
         if (unsafe) {
-            QVERIFY(shown().size() >= 1);
-            QVERIFY2(shown()[0].text.contains(QFileInfo(data).canonicalFilePath()),
-                     qPrintable(shown()[0].text));
+            QVERIFY(Shown().size() >= 1);
+            QVERIFY2(Shown()[0].text.contains(QFileInfo(data).canonicalFilePath()),
+                     qPrintable(Shown()[0].text));
             at = 1;
         }
-        QVERIFY(shown().size() >= at + 1);
-        QCOMPARE(shown()[at].text, kNoVersion);
-        QCOMPARE(shown()[at].caption, kCaption);
-        QCOMPARE(shown()[at].flags, kFlags);
-        QCOMPARE(ReadWholeFile(save.backup()), save.original);
+        QVERIFY(Shown().size() >= at + 1);
+        QCOMPARE(Shown()[at].text, kNoVersion);
+        QCOMPARE(Shown()[at].caption, kCaption);
+        QCOMPARE(Shown()[at].flags, kFlags);
+        QCOMPARE(ReadWholeFile(save.BackUp()), save.original);
         if (yes) {
-            QCOMPARE(shown().size(), at + 2);
-            QCOMPARE(shown()[at + 1].text, kWritten);
-            QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
+            QCOMPARE(Shown().size(), at + 2);
+            QCOMPARE(Shown()[at + 1].text, kWritten);
+            QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{CharacterBase(0) + 1});
         } else {
-            QCOMPARE(shown().size(), at + 1);
-            QCOMPARE(save.onDisk(), save.original);
+            QCOMPARE(Shown().size(), at + 1);
+            QCOMPARE(save.OnDisk(), save.original);
         }
     }
 
@@ -249,15 +249,15 @@ private slots:
     {
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
-        QVERIFY(QDir().mkdir(save.backup()));
+        QVERIFY(QDir().mkdir(save.BackUp()));
         EditorDriver editor(false);
-        editor.load(save.path);
+        editor.Load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kWrittenWithoutBackUp);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kWrittenWithoutBackUp);
         QCOMPARE(HistoryOf(save.path), QList<QByteArray>{save.original});
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 1});
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{CharacterBase(0) + 1});
     }
 
     // A save picked through a link: the link stays, the file it led to at
@@ -272,15 +272,15 @@ private slots:
         const QString link = save.dir.filePath(QStringLiteral("save2.fts"));
         QVERIFY(QFile::link(save.path, link));
         EditorDriver editor(false);
-        editor.load(link);
+        editor.Load(link);
         editor.boxes[0]->setText(QStringLiteral("5"));
-        editor.write();
-        QCOMPARE(shown().size(), 1);
-        QCOMPARE(shown()[0].text, kWritten);
+        editor.Write();
+        QCOMPARE(Shown().size(), 1);
+        QCOMPARE(Shown()[0].text, kWritten);
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0)});
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{CharacterBase(0)});
         QCOMPARE(ReadWholeFile(save.dir.filePath(QStringLiteral("save2.BAK"))), save.original);
-        QVERIFY(!QFileInfo::exists(save.backup()));
+        QVERIFY(!QFileInfo::exists(save.BackUp()));
     }
 
 private:

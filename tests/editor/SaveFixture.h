@@ -76,13 +76,13 @@ public:
         path = ShownPath(dir.filePath(name));
         WriteWholeFile(path, bytes);
     }
-    QString backup() const
+    QString BackUp() const
     {
         QString stem = path;
         stem.chop(path.size() - path.lastIndexOf(QLatin1Char('.')));
         return stem + QStringLiteral(".BAK");
     }
-    QByteArray onDisk() const { return ReadWholeFile(path); }
+    QByteArray OnDisk() const { return ReadWholeFile(path); }
 
     QTemporaryDir dir;
     QString path;

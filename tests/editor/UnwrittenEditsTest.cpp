@@ -22,7 +22,7 @@ const QString kWritten = QStringLiteral("データを書き換えました。");
 enum class Way { Back, CloseBox, Load };
 enum class Answer { NoEdits, Yes, No };
 
-QList<ShownMessage> discardQuestions()
+QList<ShownMessage> DiscardQuestions()
 {
     QList<ShownMessage> questions;
     for (const ShownMessage &m : MessageHook::Shown()) {
@@ -32,18 +32,18 @@ QList<ShownMessage> discardQuestions()
     return questions;
 }
 
-QString hiveText()
+QString HiveText()
 {
     return StoredPlacements();
 }
 
-void removeHive()
+void RemoveHive()
 {
     ForgetPlacements();
 }
 
 // The window system's close box.
-void pressCloseBox(QWidget &form)
+void PressCloseBox(QWidget &form)
 {
     QVERIFY(form.windowHandle() != nullptr);
     form.windowHandle()->close();
@@ -66,21 +66,21 @@ enum Step {
     ClearedBeforeAStore,  // another value, then "クリアー"
 };
 
-void run(EditorDriver &editor, Step step, const QString &loaded)
+void Run(EditorDriver &editor, Step step, const QString &loaded)
 {
     const int box = editor.type != nullptr ? 1 : 0;
     switch (step) {
     case TabsOnly:
     case TabsOverUnlistedType:
         for (int tab : {3, 7, 31, 0})
-            editor.pick(tab);
+            editor.Pick(tab);
         break;
     case PickType:
     case PickTypeAndStore:
         editor.type->setCurrentIndex(editor.type->currentIndex() == 5 ? 6 : 5);
         if (step == PickTypeAndStore) {
-            editor.pick(1);
-            editor.pick(2);
+            editor.Pick(1);
+            editor.Pick(2);
         }
         break;
     case NoInteger: editor.boxes[box]->setText(QStringLiteral("abc")); break;
@@ -95,19 +95,19 @@ void run(EditorDriver &editor, Step step, const QString &loaded)
     case StoredThenTypedBack:
         editor.boxes[box]->setText(loaded == QStringLiteral("1") ? QStringLiteral("2")
                                                                  : QStringLiteral("1"));
-        editor.pick(1);
-        editor.pick(0);
+        editor.Pick(1);
+        editor.Pick(0);
         editor.boxes[box]->setText(loaded);
         break;
     case StoredElsewhere:
         editor.boxes[box]->setText(loaded == QStringLiteral("1") ? QStringLiteral("2")
                                                                  : QStringLiteral("1"));
-        editor.pick(9);
+        editor.Pick(9);
         break;
     case TooLargeForTheField: editor.boxes[box]->setText(QStringLiteral("70000")); break;
     case ClearedBeforeAStore:
         editor.boxes[box]->setText(QStringLiteral("1"));
-        editor.clear();
+        editor.Clear();
         break;
     }
 }
@@ -146,17 +146,17 @@ private slots:
         QFETCH(Way, way);
         QFETCH(Answer, answer);
         ScopedEditorHooks hooks;
-        removeHive();
+        RemoveHive();
         SaveFixture save(ValidImage());
         QByteArray other = ValidImage();
         PutByte(other, CharacterBase(0) + 1, 33);
         PutByte(other, MechaBase(0) + 22, 33);
         SaveFixture second(other, QStringLiteral("save2.fts"));
         EditorDriver editor(mecha);
-        EditorFrame &form = editor.form();
+        EditorFrame &form = editor.Form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        editor.load(save.path);
+        editor.Load(save.path);
         const int box = mecha ? 2 : 1; // Exp, mobility
         if (answer != Answer::NoEdits)
             editor.boxes[box]->setText(QStringLiteral("5"));
@@ -168,8 +168,8 @@ private slots:
 
         switch (way) {
         case Way::Back: editor.buttons[5]->click(); break;
-        case Way::CloseBox: pressCloseBox(form); break;
-        case Way::Load: editor.load(second.path); break;
+        case Way::CloseBox: PressCloseBox(form); break;
+        case Way::Load: editor.Load(second.path); break;
         }
 
         if (answer == Answer::NoEdits) {
@@ -194,10 +194,10 @@ private slots:
             QCOMPARE(form.isVisible(), !goesOn);
             // Closing stores the placement; a window that stays stores
             // nothing (the load kept only the save's folder there).
-            QCOMPARE(hiveText().contains(QStringLiteral("\"Top\"=dword:")), goesOn);
+            QCOMPARE(HiveText().contains(QStringLiteral("\"Top\"=dword:")), goesOn);
             QCOMPARE(editor.boxes[box]->text(), typed);
         }
-        QCOMPARE(save.onDisk(), save.original);
+        QCOMPARE(save.OnDisk(), save.original);
     }
 
     void declinedQuestionKeepsTheEditsForAWrite()
@@ -205,16 +205,16 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[2]->setText(QStringLiteral("44"));
         MessageHook::QueueAnswer(IDNO);
         editor.buttons[5]->click();
-        QVERIFY(editor.form().isVisible());
+        QVERIFY(editor.Form().isVisible());
         MessageHook::Clear();
-        editor.write();
+        editor.Write();
         QCOMPARE(MessageHook::Shown().value(0).text, kWritten);
-        QCOMPARE(Differences(save.original, save.onDisk()), QList<int>{CharacterBase(0) + 2});
-        QCOMPARE(int(quint8(save.onDisk()[CharacterBase(0) + 2])), 44);
+        QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{CharacterBase(0) + 2});
+        QCOMPARE(int(quint8(save.OnDisk()[CharacterBase(0) + 2])), 44);
     }
 
     void escapeClosesNothingAndAsksNothing()
@@ -222,12 +222,12 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         MessageHook::Clear();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&editor.form(), &escape);
-        QVERIFY(editor.form().isVisible());
+        QApplication::sendEvent(&editor.Form(), &escape);
+        QVERIFY(editor.Form().isVisible());
         QVERIFY(MessageHook::Shown().isEmpty());
     }
 
@@ -267,16 +267,16 @@ private slots:
         }
         SaveFixture save(image);
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         const QString loaded = editor.boxes[mecha ? 1 : 0]->text();
-        run(editor, Step(step), loaded);
-        QCOMPARE(editor.form().HasUnwrittenEdits(), edits);
+        Run(editor, Step(step), loaded);
+        QCOMPARE(editor.Form().HasUnwrittenEdits(), edits);
 
         MessageHook::Clear();
         MessageHook::QueueAnswer(IDNO);
         editor.buttons[5]->click();
-        QCOMPARE(discardQuestions().size(), edits ? 1 : 0);
-        QCOMPARE(editor.form().isVisible(), edits);
+        QCOMPARE(DiscardQuestions().size(), edits ? 1 : 0);
+        QCOMPARE(editor.Form().isVisible(), edits);
     }
 
     void noQuestionAfterASuccessfulWrite_data()
@@ -291,24 +291,24 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[1]->setText(QStringLiteral("7"));
-        editor.pick(4);
+        editor.Pick(4);
         editor.boxes[2]->setText(QStringLiteral("8"));
-        QVERIFY(editor.form().HasUnwrittenEdits());
-        editor.write();
+        QVERIFY(editor.Form().HasUnwrittenEdits());
+        editor.Write();
         QCOMPARE(MessageHook::Shown().last().text, kWritten);
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
         // An edit after the write is one again, and typed back it is none.
         editor.boxes[2]->setText(QStringLiteral("9"));
-        QVERIFY(editor.form().HasUnwrittenEdits());
+        QVERIFY(editor.Form().HasUnwrittenEdits());
         editor.boxes[2]->setText(QStringLiteral("8"));
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
 
         MessageHook::Clear();
         editor.buttons[5]->click();
         QVERIFY(MessageHook::Shown().isEmpty());
-        QVERIFY(!editor.form().isVisible());
+        QVERIFY(!editor.Form().isVisible());
     }
 
     void failedLoadLeavesNothingToAskAbout()
@@ -316,18 +316,18 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         MessageHook::QueueAnswer(IDYES);
-        editor.load(save.dir.filePath(QStringLiteral("missing.fts")));
-        QCOMPARE(discardQuestions().size(), 1);
+        editor.Load(save.dir.filePath(QStringLiteral("missing.fts")));
+        QCOMPARE(DiscardQuestions().size(), 1);
         // Nothing of the window can be written any more, so nothing is lost.
-        QVERIFY(!editor.form().HasUnwrittenEdits());
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
         QVERIFY(!editor.tabs->TabMarked(0));
         MessageHook::Clear();
         editor.buttons[5]->click();
-        QVERIFY(discardQuestions().isEmpty());
-        QVERIFY(!editor.form().isVisible());
+        QVERIFY(DiscardQuestions().isEmpty());
+        QVERIFY(!editor.Form().isVisible());
     }
 
     void changedBoxAndItsTabAreMarked_data()
@@ -350,8 +350,8 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        editor.showAndLoad(save.path);
-        editor.pick(6);
+        editor.ShowAndLoad(save.path);
+        editor.Pick(6);
         const auto control = [&](int i) -> QWidget * {
             return editor.boxes[i] != nullptr ? static_cast<QWidget *>(editor.boxes[i]) : editor.type;
         };
@@ -364,7 +364,7 @@ private slots:
         const QColor plain = fill(field);
         QVERIFY(plain != EditorFrame::ChangedColor());
         QCOMPARE(editor.tabs->MarkColor(), EditorFrame::ChangedColor());
-        QVERIFY(editor.markedTabs().isEmpty());
+        QVERIFY(editor.MarkedTabs().isEmpty());
 
         if (editor.boxes[field] != nullptr)
             editor.boxes[field]->setText(QStringLiteral("3"));
@@ -372,19 +372,19 @@ private slots:
             editor.type->setCurrentIndex(editor.type->currentIndex() == 3 ? 4 : 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(coloured(i), i == field);
-        QCOMPARE(editor.markedTabs(), QList<int>{6});
+        QCOMPARE(editor.MarkedTabs(), QList<int>{6});
         QVERIFY(!control(field)->accessibleDescription().isEmpty());
 
         if (clearInsteadOfWrite)
-            editor.clear();
+            editor.Clear();
         else
-            editor.write();
+            editor.Write();
         for (int i = 0; i < 3; ++i)
             QVERIFY(!coloured(i));
         QCOMPARE(fill(field), plain);
-        QVERIFY(editor.markedTabs().isEmpty());
+        QVERIFY(editor.MarkedTabs().isEmpty());
         QVERIFY(control(field)->accessibleDescription().isEmpty());
-        QCOMPARE(save.onDisk() == save.original, clearInsteadOfWrite);
+        QCOMPARE(save.OnDisk() == save.original, clearInsteadOfWrite);
     }
 
     void storedChangeKeepsItsTabMarkedUntilTheWrite()
@@ -392,28 +392,28 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(true);
-        editor.showAndLoad(save.path);
-        editor.pick(2);
+        editor.ShowAndLoad(save.path);
+        editor.Pick(2);
         editor.boxes[1]->setText(QStringLiteral("321"));
-        editor.pick(8);
+        editor.Pick(8);
         editor.boxes[2]->setText(QStringLiteral("9"));
         QVERIFY(editor.tabs->TabMarked(2));
         QVERIFY(editor.tabs->TabMarked(8));
         QVERIFY(editor.boxes[2]->palette().color(QPalette::Base) == EditorFrame::ChangedColor());
 
         // Clear drops what was typed in the shown slot; the stored slot stays marked.
-        editor.clear();
+        editor.Clear();
         QVERIFY(editor.tabs->TabMarked(2));
         QVERIFY(!editor.tabs->TabMarked(8));
-        editor.pick(2);
+        editor.Pick(2);
         QVERIFY(editor.boxes[1]->palette().color(QPalette::Base) == EditorFrame::ChangedColor());
         QCOMPARE(editor.boxes[1]->text(), QStringLiteral("321"));
 
-        editor.write();
+        editor.Write();
         QVERIFY(!editor.tabs->TabMarked(2));
         QVERIFY(editor.boxes[1]->palette().color(QPalette::Base) != EditorFrame::ChangedColor());
-        QCOMPARE(int(quint8(save.onDisk()[MechaBase(2) + 20]))
-                     | int(quint8(save.onDisk()[MechaBase(2) + 21])) << 8,
+        QCOMPARE(int(quint8(save.OnDisk()[MechaBase(2) + 20]))
+                     | int(quint8(save.OnDisk()[MechaBase(2) + 21])) << 8,
                  321);
     }
 
@@ -423,7 +423,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
         const QColor text = editor.boxes[0]->palette().color(QPalette::Text);
         const QColor fill = EditorFrame::ChangedColor();
@@ -446,14 +446,14 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage(900));
         EditorDriver editor(false);
-        editor.showAndLoad(save.path);
+        editor.ShowAndLoad(save.path);
         for (int tab : {31, 0})
-            editor.pick(tab);
-        QVERIFY(editor.form().saveImage->GetSize() > 900);
-        QVERIFY(!editor.form().HasUnwrittenEdits());
-        editor.pick(31);
+            editor.Pick(tab);
+        QVERIFY(editor.Form().Image().GetSize() > 900);
+        QVERIFY(!editor.Form().HasUnwrittenEdits());
+        editor.Pick(31);
         editor.boxes[0]->setText(QStringLiteral("4"));
-        QVERIFY(editor.form().HasUnwrittenEdits());
+        QVERIFY(editor.Form().HasUnwrittenEdits());
         QVERIFY(editor.tabs->TabMarked(31));
     }
 };

@@ -1,7 +1,7 @@
 // Fault injection: forked children, limits, users and small file systems.
 #include "FaultSupport.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveImage.h"
 
@@ -242,14 +242,14 @@ QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray
     return problems;
 }
 
-WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &path)
+WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path)
 {
     WriteOutcome outcome;
     image.SetFileName(path);
     SaveGuard guard;
     SaveGuard::Answers yes;
     yes.overwriteChanged = [](const QString &) { return true; };
-    yes.writeWithoutBackup = [] { return true; };
+    yes.writeWithoutBackUp = [] { return true; };
     yes.writeWithoutVersion = [] { return true; };
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();
@@ -299,7 +299,7 @@ bool KilledWriter::WaitFor(int writes, int timeoutMs)
         if (left <= 0)
             return false;
         struct pollfd p = {out_, POLLIN, 0};
-        if (::poll(&p, 1, int(left)) > 0 && !Drain())
+        if (::poll(&p, 1, int(left)) > 0 && !drain())
             return writes_ >= writes;
     }
     return true;
@@ -313,7 +313,7 @@ void KilledWriter::Kill()
     while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    while (Drain()) {
+    while (drain()) {
     }
 }
 
@@ -322,7 +322,7 @@ bool KilledWriter::KilledBySignal() const
     return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
 }
 
-bool KilledWriter::Drain()
+bool KilledWriter::drain()
 {
     char buffer[512];
     const ssize_t got = ::read(out_, buffer, sizeof buffer);

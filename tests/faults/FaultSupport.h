@@ -15,7 +15,7 @@
 #include <sys/types.h>
 
 class SaveImage;
-class BackupCopier;
+class BackUpCopier;
 
 // Whether a fault test that cannot run must fail rather than be skipped: in
 // CI (CI=true) and as root, where every user, mount and kill it needs is at
@@ -115,7 +115,7 @@ struct WriteOutcome {
     bool kept = false;
     bool saved = false;
 };
-WriteOutcome EditorWrite(SaveImage &image, BackupCopier &copier, const QString &path);
+WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path);
 
 // In a forked child: points the history at folder (XDG_DATA_HOME).
 void UseDataFolder(const QString &folder);
@@ -139,7 +139,7 @@ public:
 
 private:
     // Reads what is there; false at the end of the output.
-    bool Drain();
+    bool drain();
 
     pid_t pid_ = -1;
     int out_ = -1;

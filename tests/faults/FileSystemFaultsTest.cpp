@@ -8,7 +8,7 @@
 #include "FaultSupport.h"
 
 #include "platform/FileIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
@@ -159,12 +159,12 @@ private slots:
             if (!DropTo(*user))
                 return 90;
             UseDataFolder(data);
-            SaveImage dump;
-            BackupCopier copier;
-            dump.SetFileName(source);
-            if (!dump.Load())
+            SaveImage saveImage;
+            BackUpCopier copier;
+            saveImage.SetFileName(source);
+            if (!saveImage.Load())
                 return 91;
-            const WriteOutcome outcome = EditorWrite(dump, copier, save);
+            const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
             QStringList problems;
             const QList<SaveVersion> versions = SaveHistory(save).Versions();
             if (!outcome.kept || versions.isEmpty())
@@ -175,14 +175,14 @@ private slots:
             const QByteArray now = ReadWholeFile(save);
             if (expect == Expect::Written) {
                 if (!outcome.saved || now != image)
-                    problems << QStringLiteral("not written: %1").arg(dump.ErrMsg());
+                    problems << QStringLiteral("not written: %1").arg(saveImage.ErrMsg());
             } else {
                 const QString text =
                     expect == Expect::NoRoom ? kNoRoom.arg(save) : kCannotPromise.arg(save, kept);
                 if (outcome.saved)
                     problems << QStringLiteral("written where it must be refused");
-                if (dump.ErrMsg() != text)
-                    problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+                if (saveImage.ErrMsg() != text)
+                    problems << QStringLiteral("ErrMsg '%1'").arg(saveImage.ErrMsg());
                 if (now != oldSave)
                     problems << QStringLiteral("the save is not its old content whole");
             }

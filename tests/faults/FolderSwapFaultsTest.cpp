@@ -9,7 +9,7 @@
 #include "FaultSupport.h"
 
 #include "platform/FileIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
@@ -115,12 +115,12 @@ private slots:
                 if (!DropTo(*a))
                     return 90;
                 UseDataFolder(data);
-                SaveImage dump;
-                BackupCopier copier;
-                dump.SetFileName(source);
-                if (!dump.Load())
+                SaveImage saveImage;
+                BackUpCopier copier;
+                saveImage.SetFileName(source);
+                if (!saveImage.Load())
                     return 91;
-                const WriteOutcome outcome = EditorWrite(dump, copier, save);
+                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
                 Report(outcome.backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
                 return 0;
             });
@@ -216,12 +216,12 @@ private slots:
                 if (!DropTo(*a))
                     return 90;
                 UseDataFolder(data);
-                SaveImage dump;
-                BackupCopier copier;
-                dump.SetFileName(source);
-                if (!dump.Load())
+                SaveImage saveImage;
+                BackUpCopier copier;
+                saveImage.SetFileName(source);
+                if (!saveImage.Load())
                     return 91;
-                const WriteOutcome outcome = EditorWrite(dump, copier, save);
+                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
                 Report(outcome.kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
                 return outcome.saved ? 0 : 92;
             });

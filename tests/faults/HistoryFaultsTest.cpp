@@ -9,7 +9,7 @@
 #include "ScriptedAnswers.h"
 
 #include "platform/FileIdentity.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -110,8 +110,8 @@ private slots:
     void aFailedRestoreKeepsTheVersionItRestores()
     {
         QFETCH(bool, fullDisk);
-        const QString game = At("game");
-        const QString data = At("data");
+        const QString game = pathOf("game");
+        const QString data = pathOf("data");
         const QString save = game + QStringLiteral("/save1.fts");
         const QByteArray current = Pattern(28672, 900);
         QVERIFY(QDir().mkpath(game));
@@ -151,7 +151,7 @@ private slots:
             guard.Remember(image);
             image.SetBytes(history.Read(name).value_or(QByteArray()));
             guard.SetRestoredVersion(name);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 kept %2").arg(int(outcome)).arg(guard.KeptInHistory()));
@@ -194,8 +194,8 @@ private slots:
     void aFullHistoryDiskIsAsked()
     {
         QFETCH(qint64, bytes);
-        const QString game = At("game");
-        const QString data = At("data");
+        const QString game = pathOf("game");
+        const QString data = pathOf("data");
         const QString save = game + QStringLiteral("/save1.fts");
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
@@ -223,7 +223,7 @@ private slots:
                 SaveGuard guard;
                 guard.Remember(image);
                 image.SetBytes(states.at(i));
-                BackupCopier copier;
+                BackUpCopier copier;
                 Answers answers;
                 const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
                 // Asked exactly when no version could be kept, and then no
@@ -271,8 +271,8 @@ private slots:
     // both faults, not only the folder's "Permission denied".
     void aReadOnlyFolderWithAFullHistoryDiskNamesBoth()
     {
-        const QString game = At("game");
-        const QString data = At("data");
+        const QString game = pathOf("game");
+        const QString data = pathOf("data");
         const QString save = game + QStringLiteral("/save1.fts");
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
@@ -299,7 +299,7 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.SetBytes(Pattern(28672, 32));
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             answers.withoutVersion = true;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
@@ -331,18 +331,18 @@ private slots:
     // states are filed under it, never under a/save1.fts.
     void aSaveThroughALinkKeepsItsOwnHistory()
     {
-        const QString data = At("data");
+        const QString data = pathOf("data");
         for (const char *folder : {"a", "x/y", "data"})
-            QVERIFY(QDir().mkpath(At(folder)));
-        QVERIFY(QFile::link(At("x/y"), At("a/lnk")));
+            QVERIFY(QDir().mkpath(pathOf(folder)));
+        QVERIFY(QFile::link(pathOf("x/y"), pathOf("a/lnk")));
         const QByteArray mine = Pattern(28672, 1);
         const QByteArray other = Pattern(28672, 2);
-        QVERIFY(WriteWholeFile(At("a/save1.fts"), other));
-        QVERIFY(WriteWholeFile(At("x/save1.fts"), mine));
+        QVERIFY(WriteWholeFile(pathOf("a/save1.fts"), other));
+        QVERIFY(WriteWholeFile(pathOf("x/save1.fts"), mine));
         for (const char *path : {"a", "x", "x/y", "a/save1.fts", "x/save1.fts", "data"})
-            QVERIFY(Chown(At(path), users_->a));
+            QVERIFY(Chown(pathOf(path), users_->a));
         QVERIFY(Chmod(data, 0700));
-        const QString through = At("a/lnk/../save1.fts");
+        const QString through = pathOf("a/lnk/../save1.fts");
         const ChildOutcome child = RunForked([&] {
             if (!DropTo(users_->a))
                 return 90;
@@ -354,12 +354,12 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x55, 9);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             if (guard.Write(image, copier, answers.Make()) != SaveGuard::Outcome::Written)
                 return 92;
             // What a restore of a/save1.fts would find.
-            if (!SaveHistory(At("a/save1.fts")).Versions().isEmpty())
+            if (!SaveHistory(pathOf("a/save1.fts")).Versions().isEmpty())
                 return 93;
             if (SaveHistory(through).Versions().size() != 1)
                 return 94;
@@ -367,9 +367,9 @@ private slots:
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
         UseDataFolder(data);
-        QCOMPARE(HistoryOnDisk(At("x/save1.fts")), QList<QByteArray>{mine});
-        QVERIFY(HistoryOnDisk(At("a/save1.fts")).isEmpty());
-        QCOMPARE(ReadWholeFile(At("a/save1.fts")), other);
+        QCOMPARE(HistoryOnDisk(pathOf("x/save1.fts")), QList<QByteArray>{mine});
+        QVERIFY(HistoryOnDisk(pathOf("a/save1.fts")).isEmpty());
+        QCOMPARE(ReadWholeFile(pathOf("a/save1.fts")), other);
     }
 
     // XDG_DATA_HOME where another user can change what is under it: that
@@ -386,9 +386,9 @@ private slots:
     void aHistoryPlaceOthersCanChangeIsNotUsed()
     {
         QFETCH(QString, setUp);
-        const QString above = At("shared");
+        const QString above = pathOf("shared");
         const QString data = above + QStringLiteral("/data");
-        const QString game = At("game");
+        const QString game = pathOf("game");
         const QString save = game + QStringLiteral("/save1.fts");
         const QByteArray mine = Pattern(28672, 7);
         const QByteArray planted = Pattern(28672, 8);
@@ -448,7 +448,7 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x66, 3);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 asked %2 bak %3 kept %4")
@@ -485,8 +485,8 @@ private slots:
     // made; the other user's file stays exactly hers.
     void anotherUsersBackUpInAStickyFolder()
     {
-        const QString shared = At("shared");
-        const QString data = At("data");
+        const QString shared = pathOf("shared");
+        const QString data = pathOf("data");
         const QString save = shared + QStringLiteral("/save1.fts");
         const QString backUp = shared + QStringLiteral("/save1.BAK");
         const QByteArray mine = Pattern(28672, 11);
@@ -514,14 +514,14 @@ private slots:
             SaveGuard guard;
             guard.Remember(image);
             image.WriteByte(0x77, 5);
-            BackupCopier copier;
+            BackUpCopier copier;
             Answers answers;
             const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
             Report(QStringLiteral("outcome %1 bak %2 kept %3 asked %4")
                        .arg(int(outcome))
                        .arg(guard.BackedUp())
                        .arg(guard.KeptInHistory())
-                       .arg(answers.backupAsked + answers.versionAsked + answers.changedAsked.size()));
+                       .arg(answers.backUpAsked + answers.versionAsked + answers.changedAsked.size()));
             return 0;
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
@@ -539,8 +539,8 @@ private slots:
     }
 
 private:
-    QString At(const QString &name) const { return root_->filePath(name); }
-    QString At(const char *name) const { return At(QString::fromUtf8(name)); }
+    QString pathOf(const QString &name) const { return root_->filePath(name); }
+    QString pathOf(const char *name) const { return pathOf(QString::fromUtf8(name)); }
     std::optional<Users> users_;
     std::unique_ptr<QTemporaryDir> root_;
 };

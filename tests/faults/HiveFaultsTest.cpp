@@ -162,7 +162,7 @@ QByteArray FullHive(const QMap<QString, QRect> &others, bool unit1Key, qint64 ro
         head += "[" + (kKeyRoot + kKeys[QStringLiteral("Form1")]).toUtf8() + "]\n\n";
     head += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Blob\"=\"";
     const QByteArray tail = "\"\n\n";
-    return head + QByteArray(RegistryHive::MaxFileSize - room - head.size() - tail.size(), 'x') + tail;
+    return head + QByteArray(RegistryHive::kMaxFileSize - room - head.size() - tail.size(), 'x') + tail;
 }
 
 // The folders of one child: a configuration folder and a runtime folder.
@@ -209,7 +209,7 @@ private slots:
             << Setting::Writable << Hive("\"Top\"=dword:" + QByteArray(1024 * 1024, '1')) << true
             << designed;
         QTest::newRow("over the hive size limit")
-            << Setting::Writable << QByteArray(RegistryHive::MaxFileSize + 1, 'x') << true << designed;
+            << Setting::Writable << QByteArray(RegistryHive::kMaxFileSize + 1, 'x') << true << designed;
         QTest::newRow("Top of 2^32")
             << Setting::Writable << Hive(Placement("100000000", "00000014", "0000012c", "00000190"))
             << true << designed;
@@ -345,7 +345,7 @@ private slots:
                                           {QStringLiteral("Form3"), QRect(40, 30, 329, 500)},
                                           {QStringLiteral("frmAboutMan"), QRect(60, 50, 348, 306)}};
         const QByteArray hive = FullHive(others, unit1Key, room);
-        QCOMPARE(hive.size(), RegistryHive::MaxFileSize - room);
+        QCOMPARE(hive.size(), RegistryHive::kMaxFileSize - room);
         ChildFolders folders;
         QVERIFY(WriteWholeFile(folders.hivePath, hive));
 

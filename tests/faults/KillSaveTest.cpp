@@ -4,7 +4,7 @@
 // first, and is killed with SIGKILL many times.
 #include "FaultSupport.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveImage.h"
 
 #include <QDir>
@@ -68,7 +68,7 @@ private slots:
 
         // A child writes the images in turn, as "ファイル書き込み" does
         // (backup, then save). The copier is the child's own copy after the fork.
-        BackupCopier copier;
+        BackUpCopier copier;
         KillRoundsOfWrites kills([] { return true; },
                                  [&](int image) {
                                      copier.SetOrgFileName(save);

@@ -4,7 +4,7 @@
 // backup holds the save file as it was).
 #include "FaultSupport.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveImage.h"
 
 #include <QDir>
@@ -146,7 +146,7 @@ private slots:
         Fixture f;
         const ChildOutcome child = RunForked([&] {
             SaveImage image;
-            BackupCopier copier;
+            BackUpCopier copier;
             image.SetFileName(f.source);
             if (!image.Load())
                 return ReportProblems({QStringLiteral("the image did not load")});
@@ -210,7 +210,7 @@ private slots:
                 FillInodes(fill);
             const QStringList ignore{QStringLiteral("fill")};
             SaveImage image;
-            BackupCopier copier;
+            BackUpCopier copier;
             image.SetFileName(f.source);
             if (!image.Load())
                 return ReportProblems({QStringLiteral("the image did not load")});

@@ -10,7 +10,7 @@
 #include "ScriptedAnswers.h"
 
 #include "platform/SystemError.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveGuard.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -63,7 +63,7 @@ struct Answers : ScriptedAnswers {
     Answers()
     {
         overwrite = true;
-        withoutBackup = true;
+        withoutBackUp = true;
     }
 };
 
@@ -194,7 +194,7 @@ private slots:
         const auto setUp = [&] { return !refusesNewFiles || DropToNobody(); };
 
         KillRoundsOfWrites kills(setUp, [&](int image) {
-            BackupCopier copier;
+            BackUpCopier copier;
             SaveGuard guard;
             Answers yes;
             return guard.Write(loaded[image], copier, yes.Make()) == SaveGuard::Outcome::Written;
@@ -266,7 +266,7 @@ private slots:
         QTest::addColumn<qint64>("amount"); // the size limit, or the bytes left free
         QTest::addColumn<bool>("historyKept");
         QTest::addColumn<bool>("backedUp");
-        QTest::addColumn<int>("backupAsked");
+        QTest::addColumn<int>("backUpAsked");
         QTest::addColumn<int>("outcome");
         constexpr qint64 kOld = 700 * 1024 + 5;
         const int failed = int(SaveGuard::Outcome::Failed);
@@ -294,7 +294,7 @@ private slots:
         QFETCH(qint64, amount);
         QFETCH(bool, historyKept);
         QFETCH(bool, backedUp);
-        QFETCH(int, backupAsked);
+        QFETCH(int, backUpAsked);
         QFETCH(int, outcome);
         QTemporaryDir root;
         QVERIFY(Chmod(root.path(), 0755));
@@ -330,21 +330,21 @@ private slots:
                 if (!FillUpTo(full + QStringLiteral("/fill/filler"), amount))
                     return 91;
             }
-            SaveImage dump;
-            BackupCopier copier;
-            dump.SetFileName(source);
-            if (!dump.Load())
+            SaveImage saveImage;
+            BackUpCopier copier;
+            saveImage.SetFileName(source);
+            if (!saveImage.Load())
                 return 92;
             if (!DropToNobody())
                 return 93;
             UseDataFolder(data);
             if (fault == Fault::SizeLimit)
                 LimitFileSize(amount);
-            dump.SetFileName(save);
+            saveImage.SetFileName(save);
             SaveGuard guard;
             Answers answers;
-            answers.withoutBackup = false;
-            const SaveGuard::Outcome got = guard.Write(dump, copier, answers.Make());
+            answers.withoutBackUp = false;
+            const SaveGuard::Outcome got = guard.Write(saveImage, copier, answers.Make());
             LiftFileSizeLimit();
             if (int(got) != outcome)
                 problems << QStringLiteral("outcome %1").arg(int(got));
@@ -367,15 +367,15 @@ private slots:
                     ? kWrittenBack.arg(save, versions.isEmpty() ? QString() : versions.last().path)
                 : neither ? kFolderAndHistory.arg(game, SaveHistory(save).Folder(), reason, save)
                           : kWriteFailed;
-            if (got == SaveGuard::Outcome::Failed && dump.ErrMsg() != text)
-                problems << QStringLiteral("ErrMsg '%1'").arg(dump.ErrMsg());
+            if (got == SaveGuard::Outcome::Failed && saveImage.ErrMsg() != text)
+                problems << QStringLiteral("ErrMsg '%1'").arg(saveImage.ErrMsg());
             if (noRoom && ReadWholeFile(save) != oldSave)
                 problems << QStringLiteral("a full disk under a write in place touched the save");
             if (answers.versionAsked != (backedUp && !historyKept ? 1 : 0))
                 problems << QStringLiteral("asked %1 times about the version").arg(answers.versionAsked);
-            if (answers.backupAsked != backupAsked || !answers.changedAsked.isEmpty())
+            if (answers.backUpAsked != backUpAsked || !answers.changedAsked.isEmpty())
                 problems << QStringLiteral("asked %1 and %2 times")
-                                .arg(answers.backupAsked)
+                                .arg(answers.backUpAsked)
                                 .arg(answers.changedAsked.size());
             if (guard.KeptInHistory() != historyKept)
                 problems << QStringLiteral("history copy %1").arg(guard.KeptInHistory());
@@ -466,8 +466,8 @@ private slots:
             QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));
         }
 
-        SaveImage dump;
-        BackupCopier copier;
+        SaveImage saveImage;
+        BackUpCopier copier;
         SaveGuard guard;
         Answers answers;
         answers.overwrite = overwrite;
@@ -476,24 +476,24 @@ private slots:
         enum Bits { AskedOnce = 4, WriteText = 8, BackedUpBit = 16, OtherQuestion = 32 };
         const auto result = [&] {
             return int(got) | (answers.changedAsked.size() == 1 ? AskedOnce : 0)
-                   | (dump.ErrMsg() == kWriteFailed ? WriteText : 0)
+                   | (saveImage.ErrMsg() == kWriteFailed ? WriteText : 0)
                    | (guard.BackedUp() ? BackedUpBit : 0)
-                   | (answers.changedAsked.size() > 1 || answers.backupAsked > 0 ? OtherQuestion : 0);
+                   | (answers.changedAsked.size() > 1 || answers.backUpAsked > 0 ? OtherQuestion : 0);
         };
         TwoStepChild user(
             [&] {
                 if (!DropTo(*a))
                     return false;
                 UseDataFolder(data);
-                dump.SetFileName(save);
-                if (!dump.Load())
+                saveImage.SetFileName(save);
+                if (!saveImage.Load())
                     return false;
-                guard.Remember(dump);
-                dump.WriteByte(0x77, 5);
+                guard.Remember(saveImage);
+                saveImage.WriteByte(0x77, 5);
                 return true;
             },
             [&] {
-                got = guard.Write(dump, copier, answers.Make());
+                got = guard.Write(saveImage, copier, answers.Make());
                 return result();
             });
         QVERIFY(user.FirstDone());
@@ -588,23 +588,23 @@ private slots:
             if (!DropToNobody())
                 return 90;
             UseDataFolder(data);
-            SaveImage dump;
-            BackupCopier copier;
+            SaveImage saveImage;
+            BackUpCopier copier;
             SaveGuard guard;
-            dump.SetFileName(save);
-            if (!dump.Load())
+            saveImage.SetFileName(save);
+            if (!saveImage.Load())
                 return 91;
-            guard.Remember(dump);
-            dump.WriteByte(1, 1);
+            guard.Remember(saveImage);
+            saveImage.WriteByte(1, 1);
             Answers answers;
             int problems = 0;
-            if (guard.Write(dump, copier, answers.Make()) != SaveGuard::Outcome::Failed)
+            if (guard.Write(saveImage, copier, answers.Make()) != SaveGuard::Outcome::Failed)
                 ++problems;
-            if (dump.ErrMsg() != kCreateFailed.arg(save)) {
-                Report(dump.ErrMsg());
+            if (saveImage.ErrMsg() != kCreateFailed.arg(save)) {
+                Report(saveImage.ErrMsg());
                 ++problems;
             }
-            if (answers.changedAsked.size() + answers.backupAsked != 0)
+            if (answers.changedAsked.size() + answers.backUpAsked != 0)
                 ++problems;
             return problems;
         });

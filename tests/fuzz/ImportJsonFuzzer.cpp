@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!request.error.isEmpty())
         return 0;
 
-    FUZZ_CHECK(json.size() <= SlotJson::MaximumSize, "a document of %lld bytes was accepted",
+    FUZZ_CHECK(json.size() <= SlotJson::kMaximumSize, "a document of %lld bytes was accepted",
                static_cast<long long>(json.size()));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const qint32 value = StrToInt(text);
         FUZZ_CHECK(expected && value == *expected, "StrToInt(\"%s\") gave %d",
                    Printable(text).constData(), value);
-    } catch (const EConvertError &error) {
+    } catch (const ConversionError &error) {
         const QString message =
             QStringLiteral("'") + ModelShown(ModelTrim(text)) + QStringLiteral("' は整数ではありません");
         FUZZ_CHECK(!expected, "StrToInt(\"%s\") raised for %d", Printable(text).constData(), *expected);

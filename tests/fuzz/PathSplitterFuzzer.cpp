@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "platform/PathSplitter.h"
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 
 namespace {
 bool IsSeparator(QChar c)
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(got.parts == want.parts, "\"%s\" reports parts %d, model %d", shown.constData(),
                got.parts, want.parts);
 
-    BackupCopier backUp;
+    BackUpCopier backUp;
     const QString name = backUp.MakeBackUpFileName(path);
     if (want.parts & WILDCARDS) {
         FUZZ_CHECK(name.isEmpty(), "wildcard path \"%s\" gave \"%s\"", shown.constData(),

@@ -85,17 +85,17 @@ QByteArray Bytes(const std::vector<std::uint8_t> &image)
     return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
 }
 
-void CompareWhole(SaveImage &dump, const Model &model, const std::vector<qint64> &written)
+void CompareWhole(SaveImage &saveImage, const Model &model, const std::vector<qint64> &written)
 {
-    FUZZ_CHECK(dump.GetSize() == qint32(model.image.size()), "size %d, model %zu", dump.GetSize(),
-               model.image.size());
-    const qint32 offset = dump.Offset();
-    dump.SetOffset(0);
+    FUZZ_CHECK(saveImage.GetSize() == qint32(model.image.size()), "size %d, model %zu",
+               saveImage.GetSize(), model.image.size());
+    const qint32 offset = saveImage.Offset();
+    saveImage.SetOffset(0);
     auto check = [&](qint64 p) {
         if (p < 0 || p >= qint64(model.image.size()))
             return;
-        FUZZ_CHECK(dump.ReadByte(qint32(p)) == model.image[std::size_t(p)],
-                   "byte at %lld is %u, model %u", p, dump.ReadByte(qint32(p)),
+        FUZZ_CHECK(saveImage.ReadByte(qint32(p)) == model.image[std::size_t(p)],
+                   "byte at %lld is %u, model %u", p, saveImage.ReadByte(qint32(p)),
                    model.image[std::size_t(p)]);
     };
     for (std::size_t p = 0; p < model.image.size() && p < kCompareHead; ++p)
@@ -103,14 +103,14 @@ void CompareWhole(SaveImage &dump, const Model &model, const std::vector<qint64>
     for (qint64 p : written)
         for (int i = -4; i < 8; ++i)
             check(p + i);
-    dump.SetOffset(offset);
+    saveImage.SetOffset(offset);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzInput in(data, size);
-    SaveImage dump;
+    SaveImage saveImage;
     Model model;
     std::vector<qint64> written;
     bool loaded = false;
@@ -121,44 +121,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int op = in.Byte() % 20;
         if (op == 0) {
             const qint32 offset = Position(in, model);
-            dump.SetOffset(offset);
+            saveImage.SetOffset(offset);
             model.offset = offset;
-            FUZZ_CHECK(dump.Offset() == offset, "Offset %d after setting %d", dump.Offset(), offset);
+            FUZZ_CHECK(saveImage.Offset() == offset, "Offset %d after setting %d", saveImage.Offset(),
+                       offset);
         } else if (op <= 8) {
             const qint32 position = Position(in, model);
             qint64 got = 0;
             qint64 want = 0;
             switch (op) {
             case 1:
-                got = dump.ReadInteger(position);
+                got = saveImage.ReadInteger(position);
                 want = qint32(model.Read(position, 4));
                 break;
             case 2:
-                got = dump.ReadLongInt(position);
+                got = saveImage.ReadLongInt(position);
                 want = qint32(model.Read(position, 4));
                 break;
             case 3:
-                got = dump.ReadSmallInt(position);
+                got = saveImage.ReadSmallInt(position);
                 want = qint16(model.Read(position, 2));
                 break;
             case 4:
-                got = dump.ReadShortInt(position);
+                got = saveImage.ReadShortInt(position);
                 want = qint8(model.Read(position, 1));
                 break;
             case 5:
-                got = dump.ReadCardinal(position);
+                got = saveImage.ReadCardinal(position);
                 want = model.Read(position, 4);
                 break;
             case 6:
-                got = dump.ReadLongWord(position);
+                got = saveImage.ReadLongWord(position);
                 want = model.Read(position, 4);
                 break;
             case 7:
-                got = dump.ReadWord(position);
+                got = saveImage.ReadWord(position);
                 want = quint16(model.Read(position, 2));
                 break;
             default:
-                got = dump.ReadByte(position);
+                got = saveImage.ReadByte(position);
                 want = quint8(model.Read(position, 1));
                 break;
             }
@@ -173,14 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (p >= 0 && qint64(p) + width <= INT32_MAX && qint64(p) + width > kCap)
                 continue; // would grow the image past what this harness allows
             switch (op) {
-            case 9: dump.WriteInteger(qint32(value), position); break;
-            case 10: dump.WriteLongInt(qint32(value), position); break;
-            case 11: dump.WriteSmallInt(qint16(value), position); break;
-            case 12: dump.WriteShortInt(qint8(value), position); break;
-            case 13: dump.WriteCardinal(value, position); break;
-            case 14: dump.WriteLongWord(value, position); break;
-            case 15: dump.WriteWord(quint16(value), position); break;
-            default: dump.WriteByte(quint8(value), position); break;
+            case 9: saveImage.WriteInteger(qint32(value), position); break;
+            case 10: saveImage.WriteLongInt(qint32(value), position); break;
+            case 11: saveImage.WriteSmallInt(qint16(value), position); break;
+            case 12: saveImage.WriteShortInt(qint8(value), position); break;
+            case 13: saveImage.WriteCardinal(value, position); break;
+            case 14: saveImage.WriteLongWord(value, position); break;
+            case 15: saveImage.WriteWord(quint16(value), position); break;
+            default: saveImage.WriteByte(quint8(value), position); break;
             }
             model.Write(value, position, width);
             if (p >= 0 && written.size() < 256)
@@ -196,29 +197,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             file.write(reinterpret_cast<const char *>(bytes), qint64(length));
             file.close();
             model.image.assign(bytes, bytes + length);
-            dump.SetFileName(TempFile());
-            FUZZ_CHECK(dump.Load(), "Load failed: %s", qPrintable(dump.ErrMsg()));
+            saveImage.SetFileName(TempFile());
+            FUZZ_CHECK(saveImage.Load(), "Load failed: %s", qPrintable(saveImage.ErrMsg()));
             written.clear();
         } else if (op == 18 && !saved && model.image.size() <= kFileLimit) {
             // Save writes the image as it is and changes nothing; loading the
             // file again gives the same image.
             saved = true;
-            dump.SetFileName(TempFile());
-            FUZZ_CHECK(dump.Save(), "Save failed: %s", qPrintable(dump.ErrMsg()));
+            saveImage.SetFileName(TempFile());
+            FUZZ_CHECK(saveImage.Save(), "Save failed: %s", qPrintable(saveImage.ErrMsg()));
             QFile file(TempFile());
             FUZZ_CHECK(file.open(QIODevice::ReadOnly), "cannot read %s", qPrintable(TempFile()));
             FUZZ_CHECK(file.readAll() == Bytes(model.image), "saved file differs from the image");
             file.close();
-            CompareWhole(dump, model, written);
-            FUZZ_CHECK(dump.Load(), "Load after Save failed: %s", qPrintable(dump.ErrMsg()));
-            CompareWhole(dump, model, written);
+            CompareWhole(saveImage, model, written);
+            FUZZ_CHECK(saveImage.Load(), "Load after Save failed: %s", qPrintable(saveImage.ErrMsg()));
+            CompareWhole(saveImage, model, written);
         }
-        FUZZ_CHECK(dump.GetSize() == qint32(model.image.size()), "size %d, model %zu after op %d",
-                   dump.GetSize(), model.image.size(), op);
-        FUZZ_CHECK(dump.ErrMsg().isEmpty(), "ErrMsg \"%s\" after op %d",
-                   Printable(dump.ErrMsg()).constData(), op);
-        FUZZ_CHECK(dump.Offset() == model.offset, "Offset %d, model %d", dump.Offset(), model.offset);
+        FUZZ_CHECK(saveImage.GetSize() == qint32(model.image.size()), "size %d, model %zu after op %d",
+                   saveImage.GetSize(), model.image.size(), op);
+        FUZZ_CHECK(saveImage.ErrMsg().isEmpty(), "ErrMsg \"%s\" after op %d",
+                   Printable(saveImage.ErrMsg()).constData(), op);
+        FUZZ_CHECK(saveImage.Offset() == model.offset, "Offset %d, model %d", saveImage.Offset(),
+                   model.offset);
     }
-    CompareWhole(dump, model, written);
+    CompareWhole(saveImage, model, written);
     return 0;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // What the device wrote into a fresh file, the texts given one write each.
-QByteArray writtenThrough(const QList<QByteArray> &writes)
+QByteArray WrittenThrough(const QList<QByteArray> &writes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
@@ -58,7 +58,7 @@ private slots:
     {
         QFETCH(QList<QByteArray>, writes);
         QFETCH(QByteArray, expected);
-        QCOMPARE(writtenThrough(writes), expected);
+        QCOMPARE(WrittenThrough(writes), expected);
     }
 
     void aRefusedWriteSaysWhy()

@@ -12,7 +12,7 @@ namespace {
 
 // An X server number for which this machine has neither a socket nor a
 // listener on its TCP port.
-int unusedServer()
+int UnusedServer()
 {
     for (int number = 97; number < 200; ++number) {
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
@@ -24,7 +24,7 @@ int unusedServer()
     return -1;
 }
 
-void setOrUnset(const char *name, const QString &value)
+void SetOrUnset(const char *name, const QString &value)
 {
     if (value.isNull())
         qunsetenv(name);
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, display);
         QFETCH(QString, wayland);
         QFETCH(bool, reachable);
-        const int unused = unusedServer();
+        const int unused = UnusedServer();
         QVERIFY(unused >= 0);
         QTcpServer x;
         QVERIFY(x.listen(QHostAddress::LocalHost));
@@ -90,8 +90,8 @@ private slots:
         const QByteArray oldDisplay = qgetenv("DISPLAY");
         const QByteArray oldWayland = qgetenv("WAYLAND_DISPLAY");
         const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        setOrUnset("DISPLAY", fill(display));
-        setOrUnset("WAYLAND_DISPLAY", fill(wayland));
+        SetOrUnset("DISPLAY", fill(display));
+        SetOrUnset("WAYLAND_DISPLAY", fill(wayland));
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         const bool answered = DisplayReachable();
         qputenv("DISPLAY", oldDisplay);

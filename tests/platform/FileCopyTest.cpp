@@ -50,7 +50,7 @@ private slots:
     void deletes();
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
@@ -65,27 +65,27 @@ void TestFileCopy::copiesToNewFile()
     QByteArray bytes(200000, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 7);
-    QVERIFY(WriteWholeFile(At("save1.fts"), bytes));
-    QVERIFY(CopyFileReplacing(At("save1.fts"), At("save1.BAK")));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), bytes);
-    QCOMPARE(ReadWholeFile(At("save1.fts")), bytes);
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), bytes));
+    QVERIFY(CopyFileReplacing(pathOf("save1.fts"), pathOf("save1.BAK")));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), bytes);
+    QCOMPARE(ReadWholeFile(pathOf("save1.fts")), bytes);
 }
 
 void TestFileCopy::replacesExistingFile()
 {
-    QVERIFY(WriteWholeFile(At("src"), "new content"));
-    QVERIFY(WriteWholeFile(At("dst"), "an older and longer content"));
-    QVERIFY(CopyFileReplacing(At("src"), At("dst")));
-    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("new content"));
+    QVERIFY(WriteWholeFile(pathOf("src"), "new content"));
+    QVERIFY(WriteWholeFile(pathOf("dst"), "an older and longer content"));
+    QVERIFY(CopyFileReplacing(pathOf("src"), pathOf("dst")));
+    QCOMPARE(ReadWholeFile(pathOf("dst")), QByteArray("new content"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
 }
 
 void TestFileCopy::copiesEmptyFile()
 {
-    QVERIFY(WriteWholeFile(At("src"), QByteArray()));
-    QVERIFY(WriteWholeFile(At("dst"), "old"));
-    QVERIFY(CopyFileReplacing(At("src"), At("dst")));
-    QCOMPARE(ReadWholeFile(At("dst")), QByteArray());
+    QVERIFY(WriteWholeFile(pathOf("src"), QByteArray()));
+    QVERIFY(WriteWholeFile(pathOf("dst"), "old"));
+    QVERIFY(CopyFileReplacing(pathOf("src"), pathOf("dst")));
+    QCOMPARE(ReadWholeFile(pathOf("dst")), QByteArray());
 }
 
 void TestFileCopy::refusesBadSource_data()
@@ -100,10 +100,10 @@ void TestFileCopy::refusesBadSource()
 {
     QFETCH(QString, source);
     QVERIFY(QDir(dir_->path()).mkdir("folder"));
-    QVERIFY(WriteWholeFile(At("dst"), "old backup"));
-    const QString path = source.isEmpty() ? QString() : At(source);
-    QVERIFY(!CopyFileReplacing(path, At("dst")));
-    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("old backup"));
+    QVERIFY(WriteWholeFile(pathOf("dst"), "old backup"));
+    const QString path = source.isEmpty() ? QString() : pathOf(source);
+    QVERIFY(!CopyFileReplacing(path, pathOf("dst")));
+    QCOMPARE(ReadWholeFile(pathOf("dst")), QByteArray("old backup"));
 }
 
 void TestFileCopy::refusesUnwritableDestination_data()
@@ -117,12 +117,12 @@ void TestFileCopy::refusesUnwritableDestination_data()
 void TestFileCopy::refusesUnwritableDestination()
 {
     QFETCH(QString, destination);
-    QVERIFY(WriteWholeFile(At("src"), "content"));
-    QVERIFY(WriteWholeFile(At("plain"), "a plain file"));
+    QVERIFY(WriteWholeFile(pathOf("src"), "content"));
+    QVERIFY(WriteWholeFile(pathOf("plain"), "a plain file"));
     QVERIFY(QDir(dir_->path()).mkdir("folder"));
-    QVERIFY(!CopyFileReplacing(At("src"), At(destination)));
-    QCOMPARE(ReadWholeFile(At("plain")), QByteArray("a plain file"));
-    QVERIFY(QFileInfo(At("folder")).isDir());
+    QVERIFY(!CopyFileReplacing(pathOf("src"), pathOf(destination)));
+    QCOMPARE(ReadWholeFile(pathOf("plain")), QByteArray("a plain file"));
+    QVERIFY(QFileInfo(pathOf("folder")).isDir());
 }
 
 void TestFileCopy::failedCopyKeepsOldDestination_data()
@@ -138,23 +138,23 @@ void TestFileCopy::failedCopyKeepsOldDestination()
 {
     QFETCH(int, size);
     QFETCH(int, limit);
-    QVERIFY(WriteWholeFile(At("src"), QByteArray(size, 'N')));
-    QVERIFY(WriteWholeFile(At("dst"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("src"), QByteArray(size, 'N')));
+    QVERIFY(WriteWholeFile(pathOf("dst"), "old backup"));
     const int code = RunWithFileSizeLimit(
         rlim_t(limit), [](const QString &s, const QString &d) { return CopyFileReplacing(s, d); },
-        At("src"), At("dst"));
+        pathOf("src"), pathOf("dst"));
     QCOMPARE(code, 1);
-    QCOMPARE(ReadWholeFile(At("dst")), QByteArray("old backup"));
+    QCOMPARE(ReadWholeFile(pathOf("dst")), QByteArray("old backup"));
     // The half-written temporary file is gone.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2);
 }
 
 void TestFileCopy::deletes()
 {
-    QVERIFY(WriteWholeFile(At("f"), "x"));
-    QVERIFY(DeleteFileAt(At("f")));
-    QVERIFY(!QFile::exists(At("f")));
-    QVERIFY(!DeleteFileAt(At("f")));
+    QVERIFY(WriteWholeFile(pathOf("f"), "x"));
+    QVERIFY(DeleteFileAt(pathOf("f")));
+    QVERIFY(!QFile::exists(pathOf("f")));
+    QVERIFY(!DeleteFileAt(pathOf("f")));
     QVERIFY(!DeleteFileAt(QString()));
 }
 

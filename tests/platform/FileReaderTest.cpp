@@ -47,7 +47,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(int, piece);
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = pathOf(QStringLiteral("save1.fts"));
         const QByteArray bytes = Bytes(size, 's');
         QVERIFY(WriteWholeFile(path, bytes));
         FileReader file(path);
@@ -80,9 +80,9 @@ private slots:
     void onlyARegularFileOpens()
     {
         QFETCH(QString, what);
-        const QString target = At(QStringLiteral("target.fts"));
+        const QString target = pathOf(QStringLiteral("target.fts"));
         QVERIFY(WriteWholeFile(target, "the target"));
-        const QString path = what.isEmpty() ? QString() : At(what);
+        const QString path = what.isEmpty() ? QString() : pathOf(what);
         if (what == u"link")
             QVERIFY(QFile::link(target, path));
         else if (what == u"folder")
@@ -106,7 +106,7 @@ private slots:
     void aFileThatChangedSizeIsNotReadWhole()
     {
         QFETCH(bool, grows);
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = pathOf(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, Bytes(10000, 'g')));
         FileReader file(path);
         QVERIFY(file.IsOpen());
@@ -127,7 +127,7 @@ private slots:
     }
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

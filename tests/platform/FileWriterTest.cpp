@@ -96,7 +96,7 @@ private slots:
     {
         QFETCH(int, oldSize);
         QFETCH(int, newSize);
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         if (oldSize >= 0)
             QVERIFY(WriteWholeFile(path, Bytes(oldSize, 'o')));
         QCOMPARE(FileWriter::Replace(path, Bytes(newSize, 'n')), FileWriter::Failure::None);
@@ -107,7 +107,7 @@ private slots:
     // Piece by piece, and nothing changes until the commit.
     void writesInPiecesAndOnlyACommitReplaces()
     {
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "old"));
         {
             FileWriter writer(path);
@@ -130,7 +130,7 @@ private slots:
     // start on: the file holds every byte once, in order.
     void aLargeWriteInPiecesIsWhole()
     {
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         const QByteArray bytes = Bytes(20 * 1024 * 1024 + 3, 'l');
         FileWriter writer(path);
         QVERIFY(writer.Open());
@@ -150,7 +150,7 @@ private slots:
     // through the commit; a file system without them only says no.
     void anAttributeComesWithTheFile()
     {
-        const QString path = At(QStringLiteral("version.fts"));
+        const QString path = at(QStringLiteral("version.fts"));
         FileWriter writer(path);
         QCOMPARE(writer.Identity().kind, FileIdentity::Kind::Missing);
         QVERIFY(writer.Open());
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(ExtendedAttributeAt(path, "user.korvane.test"), std::optional<QByteArray>("a record"));
         QCOMPARE(ExtendedAttributeAt(path, "user.korvane.other"), std::optional<QByteArray>());
         // Never through a link.
-        const QString link = At(QStringLiteral("link.fts"));
+        const QString link = at(QStringLiteral("link.fts"));
         QVERIFY(QFile::link(path, link));
         QCOMPARE(ExtendedAttributeAt(link, "user.korvane.test"), std::optional<QByteArray>());
     }
@@ -182,10 +182,10 @@ private slots:
     void aLinkAtTheDestinationIsReplacedItself()
     {
         QFETCH(bool, dangling);
-        const QString target = At(QStringLiteral("victim.txt"));
+        const QString target = at(QStringLiteral("victim.txt"));
         if (!dangling)
             QVERIFY(WriteWholeFile(target, "the victim's file"));
-        const QString link = At(QStringLiteral("save1.BAK"));
+        const QString link = at(QStringLiteral("save1.BAK"));
         QVERIFY(QFile::link(target, link));
         QCOMPARE(FileWriter::Replace(link, "backup"), FileWriter::Failure::None);
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -209,7 +209,7 @@ private slots:
     void keepsThePermissionBitsOfTheReplacedFile()
     {
         QFETCH(int, mode);
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "old"));
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
         QCOMPARE(FileWriter::Replace(path, "new"), FileWriter::Failure::None);
@@ -231,16 +231,16 @@ private slots:
         QFETCH(int, umask);
         QFETCH(int, mode);
         const mode_t before = ::umask(mode_t(umask));
-        const FileWriter::Failure failure = FileWriter::Replace(At(QStringLiteral("new.fts")), "x");
+        const FileWriter::Failure failure = FileWriter::Replace(at(QStringLiteral("new.fts")), "x");
         ::umask(before);
         QCOMPARE(failure, FileWriter::Failure::None);
-        QCOMPARE(ModeOf(At(QStringLiteral("new.fts"))), mode_t(mode));
+        QCOMPARE(ModeOf(at(QStringLiteral("new.fts"))), mode_t(mode));
     }
 
     void takesTheModeFromAnotherFileOrAsSet()
     {
-        const QString save = At(QStringLiteral("save1.fts"));
-        const QString backUp = At(QStringLiteral("save1.BAK"));
+        const QString save = at(QStringLiteral("save1.fts"));
+        const QString backUp = at(QStringLiteral("save1.BAK"));
         QVERIFY(WriteWholeFile(save, "save"));
         QVERIFY(WriteWholeFile(backUp, "old backup"));
         QCOMPARE(::chmod(QFile::encodeName(save).constData(), 0640), 0);
@@ -252,10 +252,10 @@ private slots:
         }
         // Never more than the save's bits.
         QCOMPARE(ModeOf(backUp), mode_t(0640));
-        FileWriter own(At(QStringLiteral("version.fts")));
+        FileWriter own(at(QStringLiteral("version.fts")));
         own.SetMode(0600);
         QVERIFY(own.Open() && own.Write(QByteArray("v")) && own.Commit());
-        QCOMPARE(ModeOf(At(QStringLiteral("version.fts"))), mode_t(0600));
+        QCOMPARE(ModeOf(at(QStringLiteral("version.fts"))), mode_t(0600));
     }
 
     // Where the writer may set them (here as root), the replaced file's
@@ -264,7 +264,7 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("only root may give a file to another user");
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "old"));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
@@ -290,7 +290,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, fits);
         QCOMPARE(QFile::encodeName(name).size(), fits ? 255 : 256);
-        const QString path = At(name);
+        const QString path = at(name);
         QCOMPARE(FileWriter::Replace(path, "first") == FileWriter::Failure::None, fits);
         if (fits) {
             QCOMPARE(FileWriter::Replace(path, "second"), FileWriter::Failure::None);
@@ -320,17 +320,17 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(int, failure);
         QFETCH(int, reason);
-        QVERIFY(QDir().mkdir(At(QStringLiteral("folder"))));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("folder/inside")), "inside"));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("plain")), "plain"));
+        QVERIFY(QDir().mkdir(at(QStringLiteral("folder"))));
+        QVERIFY(WriteWholeFile(at(QStringLiteral("folder/inside")), "inside"));
+        QVERIFY(WriteWholeFile(at(QStringLiteral("plain")), "plain"));
         const QStringList before = Entries(dir_->path());
-        const QString path = destination.isEmpty() ? QString() : At(destination);
+        const QString path = destination.isEmpty() ? QString() : at(destination);
         SystemError error;
         QCOMPARE(int(FileWriter::Replace(path, "new", &error)), failure);
         QCOMPARE(error.Code(), reason);
         QCOMPARE(Entries(dir_->path()), before);
-        QCOMPARE(Entries(At(QStringLiteral("folder"))), QStringList{QStringLiteral("inside")});
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("plain"))), QByteArray("plain"));
+        QCOMPARE(Entries(at(QStringLiteral("folder"))), QStringList{QStringLiteral("inside")});
+        QCOMPARE(ReadWholeFile(at(QStringLiteral("plain"))), QByteArray("plain"));
     }
 
     // A write past the file size limit: the writer itself ignores SIGXFSZ,
@@ -349,7 +349,7 @@ private slots:
     {
         QFETCH(int, limit);
         QFETCH(int, size);
-        const QString path = At(QStringLiteral("save1.fts"));
+        const QString path = at(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "the old save"));
         const int code = InChild([&] {
             std::signal(SIGXFSZ, SIG_DFL);
@@ -370,7 +370,7 @@ private slots:
     // place is possible for a file the user may write.
     void aFolderThatRefusesNewFiles()
     {
-        const QString folder = At(QStringLiteral("locked"));
+        const QString folder = at(QStringLiteral("locked"));
         QVERIFY(QDir().mkdir(folder));
         QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0755), 0);
         const QString path = folder + QStringLiteral("/save1.fts");
@@ -405,7 +405,7 @@ private slots:
     }
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString at(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -21,7 +21,7 @@ namespace {
 // Another process tries the lock the way a second instance (or any other
 // program) does: its own open file description, exclusive and non-blocking.
 // Only async-signal-safe calls run in the child.
-bool otherProcessCanLock(const QByteArray &path)
+bool OtherProcessCanLock(const QByteArray &path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -59,8 +59,8 @@ struct LockHoldingProcess {
         if (ok != '1')
             qFatal("the child could not take the lock");
     }
-    ~LockHoldingProcess() { end(); }
-    void end()
+    ~LockHoldingProcess() { End(); }
+    void End()
     {
         if (pid <= 0)
             return;
@@ -73,7 +73,7 @@ struct LockHoldingProcess {
 };
 
 // A second instance of the program in a process of its own: whether it starts.
-bool otherInstanceStarts()
+bool OtherInstanceStarts()
 {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -85,14 +85,14 @@ bool otherInstanceStarts()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-QString userName()
+QString UserName()
 {
     const struct passwd *entry = ::getpwuid(::geteuid());
     return entry != nullptr ? QString::fromLocal8Bit(entry->pw_name) : QString();
 }
 
 // What stands at a path, without following a link: kind, owner and mode.
-QString describe(const QString &path)
+QString Describe(const QString &path)
 {
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -107,7 +107,7 @@ QString describe(const QString &path)
         .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
-QString own(const char *kind, int mode)
+QString Own(const char *kind, int mode)
 {
     return QStringLiteral("%1 %2 %3")
         .arg(QLatin1String(kind))
@@ -115,17 +115,17 @@ QString own(const char *kind, int mode)
         .arg(mode, 4, 8, QLatin1Char('0'));
 }
 
-bool makeFolder(const QString &path, mode_t mode)
+bool MakeFolder(const QString &path, mode_t mode)
 {
     return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
-bool makeLink(const QString &target, const QString &link)
+bool MakeLink(const QString &target, const QString &link)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
-bool makeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+bool MakeFile(const QString &path, const QByteArray &bytes, mode_t mode)
 {
     return WriteWholeFile(path, bytes) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
@@ -144,7 +144,7 @@ enum class Stand {
 };
 
 int warnings = 0;
-void countWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
+void CountWarnings(QtMsgType type, const QMessageLogContext &, const QString &)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         ++warnings;
@@ -195,7 +195,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
         QVERIFY(QDir().mkpath(home.filePath("tmp")));
         QCOMPARE(InstanceGuard::LockFilePaths(),
-                 QStringList({home.filePath("tmp/runtime-") + userName() + "/AppMutex",
+                 QStringList({home.filePath("tmp/runtime-") + UserName() + "/AppMutex",
                               home.filePath("cache/korvane/AppMutex")}));
         qunsetenv("XDG_CACHE_HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
@@ -210,15 +210,15 @@ private slots:
     {
         QTemporaryDir home;
         const QString tmp = home.filePath("tmp");
-        QVERIFY(makeFolder(tmp, 01777));
+        QVERIFY(MakeFolder(tmp, 01777));
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(tmp));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache/nested")));
-        const QString qtFolder = tmp + "/runtime-" + userName();
+        const QString qtFolder = tmp + "/runtime-" + UserName();
         const QString cacheFolder = home.filePath("cache/nested/korvane");
         {
             warnings = 0;
-            const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+            const QtMessageHandler previous = qInstallMessageHandler(CountWarnings);
             InstanceGuard guard;
             const bool acquired = guard.TryAcquire();
             qInstallMessageHandler(previous);
@@ -228,12 +228,12 @@ private slots:
             QCOMPARE(guard.HeldPaths(),
                      QStringList({qtFolder + "/AppMutex", cacheFolder + "/AppMutex"}));
             for (const QString &folder : {qtFolder, cacheFolder, home.filePath("cache/nested")})
-                QCOMPARE(describe(folder), own("folder", 0700));
+                QCOMPARE(Describe(folder), Own("folder", 0700));
             for (const QString &lock : guard.HeldPaths())
-                QCOMPARE(describe(lock), own("file", 0600));
-            QVERIFY(!otherInstanceStarts());
+                QCOMPARE(Describe(lock), Own("file", 0600));
+            QVERIFY(!OtherInstanceStarts());
         }
-        QVERIFY(otherInstanceStarts());
+        QVERIFY(OtherInstanceStarts());
     }
 
     void placesThatAreNotTheUsersOwn_data()
@@ -275,13 +275,13 @@ private slots:
 
         QTemporaryDir home;
         const QString tmp = home.filePath("tmp");
-        const QString qt = tmp + "/runtime-" + userName();
+        const QString qt = tmp + "/runtime-" + UserName();
         const QString cache = home.filePath("cache/korvane");
         const QString mine = home.filePath("mine");         // a private folder of the user's elsewhere
         const QString precious = home.filePath("precious"); // a file of the user's elsewhere
-        QVERIFY(makeFolder(tmp, 01777));
-        QVERIFY(makeFolder(mine, 0700));
-        QVERIFY(makeFile(precious, "precious", 0600));
+        QVERIFY(MakeFolder(tmp, 01777));
+        QVERIFY(MakeFolder(mine, 0700));
+        QVERIFY(MakeFile(precious, "precious", 0600));
         QVERIFY(QDir().mkpath(home.filePath("cache")));
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", QFile::encodeName(tmp));
@@ -290,23 +290,23 @@ private slots:
         const auto plant = [&](Stand stand, const QString &path) {
             switch (stand) {
             case Stand::Nothing: return true;
-            case Stand::Folder0700: return makeFolder(path, 0700);
-            case Stand::Folder0755: return makeFolder(path, 0755);
-            case Stand::LinkToOwnFolder: return makeLink(mine, path);
-            case Stand::LinkToFile: return makeLink(precious, path);
-            case Stand::File: return makeFile(path, "a file", 0600);
-            case Stand::EmptyFolder: return makeFolder(path, 0700);
-            case Stand::File0644: return makeFile(path, "", 0644);
+            case Stand::Folder0700: return MakeFolder(path, 0700);
+            case Stand::Folder0755: return MakeFolder(path, 0755);
+            case Stand::LinkToOwnFolder: return MakeLink(mine, path);
+            case Stand::LinkToFile: return MakeLink(precious, path);
+            case Stand::File: return MakeFile(path, "a file", 0600);
+            case Stand::EmptyFolder: return MakeFolder(path, 0700);
+            case Stand::File0644: return MakeFile(path, "", 0644);
             }
             return false;
         };
         QVERIFY(plant(qtFolder, qt));
         QVERIFY(plant(cacheFolder, cache));
         if (cacheLock != Stand::Nothing) {
-            QVERIFY(makeFolder(cache, 0700));
+            QVERIFY(MakeFolder(cache, 0700));
             QVERIFY(plant(cacheLock, cache + "/AppMutex"));
         }
-        const QString qtBefore = describe(qt);
+        const QString qtBefore = Describe(qt);
 
         QStringList expected;
         if (held.contains("qt"))
@@ -322,23 +322,23 @@ private slots:
             if (expected.isEmpty())
                 QVERIFY(guard.Problem().contains(cache));
             for (const QString &lock : expected) {
-                QCOMPARE(describe(lock), own("file", 0600));
-                QCOMPARE(describe(QFileInfo(lock).path()), own("folder", 0700));
+                QCOMPARE(Describe(lock), Own("file", 0600));
+                QCOMPARE(Describe(QFileInfo(lock).path()), Own("folder", 0700));
             }
             // Two instances still exclude each other wherever the lock is.
-            QCOMPARE(otherInstanceStarts(), expected.isEmpty());
+            QCOMPARE(OtherInstanceStarts(), expected.isEmpty());
         }
-        QVERIFY(otherInstanceStarts());
+        QVERIFY(OtherInstanceStarts());
 
         // Qt's folder is never put right by the guard, nothing is written
         // through a link, and the user's files elsewhere are untouched.
         if (!held.contains("qt"))
-            QCOMPARE(describe(qt), qtBefore);
+            QCOMPARE(Describe(qt), qtBefore);
         QCOMPARE(ReadWholeFile(precious), QByteArray("precious"));
-        QCOMPARE(describe(precious), own("file", 0600));
+        QCOMPARE(Describe(precious), Own("file", 0600));
         QVERIFY(QDir(mine).isEmpty());
         if (cacheFolder == Stand::LinkToOwnFolder)
-            QCOMPARE(describe(cache), own("link", 0777));
+            QCOMPARE(Describe(cache), Own("link", 0777));
     }
 
     void firstInstanceHoldsTheGuardUntilItEnds()
@@ -348,10 +348,10 @@ private slots:
             InstanceGuard guard;
             QVERIFY(guard.TryAcquire());
             QVERIFY(guard.Held());
-            QVERIFY(!otherProcessCanLock(path));
+            QVERIFY(!OtherProcessCanLock(path));
         }
         // Once the running instance has ended, a new start runs normally.
-        QVERIFY(otherProcessCanLock(path));
+        QVERIFY(OtherProcessCanLock(path));
     }
 
     void lockHeldByAnotherProgramRefusesTheStart()
@@ -360,7 +360,7 @@ private slots:
         InstanceGuard guard;
         QVERIFY(!guard.TryAcquire());
         QVERIFY(!guard.Held());
-        other.end();
+        other.End();
         QVERIFY(guard.TryAcquire());
     }
 
@@ -378,8 +378,8 @@ private slots:
     {
         QFETCH(int, mode);
         const QString path = InstanceGuard::LockFilePath();
-        QVERIFY(makeFile(path, "", mode_t(mode)));
-        const QString before = describe(path);
+        QVERIFY(MakeFile(path, "", mode_t(mode)));
+        const QString before = Describe(path);
         struct stat made;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &made), 0);
         LockHoldingProcess other(QFile::encodeName(path));
@@ -391,12 +391,12 @@ private slots:
         struct stat now;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
         QCOMPARE(now.st_ino, made.st_ino);
-        QCOMPARE(describe(path), before);
-        QVERIFY(!otherInstanceStarts());
-        other.end();
+        QCOMPARE(Describe(path), before);
+        QVERIFY(!OtherInstanceStarts());
+        other.End();
         InstanceGuard guard;
         QVERIFY(guard.TryAcquire());
-        QCOMPARE(describe(path), own("file", 0600));
+        QCOMPARE(Describe(path), Own("file", 0600));
     }
 
     // No place for the lock: the program runs, and the start says so in one
@@ -415,7 +415,7 @@ private slots:
         QFETCH(int, mode);
         const QString session = runtime_.path() + folder;
         if (mode != 0)
-            QVERIFY(makeFolder(session, mode_t(mode)));
+            QVERIFY(MakeFolder(session, mode_t(mode)));
         qputenv("XDG_RUNTIME_DIR", session.toUtf8());
         InstanceGuard guard;
         QVERIFY(guard.TryAcquire());

@@ -94,8 +94,8 @@ void TestIntegerConversion::rejects()
     QVERIFY(!TryStrToInt(text).has_value());
     try {
         StrToInt(text);
-        QFAIL("no EConvertError raised");
-    } catch (const EConvertError &e) {
+        QFAIL("no ConversionError raised");
+    } catch (const ConversionError &e) {
         QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(trimmed));
     }
 }
@@ -126,8 +126,8 @@ void TestIntegerConversion::longTextIsQuotedShort()
     QVERIFY(quoted.size() <= kLongestShown);
     try {
         StrToInt(text);
-        QFAIL("no EConvertError raised");
-    } catch (const EConvertError &e) {
+        QFAIL("no ConversionError raised");
+    } catch (const ConversionError &e) {
         QCOMPARE(e.Message(), QStringLiteral("'%1' は整数ではありません").arg(quoted));
     }
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-const QString Unit1 = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
+const QString kUnit1 = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
 
-QByteArray hiveWith(const QByteArray &body)
+QByteArray HiveWith(const QByteArray &body)
 {
     return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
            + body + "\n\n";
@@ -17,31 +17,31 @@ QByteArray hiveWith(const QByteArray &body)
 // A hive as another program may leave it: comments, a default value, strings
 // with escapes, multi-line and typed hex values, a value deletion, a key
 // deletion, another root, a line of no known form, and duplicate keys.
-const QByteArray ForeignHive = "Windows Registry Editor Version 5.00\n"
-                               "\n"
-                               "; written by hand\n"
-                               "\n"
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
-                               "@=\"default \\\"quoted\\\"\"\n"
-                               "\"Path\"=\"C:\\\\Games\\\\\"\n"
-                               "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\n"
-                               "  00,00\n"
-                               "\"Blob\"=hex:01,02,\\\n"
-                               "  03\n"
-                               "\"Gone\"=-\n"
-                               "\"Qword\"=hex(b):01,00,00,00,00,00,00,00\n"
-                               "something else entirely\n"
-                               "\n"
-                               "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
-                               "\n"
-                               "[HKEY_CURRENT_USER\\Software\\ZEM]\n"
-                               "\"Top\"=dword:00000001\n"
-                               "\n"
-                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-                               "\"Top\"=dword:00000010\n"
-                               "\"Comment\"=\"keep me\"\n"
-                               "\"Left\"=dword:00000020\n"
-                               "\n";
+const QByteArray kForeignHive = "Windows Registry Editor Version 5.00\n"
+                                "\n"
+                                "; written by hand\n"
+                                "\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+                                "@=\"default \\\"quoted\\\"\"\n"
+                                "\"Path\"=\"C:\\\\Games\\\\\"\n"
+                                "\"Multi\"=hex(7):41,00,00,00,42,00,00,00,\\\n"
+                                "  00,00\n"
+                                "\"Blob\"=hex:01,02,\\\n"
+                                "  03\n"
+                                "\"Gone\"=-\n"
+                                "\"Qword\"=hex(b):01,00,00,00,00,00,00,00\n"
+                                "something else entirely\n"
+                                "\n"
+                                "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Old]\n"
+                                "\n"
+                                "[HKEY_CURRENT_USER\\Software\\ZEM]\n"
+                                "\"Top\"=dword:00000001\n"
+                                "\n"
+                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                                "\"Top\"=dword:00000010\n"
+                                "\"Comment\"=\"keep me\"\n"
+                                "\"Left\"=dword:00000020\n"
+                                "\n";
 
 } // namespace
 
@@ -118,9 +118,9 @@ void TestRegistryHive::valueKinds()
     QFETCH(int, kind);
     QFETCH(QVariant, data);
 
-    const RegistryHive hive = RegistryHive::Parse(hiveWith(line));
+    const RegistryHive hive = RegistryHive::Parse(HiveWith(line));
     QVERIFY(hive.Parsed());
-    const std::optional<RegistryHive::Value> value = hive.Find(Unit1, name);
+    const std::optional<RegistryHive::Value> value = hive.Find(kUnit1, name);
     if (kind < 0) {
         QVERIFY(!value);
         return;
@@ -135,7 +135,7 @@ void TestRegistryHive::valueKinds()
     case RegistryHive::Kind::Other: break;
     }
     // Whatever its kind, a value line goes back as it was read.
-    QCOMPARE(hive.Serialise(), hiveWith(line).replace('\r', ""));
+    QCOMPARE(hive.Serialise(), HiveWith(line).replace('\r', ""));
 }
 
 void TestRegistryHive::unparseableCountsAsEmpty_data()
@@ -146,15 +146,15 @@ void TestRegistryHive::unparseableCountsAsEmpty_data()
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
         binary.append(char((i * 7919) % 256));
-    QByteArray nul = hiveWith("\"Top\"=dword:00000001");
+    QByteArray nul = HiveWith("\"Top\"=dword:00000001");
     nul.insert(nul.size() - 3, '\0');
 
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("garbage text") << QByteArray("this is no hive\n[HKEY_LOCAL_MACHINE\\X]\n") << false;
     QTest::newRow("binary") << binary << false;
     QTest::newRow("nul inside") << nul << false;
-    QTest::newRow("invalid utf-8") << hiveWith("\"Name\"=\"\xff\xfe\x80\"") << false;
-    QTest::newRow("surrogate in utf-8") << hiveWith("\"Name\"=\"\xed\xb0\x80\"") << false;
+    QTest::newRow("invalid utf-8") << HiveWith("\"Name\"=\"\xff\xfe\x80\"") << false;
+    QTest::newRow("surrogate in utf-8") << HiveWith("\"Name\"=\"\xed\xb0\x80\"") << false;
     const QString loneSurrogate =
         QStringLiteral("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A") + QChar(0xDFDF)
         + QStringLiteral("]\n");
@@ -168,9 +168,9 @@ void TestRegistryHive::unparseableCountsAsEmpty_data()
                                       + QByteArray(4 * 1024 * 1024, '[')
                                << true;
     QTest::newRow("huge continued value")
-        << hiveWith("\"X\"=hex:" + QByteArray(200000, 'x').replace("x", "0,\\\n")) << true;
+        << HiveWith("\"X\"=hex:" + QByteArray(200000, 'x').replace("x", "0,\\\n")) << true;
     QTest::newRow("too large") << QByteArray("Windows Registry Editor Version 5.00\n\n")
-                                      + QByteArray(RegistryHive::MaxFileSize, ';')
+                                      + QByteArray(RegistryHive::kMaxFileSize, ';')
                                << false;
 }
 
@@ -181,12 +181,12 @@ void TestRegistryHive::unparseableCountsAsEmpty()
 
     RegistryHive hive = RegistryHive::Parse(bytes);
     QCOMPARE(hive.Parsed(), parsed);
-    QVERIFY(!hive.Find(Unit1, QStringLiteral("Top")));
+    QVERIFY(!hive.Find(kUnit1, QStringLiteral("Top")));
     if (!parsed) {
-        QVERIFY(!hive.HasKey(Unit1));
+        QVERIFY(!hive.HasKey(kUnit1));
         QVERIFY(hive.Keys().isEmpty());
         // Storing over it gives a clean hive.
-        hive.SetDword(Unit1, QStringLiteral("Top"), 1);
+        hive.SetDword(kUnit1, QStringLiteral("Top"), 1);
         QCOMPARE(hive.Serialise(), QByteArray("Windows Registry Editor Version 5.00\n\n"
                                               "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
                                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
@@ -206,17 +206,17 @@ void TestRegistryHive::windowsExportInUtf16IsRead()
 
     const RegistryHive hive = RegistryHive::Parse(bytes);
     QVERIFY(hive.Parsed());
-    QCOMPARE(hive.Find(Unit1, QStringLiteral("Top"))->dword, 100u);
-    QCOMPARE(hive.Find(Unit1, QStringLiteral("Name"))->text, QStringLiteral("機体"));
+    QCOMPARE(hive.Find(kUnit1, QStringLiteral("Top"))->dword, 100u);
+    QCOMPARE(hive.Find(kUnit1, QStringLiteral("Name"))->text, QStringLiteral("機体"));
     // Written back as UTF-8 with LF lines.
     QCOMPARE(hive.Serialise(), QString(text).remove(u'\r').toUtf8());
 }
 
 void TestRegistryHive::foreignHiveRoundTripsUnchanged()
 {
-    const RegistryHive hive = RegistryHive::Parse(ForeignHive);
+    const RegistryHive hive = RegistryHive::Parse(kForeignHive);
     QVERIFY(hive.Parsed());
-    QCOMPARE(hive.Serialise(), ForeignHive);
+    QCOMPARE(hive.Serialise(), kForeignHive);
 
     const QString other = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other");
     QCOMPARE(hive.Find(other, QString())->text, QStringLiteral("default \"quoted\""));
@@ -229,22 +229,22 @@ void TestRegistryHive::foreignHiveRoundTripsUnchanged()
 
 void TestRegistryHive::settingKeepsEverythingElse()
 {
-    RegistryHive hive = RegistryHive::Parse(ForeignHive);
-    hive.SetDword(Unit1, QStringLiteral("Left"), quint32(-123));
-    hive.SetDword(Unit1, QStringLiteral("Width"), 162);
+    RegistryHive hive = RegistryHive::Parse(kForeignHive);
+    hive.SetDword(kUnit1, QStringLiteral("Left"), quint32(-123));
+    hive.SetDword(kUnit1, QStringLiteral("Width"), 162);
 
-    QByteArray expected = ForeignHive;
+    QByteArray expected = kForeignHive;
     expected.replace("\"Left\"=dword:00000020\n", "\"Left\"=dword:ffffff85\n\"Width\"=dword:000000a2\n");
     QCOMPARE(hive.Serialise(), expected);
     // What is written reads back the same.
     const RegistryHive reread = RegistryHive::Parse(hive.Serialise());
-    QCOMPARE(qint32(reread.Find(Unit1, QStringLiteral("Left"))->dword), -123);
-    QCOMPARE(reread.Find(Unit1, QStringLiteral("Top"))->dword, 16u);
+    QCOMPARE(qint32(reread.Find(kUnit1, QStringLiteral("Left"))->dword), -123);
+    QCOMPARE(reread.Find(kUnit1, QStringLiteral("Top"))->dword, 16u);
 }
 
 void TestRegistryHive::settingAddsValueKeyAndParents()
 {
-    RegistryHive hive = RegistryHive::Parse(ForeignHive);
+    RegistryHive hive = RegistryHive::Parse(kForeignHive);
     const QString unit2 = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2\\Deeper");
     // SOFTWARE, ZEM and KORVAN_E exist through UNIT1; only the two new keys are added.
     QVERIFY(hive.HasKey(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM")));
@@ -252,7 +252,7 @@ void TestRegistryHive::settingAddsValueKeyAndParents()
     hive.CreateKey(unit2);
     hive.SetDword(unit2, QStringLiteral("Top"), 0x12c);
 
-    QCOMPARE(hive.Serialise(), ForeignHive
+    QCOMPARE(hive.Serialise(), kForeignHive
                                    + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n\n"
                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2\\Deeper]\n"
                                      "\"Top\"=dword:0000012c\n\n");
@@ -263,9 +263,9 @@ void TestRegistryHive::keysAndNamesAreCaseInsensitive()
     RegistryHive hive = RegistryHive::Parse(
         "Windows Registry Editor Version 5.00\n\n[hkey_local_machine\\software\\zem\\korvan_e\\unit1]\n"
         "\"top\"=dword:00000001\n\n");
-    QVERIFY(hive.HasKey(Unit1));
-    QCOMPARE(hive.Find(Unit1, QStringLiteral("TOP"))->dword, 1u);
-    hive.SetDword(Unit1, QStringLiteral("Top"), 2);
+    QVERIFY(hive.HasKey(kUnit1));
+    QCOMPARE(hive.Find(kUnit1, QStringLiteral("TOP"))->dword, 1u);
+    hive.SetDword(kUnit1, QStringLiteral("Top"), 2);
     QCOMPARE(hive.Keys().size(), 1);
     QVERIFY(hive.Serialise().contains("\"top\"=dword:00000002\n"));
 }
@@ -273,12 +273,12 @@ void TestRegistryHive::keysAndNamesAreCaseInsensitive()
 void TestRegistryHive::lastOfDuplicateValuesCounts()
 {
     RegistryHive hive = RegistryHive::Parse(
-        hiveWith("\"Top\"=dword:00000001\n\"Top\"=\"text\"\n\n"
+        HiveWith("\"Top\"=dword:00000001\n\"Top\"=\"text\"\n\n"
                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n\"Top\"=dword:00000003"));
-    QCOMPARE(hive.Find(Unit1, QStringLiteral("Top"))->dword, 3u);
-    hive.SetDword(Unit1, QStringLiteral("Top"), 4);
-    QCOMPARE(hive.Find(Unit1, QStringLiteral("Top"))->dword, 4u);
-    QCOMPARE(RegistryHive::Parse(hive.Serialise()).Find(Unit1, QStringLiteral("Top"))->dword, 4u);
+    QCOMPARE(hive.Find(kUnit1, QStringLiteral("Top"))->dword, 3u);
+    hive.SetDword(kUnit1, QStringLiteral("Top"), 4);
+    QCOMPARE(hive.Find(kUnit1, QStringLiteral("Top"))->dword, 4u);
+    QCOMPARE(RegistryHive::Parse(hive.Serialise()).Find(kUnit1, QStringLiteral("Top"))->dword, 4u);
 }
 
 void TestRegistryHive::valueLeftOpenTakesInNoStoredLine_data()
@@ -295,10 +295,10 @@ void TestRegistryHive::valueLeftOpenTakesInNoStoredLine()
 {
     QFETCH(QByteArray, hive);
     RegistryHive parsed = RegistryHive::Parse(hive);
-    parsed.SetDword(Unit1, QStringLiteral("Width"), 5);
+    parsed.SetDword(kUnit1, QStringLiteral("Width"), 5);
     const QByteArray stored = parsed.Serialise();
     const RegistryHive reread = RegistryHive::Parse(stored);
-    QCOMPARE(reread.Find(Unit1, QStringLiteral("Width"))->dword, 5u);
+    QCOMPARE(reread.Find(kUnit1, QStringLiteral("Width"))->dword, 5u);
     QCOMPARE(reread.Serialise(), stored);
 }
 

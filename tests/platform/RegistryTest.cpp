@@ -17,42 +17,42 @@
 
 namespace {
 
-const QString Unit1 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
+const QString kUnit1 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1");
 
-const QByteArray Unit1Hive = "Windows Registry Editor Version 5.00\n"
-                             "\n"
-                             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
-                             "\"Top\"=dword:0000012c\n"
-                             "\n";
+const QByteArray kUnit1Hive = "Windows Registry Editor Version 5.00\n"
+                              "\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                              "\"Top\"=dword:0000012c\n"
+                              "\n";
 
-QString hivePath()
+QString HivePath()
 {
     return Registry::HiveFilePath(RootKey::HKEY_LOCAL_MACHINE);
 }
 
-QString hiveFolder()
+QString HiveFolder()
 {
-    return QFileInfo(hivePath()).absolutePath();
+    return QFileInfo(HivePath()).absolutePath();
 }
 
-const QString Unit2 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
+const QString kUnit2 = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2");
 
-// Unit1Hive and a key of another program whose one text value fills the hive
+// kUnit1Hive and a key of another program whose one text value fills the hive
 // up to room bytes short of the largest hive there may be.
-QByteArray hiveWithRoomFor(qint64 room)
+QByteArray HiveWithRoomFor(qint64 room)
 {
-    const QByteArray head = Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Blob\"=\"";
+    const QByteArray head = kUnit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Blob\"=\"";
     const QByteArray tail = "\"\n\n";
-    return head + QByteArray(RegistryHive::MaxFileSize - room - head.size() - tail.size(), 'x') + tail;
+    return head + QByteArray(RegistryHive::kMaxFileSize - room - head.size() - tail.size(), 'x') + tail;
 }
 
 // The text a failed read or write raises, or "" when it succeeded.
 template <class Action>
-QString failureOf(Action &&action)
+QString FailureOf(Action &&action)
 {
     try {
         action();
-    } catch (const ERegistryException &e) {
+    } catch (const RegistryError &e) {
         return e.Message();
     }
     return {};
@@ -99,37 +99,37 @@ void TestRegistry::initTestCase()
 
 void TestRegistry::init()
 {
-    QFileInfo folder(hiveFolder());
+    QFileInfo folder(HiveFolder());
     if (folder.isDir())
-        QVERIFY(QDir(hiveFolder()).removeRecursively());
+        QVERIFY(QDir(HiveFolder()).removeRecursively());
     else if (folder.exists())
-        QVERIFY(QFile::remove(hiveFolder()));
+        QVERIFY(QFile::remove(HiveFolder()));
 }
 
 void TestRegistry::hiveLivesInTheConfigurationFolder()
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     QVERIFY(!config.isEmpty());
-    QCOMPARE(hivePath(), config + QStringLiteral("/korvane/HKEY_LOCAL_MACHINE.reg"));
+    QCOMPARE(HivePath(), config + QStringLiteral("/korvane/HKEY_LOCAL_MACHINE.reg"));
 }
 
 void TestRegistry::openWithoutCreatingNeedsAnExistingKey()
 {
     Registry registry;
     registry.SetRootKey(RootKey::HKEY_LOCAL_MACHINE);
-    QVERIFY(!registry.OpenKey(Unit1, false));
-    QVERIFY(!QFileInfo::exists(hiveFolder()));
+    QVERIFY(!registry.OpenKey(kUnit1, false));
+    QVERIFY(!QFileInfo::exists(HiveFolder()));
 
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive);
-    QVERIFY(registry.OpenKey(Unit1, false));
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive);
+    QVERIFY(registry.OpenKey(kUnit1, false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
     // Parents exist through their subkey; a leading backslash counts from the root.
     QVERIFY(registry.OpenKey(QStringLiteral("software\\zem"), false));
     QVERIFY(registry.OpenKey(QStringLiteral("\\SOFTWARE\\ZEM\\KORVAN_E\\unit1"), false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("top")), 300);
     QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
-    QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
+    QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
 }
 
 void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
@@ -138,7 +138,7 @@ void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
         Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman"), true));
     }
-    QCOMPARE(ReadWholeFile(hivePath()),
+    QCOMPARE(ReadWholeFile(HivePath()),
              QByteArray("Windows Registry Editor Version 5.00\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
@@ -147,15 +147,15 @@ void TestRegistry::openCreatingAddsKeyAndParentsAtOnce()
     Registry registry;
     QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\Aboutman"), false));
     // Opening an existing key with creation allowed writes nothing.
-    WriteWholeFile(hivePath(), Unit1Hive);
-    QVERIFY(registry.OpenKey(Unit1, true));
-    QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
+    WriteWholeFile(HivePath(), kUnit1Hive);
+    QVERIFY(registry.OpenKey(kUnit1, true));
+    QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
 }
 
 void TestRegistry::writesAreDwordsOfTheWholeHive()
 {
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, true));
+    QVERIFY(registry.OpenKey(kUnit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 300);
     registry.WriteInteger(QStringLiteral("Left"), -123);
     registry.WriteInteger(QStringLiteral("Width"), std::numeric_limits<qint32>::min());
@@ -163,7 +163,7 @@ void TestRegistry::writesAreDwordsOfTheWholeHive()
     QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), -123);
     registry.CloseKey();
 
-    QCOMPARE(ReadWholeFile(hivePath()),
+    QCOMPARE(ReadWholeFile(HivePath()),
              QByteArray("Windows Registry Editor Version 5.00\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n\n"
                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
@@ -173,7 +173,7 @@ void TestRegistry::writesAreDwordsOfTheWholeHive()
                         "\"Left\"=dword:ffffff85\n"
                         "\"Width\"=dword:80000000\n\n"));
     Registry reread;
-    QVERIFY(reread.OpenKey(Unit1, false));
+    QVERIFY(reread.OpenKey(kUnit1, false));
     QCOMPARE(reread.ReadInteger(QStringLiteral("Width")), std::numeric_limits<qint32>::min());
 }
 
@@ -200,32 +200,32 @@ void TestRegistry::readInteger()
     QFETCH(bool, isInteger);
     QFETCH(int, expected);
 
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(),
-                   Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line + "\n\n");
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                                   + line + "\n\n");
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, false));
+    QVERIFY(registry.OpenKey(kUnit1, false));
     int read = 0;
-    const QString failure = failureOf([&] { read = registry.ReadInteger(QStringLiteral("Height")); });
+    const QString failure = FailureOf([&] { read = registry.ReadInteger(QStringLiteral("Height")); });
     QCOMPARE(failure.isEmpty(), isInteger);
     QCOMPARE(read, expected);
 }
 
 void TestRegistry::failedOpenLeavesNoKeyOpen()
 {
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive);
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, false));
+    QVERIFY(registry.OpenKey(kUnit1, false));
     QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\Missing"), false));
 
-    QVERIFY(!failureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }).isEmpty());
-    QCOMPARE(failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
+    QVERIFY(!FailureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }).isEmpty());
+    QCOMPARE(FailureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
              QStringLiteral("'Top' の設定に失敗しました"));
-    QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
+    QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
 
     registry.CloseKey();
-    QVERIFY(!failureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }).isEmpty());
+    QVERIFY(!FailureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }).isEmpty());
 }
 
 void TestRegistry::badNamesAreRefused_data()
@@ -236,8 +236,8 @@ void TestRegistry::badNamesAreRefused_data()
     QTest::newRow("empty part of key") << QStringLiteral("SOFTWARE\\\\ZEM") << QStringLiteral("Top");
     QTest::newRow("trailing backslash") << QStringLiteral("SOFTWARE\\ZEM\\") << QStringLiteral("Top");
     QTest::newRow("line break in key") << QStringLiteral("SOFTWARE\nZEM") << QStringLiteral("Top");
-    QTest::newRow("line break in value name") << Unit1 << QStringLiteral("To\np");
-    QTest::newRow("nul in value name") << Unit1 << QStringLiteral("To") + QChar(u'\0') + u'p';
+    QTest::newRow("line break in value name") << kUnit1 << QStringLiteral("To\np");
+    QTest::newRow("nul in value name") << kUnit1 << QStringLiteral("To") + QChar(u'\0') + u'p';
 }
 
 void TestRegistry::badNamesAreRefused()
@@ -245,14 +245,14 @@ void TestRegistry::badNamesAreRefused()
     QFETCH(QString, key);
     QFETCH(QString, value);
 
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive);
     Registry registry;
     registry.OpenKey(key, true);
-    QCOMPARE(failureOf([&] { registry.WriteInteger(value, 1); }),
+    QCOMPARE(FailureOf([&] { registry.WriteInteger(value, 1); }),
              QStringLiteral("'%1' の設定に失敗しました").arg(value));
     // The hive stays readable and unchanged.
-    QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
+    QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
 }
 
 void TestRegistry::writeKeepsWhatAnotherProgramStoredMeanwhile()
@@ -261,17 +261,17 @@ void TestRegistry::writeKeepsWhatAnotherProgramStoredMeanwhile()
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
                                "\"Path\"=\"C:\\\\Games\"\n"
                                "\"List\"=hex(7):41,00,00,00,\\\n  00,00\n\n";
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), foreign);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), foreign);
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, true));
+    QVERIFY(registry.OpenKey(kUnit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 1);
     // Another program adds a value while the key is open.
-    WriteWholeFile(hivePath(),
-                   ReadWholeFile(hivePath()) + "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
+    WriteWholeFile(HivePath(),
+                   ReadWholeFile(HivePath()) + "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n");
     registry.WriteInteger(QStringLiteral("Left"), 2);
 
-    QCOMPARE(ReadWholeFile(hivePath()), foreign
+    QCOMPARE(ReadWholeFile(HivePath()), foreign
                                             + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM]\n\n"
                                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E]\n\n"
                                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
@@ -282,17 +282,17 @@ void TestRegistry::writeKeepsWhatAnotherProgramStoredMeanwhile()
 
 void TestRegistry::garbageHiveIsReplacedOnStore()
 {
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(),
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(),
                    QByteArray("\x00\x01garbage [HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
                               "\"Top\"=dword:0000012c\n",
                               70));
     Registry registry;
-    QVERIFY(!registry.OpenKey(Unit1, false));
-    QVERIFY(registry.OpenKey(Unit1, true));
+    QVERIFY(!registry.OpenKey(kUnit1, false));
+    QVERIFY(registry.OpenKey(kUnit1, true));
     registry.WriteInteger(QStringLiteral("Top"), 5);
-    QVERIFY(ReadWholeFile(hivePath()).startsWith("Windows Registry Editor Version 5.00\n\n"));
-    QVERIFY(registry.OpenKey(Unit1, false));
+    QVERIFY(ReadWholeFile(HivePath()).startsWith("Windows Registry Editor Version 5.00\n\n"));
+    QVERIFY(registry.OpenKey(kUnit1, false));
     QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 5);
 }
 
@@ -307,27 +307,27 @@ void TestRegistry::unwritableHiveFolderRefusesCreate()
 {
     QFETCH(bool, folderIsFile);
     if (folderIsFile) {
-        QDir().mkpath(QFileInfo(hiveFolder()).absolutePath());
-        WriteWholeFile(hiveFolder(), "not a folder");
+        QDir().mkpath(QFileInfo(HiveFolder()).absolutePath());
+        WriteWholeFile(HiveFolder(), "not a folder");
     } else {
-        QVERIFY(QDir().mkpath(hivePath()));
+        QVERIFY(QDir().mkpath(HivePath()));
     }
     Registry registry;
-    QVERIFY(!registry.OpenKey(Unit1, false));
-    QVERIFY(!registry.OpenKey(Unit1, true));
-    QCOMPARE(failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
+    QVERIFY(!registry.OpenKey(kUnit1, false));
+    QVERIFY(!registry.OpenKey(kUnit1, true));
+    QCOMPARE(FailureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
              QStringLiteral("'Top' の設定に失敗しました"));
-    QCOMPARE(QFileInfo(hivePath()).isDir(), !folderIsFile);
+    QCOMPARE(QFileInfo(HivePath()).isDir(), !folderIsFile);
     if (folderIsFile)
-        QCOMPARE(ReadWholeFile(hiveFolder()), QByteArray("not a folder"));
+        QCOMPARE(ReadWholeFile(HiveFolder()), QByteArray("not a folder"));
 }
 
 void TestRegistry::refusedWriteRaisesForThatValue()
 {
     // A file size limit in a child process makes the disk refuse the store
     // even for root; the key itself opens, as it exists.
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive);
     const pid_t child = fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -335,9 +335,9 @@ void TestRegistry::refusedWriteRaisesForThatValue()
         const rlimit limit{16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
         Registry registry;
-        if (!registry.OpenKey(Unit1, true))
+        if (!registry.OpenKey(kUnit1, true))
             _exit(2);
-        const QString failure = failureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
+        const QString failure = FailureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
         _exit(failure == QStringLiteral("'Left' の設定に失敗しました") ? 0 : 1);
     }
     int status = 0;
@@ -345,8 +345,8 @@ void TestRegistry::refusedWriteRaisesForThatValue()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
     // The old hive stays whole, and no temporary file is left behind.
-    QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive);
-    QCOMPARE(QDir(hiveFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
+    QCOMPARE(QDir(HiveFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"HKEY_LOCAL_MACHINE.reg"});
 }
 
@@ -364,13 +364,13 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("parses");
 
-    QTest::newRow("restore") << Access::Restore << Unit1 << 1;
-    QTest::newRow("four writes to a key there") << Access::FourWrites << Unit1 << 1;
-    QTest::newRow("four writes to a key created") << Access::FourWrites << Unit2 << 1;
-    QTest::newRow("one write of four to a key there") << Access::OneWriteOfFour << Unit1 << 1;
-    QTest::newRow("one write of four to a key created") << Access::OneWriteOfFour << Unit2 << 1;
+    QTest::newRow("restore") << Access::Restore << kUnit1 << 1;
+    QTest::newRow("four writes to a key there") << Access::FourWrites << kUnit1 << 1;
+    QTest::newRow("four writes to a key created") << Access::FourWrites << kUnit2 << 1;
+    QTest::newRow("one write of four to a key there") << Access::OneWriteOfFour << kUnit1 << 1;
+    QTest::newRow("one write of four to a key created") << Access::OneWriteOfFour << kUnit2 << 1;
     // The hive as another program left it is read again, and what it added kept.
-    QTest::newRow("another program stored meanwhile") << Access::ChangedMeanwhile << Unit1 << 2;
+    QTest::newRow("another program stored meanwhile") << Access::ChangedMeanwhile << kUnit1 << 2;
 }
 
 void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
@@ -381,8 +381,8 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
 
     const QByteArray foreign = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Path\"=\"C:\\\\Games\"\n\n";
     const QByteArray added = "[HKEY_CURRENT_USER\\X]\n\"A\"=dword:00000002\n\n";
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), Unit1Hive + foreign);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive + foreign);
 
     HiveParses hiveParses;
     Registry registry;
@@ -390,7 +390,7 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
         QVERIFY(registry.OpenKey(key, false));
         QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
         for (const char *name : {"Left", "Width", "Height"})
-            QVERIFY(!failureOf([&] { registry.ReadInteger(QLatin1String(name)); }).isEmpty());
+            QVERIFY(!FailureOf([&] { registry.ReadInteger(QLatin1String(name)); }).isEmpty());
     } else {
         QVERIFY(registry.OpenKey(key, true));
         if (access == Access::OneWriteOfFour) {
@@ -403,7 +403,7 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
             registry.WriteInteger(QStringLiteral("Left"), 20);
             registry.WriteInteger(QStringLiteral("Width"), 30);
             if (access == Access::ChangedMeanwhile)
-                WriteWholeFile(hivePath(), ReadWholeFile(hivePath()) + added);
+                WriteWholeFile(HivePath(), ReadWholeFile(HivePath()) + added);
             registry.WriteInteger(QStringLiteral("Height"), 40);
         }
     }
@@ -411,19 +411,19 @@ void TestRegistry::aStoreOrRestoreParsesTheHiveOnce()
     QCOMPARE(hiveParses.Taken(), parses);
 
     if (access == Access::Restore) {
-        QCOMPARE(ReadWholeFile(hivePath()), Unit1Hive + foreign);
+        QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive + foreign);
         return;
     }
     const QByteArray values = "\"Top\"=dword:0000000a\n\"Left\"=dword:00000014\n"
                               "\"Width\"=dword:0000001e\n\"Height\"=dword:00000028\n\n";
     QByteArray expected =
-        key == Unit1
+        key == kUnit1
             ? "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
                   + values + foreign
-            : Unit1Hive + foreign + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n" + values;
+            : kUnit1Hive + foreign + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT2]\n" + values;
     if (access == Access::ChangedMeanwhile)
         expected += added;
-    QCOMPARE(ReadWholeFile(hivePath()), expected);
+    QCOMPARE(ReadWholeFile(HivePath()), expected);
 }
 
 enum class Push { NewValue, ExactFit, NewKey, FourAtOnce };
@@ -451,27 +451,27 @@ void TestRegistry::storePastTheSizeLimitIsRefused()
     QFETCH(qint64, room);
     QFETCH(QString, failure);
 
-    const QByteArray hive = hiveWithRoomFor(room);
-    QCOMPARE(hive.size(), RegistryHive::MaxFileSize - room);
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(), hive);
+    const QByteArray hive = HiveWithRoomFor(room);
+    QCOMPARE(hive.size(), RegistryHive::kMaxFileSize - room);
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), hive);
 
     Registry registry;
     QString raised;
     switch (push) {
     case Push::NewValue:
     case Push::ExactFit:
-        QVERIFY(registry.OpenKey(Unit1, true));
-        raised = failureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
+        QVERIFY(registry.OpenKey(kUnit1, true));
+        raised = FailureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
         break;
     case Push::NewKey:
         // The key cannot be made: the store then fails at "Top".
-        QVERIFY(!registry.OpenKey(Unit2, true));
-        raised = failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); });
+        QVERIFY(!registry.OpenKey(kUnit2, true));
+        raised = FailureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); });
         break;
     case Push::FourAtOnce:
-        QVERIFY(registry.OpenKey(Unit1, true));
-        raised = failureOf([&] {
+        QVERIFY(registry.OpenKey(kUnit1, true));
+        raised = FailureOf([&] {
             registry.WriteIntegers({{QStringLiteral("Top"), 1},
                                     {QStringLiteral("Left"), 2},
                                     {QStringLiteral("Width"), 3},
@@ -480,23 +480,23 @@ void TestRegistry::storePastTheSizeLimitIsRefused()
         break;
     }
     QCOMPARE(raised, failure);
-    QCOMPARE(QDir(hiveFolder()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(HiveFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"HKEY_LOCAL_MACHINE.reg"});
     if (!failure.isEmpty()) {
         // Nothing dropped, nothing added: the file as it was, byte for byte,
         // and the open key still holds what the file holds.
-        QCOMPARE(ReadWholeFile(hivePath()), hive);
+        QCOMPARE(ReadWholeFile(HivePath()), hive);
         if (push != Push::NewKey) {
             QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 300);
-            QVERIFY(!failureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }).isEmpty());
+            QVERIFY(!FailureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }).isEmpty());
         }
         return;
     }
-    const QByteArray stored = ReadWholeFile(hivePath());
-    QCOMPARE(stored.size(), RegistryHive::MaxFileSize);
-    QCOMPARE(stored, QByteArray(hive).insert(Unit1Hive.size() - 1, "\"Left\"=dword:00000001\n"));
+    const QByteArray stored = ReadWholeFile(HivePath());
+    QCOMPARE(stored.size(), RegistryHive::kMaxFileSize);
+    QCOMPARE(stored, QByteArray(hive).insert(kUnit1Hive.size() - 1, "\"Left\"=dword:00000001\n"));
     Registry reread;
-    QVERIFY(reread.OpenKey(Unit1, false));
+    QVERIFY(reread.OpenKey(kUnit1, false));
     QCOMPARE(reread.ReadInteger(QStringLiteral("Left")), 1);
 }
 
@@ -518,24 +518,24 @@ void TestRegistry::stringsAreWrittenAndReadBack()
     QFETCH(QByteArray, line);
     {
         Registry registry;
-        QVERIFY(registry.OpenKey(Unit2, true));
+        QVERIFY(registry.OpenKey(kUnit2, true));
         registry.WriteInteger(QStringLiteral("Top"), 5);
         registry.WriteString(QStringLiteral("LastFolder"), text);
         QCOMPARE(registry.ReadString(QStringLiteral("LastFolder")), text);
         // A string is no integer, and an integer no string.
-        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("LastFolder")); }),
+        QCOMPARE(FailureOf([&] { registry.ReadInteger(QStringLiteral("LastFolder")); }),
                  QStringLiteral("'LastFolder' のデータ型が不正です"));
-        QCOMPARE(failureOf([&] { registry.ReadString(QStringLiteral("Top")); }),
+        QCOMPARE(FailureOf([&] { registry.ReadString(QStringLiteral("Top")); }),
                  QStringLiteral("'Top' のデータ型が不正です"));
     }
-    const QByteArray hive = ReadWholeFile(hivePath());
+    const QByteArray hive = ReadWholeFile(HivePath());
     QVERIFY2(hive.contains("\"Top\"=dword:00000005\n" + line + "\n"), hive.constData());
     Registry reread;
-    QVERIFY(reread.OpenKey(Unit2, false));
+    QVERIFY(reread.OpenKey(kUnit2, false));
     QCOMPARE(reread.ReadString(QStringLiteral("LastFolder")), text);
     // Written again, the one line is replaced.
     reread.WriteString(QStringLiteral("lastfolder"), QStringLiteral("/other"));
-    QCOMPARE(ReadWholeFile(hivePath()).count("LastFolder"), 1);
+    QCOMPARE(ReadWholeFile(HivePath()).count("LastFolder"), 1);
     QCOMPARE(reread.ReadString(QStringLiteral("LastFolder")), QStringLiteral("/other"));
 }
 
@@ -556,13 +556,13 @@ void TestRegistry::readString()
 {
     QFETCH(QByteArray, line);
     QFETCH(QString, failure);
-    QDir().mkpath(hiveFolder());
-    WriteWholeFile(hivePath(),
-                   Unit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n" + line + "\n\n");
+    QDir().mkpath(HiveFolder());
+    WriteWholeFile(HivePath(), kUnit1Hive + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\ZEM\\KORVAN_E\\UNIT1]\n"
+                                   + line + "\n\n");
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, false));
+    QVERIFY(registry.OpenKey(kUnit1, false));
     QString read;
-    QCOMPARE(failureOf([&] { read = registry.ReadString(QStringLiteral("LastFolder")); }), failure);
+    QCOMPARE(FailureOf([&] { read = registry.ReadString(QStringLiteral("LastFolder")); }), failure);
     if (failure.isEmpty())
         QCOMPARE(read, QStringLiteral("/saves"));
 }
@@ -570,13 +570,13 @@ void TestRegistry::readString()
 void TestRegistry::stringWithALineBreakIsRefused()
 {
     Registry registry;
-    QVERIFY(registry.OpenKey(Unit1, true));
-    const QByteArray before = ReadWholeFile(hivePath());
-    QCOMPARE(failureOf([&] {
+    QVERIFY(registry.OpenKey(kUnit1, true));
+    const QByteArray before = ReadWholeFile(HivePath());
+    QCOMPARE(FailureOf([&] {
                  registry.WriteString(QStringLiteral("LastFolder"), QStringLiteral("/a\n[HKEY_X]"));
              }),
              QStringLiteral("'LastFolder' の設定に失敗しました"));
-    QCOMPARE(ReadWholeFile(hivePath()), before);
+    QCOMPARE(ReadWholeFile(HivePath()), before);
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)

@@ -9,7 +9,7 @@
 
 namespace {
 
-void (*handlerOf(int number))(int)
+void (*HandlerOf(int number))(int)
 {
     struct sigaction now = {};
     ::sigaction(number, nullptr, &now);
@@ -40,18 +40,18 @@ private slots:
     void afterwardsTheSignalsAreAsBefore()
     {
         // The test library has handlers of its own: those come back.
-        const auto termBefore = handlerOf(SIGTERM);
-        const auto hupBefore = handlerOf(SIGHUP);
+        const auto termBefore = HandlerOf(SIGTERM);
+        const auto hupBefore = HandlerOf(SIGHUP);
         {
             TerminationSignals catcher;
-            QVERIFY(handlerOf(SIGTERM) != termBefore);
-            QVERIFY(handlerOf(SIGHUP) != hupBefore);
+            QVERIFY(HandlerOf(SIGTERM) != termBefore);
+            QVERIFY(HandlerOf(SIGHUP) != hupBefore);
             // One at a time.
             TerminationSignals second;
             QVERIFY(!second.Catching());
         }
-        QVERIFY(handlerOf(SIGTERM) == termBefore);
-        QVERIFY(handlerOf(SIGHUP) == hupBefore);
+        QVERIFY(HandlerOf(SIGTERM) == termBefore);
+        QVERIFY(HandlerOf(SIGHUP) == hupBefore);
         TerminationSignals again;
         QVERIFY(again.Catching());
     }
@@ -59,14 +59,14 @@ private slots:
     // Started with nohup, the program keeps going when the terminal goes.
     void anIgnoredHangUpStaysIgnored()
     {
-        const auto termBefore = handlerOf(SIGTERM);
+        const auto termBefore = HandlerOf(SIGTERM);
         const auto hupBefore = ::signal(SIGHUP, SIG_IGN);
         {
             TerminationSignals catcher;
-            QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
-            QVERIFY(handlerOf(SIGTERM) != termBefore);
+            QVERIFY(HandlerOf(SIGHUP) == SIG_IGN);
+            QVERIFY(HandlerOf(SIGTERM) != termBefore);
         }
-        QVERIFY(handlerOf(SIGHUP) == SIG_IGN);
+        QVERIFY(HandlerOf(SIGHUP) == SIG_IGN);
         ::signal(SIGHUP, hupBefore);
     }
 };

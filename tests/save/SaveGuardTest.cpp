@@ -2,7 +2,7 @@
 #include "save/SaveGuard.h"
 #include "ScriptedAnswers.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
@@ -47,10 +47,10 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(At(QStringLiteral("data"))));
-        QVERIFY(QDir().mkpath(At(QStringLiteral("game"))));
-        save_ = At(QStringLiteral("game/save1.fts"));
-        backUp_ = At(QStringLiteral("game/save1.BAK"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(pathOf(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("game"))));
+        save_ = pathOf(QStringLiteral("game/save1.fts"));
+        backUp_ = pathOf(QStringLiteral("game/save1.BAK"));
         original_ = Content(4096, 1);
         QVERIFY(WriteWholeFile(save_, original_));
     }
@@ -68,7 +68,7 @@ private slots:
         QFETCH(bool, touch);
         QFETCH(bool, sameBytesAgain);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         if (touch) {
@@ -85,7 +85,7 @@ private slots:
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QVERIFY(guard.BackedUp());
         QVERIFY(guard.KeptInHistory());
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(script.changedAsked, QStringList());
         QCOMPARE(ReadWholeFile(backUp_), first);
         QCOMPARE(HistoryOf(save_), (QList<QByteArray>{original_, first}));
-        QCOMPARE(QDir(At(QStringLiteral("game")))
+        QCOMPARE(QDir(pathOf(QStringLiteral("game")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("save1.BAK"), QStringLiteral("save1.fts")}));
     }
@@ -145,12 +145,12 @@ private slots:
         QFETCH(bool, overwrite);
         QFETCH(int, state);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(0x5A, 100);
 
-        const QString secret = At(QStringLiteral("secret.key"));
+        const QString secret = pathOf(QStringLiteral("secret.key"));
         const QByteArray secretBytes("a private key");
         QVERIFY(WriteWholeFile(secret, secretBytes));
         QByteArray others = Content(4096, 2);
@@ -172,7 +172,7 @@ private slots:
         case OtherProgram::ReplacedOther: {
             if (other == OtherProgram::ReplacedSame)
                 others = original_;
-            const QString fresh = At(QStringLiteral("game/fresh"));
+            const QString fresh = pathOf(QStringLiteral("game/fresh"));
             QVERIFY(WriteWholeFile(fresh, others));
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::rename(fresh, save_));
@@ -197,7 +197,7 @@ private slots:
         script.overwrite = overwrite;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.changedAsked, QStringList{save_});
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QCOMPARE(ReadWholeFile(secret), secretBytes);
         const bool plainFile = other != OtherProgram::Deleted && other != OtherProgram::LinkAppeared
                                && other != OtherProgram::FolderAppeared;
@@ -240,13 +240,13 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
 #endif
-        QVERIFY(QDir().mkpath(At(QStringLiteral("real"))));
-        const QString target = At(QStringLiteral("real/data.fts"));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("real"))));
+        const QString target = pathOf(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(QFile::link(target, save_));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         QCOMPARE(guard.WritePath(image), QFileInfo(target).canonicalFilePath());
@@ -269,7 +269,7 @@ private slots:
 
         // The link turned to another file since: asked, and yes replaces the
         // link itself; the file it leads to now is not touched.
-        const QString elsewhere = At(QStringLiteral("real/other.fts"));
+        const QString elsewhere = pathOf(QStringLiteral("real/other.fts"));
         QVERIFY(WriteWholeFile(elsewhere, "other"));
         QVERIFY(QFile::remove(save_));
         QVERIFY(QFile::link(elsewhere, save_));
@@ -289,14 +289,14 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
 #endif
-        const QString victim = At(QStringLiteral("victim.txt"));
+        const QString victim = pathOf(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
         QVERIFY(QFile::link(victim, backUp_));
         const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(save_, mode));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);
@@ -309,27 +309,27 @@ private slots:
         QCOMPARE(QFile::permissions(save_) & 0x7077, mode);
     }
 
-    void noBackupAndNoHistoryAsks_data()
+    void noBackUpAndNoHistoryAsks_data()
     {
         QTest::addColumn<bool>("answer");
         QTest::newRow("yes") << true;
         QTest::newRow("no") << false;
     }
-    void noBackupAndNoHistoryAsks()
+    void noBackUpAndNoHistoryAsks()
     {
         QFETCH(bool, answer);
         // The .BAK name is a folder, and the data folder's place a file.
         QVERIFY(QDir().mkdir(backUp_));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
         ScriptedAnswers script;
-        script.withoutBackup = answer;
+        script.withoutBackUp = answer;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
-        QCOMPARE(script.backupAsked, 1);
+        QCOMPARE(script.backUpAsked, 1);
         QVERIFY(!guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
         QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
@@ -349,9 +349,9 @@ private slots:
     void aVersionNotKeptAsks()
     {
         QFETCH(bool, answer);
-        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -359,7 +359,7 @@ private slots:
         script.withoutVersion = answer;
         const SaveGuard::Outcome outcome = guard.Write(image, copier, script.Make());
         QCOMPARE(script.versionAsked, 1);
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QVERIFY(guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
         QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
@@ -387,14 +387,14 @@ private slots:
             QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
 #endif
         if (historyRefused)
-            QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "no folder"));
-        const QString path = At(QStringLiteral("game/") + name);
+            QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
+        const QString path = pathOf(QStringLiteral("game/") + name);
         QVERIFY(WriteWholeFile(path, original_));
         const QByteArray neighbour("save1.BAK of the trimmed name");
         if (!backUp)
             QVERIFY(WriteWholeFile(backUp_, neighbour));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -402,7 +402,7 @@ private slots:
         image.WriteByte(9, 9);
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
         QCOMPARE(guard.BackedUp(), backUp);
         QCOMPARE(guard.KeptInHistory(), !historyRefused);
         QCOMPARE(ReadWholeFile(backUp_), backUp ? original_ : neighbour);
@@ -412,12 +412,12 @@ private slots:
     // A name of 255 bytes loads and writes, with its .BAK and its history.
     void aSaveNamedWith255Bytes()
     {
-        const QString stem = At(QStringLiteral("game/") + QString(251, u'n'));
+        const QString stem = pathOf(QStringLiteral("game/") + QString(251, u'n'));
         const QString path = stem + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
         QVERIFY(WriteWholeFile(path, original_));
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(path);
         QVERIFY(image.Load());
@@ -428,13 +428,13 @@ private slots:
         QCOMPARE(ReadWholeFile(path), image.Bytes());
         QCOMPARE(ReadWholeFile(stem + QStringLiteral(".BAK")), original_);
         QCOMPARE(HistoryOf(path), QList<QByteArray>{original_});
-        QCOMPARE(script.backupAsked, 0);
+        QCOMPARE(script.backUpAsked, 0);
     }
 
     void prepareRunsAfterTheCopiesAndMayStop()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         ScriptedAnswers script;
@@ -460,7 +460,7 @@ private slots:
     void aGuardThatRemembersNothingAsksNothing()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         image.SetFileName(save_);
         QVERIFY(image.Load());
@@ -472,7 +472,7 @@ private slots:
         QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
         // Another name than the remembered one: not that file's memory.
         load(image, guard);
-        image.SetFileName(At(QStringLiteral("game/save2.fts")));
+        image.SetFileName(pathOf(QStringLiteral("game/save2.fts")));
         QCOMPARE(guard.WritePath(image), image.FileName());
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
@@ -501,12 +501,12 @@ private slots:
         // file is open: nothing can be put there until the write is over.
         QSKIP("Windows keeps the name of an open file until it is closed");
 #endif
-        const QString victim = At(QStringLiteral("victim"));
+        const QString victim = pathOf(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
         const QByteArray other = Content(4096, 5);
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
@@ -547,25 +547,25 @@ private slots:
         QSKIP("a link there is a shortcut file on Windows, no link the system follows");
 #endif
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(7, 7);
-        QVERIFY(QDir().mkpath(At(QStringLiteral("elsewhere"))));
-        QVERIFY(WriteWholeFile(At(QStringLiteral("elsewhere/save1.fts")), original_));
-        QVERIFY(QDir().rename(At(QStringLiteral("game")), At(QStringLiteral("moved"))));
-        QVERIFY(QFile::link(At(QStringLiteral("elsewhere")), At(QStringLiteral("game"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("elsewhere"))));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("elsewhere/save1.fts")), original_));
+        QVERIFY(QDir().rename(pathOf(QStringLiteral("game")), pathOf(QStringLiteral("moved"))));
+        QVERIFY(QFile::link(pathOf(QStringLiteral("elsewhere")), pathOf(QStringLiteral("game"))));
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Declined);
         QCOMPARE(script.changedAsked, QStringList{save_});
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("elsewhere/save1.fts"))), original_);
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("moved/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("elsewhere/save1.fts"))), original_);
+        QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("moved/save1.fts"))), original_);
     }
 
     void aFailedSaveKeepsTheMemory()
     {
         SaveImage image;
-        BackupCopier copier;
+        BackUpCopier copier;
         SaveGuard guard;
         load(image, guard);
         image.WriteByte(1, 1);
@@ -591,7 +591,7 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString At(const QString &name) const
+    QString pathOf(const QString &name) const
     {
         return dir_->filePath(name);
     }

@@ -114,7 +114,7 @@ private slots:
 
     void firstVersionIsKeptPrivately()
     {
-        const QString save = At(QStringLiteral("game/save1.fts"));
+        const QString save = pathOf(QStringLiteral("game/save1.fts"));
         SaveHistory history(save);
         QVERIFY(history.Versions().isEmpty());
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
@@ -151,7 +151,7 @@ private slots:
 
     void aVersionEqualToTheNewestIsNotKeptAgain()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         const QByteArray a = Content(3000, 1);
         const QByteArray b = Content(3000, 2);
         QVERIFY(KeepVersion(history, a));
@@ -172,7 +172,7 @@ private slots:
     // the order the versions were kept, numbered from -2 on.
     void versionsInOneMillisecondAreNumbered()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QVERIFY(KeepVersion(history, Content(100, 1)));
         const QString folder = history.Folder();
         const QString late = QStringLiteral("20991231T235959.999Z");
@@ -195,7 +195,7 @@ private slots:
 
     void boundKeepsTheFirstAndTheNewestTwenty()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 30; ++i) {
             kept << Content(200 + i, i);
@@ -209,7 +209,7 @@ private slots:
     // newest others only while all of them fit in 256 MiB.
     void boundKeepsWithin256MiB()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(1024, 1);
         QVERIFY(KeepVersion(history, first));
         constexpr int kBig = 100 * 1024 * 1024;
@@ -238,7 +238,7 @@ private slots:
     void theRestoredVersionAndTheNewestStay()
     {
         QFETCH(bool, keepFails);
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 20; ++i) {
             kept << Content(1000, i);
@@ -270,15 +270,15 @@ private slots:
     // save beside that folder: its history, never that of "a/save1.fts".
     void aSaveIsKeptUnderWhatItIs()
     {
-        QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
-        QVERIFY(QDir().mkpath(At(QStringLiteral("x/y"))));
-        QVERIFY(QFile::link(At(QStringLiteral("x/y")), At(QStringLiteral("a/lnk"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("a"))));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("x/y"))));
+        QVERIFY(QFile::link(pathOf(QStringLiteral("x/y")), pathOf(QStringLiteral("a/lnk"))));
         const QByteArray mine = Content(500, 1);
-        QVERIFY(KeepVersion(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))), mine));
-        QCOMPARE(HistoryOf(At(QStringLiteral("x/save1.fts"))), QList<QByteArray>{mine});
-        QVERIFY(HistoryOf(At(QStringLiteral("a/save1.fts"))).isEmpty());
-        QCOMPARE(SaveHistory(At(QStringLiteral("a/lnk/../save1.fts"))).Folder(),
-                 SaveHistory(At(QStringLiteral("x/save1.fts"))).Folder());
+        QVERIFY(KeepVersion(SaveHistory(pathOf(QStringLiteral("a/lnk/../save1.fts"))), mine));
+        QCOMPARE(HistoryOf(pathOf(QStringLiteral("x/save1.fts"))), QList<QByteArray>{mine});
+        QVERIFY(HistoryOf(pathOf(QStringLiteral("a/save1.fts"))).isEmpty());
+        QCOMPARE(SaveHistory(pathOf(QStringLiteral("a/lnk/../save1.fts"))).Folder(),
+                 SaveHistory(pathOf(QStringLiteral("x/save1.fts"))).Folder());
     }
 
     // A folder made when the key was the path as written, for a save now
@@ -286,14 +286,14 @@ private slots:
     // (a look leaves it where it is); one recording another save is never used.
     void anOldFolderOfTheSameSaveIsTakenOver()
     {
-        QVERIFY(QDir().mkpath(At(QStringLiteral("a"))));
-        const QString save = At(QStringLiteral("a/save1.fts"));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("a"))));
+        const QString save = pathOf(QStringLiteral("a/save1.fts"));
         QVERIFY(WriteWholeFile(save, Content(500, 9)));
         const QByteArray old = Content(500, 2);
         QVERIFY(KeepVersion(SaveHistory(save), old));
         const QString oldFolder = SaveHistory(save).Folder();
-        QVERIFY(QDir().rename(At(QStringLiteral("a")), At(QStringLiteral("b"))));
-        QVERIFY(QFile::link(At(QStringLiteral("b")), At(QStringLiteral("a"))));
+        QVERIFY(QDir().rename(pathOf(QStringLiteral("a")), pathOf(QStringLiteral("b"))));
+        QVERIFY(QFile::link(pathOf(QStringLiteral("b")), pathOf(QStringLiteral("a"))));
         SaveHistory history(save);
         QVERIFY(history.Folder() != oldFolder);
         QVERIFY(history.Versions().isEmpty());
@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{old, next}));
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(ReadWholeFile(history.Folder() + QStringLiteral("/save-path")),
-                 QFile::encodeName(At(QStringLiteral("b/save1.fts"))) + '\n');
+                 QFile::encodeName(pathOf(QStringLiteral("b/save1.fts"))) + '\n');
         // A folder whose record names another save is not this save's.
         QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/save-path"),
                                "/elsewhere/save1.fts\n"));
@@ -320,8 +320,8 @@ private slots:
     // takes them over, and they stay where they were.
     void anOldFolderIsNotGivenToWhatALinkPointsAtToday()
     {
-        const QString link = At(QStringLiteral("game/save1.fts"));
-        const QString target = At(QStringLiteral("game/other.fts"));
+        const QString link = pathOf(QStringLiteral("game/save1.fts"));
+        const QString target = pathOf(QStringLiteral("game/other.fts"));
         QVERIFY(WriteWholeFile(link, Content(500, 1)));
         QVERIFY(WriteWholeFile(target, Content(500, 2)));
         QVERIFY(KeepVersion(SaveHistory(link), Content(500, 1)));
@@ -347,9 +347,9 @@ private slots:
     void aPlaceOthersCanChangeIsNotUsed()
     {
         QFETCH(QString, opened);
-        const QString save = At(QStringLiteral("game/save1.fts"));
+        const QString save = pathOf(QStringLiteral("game/save1.fts"));
         QVERIFY(KeepVersion(SaveHistory(save), Content(300, 1)));
-        const QString folder = opened.isEmpty() ? dir_->path() : At(opened);
+        const QString folder = opened.isEmpty() ? dir_->path() : pathOf(opened);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
         SaveHistory history(save);
         QVERIFY(history.Versions().isEmpty());
@@ -366,7 +366,7 @@ private slots:
     // there were, and no temporary file.
     void aFailedKeepTakesNoOtherVersion()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 5; ++i) {
             kept << Content(1000, i);
@@ -386,16 +386,16 @@ private slots:
 
     void savesOfOneNameInTwoFoldersNeverMix()
     {
-        QVERIFY(QDir().mkpath(At(QStringLiteral("other"))));
-        SaveHistory one(At(QStringLiteral("game/save1.fts")));
-        SaveHistory two(At(QStringLiteral("other/save1.fts")));
+        QVERIFY(QDir().mkpath(pathOf(QStringLiteral("other"))));
+        SaveHistory one(pathOf(QStringLiteral("game/save1.fts")));
+        SaveHistory two(pathOf(QStringLiteral("other/save1.fts")));
         QVERIFY(one.Folder() != two.Folder());
         QVERIFY(KeepVersion(one, Content(10, 1)));
         QVERIFY(KeepVersion(two, Content(10, 2)));
         QCOMPARE(ContentsOf(one), QList<QByteArray>{Content(10, 1)});
         QCOMPARE(ContentsOf(two), QList<QByteArray>{Content(10, 2)});
         // A relative name is the same save as its absolute path.
-        QVERIFY(QDir::setCurrent(At(QStringLiteral("game"))));
+        QVERIFY(QDir::setCurrent(pathOf(QStringLiteral("game"))));
         QCOMPARE(SaveHistory(QStringLiteral("save1.fts")).Folder(), one.Folder());
         QCOMPARE(SaveHistory(QStringLiteral("./../game/save1.fts")).Folder(), one.Folder());
         QVERIFY(QDir::setCurrent(QDir::rootPath()));
@@ -405,12 +405,12 @@ private slots:
     {
         const QString name = QString(251, u'n') + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(name).size(), 255);
-        SaveHistory history(At(QStringLiteral("game/") + name));
+        SaveHistory history(pathOf(QStringLiteral("game/") + name));
         QVERIFY(KeepVersion(history, Content(10, 1)));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(10, 1)});
         // Characters beyond ASCII are never cut in half.
         const QString wide = QString(84, QChar(0x30BB)) + QStringLiteral(".fts");
-        SaveHistory japanese(At(QStringLiteral("game/") + wide));
+        SaveHistory japanese(pathOf(QStringLiteral("game/") + wide));
         QVERIFY(KeepVersion(japanese, Content(10, 2)));
         QVERIFY(QFileInfo(japanese.Folder()).fileName().startsWith(QString(40, QChar(0x30BB))));
     }
@@ -426,7 +426,7 @@ private slots:
     void onlyVersionNamesAreRead()
     {
         QFETCH(QString, name);
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QVERIFY(KeepVersion(history, Content(10, 1)));
         QVERIFY(!history.Read(name).has_value());
         // A file of another name in the folder is no version.
@@ -437,11 +437,11 @@ private slots:
     void keepFailsWhereNoHistoryCanBeMade()
     {
         // The data folder's place is taken by a file.
-        QVERIFY(WriteWholeFile(At(QStringLiteral("data")), "not a folder"));
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "not a folder"));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QVERIFY(!KeepVersion(history, Content(10, 1)));
         QVERIFY(history.Versions().isEmpty());
-        QCOMPARE(ReadWholeFile(At(QStringLiteral("data"))), QByteArray("not a folder"));
+        QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("data"))), QByteArray("not a folder"));
     }
 
     // Kept piece by piece, in pieces that cross the hash's blocks, as the
@@ -449,7 +449,7 @@ private slots:
     // with its record; the same bytes again are not kept again.
     void keptPieceByPiece()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         const QByteArray bytes = Content(3 * 1024 * 1024 + 11, 4);
         const auto keepInPieces = [&](const QByteArray &content) {
             const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(content.size());
@@ -481,7 +481,7 @@ private slots:
     // read back equal.
     void anUnfinishedKeepLeavesNothing()
     {
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         const QByteArray first = Content(5000, 1);
         QVERIFY(KeepVersion(history, first));
         {
@@ -513,7 +513,7 @@ private slots:
     // of it; the same bytes are not kept again.
     void aLaterRunBelievesTheRecord()
     {
-        const QString save = At(QStringLiteral("game/save1.fts"));
+        const QString save = pathOf(QStringLiteral("game/save1.fts"));
         const QByteArray kept = Content(3000, 1);
         QVERIFY(KeepVersion(SaveHistory(save), kept));
         const SaveVersion newest = SaveHistory(save).Versions().last();
@@ -544,7 +544,7 @@ private slots:
     void aRecordIsBelievedOnlyWhileItHolds()
     {
         QFETCH(Record, record);
-        SaveHistory history(At(QStringLiteral("game/save1.fts")));
+        SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         const QByteArray kept = Content(40000, 1);
         const QByteArray other = Content(40000, 2);
         QVERIFY(KeepVersion(history, Content(100, 9)));
@@ -576,7 +576,7 @@ private slots:
             break;
         case Record::OfAnotherFile: {
             // Other bytes put in its place, of the same size and times.
-            const QString fresh = At(QStringLiteral("fresh.fts"));
+            const QString fresh = pathOf(QStringLiteral("fresh.fts"));
             QVERIFY(WriteWholeFile(fresh, other));
             QVERIFY(QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner));
             QVERIFY(SetTimesAs(fresh, newest));
@@ -598,7 +598,7 @@ private slots:
         case Record::TimePutBack: {
             // One byte changed in place, its modification time put back:
             // only the status-change time tells.
-            const QString times = At(QStringLiteral("times"));
+            const QString times = pathOf(QStringLiteral("times"));
             QVERIFY(WriteWholeFile(times, ""));
             QVERIFY(SetTimesAs(times, newest));
             QByteArray changed = kept;
@@ -640,7 +640,7 @@ private slots:
     }
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

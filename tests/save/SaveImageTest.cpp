@@ -28,22 +28,22 @@ constexpr qint32 kMax = std::numeric_limits<qint32>::max();
 constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 
 // The image as bytes, read back through the component itself.
-QByteArray ImageOf(const SaveImage &dump)
+QByteArray ImageOf(const SaveImage &saveImage)
 {
     QByteArray bytes;
-    for (qint32 i = 0; i < dump.GetSize(); ++i)
-        bytes.append(char(dump.ReadByte(qint32(quint32(i) - quint32(dump.Offset())))));
+    for (qint32 i = 0; i < saveImage.GetSize(); ++i)
+        bytes.append(char(saveImage.ReadByte(qint32(quint32(i) - quint32(saveImage.Offset())))));
     return bytes;
 }
 
 // An image holding bytes, built with writers only.
-void Fill(SaveImage &dump, const QByteArray &bytes)
+void Fill(SaveImage &saveImage, const QByteArray &bytes)
 {
-    const qint32 offset = dump.Offset();
-    dump.SetOffset(0);
+    const qint32 offset = saveImage.Offset();
+    saveImage.SetOffset(0);
     for (qint32 i = 0; i < bytes.size(); ++i)
-        dump.WriteByte(quint8(bytes.at(i)), i);
-    dump.SetOffset(offset);
+        saveImage.WriteByte(quint8(bytes.at(i)), i);
+    saveImage.SetOffset(offset);
 }
 
 qint64 ReadBy(const SaveImage &d, const QByteArray &reader, qint32 position)
@@ -95,7 +95,7 @@ const QByteArray kWriters[] = {"WriteInteger",  "WriteLongInt",  "WriteSmallInt"
                                "WriteCardinal", "WriteLongWord", "WriteWord",     "WriteByte"};
 } // namespace
 
-class TestZemFileDump : public QObject {
+class TestSaveImage : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -127,34 +127,34 @@ private slots:
     void errMsgKeptAfterSuccess();
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-void TestZemFileDump::init()
+void TestSaveImage::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
 }
 
-void TestZemFileDump::startsEmpty()
+void TestSaveImage::startsEmpty()
 {
     QObject owner;
-    auto *dump = new SaveImage(&owner);
-    QCOMPARE(dump->parent(), &owner);
-    QCOMPARE(dump->GetSize(), 0);
-    QCOMPARE(dump->FileName(), QString());
-    QCOMPARE(dump->Offset(), 0);
-    QCOMPARE(dump->ErrMsg(), QString());
+    auto *saveImage = new SaveImage(&owner);
+    QCOMPARE(saveImage->parent(), &owner);
+    QCOMPARE(saveImage->GetSize(), 0);
+    QCOMPARE(saveImage->FileName(), QString());
+    QCOMPARE(saveImage->Offset(), 0);
+    QCOMPARE(saveImage->ErrMsg(), QString());
     // Published for the owner and the framework alike.
-    QVERIFY(dump->setProperty("FileName", QStringLiteral("a.fts")));
-    QVERIFY(dump->setProperty("Offset", 12));
-    QCOMPARE(dump->FileName(), QStringLiteral("a.fts"));
-    QCOMPARE(dump->property("Offset").toInt(), 12);
-    QCOMPARE(dump->property("ErrMsg").toString(), QString());
+    QVERIFY(saveImage->setProperty("FileName", QStringLiteral("a.fts")));
+    QVERIFY(saveImage->setProperty("Offset", 12));
+    QCOMPARE(saveImage->FileName(), QStringLiteral("a.fts"));
+    QCOMPARE(saveImage->property("Offset").toInt(), 12);
+    QCOMPARE(saveImage->property("ErrMsg").toString(), QString());
 }
 
-void TestZemFileDump::reads_data()
+void TestSaveImage::reads_data()
 {
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<qint32>("offset");
@@ -194,23 +194,23 @@ void TestZemFileDump::reads_data()
     QTest::newRow("wrap to three") << ten << kMax << QByteArray("ReadByte") << kMin + 4 << qint64(3);
 }
 
-void TestZemFileDump::reads()
+void TestSaveImage::reads()
 {
     QFETCH(QByteArray, image);
     QFETCH(qint32, offset);
     QFETCH(QByteArray, reader);
     QFETCH(qint32, position);
     QFETCH(qint64, expected);
-    SaveImage dump;
-    Fill(dump, image);
-    dump.SetOffset(offset);
-    QCOMPARE(ReadBy(dump, reader, position), expected);
-    QCOMPARE(dump.GetSize(), image.size());
-    QCOMPARE(ImageOf(dump), image);
-    QCOMPARE(dump.ErrMsg(), QString());
+    SaveImage saveImage;
+    Fill(saveImage, image);
+    saveImage.SetOffset(offset);
+    QCOMPARE(ReadBy(saveImage, reader, position), expected);
+    QCOMPARE(saveImage.GetSize(), image.size());
+    QCOMPARE(ImageOf(saveImage), image);
+    QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
-void TestZemFileDump::writes_data()
+void TestSaveImage::writes_data()
 {
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<qint32>("offset");
@@ -258,7 +258,7 @@ void TestZemFileDump::writes_data()
                                   << QByteArray::fromHex("aabb0203040506070809");
 }
 
-void TestZemFileDump::writes()
+void TestSaveImage::writes()
 {
     QFETCH(QByteArray, image);
     QFETCH(qint32, offset);
@@ -266,63 +266,63 @@ void TestZemFileDump::writes()
     QFETCH(qint64, value);
     QFETCH(qint32, position);
     QFETCH(QByteArray, expected);
-    SaveImage dump;
-    Fill(dump, image);
-    dump.SetOffset(offset);
-    WriteBy(dump, writer, value, position);
-    QCOMPARE(ImageOf(dump), expected);
-    QCOMPARE(dump.GetSize(), expected.size());
-    QCOMPARE(dump.Offset(), offset);
-    QCOMPARE(dump.ErrMsg(), QString());
+    SaveImage saveImage;
+    Fill(saveImage, image);
+    saveImage.SetOffset(offset);
+    WriteBy(saveImage, writer, value, position);
+    QCOMPARE(ImageOf(saveImage), expected);
+    QCOMPARE(saveImage.GetSize(), expected.size());
+    QCOMPARE(saveImage.Offset(), offset);
+    QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
-void TestZemFileDump::negativePositionTouchesNothing()
+void TestSaveImage::negativePositionTouchesNothing()
 {
-    SaveImage dump;
+    SaveImage saveImage;
     const QByteArray image = QByteArray::fromHex("0102030405060708");
-    Fill(dump, image);
-    dump.SetOffset(5);
+    Fill(saveImage, image);
+    saveImage.SetOffset(5);
     for (const QByteArray &reader : kReaders)
-        QCOMPARE(ReadBy(dump, reader, -6), qint64(0));
+        QCOMPARE(ReadBy(saveImage, reader, -6), qint64(0));
     for (const QByteArray &writer : kWriters)
-        WriteBy(dump, writer, -1, -6);
-    QCOMPARE(ImageOf(dump), image);
-    QCOMPARE(dump.ErrMsg(), QString());
+        WriteBy(saveImage, writer, -1, -6);
+    QCOMPARE(ImageOf(saveImage), image);
+    QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
-void TestZemFileDump::emptyFileThenGrowth()
+void TestSaveImage::emptyFileThenGrowth()
 {
-    QVERIFY(WriteWholeFile(At("empty.fts"), QByteArray()));
-    SaveImage dump;
-    dump.SetFileName(At("empty.fts"));
-    QVERIFY(dump.Load());
-    QCOMPARE(dump.GetSize(), 0);
-    QCOMPARE(dump.ReadByte(0), quint8(0));
-    dump.WriteByte(5, 3);
-    QCOMPARE(ImageOf(dump), QByteArray::fromHex("00000005"));
+    QVERIFY(WriteWholeFile(pathOf("empty.fts"), QByteArray()));
+    SaveImage saveImage;
+    saveImage.SetFileName(pathOf("empty.fts"));
+    QVERIFY(saveImage.Load());
+    QCOMPARE(saveImage.GetSize(), 0);
+    QCOMPARE(saveImage.ReadByte(0), quint8(0));
+    saveImage.WriteByte(5, 3);
+    QCOMPARE(ImageOf(saveImage), QByteArray::fromHex("00000005"));
 }
 
-void TestZemFileDump::loadReplacesImage()
+void TestSaveImage::loadReplacesImage()
 {
-    QVERIFY(WriteWholeFile(At("long.fts"), QByteArray::fromHex("0102030405060708")));
-    QVERIFY(WriteWholeFile(At("short.fts"), QByteArray::fromHex("aabb")));
-    SaveImage dump;
-    dump.SetFileName(At("long.fts"));
-    dump.SetOffset(2);
-    QVERIFY(dump.Load());
-    QCOMPARE(dump.ReadWord(0), quint16(0x0403));
-    dump.WriteByte(0xff, 0);
-    dump.SetFileName(At("short.fts"));
-    QVERIFY(dump.Load());
-    QCOMPARE(ImageOf(dump), QByteArray::fromHex("aabb"));
-    QCOMPARE(dump.Offset(), 2);
-    QCOMPARE(dump.FileName(), At("short.fts"));
+    QVERIFY(WriteWholeFile(pathOf("long.fts"), QByteArray::fromHex("0102030405060708")));
+    QVERIFY(WriteWholeFile(pathOf("short.fts"), QByteArray::fromHex("aabb")));
+    SaveImage saveImage;
+    saveImage.SetFileName(pathOf("long.fts"));
+    saveImage.SetOffset(2);
+    QVERIFY(saveImage.Load());
+    QCOMPARE(saveImage.ReadWord(0), quint16(0x0403));
+    saveImage.WriteByte(0xff, 0);
+    saveImage.SetFileName(pathOf("short.fts"));
+    QVERIFY(saveImage.Load());
+    QCOMPARE(ImageOf(saveImage), QByteArray::fromHex("aabb"));
+    QCOMPARE(saveImage.Offset(), 2);
+    QCOMPARE(saveImage.FileName(), pathOf("short.fts"));
     // The file on disk was only read.
-    QCOMPARE(ReadWholeFile(At("long.fts")), QByteArray::fromHex("0102030405060708"));
-    QCOMPARE(dump.ErrMsg(), QString());
+    QCOMPARE(ReadWholeFile(pathOf("long.fts")), QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
-void TestZemFileDump::loadFailures_data()
+void TestSaveImage::loadFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("relative");
@@ -334,91 +334,91 @@ void TestZemFileDump::loadFailures_data()
     QTest::newRow("below a plain file") << QStringLiteral("plain/save1.fts") << true;
 }
 
-void TestZemFileDump::loadFailures()
+void TestSaveImage::loadFailures()
 {
     QFETCH(QString, name);
     QFETCH(bool, relative);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
-    QCOMPARE(mkfifo(QFile::encodeName(At("fifo")).constData(), 0600), 0);
-    QVERIFY(WriteWholeFile(At("plain"), "x"));
-    QVERIFY(WriteWholeFile(At("good.fts"), QByteArray::fromHex("0102")));
+    QCOMPARE(mkfifo(QFile::encodeName(pathOf("fifo")).constData(), 0600), 0);
+    QVERIFY(WriteWholeFile(pathOf("plain"), "x"));
+    QVERIFY(WriteWholeFile(pathOf("good.fts"), QByteArray::fromHex("0102")));
 
-    SaveImage dump;
-    dump.SetFileName(At("good.fts"));
-    QVERIFY(dump.Load());
-    const QString path = relative ? At(name) : name;
-    dump.SetFileName(path);
-    QVERIFY(!dump.Load());
-    QCOMPARE(dump.ErrMsg(), kOpenFailed.arg(path));
-    QCOMPARE(ImageOf(dump), QByteArray::fromHex("0102"));
-    QCOMPARE(dump.FileName(), path);
+    SaveImage saveImage;
+    saveImage.SetFileName(pathOf("good.fts"));
+    QVERIFY(saveImage.Load());
+    const QString path = relative ? pathOf(name) : name;
+    saveImage.SetFileName(path);
+    QVERIFY(!saveImage.Load());
+    QCOMPARE(saveImage.ErrMsg(), kOpenFailed.arg(path));
+    QCOMPARE(ImageOf(saveImage), QByteArray::fromHex("0102"));
+    QCOMPARE(saveImage.FileName(), path);
 }
 
-void TestZemFileDump::loadOfLockedFile()
+void TestSaveImage::loadOfLockedFile()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "locked"));
-    SaveImage dump;
-    dump.SetFileName(path);
+    SaveImage saveImage;
+    saveImage.SetFileName(path);
     {
         // Another open file description holds the file locked.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         QVERIFY(fd >= 0);
         QCOMPARE(::flock(fd, LOCK_EX), 0);
-        QVERIFY(!dump.Load());
+        QVERIFY(!saveImage.Load());
         ::close(fd);
     }
-    QCOMPARE(dump.ErrMsg(), kOpenFailed.arg(path));
-    QCOMPARE(dump.GetSize(), 0);
+    QCOMPARE(saveImage.ErrMsg(), kOpenFailed.arg(path));
+    QCOMPARE(saveImage.GetSize(), 0);
     // Once the lock is gone, the file loads; no lock is left behind by it.
-    QVERIFY(dump.Load());
-    QCOMPARE(ImageOf(dump), QByteArray("locked"));
+    QVERIFY(saveImage.Load());
+    QCOMPARE(ImageOf(saveImage), QByteArray("locked"));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
 }
 
-void TestZemFileDump::loadOfFileTooLarge()
+void TestSaveImage::loadOfFileTooLarge()
 {
     // 2^31 bytes, sparse: never written, never read.
-    const QString path = At("huge.fts");
+    const QString path = pathOf("huge.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 31), 0);
-    SaveImage dump;
-    Fill(dump, "previous");
-    dump.SetFileName(path);
-    QVERIFY(!dump.Load());
+    SaveImage saveImage;
+    Fill(saveImage, "previous");
+    saveImage.SetFileName(path);
+    QVERIFY(!saveImage.Load());
     // A limit of the program, told as one: not the machine's memory.
-    QCOMPARE(dump.ErrMsg(), QStringLiteral("ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB"
-                                           "（2147483647 バイト）までのファイルです。")
-                                .arg(path));
-    QCOMPARE(dump.GetSize(), 0);
+    QCOMPARE(saveImage.ErrMsg(), QStringLiteral("ファイル %1 は大きすぎて開けません。扱えるのは 2 GiB"
+                                                "（2147483647 バイト）までのファイルです。")
+                                     .arg(path));
+    QCOMPARE(saveImage.GetSize(), 0);
 }
 
-void TestZemFileDump::loadOutOfMemory()
+void TestSaveImage::loadOutOfMemory()
 {
     if (kAddressSanitizer)
         QSKIP("the address sanitizer does not run under an address-space limit");
-    const QString path = At("big.fts");
+    const QString path = pathOf("big.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 30), 0);
     const int result = RunInChild([&] {
-        SaveImage dump;
-        Fill(dump, "previous");
-        dump.SetFileName(path);
+        SaveImage saveImage;
+        Fill(saveImage, "previous");
+        saveImage.SetFileName(path);
         LimitAddressSpace(256u << 20);
-        if (dump.Load())
+        if (saveImage.Load())
             return 1;
-        if (dump.ErrMsg() != kOutOfMemory)
+        if (saveImage.ErrMsg() != kOutOfMemory)
             return 2;
-        if (dump.GetSize() != 0)
+        if (saveImage.GetSize() != 0)
             return 3;
         return 0;
     });
     QCOMPARE(result, 0);
 }
 
-void TestZemFileDump::loadShortRead()
+void TestSaveImage::loadShortRead()
 {
     // A kernel attribute file states a length of a page but yields only its
     // few bytes of text.
@@ -427,89 +427,89 @@ void TestZemFileDump::loadShortRead()
     const qint64 length = QFileInfo(path).size();
     if (text == "<unreadable>" || length <= text.size())
         QSKIP("no kernel attribute file with a stated length here");
-    SaveImage dump;
-    dump.SetFileName(path);
-    QVERIFY(!dump.Load());
-    QCOMPARE(dump.ErrMsg(), kReadFailed);
-    QCOMPARE(dump.GetSize(), qint32(length));
-    QCOMPARE(ImageOf(dump), text + QByteArray(length - text.size(), '\0'));
+    SaveImage saveImage;
+    saveImage.SetFileName(path);
+    QVERIFY(!saveImage.Load());
+    QCOMPARE(saveImage.ErrMsg(), kReadFailed);
+    QCOMPARE(saveImage.GetSize(), qint32(length));
+    QCOMPARE(ImageOf(saveImage), text + QByteArray(length - text.size(), '\0'));
 }
 
-void TestZemFileDump::writerOutOfMemory()
+void TestSaveImage::writerOutOfMemory()
 {
     if (kAddressSanitizer)
         QSKIP("the address sanitizer does not run under an address-space limit");
     const int result = RunInChild([] {
-        SaveImage dump;
-        Fill(dump, "abc");
+        SaveImage saveImage;
+        Fill(saveImage, "abc");
         LimitAddressSpace(256u << 20);
-        dump.WriteByte(1, kMax - 1);
-        if (dump.ErrMsg() != kOutOfMemory)
+        saveImage.WriteByte(1, kMax - 1);
+        if (saveImage.ErrMsg() != kOutOfMemory)
             return 1;
-        if (ImageOf(dump) != "abc")
+        if (ImageOf(saveImage) != "abc")
             return 2;
         return 0;
     });
     QCOMPARE(result, 0);
 }
 
-void TestZemFileDump::saveWritesImage()
+void TestSaveImage::saveWritesImage()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QByteArray original(70000, '\0');
     for (int i = 0; i < original.size(); ++i)
         original[i] = char(i * 13);
     QVERIFY(WriteWholeFile(path, original));
-    SaveImage dump;
-    dump.SetFileName(path);
-    QVERIFY(dump.Load());
-    dump.SetOffset(0x100);
-    dump.WriteWord(4660, 20);
-    dump.WriteByte(99, 22);
-    QVERIFY(dump.Save());
+    SaveImage saveImage;
+    saveImage.SetFileName(path);
+    QVERIFY(saveImage.Load());
+    saveImage.SetOffset(0x100);
+    saveImage.WriteWord(4660, 20);
+    saveImage.WriteByte(99, 22);
+    QVERIFY(saveImage.Save());
     QByteArray expected = original;
     expected[0x114] = 0x34;
     expected[0x115] = 0x12;
     expected[0x116] = 99;
     QCOMPARE(ReadWholeFile(path), expected);
-    QCOMPARE(ImageOf(dump), expected);
+    QCOMPARE(ImageOf(saveImage), expected);
     // A second save writes the same bytes again.
-    QVERIFY(dump.Save());
+    QVERIFY(saveImage.Save());
     QCOMPARE(ReadWholeFile(path), expected);
-    QCOMPARE(dump.ErrMsg(), QString());
+    QCOMPARE(saveImage.ErrMsg(), QString());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("save1.fts")});
 }
 
-void TestZemFileDump::saveEmptyImage()
+void TestSaveImage::saveEmptyImage()
 {
-    SaveImage dump;
-    dump.SetFileName(At("new.fts"));
-    QVERIFY(dump.Save());
-    QVERIFY(QFileInfo(At("new.fts")).isFile());
-    QCOMPARE(ReadWholeFile(At("new.fts")), QByteArray());
-    QVERIFY(WriteWholeFile(At("old.fts"), "old content"));
-    dump.SetFileName(At("old.fts"));
-    QVERIFY(dump.Save());
-    QCOMPARE(ReadWholeFile(At("old.fts")), QByteArray());
-    QCOMPARE(dump.ErrMsg(), QString());
+    SaveImage saveImage;
+    saveImage.SetFileName(pathOf("new.fts"));
+    QVERIFY(saveImage.Save());
+    QVERIFY(QFileInfo(pathOf("new.fts")).isFile());
+    QCOMPARE(ReadWholeFile(pathOf("new.fts")), QByteArray());
+    QVERIFY(WriteWholeFile(pathOf("old.fts"), "old content"));
+    saveImage.SetFileName(pathOf("old.fts"));
+    QVERIFY(saveImage.Save());
+    QCOMPARE(ReadWholeFile(pathOf("old.fts")), QByteArray());
+    QCOMPARE(saveImage.ErrMsg(), QString());
 }
 
-void TestZemFileDump::saveKeepsPermissions()
+void TestSaveImage::saveKeepsPermissions()
 {
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    SaveImage dump;
-    dump.SetFileName(path);
-    Fill(dump, "new");
-    QVERIFY(dump.Save());
+    SaveImage saveImage;
+    saveImage.SetFileName(path);
+    Fill(saveImage, "new");
+    QVERIFY(saveImage.Save());
     QCOMPARE(ReadWholeFile(path), QByteArray("new"));
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
 
-void TestZemFileDump::saveFailures_data()
+void TestSaveImage::saveFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("relative");
@@ -522,30 +522,30 @@ void TestZemFileDump::saveFailures_data()
     QTest::newRow("a directory") << QStringLiteral("folder") << true << QByteArray("data");
 }
 
-void TestZemFileDump::saveFailures()
+void TestSaveImage::saveFailures()
 {
     QFETCH(QString, name);
     QFETCH(bool, relative);
     QFETCH(QByteArray, image);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
-    QVERIFY(WriteWholeFile(At("plain"), "plain file"));
-    const QString path = relative ? At(name) : name;
-    SaveImage dump;
-    Fill(dump, image);
-    dump.SetFileName(path);
-    dump.SetOffset(3);
-    QVERIFY(!dump.Save());
-    QCOMPARE(dump.ErrMsg(), kCreateFailed.arg(path));
-    QCOMPARE(ImageOf(dump), image);
-    QCOMPARE(dump.FileName(), path);
-    QCOMPARE(dump.Offset(), 3);
-    QCOMPARE(ReadWholeFile(At("plain")), QByteArray("plain file"));
-    QVERIFY(QFileInfo(At("folder")).isDir());
-    QVERIFY(QDir(At("folder")).isEmpty());
+    QVERIFY(WriteWholeFile(pathOf("plain"), "plain file"));
+    const QString path = relative ? pathOf(name) : name;
+    SaveImage saveImage;
+    Fill(saveImage, image);
+    saveImage.SetFileName(path);
+    saveImage.SetOffset(3);
+    QVERIFY(!saveImage.Save());
+    QCOMPARE(saveImage.ErrMsg(), kCreateFailed.arg(path));
+    QCOMPARE(ImageOf(saveImage), image);
+    QCOMPARE(saveImage.FileName(), path);
+    QCOMPARE(saveImage.Offset(), 3);
+    QCOMPARE(ReadWholeFile(pathOf("plain")), QByteArray("plain file"));
+    QVERIFY(QFileInfo(pathOf("folder")).isDir());
+    QVERIFY(QDir(pathOf("folder")).isEmpty());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("plain")});
 }
 
-void TestZemFileDump::saveFailingHalfWayKeepsOldFile_data()
+void TestSaveImage::saveFailingHalfWayKeepsOldFile_data()
 {
     QTest::addColumn<int>("imageSize");
     QTest::addColumn<int>("limit");
@@ -553,22 +553,22 @@ void TestZemFileDump::saveFailingHalfWayKeepsOldFile_data()
     QTest::newRow("final flush refused") << 100 << 10;
 }
 
-void TestZemFileDump::saveFailingHalfWayKeepsOldFile()
+void TestSaveImage::saveFailingHalfWayKeepsOldFile()
 {
     QFETCH(int, imageSize);
     QFETCH(int, limit);
-    const QString path = At("save1.fts");
+    const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "old content"));
     const int result = RunInChild([&] {
-        SaveImage dump;
-        dump.SetFileName(path);
-        Fill(dump, QByteArray(imageSize, 'N'));
+        SaveImage saveImage;
+        saveImage.SetFileName(path);
+        Fill(saveImage, QByteArray(imageSize, 'N'));
         LimitFileSize(rlim_t(limit));
-        if (dump.Save())
+        if (saveImage.Save())
             return 1;
-        if (dump.ErrMsg() != kWriteFailed)
+        if (saveImage.ErrMsg() != kWriteFailed)
             return 2;
-        if (dump.GetSize() != imageSize || dump.ReadByte(imageSize - 1) != 'N')
+        if (saveImage.GetSize() != imageSize || saveImage.ReadByte(imageSize - 1) != 'N')
             return 3;
         return 0;
     });
@@ -577,25 +577,25 @@ void TestZemFileDump::saveFailingHalfWayKeepsOldFile()
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("save1.fts")});
 }
 
-void TestZemFileDump::errMsgKeptAfterSuccess()
+void TestSaveImage::errMsgKeptAfterSuccess()
 {
-    QVERIFY(WriteWholeFile(At("good.fts"), "good"));
-    SaveImage dump;
-    dump.SetFileName(QString());
-    QVERIFY(!dump.Load());
+    QVERIFY(WriteWholeFile(pathOf("good.fts"), "good"));
+    SaveImage saveImage;
+    saveImage.SetFileName(QString());
+    QVERIFY(!saveImage.Load());
     // Nothing stands between the two blanks.
-    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
-    dump.SetFileName(At("good.fts"));
-    QVERIFY(dump.Load());
-    QVERIFY(dump.Save());
-    dump.WriteByte(1, 0);
-    (void)dump.ReadCardinal(0);
-    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
+    QCOMPARE(saveImage.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
+    saveImage.SetFileName(pathOf("good.fts"));
+    QVERIFY(saveImage.Load());
+    QVERIFY(saveImage.Save());
+    saveImage.WriteByte(1, 0);
+    (void)saveImage.ReadCardinal(0);
+    QCOMPARE(saveImage.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  は開けません"));
     // A later failure replaces the text.
-    dump.SetFileName(QString());
-    QVERIFY(!dump.Save());
-    QCOMPARE(dump.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  を作成できません"));
+    saveImage.SetFileName(QString());
+    QVERIFY(!saveImage.Save());
+    QCOMPARE(saveImage.ErrMsg(), QStringLiteral("ﾌｧｲﾙ  を作成できません"));
 }
 
-QTEST_GUILESS_MAIN(TestZemFileDump)
+QTEST_GUILESS_MAIN(TestSaveImage)
 #include "SaveImageTest.moc"

@@ -81,7 +81,7 @@ private slots:
             QCOMPARE(character[i].entryMaximum, characterRows[i].maximum);
             QCOMPARE(character[i].label, QString::fromUtf8(characterRows[i].label));
             QCOMPARE(character[i].rangeMessage, range99);
-            QCOMPARE(character[i].widthMaximum(), 255);
+            QCOMPARE(character[i].WidthMaximum(), 255);
         }
 
         const QList<Field> &mecha = MechaTable().fields;
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(mecha[1].kind, FieldKind::Box);
         QCOMPARE(mecha[1].position, 20);
         QCOMPARE(mecha[1].width, 2);
-        QCOMPARE(mecha[1].widthMaximum(), 65535);
+        QCOMPARE(mecha[1].WidthMaximum(), 65535);
         QCOMPARE(mecha[1].entryMaximum, 999);
         QCOMPARE(mecha[1].label, QStringLiteral("耐久力"));
         QCOMPARE(mecha[1].rangeMessage, QStringLiteral("値が無効です。有効値は（0～999）です。"));
@@ -183,7 +183,7 @@ private slots:
 
     void tabCaptionsAndTypeList()
     {
-        QCOMPARE(TabCaptions().size(), SlotCount);
+        QCOMPARE(TabCaptions().size(), kSlotCount);
         QCOMPARE(TabCaptions().first(), QStringLiteral("主人公"));
         QCOMPARE(TabCaptions()[10], QStringLiteral("１０"));
         QCOMPARE(TabCaptions().last(), QStringLiteral("３１"));

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString hivePath()
+QString HivePath()
 {
     return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/korvane/HKEY_LOCAL_MACHINE.reg");
 }
@@ -17,10 +17,10 @@ QString hivePath()
 
 void ForgetPlacements()
 {
-    QFile::remove(hivePath());
+    QFile::remove(HivePath());
 }
 
 QString StoredPlacements()
 {
-    return QString::fromUtf8(ReadWholeFile(hivePath()));
+    return QString::fromUtf8(ReadWholeFile(HivePath()));
 }

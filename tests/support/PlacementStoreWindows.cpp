@@ -11,7 +11,7 @@ namespace {
 constexpr wchar_t kRoot[] = L"SOFTWARE\\ZEM\\KORVAN_E";
 
 // One value as a line of the hive file; empty for other types.
-QString valueLine(const QString &name, DWORD type, const QByteArray &data, DWORD size)
+QString ValueLine(const QString &name, DWORD type, const QByteArray &data, DWORD size)
 {
     if (type == REG_DWORD && size == sizeof(DWORD)) {
         DWORD dword = 0;
@@ -64,7 +64,7 @@ QString StoredPlacements()
                                 reinterpret_cast<BYTE *>(data.data()), &size)
                 != ERROR_SUCCESS)
                 break;
-            text += valueLine(QString::fromWCharArray(value, int(valueLength)), type, data, size);
+            text += ValueLine(QString::fromWCharArray(value, int(valueLength)), type, data, size);
         }
         ::RegCloseKey(sub);
     }

@@ -8,10 +8,10 @@
 
 struct ScriptedAnswers {
     bool overwrite = false;
-    bool withoutBackup = false;
+    bool withoutBackUp = false;
     bool withoutVersion = false;
     QStringList changedAsked;
-    int backupAsked = 0;
+    int backUpAsked = 0;
     int versionAsked = 0;
 
     SaveGuard::Answers Make()
@@ -21,9 +21,9 @@ struct ScriptedAnswers {
             changedAsked << path;
             return overwrite;
         };
-        answers.writeWithoutBackup = [this] {
-            ++backupAsked;
-            return withoutBackup;
+        answers.writeWithoutBackUp = [this] {
+            ++backUpAsked;
+            return withoutBackUp;
         };
         answers.writeWithoutVersion = [this] {
             ++versionAsked;

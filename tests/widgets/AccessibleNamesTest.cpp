@@ -10,7 +10,7 @@
 
 namespace {
 
-QString accessibleName(QWidget *widget)
+QString AccessibleName(QWidget *widget)
 {
     QAccessibleInterface *control = QAccessible::queryAccessibleInterface(widget);
     return control != nullptr ? control->text(QAccessible::Name) : QStringLiteral("(none)");
@@ -62,12 +62,12 @@ private slots:
         NameByLabel(level, box);
         NameByVisibleTexts(&window);
 
-        QCOMPARE(accessibleName(help), QStringLiteral("Help"));
-        QCOMPARE(accessibleName(load), QStringLiteral("ファイル読み込み"));
-        QCOMPARE(accessibleName(named), QStringLiteral("own name"));
-        QCOMPARE(accessibleName(heading), QStringLiteral("About 情報"));
-        QCOMPARE(accessibleName(level), QStringLiteral("Level"));
-        QCOMPARE(accessibleName(box), QStringLiteral("Level"));
+        QCOMPARE(AccessibleName(help), QStringLiteral("Help"));
+        QCOMPARE(AccessibleName(load), QStringLiteral("ファイル読み込み"));
+        QCOMPARE(AccessibleName(named), QStringLiteral("own name"));
+        QCOMPARE(AccessibleName(heading), QStringLiteral("About 情報"));
+        QCOMPARE(AccessibleName(level), QStringLiteral("Level"));
+        QCOMPARE(AccessibleName(box), QStringLiteral("Level"));
         QCOMPARE(level->buddy(), box);
         // What is shown is unchanged.
         QCOMPARE(help->text(), QStringLiteral("Ｈｅｌｐ"));

@@ -36,7 +36,7 @@ protected:
     {
         ++closed;
         if (failOnClose_)
-            throw ERegistryException("'Top' の設定に失敗しました");
+            throw RegistryError("'Top' の設定に失敗しました");
     }
 
 private:
@@ -49,7 +49,7 @@ using ProbeForm = CreatedForm<ProbeWindow>;
 
 } // namespace
 
-class TestTForm : public QObject {
+class TestFormBase : public QObject {
     Q_OBJECT
 private slots:
     // A form cannot be made without its creation key, which only CreatedForm
@@ -136,7 +136,7 @@ private slots:
         form.SetLeft(stored.left());
         form.SetWidth(stored.width());
         form.SetHeight(stored.height());
-        form.SetPosition(TPosition::poDesigned);
+        form.SetPosition(WindowPosition::Designed);
         QCOMPARE(FormBase::Reachable(stored), kept);
         form.show();
         if (kept) {
@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTForm)
+QTEST_MAIN(TestFormBase)
 #include "FormBaseTest.moc"

@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(read->Topic(1), QStringLiteral("説明"));
 
         QVERIFY(file.open(QIODevice::Append));
-        file.write(QByteArray(HelpFile::MaximumSize, 'x'));
+        file.write(QByteArray(HelpFile::kMaximumSize, 'x'));
         file.close();
         QVERIFY(!HelpFile::Read(path).has_value()); // too large
     }

@@ -13,7 +13,7 @@
 class TestHelpLayer : public QObject {
     Q_OBJECT
 public slots:
-    void openedByDesktop(const QUrl &url) { opened_.append(url); }
+    void OpenedByDesktop(const QUrl &url) { opened_.append(url); }
 
 private slots:
     void init()
@@ -24,7 +24,7 @@ private slots:
         HelpLayer::SetFacts([this] {
             return QMap<QString, QString>{{QStringLiteral("folder"), folder_}};
         });
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedByDesktop");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenedByDesktop");
     }
     void cleanup()
     {

@@ -43,7 +43,7 @@ private:
 };
 
 // What a request's bytes become once they reach a listening instance.
-QByteArray withLength(const QByteArray &magic, quint32 length, const QByteArray &path)
+QByteArray WithLength(const QByteArray &magic, quint32 length, const QByteArray &path)
 {
     QByteArray bytes = magic;
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -147,13 +147,13 @@ private slots:
         const QByteArray magic = "KORVANE-OPEN/1\n";
         const QByteArray path = "/saves/save2.fts";
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("another magic") << withLength("KORVANE-OPEN/2\n", path.size(), path);
-        QTest::newRow("a relative path") << withLength(magic, 9, "save2.fts");
-        QTest::newRow("no path") << withLength(magic, 0, QByteArray());
-        QTest::newRow("a length past any path") << withLength(magic, 1u << 20, path);
-        QTest::newRow("bytes after the path") << withLength(magic, path.size(), path + "x");
-        QTest::newRow("no UTF-8") << withLength(magic, 5, "/\xff\xfe\xfd\xfc");
-        QTest::newRow("a NUL in the path") << withLength(magic, 4, QByteArray("/a\0b", 4));
+        QTest::newRow("another magic") << WithLength("KORVANE-OPEN/2\n", path.size(), path);
+        QTest::newRow("a relative path") << WithLength(magic, 9, "save2.fts");
+        QTest::newRow("no path") << WithLength(magic, 0, QByteArray());
+        QTest::newRow("a length past any path") << WithLength(magic, 1u << 20, path);
+        QTest::newRow("bytes after the path") << WithLength(magic, path.size(), path + "x");
+        QTest::newRow("no UTF-8") << WithLength(magic, 5, "/\xff\xfe\xfd\xfc");
+        QTest::newRow("a NUL in the path") << WithLength(magic, 4, QByteArray("/a\0b", 4));
     }
     void anythingButARequestIsDropped()
     {

@@ -186,7 +186,7 @@ private slots:
         int reached = 0;
         Guarded([&] {
             reached = 1;
-            throw EConvertError("'x' は整数ではありません");
+            throw ConversionError("'x' は整数ではありません");
             reached = 2;
         });
         QCOMPARE(reached, 1);

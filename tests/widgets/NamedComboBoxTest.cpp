@@ -18,7 +18,7 @@ const QStringList kItems{QStringLiteral("×"), QStringLiteral("1"), QStringLiter
                          QStringLiteral("3")};
 
 // The names of the view's items that are marked selected.
-QStringList selectedItems(QAccessibleInterface *list)
+QStringList SelectedItems(QAccessibleInterface *list)
 {
     QAccessibleInterface *view = list->child(0);
     if (view == nullptr || view->tableInterface() == nullptr)
@@ -29,7 +29,7 @@ QStringList selectedItems(QAccessibleInterface *list)
     return names;
 }
 
-QString textOf(QAccessibleInterface *list)
+QString TextOf(QAccessibleInterface *list)
 {
     QAccessibleTextInterface *text = list->textInterface();
     return text != nullptr ? text->text(0, text->characterCount()) : QStringLiteral("(no text)");
@@ -94,8 +94,8 @@ private slots:
         // Windows: what UI Automation's and MSAA's value is made of.
         QCOMPARE(heard->text(QAccessible::Value), value);
         // Linux: the text, and the one selected item of its list.
-        QCOMPARE(textOf(heard), value);
-        QTRY_COMPARE(selectedItems(heard), shown >= 0 ? QStringList{value} : QStringList{});
+        QCOMPARE(TextOf(heard), value);
+        QTRY_COMPARE(SelectedItems(heard), shown >= 0 ? QStringList{value} : QStringList{});
         QVERIFY(heard->state().collapsed);
     }
 

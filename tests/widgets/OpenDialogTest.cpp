@@ -21,7 +21,7 @@ const QString kFilter = QStringLiteral("セーブデータ（Save*.fts）|save*.
 
 // Where a dialog starts with no folder remembered: Linux's current folder;
 // on Windows none is passed and the system chooses.
-QString noneRemembered()
+QString NoneRemembered()
 {
 #ifdef Q_OS_WIN
     return QString();
@@ -39,7 +39,7 @@ QString noneRemembered()
 #endif
 
 // Runs the real dialog; `answer` acts on it once it is the modal window.
-bool runDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
+bool RunDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
 {
     QTimer poll;
     poll.setInterval(10);
@@ -91,7 +91,7 @@ private slots:
         QStringList filters;
         bool ownDialog = false;
         const QString typed = dir.filePath(QStringLiteral("save9.fts"));
-        const bool chosen = runDialog(dialog, [&](QFileDialog *box) {
+        const bool chosen = RunDialog(dialog, [&](QFileDialog *box) {
             filters = box->nameFilters();
             ownDialog = box->testOption(QFileDialog::DontUseNativeDialog)
                         && box->fileMode() == QFileDialog::AnyFile
@@ -114,7 +114,7 @@ private slots:
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QString());
-        QVERIFY(!runDialog(dialog, [](QFileDialog *box) { box->reject(); }));
+        QVERIFY(!RunDialog(dialog, [](QFileDialog *box) { box->reject(); }));
         QCOMPARE(dialog.FileName(), QString());
     }
 
@@ -132,19 +132,19 @@ private slots:
         const QString mecha = QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT3");
 
         OpenDialog dialog;
-        QCOMPARE(dialog.StartFolder(), noneRemembered()); // no key
+        QCOMPARE(dialog.StartFolder(), NoneRemembered()); // no key
         dialog.SetFolderKey(characters);
-        QCOMPARE(dialog.StartFolder(), noneRemembered()); // nothing kept yet
+        QCOMPARE(dialog.StartFolder(), NoneRemembered()); // nothing kept yet
         dialog.RememberFolderOf(game + QStringLiteral("/save1.fts"));
         QCOMPARE(dialog.StartFolder(), game);
         OpenDialog other;
         other.SetFolderKey(mecha);
-        QCOMPARE(other.StartFolder(), noneRemembered());
+        QCOMPARE(other.StartFolder(), NoneRemembered());
 
 #ifndef Q_OS_WIN
         // The real dialog shows that folder.
         QString shown;
-        QVERIFY(!runDialog(dialog, [&](QFileDialog *box) {
+        QVERIFY(!RunDialog(dialog, [&](QFileDialog *box) {
             shown = box->directory().absolutePath();
             box->reject();
         }));
@@ -154,12 +154,12 @@ private slots:
         OpenDialog::Hook::Install();
         QVERIFY(!dialog.Execute(nullptr));
         QVERIFY(!other.Execute(nullptr));
-        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, noneRemembered()}));
+        QCOMPARE(OpenDialog::Hook::FoldersShown(), (QStringList{game, NoneRemembered()}));
         OpenDialog::Hook::Remove();
 
         // A folder that is gone: as if none were remembered.
         QVERIFY(QDir(game).removeRecursively());
-        QCOMPARE(dialog.StartFolder(), noneRemembered());
+        QCOMPARE(dialog.StartFolder(), NoneRemembered());
         // A relative name keeps its absolute folder.
         dialog.RememberFolderOf(QStringLiteral("save1.fts"));
         QCOMPARE(dialog.StartFolder(), QDir::currentPath());

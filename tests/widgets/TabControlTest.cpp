@@ -8,14 +8,14 @@
 
 namespace {
 
-QImage tabPicture(TabControl &tabs, int index)
+QImage TabPicture(TabControl &tabs, int index)
 {
-    QWidget *tab = tabs.childAt(tabs.tabRect(index).center());
+    QWidget *tab = tabs.childAt(tabs.TabRect(index).center());
     return tab != nullptr ? tab->grab().toImage() : QImage();
 }
 
 // How many pixels of the picture have the colour.
-int pixelsOf(const QImage &picture, const QColor &colour)
+int PixelsOf(const QImage &picture, const QColor &colour)
 {
     int count = 0;
     for (int y = 0; y < picture.height(); ++y) {
@@ -45,20 +45,20 @@ private slots:
         tabs.SetMarkColor(QColor(255, 236, 140));
         tabs.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tabs));
-        const QImage before = tabPicture(tabs, index);
-        QCOMPARE(pixelsOf(before, tabs.MarkColor()), 0);
+        const QImage before = TabPicture(tabs, index);
+        QCOMPARE(PixelsOf(before, tabs.MarkColor()), 0);
 
         tabs.SetTabMarked(index, true);
         QVERIFY(tabs.TabMarked(index));
         QVERIFY(!tabs.TabMarked(1));
-        const QImage marked = tabPicture(tabs, index);
+        const QImage marked = TabPicture(tabs, index);
         // Most of the tab is on the colour; its outline and caption stay.
-        QVERIFY(pixelsOf(marked, tabs.MarkColor()) > marked.width() * marked.height() / 2);
-        QVERIFY(pixelsOf(marked, tabs.MarkColor()) < marked.width() * marked.height());
-        QCOMPARE(pixelsOf(tabPicture(tabs, 1), tabs.MarkColor()), 0);
+        QVERIFY(PixelsOf(marked, tabs.MarkColor()) > marked.width() * marked.height() / 2);
+        QVERIFY(PixelsOf(marked, tabs.MarkColor()) < marked.width() * marked.height());
+        QCOMPARE(PixelsOf(TabPicture(tabs, 1), tabs.MarkColor()), 0);
 
         tabs.SetTabMarked(index, false);
-        QCOMPARE(tabPicture(tabs, index), before);
+        QCOMPARE(TabPicture(tabs, index), before);
     }
 
     void marksAreToldAndClearedWithTheTabs()

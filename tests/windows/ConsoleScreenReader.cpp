@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string utf8(const std::wstring &text)
+std::string Utf8(const std::wstring &text)
 {
     if (text.empty())
         return {};
@@ -45,7 +45,7 @@ int wmain(int argc, wchar_t *argv[])
             return 4;
         std::wstring line(row.data(), read);
         line.erase(line.find_last_not_of(L' ') + 1);
-        text += utf8(line) + '\n';
+        text += Utf8(line) + '\n';
     }
     FILE *out = _wfopen(argv[1], L"wb");
     if (out == nullptr)

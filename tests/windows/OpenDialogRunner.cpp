@@ -19,20 +19,20 @@ namespace {
 
 QFile out;
 
-void say(const QString &line)
+void Say(const QString &line)
 {
     out.write((line + u'\n').toUtf8());
     out.flush();
 }
 
-QString textOf(HWND window)
+QString TextOf(HWND window)
 {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
     return QString::fromWCharArray(text);
 }
 
-BOOL CALLBACK findDialog(HWND window, LPARAM found)
+BOOL CALLBACK FindOpenDialog(HWND window, LPARAM found)
 {
     wchar_t kind[16] = {};
     GetClassNameW(window, kind, 16);
@@ -65,20 +65,20 @@ int main(int argc, char *argv[])
     probe.setInterval(100);
     QObject::connect(&probe, &QTimer::timeout, [&probe] {
         HWND found = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&found));
+        EnumThreadWindows(GetCurrentThreadId(), FindOpenDialog, reinterpret_cast<LPARAM>(&found));
         if (found == nullptr)
             return;
         probe.stop();
         const HWND readOnly = GetDlgItem(found, chx1);
-        say(QStringLiteral("readonly %1 %2")
+        Say(QStringLiteral("readonly %1 %2")
                 .arg(readOnly != nullptr && IsWindowVisible(readOnly) ? 1 : 0)
-                .arg(readOnly != nullptr ? textOf(readOnly) : QString()));
-        say(QStringLiteral("filter ") + textOf(GetDlgItem(found, cmb1)));
+                .arg(readOnly != nullptr ? TextOf(readOnly) : QString()));
+        Say(QStringLiteral("filter ") + TextOf(GetDlgItem(found, cmb1)));
     });
     probe.start();
     if (dialog.Execute(nullptr))
-        say(QStringLiteral("chosen ") + dialog.FileName());
+        Say(QStringLiteral("chosen ") + dialog.FileName());
     else
-        say(QStringLiteral("cancelled"));
+        Say(QStringLiteral("cancelled"));
     return 0;
 }

@@ -27,23 +27,23 @@
 
 namespace {
 
-std::wstring native(const QString &path)
+std::wstring Native(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-DWORD attributes(const QString &path)
+DWORD Attributes(const QString &path)
 {
-    return ::GetFileAttributesW(native(path).c_str());
+    return ::GetFileAttributesW(Native(path).c_str());
 }
 
-void addAttributes(const QString &path, DWORD more)
+void AddAttributes(const QString &path, DWORD more)
 {
-    QVERIFY(::SetFileAttributesW(native(path).c_str(), attributes(path) | more));
+    QVERIFY(::SetFileAttributesW(Native(path).c_str(), Attributes(path) | more));
 }
 
 // What the folder holds besides the named files: a temporary file left over.
-QStringList leftOver(const QString &folder, const QStringList &expected)
+QStringList LeftOver(const QString &folder, const QStringList &expected)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : expected)
@@ -61,7 +61,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "old content"));
-        addAttributes(path, FILE_ATTRIBUTE_READONLY);
+        AddAttributes(path, FILE_ATTRIBUTE_READONLY);
         QVERIFY(!UserMayWrite(path));
         SaveImage image;
         image.SetFileName(path);
@@ -69,8 +69,8 @@ private slots:
         QVERIFY(!image.Save());
         QCOMPARE(image.ErrMsg(), QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path));
         QCOMPARE(ReadWholeFile(path), QByteArray("old content"));
-        QVERIFY(attributes(path) & FILE_ATTRIBUTE_READONLY);
-        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
+        QVERIFY(Attributes(path) & FILE_ATTRIBUTE_READONLY);
+        QCOMPARE(LeftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
     }
 
     void aHiddenFileStaysHidden()
@@ -78,34 +78,34 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "old"));
-        addAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+        AddAttributes(path, FILE_ATTRIBUTE_HIDDEN);
         const FileIdentity before = IdentityAt(path);
         QCOMPARE(FileWriter::Replace(path, "new content"), FileWriter::Failure::None);
         QCOMPARE(ReadWholeFile(path), QByteArray("new content"));
-        QVERIFY(attributes(path) & FILE_ATTRIBUTE_HIDDEN);
-        QVERIFY(!(attributes(path) & FILE_ATTRIBUTE_READONLY));
+        QVERIFY(Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
+        QVERIFY(!(Attributes(path) & FILE_ATTRIBUTE_READONLY));
         // A new file took its place: another file index on the same volume.
         const FileIdentity after = IdentityAt(path);
         QCOMPARE(after.kind, FileIdentity::Kind::Regular);
         QCOMPARE(after.device, before.device);
         QVERIFY(!after.SameFileAs(before));
         QCOMPARE(after.size, qint64(11));
-        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
+        QCOMPARE(LeftOver(dir.path(), {QStringLiteral("save1.fts")}), QStringList());
     }
 
-    void aReadOnlyBackupIsReplaced()
+    void aReadOnlyBackUpIsReplaced()
     {
         QTemporaryDir dir;
         const QString save = dir.filePath(QStringLiteral("save1.fts"));
         const QString backup = dir.filePath(QStringLiteral("save1.BAK"));
         QVERIFY(WriteWholeFile(save, "the save"));
         QVERIFY(WriteWholeFile(backup, "an old backup"));
-        addAttributes(backup, FILE_ATTRIBUTE_READONLY);
+        AddAttributes(backup, FILE_ATTRIBUTE_READONLY);
         QVERIFY(CopyFileReplacing(save, backup));
         QCOMPARE(ReadWholeFile(backup), QByteArray("the save"));
         // It takes the save's attributes, as on Linux it takes its bits.
-        QVERIFY(!(attributes(backup) & FILE_ATTRIBUTE_READONLY));
-        QCOMPARE(leftOver(dir.path(), {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")}),
+        QVERIFY(!(Attributes(backup) & FILE_ATTRIBUTE_READONLY));
+        QCOMPARE(LeftOver(dir.path(), {QStringLiteral("save1.fts"), QStringLiteral("save1.BAK")}),
                  QStringList());
     }
 
@@ -133,7 +133,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("elsewhere.fts"));
         const QString link = dir.filePath(QStringLiteral("save1.BAK"));
         QVERIFY(WriteWholeFile(target, "not to be touched"));
-        if (!::CreateSymbolicLinkW(native(link).c_str(), native(target).c_str(),
+        if (!::CreateSymbolicLinkW(Native(link).c_str(), Native(target).c_str(),
                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
             || IdentityAt(link).kind == FileIdentity::Kind::Missing)
             QSKIP("no symbolic links can be made here (Wine 8 reports one made and makes none)");
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(!MakePrivateFolder(file));
         PACL dacl = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        std::wstring name = native(folder);
+        std::wstring name = Native(folder);
         QCOMPARE(::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                          nullptr, &dacl, nullptr, &descriptor),
                  DWORD(ERROR_SUCCESS));
@@ -254,7 +254,7 @@ private slots:
         ExclusiveFile reading(path);
         QVERIFY(reading.OpenForReading());
         const HANDLE writer =
-            ::CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            ::CreateFileW(Native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, 0, nullptr);
         QCOMPARE(writer, INVALID_HANDLE_VALUE);
         QCOMPARE(::GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
@@ -278,7 +278,7 @@ private slots:
         }
         // What a kill left is at most the hidden temporary file of the last
         // round: each write removes the ones killed writes left before it.
-        QStringList left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        QStringList left = LeftOver(dir.path(), {QStringLiteral("save1.fts")});
         QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
         for (const QString &name : std::as_const(left))
             QVERIFY2(name.startsWith(QLatin1String(".korvane-")), qPrintable(name));
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(writer.Commit());
         holder.process->closeWriteChannel();
         QVERIFY(holder.process->waitForFinished(30000));
-        left = leftOver(dir.path(), {QStringLiteral("save1.fts")});
+        left = LeftOver(dir.path(), {QStringLiteral("save1.fts")});
         left.sort();
         QCOMPARE(left, (QStringList{QStringLiteral(".korvane-held0000"),
                                     QStringLiteral(".korvane-notes.txt")}));

@@ -31,7 +31,7 @@
 
 namespace {
 
-void say(const char *text)
+void Say(const char *text)
 {
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
@@ -39,14 +39,14 @@ void say(const char *text)
 }
 
 // Waits until the suite closes this process's input.
-void awaitEndOfInput()
+void AwaitEndOfInput()
 {
     char buffer[64];
     while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
     }
 }
 
-int hold(const QString &file, const QString &mode)
+int Hold(const QString &file, const QString &mode)
 {
     DWORD access = GENERIC_READ;
     DWORD share = 0;
@@ -59,28 +59,28 @@ int hold(const QString &file, const QString &mode)
     const std::wstring name = QDir::toNativeSeparators(file).toStdWString();
     const HANDLE handle = ::CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        say("failed");
+        Say("failed");
         return 1;
     }
-    say("open");
-    awaitEndOfInput();
+    Say("open");
+    AwaitEndOfInput();
     ::CloseHandle(handle);
     return 0;
 }
 
-int rewrite(const QString &file, qint64 size)
+int Rewrite(const QString &file, qint64 size)
 {
-    say("writing");
+    Say("writing");
     for (unsigned round = 0;; ++round) {
         const QByteArray bytes(size, char('a' + round % 26));
         if (FileWriter::Replace(file, bytes) != FileWriter::Failure::None) {
-            say("failed");
+            Say("failed");
             return 1;
         }
     }
 }
 
-int store(const QStringList &values)
+int Store(const QStringList &values)
 {
     Registry registry;
     registry.OpenKey(values[0], true);
@@ -90,14 +90,14 @@ int store(const QStringList &values)
                                 {QStringLiteral("Width"), values[3].toInt()},
                                 {QStringLiteral("Height"), values[4].toInt()}});
     } catch (const Exception &e) {
-        say(e.Message().toUtf8().constData());
+        Say(e.Message().toUtf8().constData());
         return 1;
     }
-    say("stored");
+    Say("stored");
     return 0;
 }
 
-int read(const QString &key)
+int Read(const QString &key)
 {
     Registry registry;
     registry.OpenKey(key, false);
@@ -107,9 +107,9 @@ int read(const QString &key)
             text += QStringLiteral("%1=%2 ")
                         .arg(QLatin1String(name))
                         .arg(registry.ReadInteger(QLatin1String(name)));
-        say(text.trimmed().toUtf8().constData());
+        Say(text.trimmed().toUtf8().constData());
     } catch (const Exception &e) {
-        say(e.Message().toUtf8().constData());
+        Say(e.Message().toUtf8().constData());
         return 1;
     }
     return 0;
@@ -124,28 +124,28 @@ int main(int argc, char *argv[])
     const QString command = arguments.value(1);
     if (command == QLatin1String("guard")) {
         InstanceGuard guard;
-        say(guard.TryAcquire() ? "held" : "refused");
-        awaitEndOfInput();
+        Say(guard.TryAcquire() ? "held" : "refused");
+        AwaitEndOfInput();
         return 0;
     }
     if (command == QLatin1String("hold") && arguments.size() == 4)
-        return hold(arguments[2], arguments[3]);
+        return Hold(arguments[2], arguments[3]);
     if (command == QLatin1String("rewrite") && arguments.size() == 4)
-        return rewrite(arguments[2], arguments[3].toLongLong());
+        return Rewrite(arguments[2], arguments[3].toLongLong());
     if (command == QLatin1String("store") && arguments.size() == 7)
-        return store(arguments.mid(2));
+        return Store(arguments.mid(2));
     if (command == QLatin1String("read") && arguments.size() == 3)
-        return read(arguments[2]);
+        return Read(arguments[2]);
     if (command == QLatin1String("arguments") && arguments.size() == 3) {
-        say(ProgramArguments(argc, argv).value(2).toUtf8().constData());
+        Say(ProgramArguments(argc, argv).value(2).toUtf8().constData());
         return 0;
     }
     if (command == QLatin1String("send") && arguments.size() == 3) {
         const bool taken = InstanceHandOver::Send(arguments[2], 20000);
-        say(taken ? "taken" : "not taken");
+        Say(taken ? "taken" : "not taken");
         return taken ? 0 : 1;
     }
-    say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
+    Say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
         " | arguments WORD");
     return 2;
 }

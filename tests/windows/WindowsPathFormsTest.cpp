@@ -218,13 +218,13 @@ private slots:
         // The open dialog: the name typed there, shown in full with "\",
         // written with no question about another program's change.
         EditorDriver editor(false);
-        editor.showAndLoad(form);
-        QCOMPARE(editor.form().StatusPanelText(), full);
+        editor.ShowAndLoad(form);
+        QCOMPARE(editor.Form().StatusPanelText(), full);
         QCOMPARE(PlainTexts(), QStringList());
         const int before = history.Versions().size();
         editor.boxes[0]->setText(QStringLiteral("77"));
-        editor.leave(0);
-        editor.write();
+        editor.Leave(0);
+        editor.Write();
         QCOMPARE(PlainTexts(), QStringList{kWritten});
         QByteArray edited = original_;
         edited[CharacterBase(0)] = char(77);

@@ -27,7 +27,7 @@ struct Kind {
     bool dialog;
 };
 
-Kind kindNamed(const QString &name)
+Kind KindNamed(const QString &name)
 {
     if (name == u"selection")
         return {L"UNIT1", [] { return std::make_unique<CreatedForm<SelectionWindow>>(); },
@@ -42,24 +42,24 @@ Kind kindNamed(const QString &name)
             true};
 }
 
-HWND handleOf(const QWidget &window)
+HWND HandleOf(const QWidget &window)
 {
     return reinterpret_cast<HWND>(window.winId());
 }
 
-QRect windowRect(const QWidget &window)
+QRect WindowRect(const QWidget &window)
 {
     RECT rect;
-    if (!::GetWindowRect(handleOf(window), &rect))
+    if (!::GetWindowRect(HandleOf(window), &rect))
         return QRect();
     return QRect(QPoint(rect.left, rect.top), QSize(rect.right - rect.left, rect.bottom - rect.top));
 }
 
 // The designed outer size at the window's scaling: the designed client times
 // the scale, plus the frame the system draws there.
-QSize designedAt(const QWidget &window, const Kind &kind)
+QSize DesignedAt(const QWidget &window, const Kind &kind)
 {
-    const HWND handle = handleOf(window);
+    const HWND handle = HandleOf(window);
     const UINT dpi = ::GetDpiForWindow(handle);
     const auto style = DWORD(::GetWindowLongPtrW(handle, GWL_STYLE));
     const auto extended = DWORD(::GetWindowLongPtrW(handle, GWL_EXSTYLE));
@@ -73,20 +73,20 @@ QSize designedAt(const QWidget &window, const Kind &kind)
     return QSize(qRound(client.width() * scale), qRound(client.height() * scale)) + frameAt(dpi);
 }
 
-std::wstring keyOf(const Kind &kind)
+std::wstring KeyOf(const Kind &kind)
 {
     return ProgramIdentity::PlacementKey(QString::fromStdWString(kind.unit)).toStdWString();
 }
 
-void forget(const Kind &kind)
+void Forget(const Kind &kind)
 {
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, keyOf(kind).c_str());
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, KeyOf(kind).c_str());
 }
 
-void store(const Kind &kind, const QRect &placement)
+void Store(const Kind &kind, const QRect &placement)
 {
     HKEY key = nullptr;
-    QCOMPARE(::RegCreateKeyExW(HKEY_CURRENT_USER, keyOf(kind).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+    QCOMPARE(::RegCreateKeyExW(HKEY_CURRENT_USER, KeyOf(kind).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                nullptr, &key, nullptr),
              ERROR_SUCCESS);
     const std::pair<const wchar_t *, int> values[] = {{L"Top", placement.top()},
@@ -101,7 +101,7 @@ void store(const Kind &kind, const QRect &placement)
 }
 
 // The four values as stored, in placement order; an empty rectangle when one is missing.
-QRect stored(const Kind &kind)
+QRect Stored(const Kind &kind)
 {
     int values[4] = {};
     const wchar_t *names[] = {L"Top", L"Left", L"Width", L"Height"};
@@ -109,7 +109,7 @@ QRect stored(const Kind &kind)
         DWORD value = 0;
         DWORD size = sizeof value;
         DWORD type = REG_NONE;
-        if (::RegGetValueW(HKEY_CURRENT_USER, keyOf(kind).c_str(), names[i], RRF_RT_REG_DWORD, &type,
+        if (::RegGetValueW(HKEY_CURRENT_USER, KeyOf(kind).c_str(), names[i], RRF_RT_REG_DWORD, &type,
                            &value, &size)
             != ERROR_SUCCESS)
             return QRect();
@@ -118,7 +118,7 @@ QRect stored(const Kind &kind)
     return QRect(values[1], values[0], values[2], values[3]);
 }
 
-QRect workArea()
+QRect WorkArea()
 {
     RECT rect;
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rect, 0);
@@ -137,8 +137,8 @@ private slots:
         const QByteArray asked = qgetenv("KORVANE_DPI");
         if (!asked.isEmpty())
             QCOMPARE(int(::GetDpiForSystem()), asked.toInt());
-        qInfo("system dpi %u, work area %d,%d %dx%d", ::GetDpiForSystem(), workArea().x(),
-              workArea().y(), workArea().width(), workArea().height());
+        qInfo("system dpi %u, work area %d,%d %dx%d", ::GetDpiForSystem(), WorkArea().x(),
+              WorkArea().y(), WorkArea().width(), WorkArea().height());
     }
 
     void kinds_data()
@@ -154,22 +154,22 @@ private slots:
     void aFirstOpeningIsDesignedAndItsCloseStoresTheWindowRect()
     {
         QFETCH(QString, kind);
-        const Kind window = kindNamed(kind);
-        forget(window);
+        const Kind window = KindNamed(kind);
+        Forget(window);
         ScopedMessageHook hook;
         const std::unique_ptr<FormBase> form = window.make();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const QRect shown = windowRect(*form);
+        const QRect shown = WindowRect(*form);
         qInfo("%s opens at %d,%d %dx%d", qPrintable(kind), shown.x(), shown.y(), shown.width(),
               shown.height());
-        QCOMPARE(shown.size(), designedAt(*form, window));
+        QCOMPARE(shown.size(), DesignedAt(*form, window));
         RECT screen;
         ::GetWindowRect(::GetDesktopWindow(), &screen);
         QCOMPARE(shown.topLeft(), QPoint(std::max(0L, (screen.right - shown.width()) / 2),
                                          std::max(0L, (screen.bottom - shown.height()) / 2)));
         QVERIFY(form->close());
-        QCOMPARE(stored(window), shown);
+        QCOMPARE(Stored(window), shown);
         QVERIFY(MessageHook::Shown().isEmpty());
     }
 
@@ -179,34 +179,34 @@ private slots:
     void aRestoreIsExactlyTheStoredRectangle()
     {
         QFETCH(QString, kind);
-        const Kind window = kindNamed(kind);
+        const Kind window = KindNamed(kind);
         ScopedMessageHook hook;
-        const QRect area = workArea();
+        const QRect area = WorkArea();
         const QRect placement(area.left() + 50, area.top() + 100, 603, 757);
-        store(window, placement);
+        Store(window, placement);
         QRect moved;
         {
             const std::unique_ptr<FormBase> form = window.make();
-            QCOMPARE(form->Position(), TPosition::poDesigned);
+            QCOMPARE(form->Position(), WindowPosition::Designed);
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QCOMPARE(windowRect(*form), placement);
+            QCOMPARE(WindowRect(*form), placement);
             QCOMPARE(form->PlacementRect(), placement);
-            QVERIFY(::IsWindowVisible(handleOf(*form)));
+            QVERIFY(::IsWindowVisible(HandleOf(*form)));
             // Moved and resized by the system, as a user's drag is.
             moved = placement.translated(31, 17);
             moved.setSize(QSize(611, 769));
-            ::SetWindowPos(handleOf(*form), nullptr, moved.left(), moved.top(), moved.width(),
+            ::SetWindowPos(HandleOf(*form), nullptr, moved.left(), moved.top(), moved.width(),
                            moved.height(), SWP_NOZORDER | SWP_NOACTIVATE);
-            QTRY_COMPARE(windowRect(*form), moved);
+            QTRY_COMPARE(WindowRect(*form), moved);
             QVERIFY(form->close());
         }
-        QCOMPARE(stored(window), moved);
+        QCOMPARE(Stored(window), moved);
         // Opened again, it comes back there.
         const std::unique_ptr<FormBase> again = window.make();
         again->show();
         QVERIFY(QTest::qWaitForWindowExposed(again.get()));
-        QCOMPARE(windowRect(*again), moved);
+        QCOMPARE(WindowRect(*again), moved);
         QVERIFY(again->close());
         QVERIFY(MessageHook::Shown().isEmpty());
     }
@@ -222,34 +222,34 @@ private slots:
     void aMaximisedOrMinimisedWindowStoresItsRectangle()
     {
         QFETCH(int, command);
-        const Kind window = kindNamed(QStringLiteral("selection"));
+        const Kind window = KindNamed(QStringLiteral("selection"));
         ScopedMessageHook hook;
-        const QRect normal(workArea().topLeft() + QPoint(70, 90), QSize(301, 403));
-        store(window, normal);
+        const QRect normal(WorkArea().topLeft() + QPoint(70, 90), QSize(301, 403));
+        Store(window, normal);
         QRect expected = normal;
         {
             const std::unique_ptr<FormBase> form = window.make();
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-            QCOMPARE(windowRect(*form), normal);
-            ::ShowWindow(handleOf(*form), command);
+            QCOMPARE(WindowRect(*form), normal);
+            ::ShowWindow(HandleOf(*form), command);
             if (command == SW_MAXIMIZE) {
-                QTRY_VERIFY(::IsZoomed(handleOf(*form)));
-                QTRY_VERIFY(windowRect(*form) != normal);
-                expected = windowRect(*form);
+                QTRY_VERIFY(::IsZoomed(HandleOf(*form)));
+                QTRY_VERIFY(WindowRect(*form) != normal);
+                expected = WindowRect(*form);
             } else {
-                QTRY_VERIFY(::IsIconic(handleOf(*form)));
+                QTRY_VERIFY(::IsIconic(HandleOf(*form)));
             }
             QCOMPARE(form->PlacementRect(), expected);
             QVERIFY(form->close());
         }
-        QCOMPARE(stored(window), expected);
+        QCOMPARE(Stored(window), expected);
         if (command == SW_MINIMIZE) {
             const std::unique_ptr<FormBase> again = window.make();
             again->show();
             QVERIFY(QTest::qWaitForWindowExposed(again.get()));
-            QVERIFY(!::IsIconic(handleOf(*again)));
-            QCOMPARE(windowRect(*again), normal);
+            QVERIFY(!::IsIconic(HandleOf(*again)));
+            QCOMPARE(WindowRect(*again), normal);
             QVERIFY(again->close());
         }
         QVERIFY(MessageHook::Shown().isEmpty());
@@ -271,20 +271,20 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QSize, size);
-        const Kind window = kindNamed(kind);
+        const Kind window = KindNamed(kind);
         ScopedMessageHook hook;
-        const QRect area = workArea();
+        const QRect area = WorkArea();
         const QPoint at = area.topLeft() + QPoint(30, 40);
-        store(window, QRect(at, size));
+        Store(window, QRect(at, size));
         const std::unique_ptr<FormBase> form = window.make();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const QSize designed = designedAt(*form, window);
+        const QSize designed = DesignedAt(*form, window);
         // 201 px hold the selection window's controls at 96 dpi only.
         const bool heightHolds = size.height() >= designed.height();
-        QCOMPARE(windowRect(*form),
+        QCOMPARE(WindowRect(*form),
                  QRect(at, QSize(designed.width(), heightHolds ? size.height() : designed.height())));
-        QVERIFY(::IsWindowVisible(handleOf(*form)));
+        QVERIFY(::IsWindowVisible(HandleOf(*form)));
         QVERIFY(form->close());
         QVERIFY(MessageHook::Shown().isEmpty());
     }

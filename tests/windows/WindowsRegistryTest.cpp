@@ -25,12 +25,12 @@ const Place kUser{HKEY_CURRENT_USER, kKey, 0};
 const Place kStore{HKEY_CURRENT_USER, kVirtualStore, 0};
 const Place kMachine32{HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_32KEY};
 
-void removeKey(const Place &place)
+void RemoveKey(const Place &place)
 {
     ::RegDeleteKeyExW(place.root, place.path, place.view, 0);
 }
 
-void setDword(const Place &place, const wchar_t *name, DWORD value)
+void SetDword(const Place &place, const wchar_t *name, DWORD value)
 {
     HKEY key = nullptr;
     QCOMPARE(::RegCreateKeyExW(place.root, place.path, 0, nullptr, 0, KEY_SET_VALUE | place.view,
@@ -42,7 +42,7 @@ void setDword(const Place &place, const wchar_t *name, DWORD value)
     ::RegCloseKey(key);
 }
 
-void setText(const Place &place, const wchar_t *name, const wchar_t *text)
+void SetText(const Place &place, const wchar_t *name, const wchar_t *text)
 {
     HKEY key = nullptr;
     QCOMPARE(::RegCreateKeyExW(place.root, place.path, 0, nullptr, 0, KEY_SET_VALUE | place.view,
@@ -55,7 +55,7 @@ void setText(const Place &place, const wchar_t *name, const wchar_t *text)
 }
 
 // A value as the registry holds it: its type and, for a dword, its value.
-QPair<DWORD, DWORD> valueAt(const Place &place, const wchar_t *name)
+QPair<DWORD, DWORD> ValueAt(const Place &place, const wchar_t *name)
 {
     HKEY key = nullptr;
     if (::RegOpenKeyExW(place.root, place.path, 0, KEY_QUERY_VALUE | place.view, &key) != ERROR_SUCCESS)
@@ -70,15 +70,15 @@ QPair<DWORD, DWORD> valueAt(const Place &place, const wchar_t *name)
 }
 
 // The four values of a placement at a place.
-void storePlacement(const Place &place, DWORD top, DWORD left, DWORD width, DWORD height)
+void StorePlacement(const Place &place, DWORD top, DWORD left, DWORD width, DWORD height)
 {
-    setDword(place, L"Top", top);
-    setDword(place, L"Left", left);
-    setDword(place, L"Width", width);
-    setDword(place, L"Height", height);
+    SetDword(place, L"Top", top);
+    SetDword(place, L"Left", left);
+    SetDword(place, L"Width", width);
+    SetDword(place, L"Height", height);
 }
 
-QString failureOf(const std::function<void()> &step)
+QString FailureOf(const std::function<void()> &step)
 {
     try {
         step();
@@ -96,7 +96,7 @@ private slots:
     void init()
     {
         for (const Place &place : {kUser, kStore, kMachine32})
-            removeKey(place);
+            RemoveKey(place);
     }
 
     void aStoreLandsUnderTheCurrentUserAsDwords()
@@ -108,10 +108,10 @@ private slots:
                                 {QStringLiteral("Width"), 632},
                                 {QStringLiteral("Height"), 453}});
         registry.CloseKey();
-        QCOMPARE(valueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(120)));
-        QCOMPARE(valueAt(kUser, L"Left"), qMakePair(DWORD(REG_DWORD), DWORD(-8)));
-        QCOMPARE(valueAt(kUser, L"Height"), qMakePair(DWORD(REG_DWORD), DWORD(453)));
-        QCOMPARE(valueAt(kMachine32, L"Top").first, DWORD(REG_NONE));
+        QCOMPARE(ValueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(120)));
+        QCOMPARE(ValueAt(kUser, L"Left"), qMakePair(DWORD(REG_DWORD), DWORD(-8)));
+        QCOMPARE(ValueAt(kUser, L"Height"), qMakePair(DWORD(REG_DWORD), DWORD(453)));
+        QCOMPARE(ValueAt(kMachine32, L"Top").first, DWORD(REG_NONE));
 
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
         QCOMPARE(registry.ReadInteger(QStringLiteral("Left")), -8);
@@ -128,7 +128,7 @@ private slots:
     {
         QFETCH(int, where);
         const Place &place = where == 1 ? kStore : kMachine32;
-        storePlacement(place, 10, 20, 300, 400);
+        StorePlacement(place, 10, 20, 300, 400);
         Registry registry;
         QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT1"), false));
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
@@ -136,37 +136,37 @@ private slots:
         QCOMPARE(registry.ReadInteger(QStringLiteral("Height")), 400);
         // Opening it to write makes nothing under the user yet; the store does.
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
-        QCOMPARE(valueAt(kUser, L"Top").first, DWORD(REG_NONE));
+        QCOMPARE(ValueAt(kUser, L"Top").first, DWORD(REG_NONE));
         registry.WriteInteger(QStringLiteral("Top"), 77);
-        QCOMPARE(valueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(77)));
-        QCOMPARE(valueAt(place, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(10)));
+        QCOMPARE(ValueAt(kUser, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(77)));
+        QCOMPARE(ValueAt(place, L"Top"), qMakePair(DWORD(REG_DWORD), DWORD(10)));
     }
 
     void eachKeyIsReadWholeFromTheFirstPlace()
     {
-        storePlacement(kMachine32, 1, 2, 3, 4);
-        storePlacement(kStore, 5, 6, 7, 8);
+        StorePlacement(kMachine32, 1, 2, 3, 4);
+        StorePlacement(kStore, 5, 6, 7, 8);
         Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
         QCOMPARE(registry.ReadInteger(QStringLiteral("Width")), 7);
         // A key under the user with one value hides the others' values.
-        setDword(kUser, L"Top", 99);
+        SetDword(kUser, L"Top", 99);
         QCOMPARE(registry.ReadInteger(QStringLiteral("Top")), 99);
-        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Width")); }),
+        QCOMPARE(FailureOf([&] { registry.ReadInteger(QStringLiteral("Width")); }),
                  QStringLiteral("'Width' の取得に失敗しました"));
     }
 
     void readFailuresAreTheOldTexts()
     {
-        setText(kUser, L"Top", L"300");
+        SetText(kUser, L"Top", L"300");
         Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), false));
-        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }),
+        QCOMPARE(FailureOf([&] { registry.ReadInteger(QStringLiteral("Top")); }),
                  QStringLiteral("'Top' のデータ型が不正です"));
-        QCOMPARE(failureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }),
+        QCOMPARE(FailureOf([&] { registry.ReadInteger(QStringLiteral("Left")); }),
                  QStringLiteral("'Left' の取得に失敗しました"));
         registry.CloseKey();
-        QCOMPARE(failureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
+        QCOMPARE(FailureOf([&] { registry.WriteInteger(QStringLiteral("Top"), 1); }),
                  QStringLiteral("'Top' の設定に失敗しました"));
         QVERIFY(!registry.OpenKey(QStringLiteral("SOFTWARE\\\\ZEM"), true));
     }
@@ -194,12 +194,12 @@ private slots:
         values[refused].first += u'\n';
         Registry registry;
         QVERIFY(registry.OpenKey(QStringLiteral("SOFTWARE\\ZEM\\KORVAN_E\\UNIT2"), true));
-        QCOMPARE(failureOf([&] { registry.WriteIntegers(values); }),
+        QCOMPARE(FailureOf([&] { registry.WriteIntegers(values); }),
                  QStringLiteral("'%1\n' の設定に失敗しました").arg(name));
         registry.CloseKey();
         const wchar_t *names[] = {L"Top", L"Left", L"Width", L"Height"};
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(valueAt(kUser, names[i]), i < refused
+            QCOMPARE(ValueAt(kUser, names[i]), i < refused
                                                    ? qMakePair(DWORD(REG_DWORD), DWORD(values[i].second))
                                                    : qMakePair(DWORD(REG_NONE), DWORD(0)));
     }

@@ -5,7 +5,7 @@
 // content.
 #include "FaultSupport.h"
 
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 #include "save/SaveImage.h"
 
 #include <QDir>
@@ -76,10 +76,10 @@ private slots:
         }
 
         const ChildOutcome child = RunForked([&] {
-            SaveImage dump;
-            BackupCopier copier;
-            dump.SetFileName(source);
-            if (!dump.Load()) {
+            SaveImage saveImage;
+            BackUpCopier copier;
+            saveImage.SetFileName(source);
+            if (!saveImage.Load()) {
                 Report(QStringLiteral("the image did not load"));
                 return 1;
             }
@@ -90,7 +90,7 @@ private slots:
             UseDataFolder(data);
             if (refusal == Refusal::FileOverLimit)
                 LimitFileSize(kOldSaveSize / 2);
-            const WriteOutcome outcome = EditorWrite(dump, copier, save);
+            const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
             int problems = 0;
             if (outcome.backedUp) {
                 Report(QStringLiteral("BackUp reported success"));
@@ -101,7 +101,7 @@ private slots:
                 ++problems;
             }
             if (!outcome.saved) {
-                Report(QStringLiteral("Save failed: %1").arg(dump.ErrMsg()));
+                Report(QStringLiteral("Save failed: %1").arg(saveImage.ErrMsg()));
                 ++problems;
             }
             return problems;
@@ -119,4 +119,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestBackUpFaults)
-#include "BackupFaultsTest.moc"
+#include "BackUpFaultsTest.moc"

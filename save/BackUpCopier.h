@@ -13,14 +13,14 @@ class FileWriter;
 class FolderHandle;
 struct FileIdentity;
 
-class BackupCopier : public QObject {
+class BackUpCopier : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString OrgFileName READ OrgFileName WRITE SetOrgFileName)
     Q_PROPERTY(QString BackUpFileName READ BackUpFileName WRITE SetBackUpFileName)
     Q_PROPERTY(QString ErrMsg READ ErrMsg)
 public:
-    explicit BackupCopier(QObject *owner = nullptr);
-    ~BackupCopier() override;
+    explicit BackUpCopier(QObject *owner = nullptr);
+    ~BackUpCopier() override;
 
     QString OrgFileName() const { return orgFileName_; }
     void SetOrgFileName(const QString &name) { orgFileName_ = name; }

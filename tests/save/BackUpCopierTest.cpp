@@ -1,5 +1,5 @@
 // The backup copier: names, copies, restores, deletions and their texts.
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
@@ -36,7 +36,7 @@ QMap<QString, QByteArray> Snapshot(const QString &folder)
 }
 } // namespace
 
-class TestZemBackUpFile : public QObject {
+class TestBackUpCopier : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -44,7 +44,7 @@ private slots:
     void backUpNames_data();
     void backUpNames();
     void backUpCopiesAndKeepsDerivedName();
-    void backUpReplacesExistingBackup();
+    void backUpReplacesExistingBackUp();
     void backUpUsesSetNameUnchanged();
     void derivedNameStaysForLaterCalls();
     void extensionOnlyBacksUpInCurrentDirectory();
@@ -61,20 +61,20 @@ private slots:
     void errMsgKeptAfterSuccess();
 
 private:
-    QString At(const QString &name) const { return dir_->filePath(name); }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
-void TestZemBackUpFile::init()
+void TestBackUpCopier::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
 }
 
-void TestZemBackUpFile::startsEmpty()
+void TestBackUpCopier::startsEmpty()
 {
     QObject owner;
-    auto *copier = new BackupCopier(&owner);
+    auto *copier = new BackUpCopier(&owner);
     QCOMPARE(copier->parent(), &owner);
     QCOMPARE(copier->OrgFileName(), QString());
     QCOMPARE(copier->BackUpFileName(), QString());
@@ -85,7 +85,7 @@ void TestZemBackUpFile::startsEmpty()
     QCOMPARE(copier->BackUpFileName(), QStringLiteral("a.BAK"));
 }
 
-void TestZemBackUpFile::backUpNames_data()
+void TestBackUpCopier::backUpNames_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
@@ -146,84 +146,84 @@ void TestZemBackUpFile::backUpNames_data()
                                                    << longDirectory + QStringLiteral("save1.BAK") << "";
 }
 
-void TestZemBackUpFile::backUpNames()
+void TestBackUpCopier::backUpNames()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QFETCH(QString, errMsg);
-    BackupCopier copier;
+    BackUpCopier copier;
     QCOMPARE(copier.MakeBackUpFileName(path), expected);
     QCOMPARE(copier.ErrMsg(), errMsg);
 }
 
-void TestZemBackUpFile::backUpCopiesAndKeepsDerivedName()
+void TestBackUpCopier::backUpCopiesAndKeepsDerivedName()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    BackupCopier copier;
-    copier.SetOrgFileName(QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(QStringLiteral("  ") + pathOf("save1.fts") + QStringLiteral("\t\n"));
     copier.SetBackUpFileName(QStringLiteral(" \t "));
     QVERIFY(copier.BackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
-    QCOMPARE(copier.OrgFileName(), QStringLiteral("  ") + At("save1.fts") + QStringLiteral("\t\n"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("save data"));
-    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("save data"));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
+    QCOMPARE(copier.OrgFileName(), QStringLiteral("  ") + pathOf("save1.fts") + QStringLiteral("\t\n"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("save data"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.fts")), QByteArray("save data"));
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::backUpReplacesExistingBackup()
+void TestBackUpCopier::backUpReplacesExistingBackUp()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "second"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "the first, longer backup"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "second"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "the first, longer backup"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("second"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("second"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
-void TestZemBackUpFile::backUpUsesSetNameUnchanged()
+void TestBackUpCopier::backUpUsesSetNameUnchanged()
 {
     // A name that is set gets no wildcard test and no derivation.
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
-    const QString name = QStringLiteral(" ") + At("copy?.old") + QStringLiteral(" ");
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts"));
+    const QString name = QStringLiteral(" ") + pathOf("copy?.old") + QStringLiteral(" ");
     copier.SetBackUpFileName(name);
     QVERIFY(copier.BackUp());
     QCOMPARE(copier.BackUpFileName(), name);
-    QCOMPARE(ReadWholeFile(At("copy?.old")), QByteArray("data"));
-    QVERIFY(!QFile::exists(At("save1.BAK")));
+    QCOMPARE(ReadWholeFile(pathOf("copy?.old")), QByteArray("data"));
+    QVERIFY(!QFile::exists(pathOf("save1.BAK")));
 }
 
-void TestZemBackUpFile::derivedNameStaysForLaterCalls()
+void TestBackUpCopier::derivedNameStaysForLaterCalls()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "one"));
-    QVERIFY(WriteWholeFile(At("save2.fts"), "two"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "one"));
+    QVERIFY(WriteWholeFile(pathOf("save2.fts"), "two"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    copier.SetOrgFileName(At("save2.fts"));
+    copier.SetOrgFileName(pathOf("save2.fts"));
     QVERIFY(copier.BackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("two"));
-    QVERIFY(!QFile::exists(At("save2.BAK")));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("two"));
+    QVERIFY(!QFile::exists(pathOf("save2.BAK")));
 }
 
-void TestZemBackUpFile::extensionOnlyBacksUpInCurrentDirectory()
+void TestBackUpCopier::extensionOnlyBacksUpInCurrentDirectory()
 {
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    QVERIFY(WriteWholeFile(At(".fts"), "hidden"));
-    BackupCopier copier;
+    QVERIFY(WriteWholeFile(pathOf(".fts"), "hidden"));
+    BackUpCopier copier;
     copier.SetOrgFileName(QStringLiteral(".fts"));
     const bool done = copier.BackUp();
     QDir::setCurrent(previous);
     QVERIFY(done);
     QCOMPARE(copier.BackUpFileName(), QStringLiteral("~ZEMBKUP.BAK"));
-    QCOMPARE(ReadWholeFile(At("~ZEMBKUP.BAK")), QByteArray("hidden"));
+    QCOMPARE(ReadWholeFile(pathOf("~ZEMBKUP.BAK")), QByteArray("hidden"));
 }
 
-void TestZemBackUpFile::failures_data()
+void TestBackUpCopier::failures_data()
 {
     // "@" stands for the test's folder, which holds save1.fts, old.BAK and
     // the folder sub.
@@ -301,7 +301,7 @@ void TestZemBackUpFile::failures_data()
                                           << "@/missing.BAK";
 }
 
-void TestZemBackUpFile::failures()
+void TestBackUpCopier::failures()
 {
     QFETCH(QString, operation);
     QFETCH(QString, org);
@@ -310,12 +310,12 @@ void TestZemBackUpFile::failures()
     QFETCH(QString, errMsg);
     QFETCH(QString, backUpAfter);
     const QString folder = dir_->path();
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("old.BAK"), "old backup"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
     const auto before = Snapshot(folder);
 
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
     copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
     bool done = false;
@@ -332,12 +332,12 @@ void TestZemBackUpFile::failures()
     QCOMPARE(copier.BackUpFileName(), QString(backUpAfter).replace(u'@', folder));
     QCOMPARE(copier.OrgFileName(), QString(org).replace(u'@', folder));
     QCOMPARE(Snapshot(folder), before);
-    QVERIFY(QDir(At("sub")).isEmpty());
+    QVERIFY(QDir(pathOf("sub")).isEmpty());
 }
 
 // A copy that fails carries the writer's reason from the call that failed;
 // a source that cannot be read has none.
-void TestZemBackUpFile::failuresCarryTheSystemsReason_data()
+void TestBackUpCopier::failuresCarryTheSystemsReason_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("org");
@@ -360,17 +360,17 @@ void TestZemBackUpFile::failuresCarryTheSystemsReason_data()
                                                 << "" << 0;
 }
 
-void TestZemBackUpFile::failuresCarryTheSystemsReason()
+void TestBackUpCopier::failuresCarryTheSystemsReason()
 {
     QFETCH(QString, operation);
     QFETCH(QString, org);
     QFETCH(QString, backUp);
     QFETCH(int, reason);
     const QString folder = dir_->path();
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("old.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("old.BAK"), "old backup"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
-    BackupCopier copier;
+    BackUpCopier copier;
     copier.SetOrgFileName(QString(org).replace(u'@', folder));
     copier.SetBackUpFileName(QString(backUp).replace(u'@', folder));
     const bool done = operation == u"BackUp"        ? copier.BackUp()
@@ -380,14 +380,14 @@ void TestZemBackUpFile::failuresCarryTheSystemsReason()
     QCOMPARE(copier.LastSystemError().Code(), reason);
 }
 
-void TestZemBackUpFile::backUpDestinationRefusesWrite()
+void TestBackUpCopier::backUpDestinationRefusesWrite()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), QByteArray(200 * 1024, 'N')));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
-    const QString source = At("save1.fts");
-    const QString backUp = At("save1.BAK");
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), QByteArray(200 * 1024, 'N')));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
+    const QString source = pathOf("save1.fts");
+    const QString backUp = pathOf("save1.BAK");
     const int result = RunInChild([&] {
-        BackupCopier copier;
+        BackUpCopier copier;
         copier.SetOrgFileName(source);
         LimitFileSize(16 * 1024);
         if (copier.BackUp())
@@ -401,31 +401,31 @@ void TestZemBackUpFile::backUpDestinationRefusesWrite()
         return 0;
     });
     QCOMPARE(result, 0);
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
 // Content the caller reads once, handed over in pieces: the same backup as
 // BackUp makes, with the source's bits, in place only once finished.
-void TestZemBackUpFile::streamedBackUp()
+void TestBackUpCopier::streamedBackUp()
 {
     const QByteArray content(300 * 1024 + 7, 'S');
-    QVERIFY(WriteWholeFile(At("save1.fts"), content));
-    QVERIFY(QFile::setPermissions(At("save1.fts"),
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), content));
+    QVERIFY(QFile::setPermissions(pathOf("save1.fts"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BeginBackUp());
-    QCOMPARE(copier.BackUpFileName(), At("save1.BAK"));
+    QCOMPARE(copier.BackUpFileName(), pathOf("save1.BAK"));
     for (qsizetype at = 0; at < content.size(); at += 100 * 1024) {
         QVERIFY(copier.AddToBackUp(content.constData() + at,
                                    std::min<qsizetype>(100 * 1024, content.size() - at)));
-        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+        QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     }
     QVERIFY(copier.FinishBackUp(true));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), content);
-    QCOMPARE(QFile::permissions(At("save1.BAK")) & 0x7077,
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), content);
+    QCOMPARE(QFile::permissions(pathOf("save1.BAK")) & 0x7077,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QCOMPARE(copier.ErrMsg(), QString());
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
@@ -434,7 +434,7 @@ void TestZemBackUpFile::streamedBackUp()
     QVERIFY(!copier.FinishBackUp(true));
 }
 
-void TestZemBackUpFile::streamedBackUpNotFinished_data()
+void TestBackUpCopier::streamedBackUpNotFinished_data()
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("errMsg");
@@ -446,15 +446,15 @@ void TestZemBackUpFile::streamedBackUpNotFinished_data()
 
 // Every way a streamed backup ends unfinished leaves the old backup as it
 // was, and no other file.
-void TestZemBackUpFile::streamedBackUpNotFinished()
+void TestBackUpCopier::streamedBackUpNotFinished()
 {
     QFETCH(QString, end);
     QFETCH(QString, errMsg);
-    QVERIFY(WriteWholeFile(At("save1.fts"), "save data"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "save data"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
     {
-        BackupCopier copier;
-        copier.SetOrgFileName(At("save1.fts"));
+        BackUpCopier copier;
+        copier.SetOrgFileName(pathOf("save1.fts"));
         QVERIFY(copier.BeginBackUp());
         QVERIFY(copier.AddToBackUp("save", 4));
         if (end == u"cancel")
@@ -464,53 +464,53 @@ void TestZemBackUpFile::streamedBackUpNotFinished()
         else if (end == u"again")
             QVERIFY(copier.BeginBackUp());
         QCOMPARE(copier.ErrMsg(), errMsg);
-        QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+        QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
         if (end == u"again") {
             QVERIFY(copier.AddToBackUp("other", 5));
             QVERIFY(copier.FinishBackUp(true));
-            QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("other"));
-            QVERIFY(WriteWholeFile(At("save1.BAK"), "old backup"));
+            QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("other"));
+            QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
         }
     }
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("old backup"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));
 }
 
-void TestZemBackUpFile::restoreCopiesBack()
+void TestBackUpCopier::restoreCopiesBack()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "changed"));
-    QVERIFY(WriteWholeFile(At("save1.BAK"), "as before"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts") + QStringLiteral(" "));
-    copier.SetBackUpFileName(QStringLiteral(" ") + At("save1.BAK"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "changed"));
+    QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "as before"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts") + QStringLiteral(" "));
+    copier.SetBackUpFileName(QStringLiteral(" ") + pathOf("save1.BAK"));
     QVERIFY(copier.Restore());
-    QCOMPARE(ReadWholeFile(At("save1.fts")), QByteArray("as before"));
-    QCOMPARE(ReadWholeFile(At("save1.BAK")), QByteArray("as before"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.fts")), QByteArray("as before"));
+    QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("as before"));
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::deleteBackUp()
+void TestBackUpCopier::deleteBackUp()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
-    copier.SetOrgFileName(At("save1.fts"));
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
+    BackUpCopier copier;
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
-    QVERIFY(QFile::exists(At("save1.BAK")));
+    QVERIFY(QFile::exists(pathOf("save1.BAK")));
     QVERIFY(copier.DeleteBackUp());
-    QVERIFY(!QFile::exists(At("save1.BAK")));
-    QVERIFY(QFile::exists(At("save1.fts")));
+    QVERIFY(!QFile::exists(pathOf("save1.BAK")));
+    QVERIFY(QFile::exists(pathOf("save1.fts")));
     // Gone already: still true, nothing reported.
     QVERIFY(copier.DeleteBackUp());
     QCOMPARE(copier.ErrMsg(), QString());
 }
 
-void TestZemBackUpFile::errMsgKeptAfterSuccess()
+void TestBackUpCopier::errMsgKeptAfterSuccess()
 {
-    QVERIFY(WriteWholeFile(At("save1.fts"), "data"));
-    BackupCopier copier;
+    QVERIFY(WriteWholeFile(pathOf("save1.fts"), "data"));
+    BackUpCopier copier;
     QVERIFY(!copier.BackUp());
     QCOMPARE(copier.ErrMsg(), kNoSource);
-    copier.SetOrgFileName(At("save1.fts"));
+    copier.SetOrgFileName(pathOf("save1.fts"));
     QVERIFY(copier.BackUp());
     QVERIFY(copier.Restore());
     QVERIFY(copier.DeleteBackUp());
@@ -520,5 +520,5 @@ void TestZemBackUpFile::errMsgKeptAfterSuccess()
     QCOMPARE(copier.ErrMsg(), kNoDeleteTarget);
 }
 
-QTEST_GUILESS_MAIN(TestZemBackUpFile)
-#include "BackupCopierTest.moc"
+QTEST_GUILESS_MAIN(TestBackUpCopier)
+#include "BackUpCopierTest.moc"

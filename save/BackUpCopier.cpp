@@ -1,5 +1,5 @@
 // Implements the backup copier, whole or streamed through the one writer.
-#include "save/BackupCopier.h"
+#include "save/BackUpCopier.h"
 
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
@@ -14,13 +14,13 @@ namespace {
 const QString kBackUpFailed = QStringLiteral("バックアップ処理でエラーが発生しました。");
 } // namespace
 
-BackupCopier::BackupCopier(QObject *owner) : QObject(owner) {}
+BackUpCopier::BackUpCopier(QObject *owner) : QObject(owner) {}
 
-BackupCopier::~BackupCopier() = default;
+BackUpCopier::~BackUpCopier() = default;
 
 // Gives the trimmed source and backup names, deriving the backup's when none
 // is set; returns false, with the text where there is one, when either is missing.
-bool BackupCopier::backUpPaths(QString &source, QString &destination)
+bool BackUpCopier::backUpPaths(QString &source, QString &destination)
 {
     source = Trim(orgFileName_);
     if (source.isEmpty()) {
@@ -33,7 +33,7 @@ bool BackupCopier::backUpPaths(QString &source, QString &destination)
     return !destination.isEmpty();
 }
 
-bool BackupCopier::BackUp()
+bool BackUpCopier::BackUp()
 {
     QString source;
     QString destination;
@@ -47,7 +47,7 @@ bool BackupCopier::BackUp()
     return true;
 }
 
-bool BackupCopier::BeginBackUp()
+bool BackUpCopier::BeginBackUp()
 {
     pending_.reset();
     systemError_ = SystemError();
@@ -61,7 +61,7 @@ bool BackupCopier::BeginBackUp()
     return beginWith(std::move(writer), QFileInfo(source).isFile());
 }
 
-bool BackupCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
+bool BackUpCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
                                const FileIdentity &source)
 {
     pending_.reset();
@@ -72,7 +72,7 @@ bool BackupCopier::BeginBackUp(const FolderHandle &folder, const QString &name,
     return beginWith(std::move(writer), source.kind == FileIdentity::Kind::Regular);
 }
 
-bool BackupCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile)
+bool BackUpCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFile)
 {
     if (!sourceIsFile || !writer->Open()) {
         systemError_ = writer->LastSystemError();
@@ -83,7 +83,7 @@ bool BackupCopier::beginWith(std::unique_ptr<FileWriter> writer, bool sourceIsFi
     return true;
 }
 
-bool BackupCopier::AddToBackUp(const char *data, qint64 size)
+bool BackUpCopier::AddToBackUp(const char *data, qint64 size)
 {
     if (!pending_)
         return false;
@@ -96,7 +96,7 @@ bool BackupCopier::AddToBackUp(const char *data, qint64 size)
     return true;
 }
 
-bool BackupCopier::FinishBackUp(bool whole)
+bool BackUpCopier::FinishBackUp(bool whole)
 {
     if (!pending_)
         return false;
@@ -109,12 +109,12 @@ bool BackupCopier::FinishBackUp(bool whole)
     return true;
 }
 
-void BackupCopier::CancelBackUp()
+void BackUpCopier::CancelBackUp()
 {
     pending_.reset();
 }
 
-bool BackupCopier::Restore()
+bool BackUpCopier::Restore()
 {
     systemError_ = SystemError();
     const QString destination = Trim(orgFileName_);
@@ -134,7 +134,7 @@ bool BackupCopier::Restore()
     return true;
 }
 
-bool BackupCopier::DeleteBackUp()
+bool BackUpCopier::DeleteBackUp()
 {
     const QString target = Trim(backUpFileName_);
     if (target.isEmpty()) {
@@ -145,7 +145,7 @@ bool BackupCopier::DeleteBackUp()
     return true;
 }
 
-QString BackupCopier::MakeBackUpFileName(const QString &path)
+QString BackUpCopier::MakeBackUpFileName(const QString &path)
 {
     const SplitPathResult parts = SplitPath(path);
     if (parts.parts & WILDCARDS) {
