@@ -111,16 +111,16 @@ void SelectionWindow::NextClicked()
     case 0: ShowModal<CharacterEditor>(this, handOver); break;
     case 1: ShowModal<MechaEditor>(this, handOver); break;
     default:
-        MessageBox(QStringLiteral("どれかを選択してください！"), ProgramIdentity::Caption(),
-                   MB_ICONWARNING);
+        ShowMessageBox(QStringLiteral("どれかを選択してください！"), ProgramIdentity::Caption(),
+                       MessageFlag::IconWarning);
         break;
     }
 }
 
 void SelectionWindow::QuitClicked()
 {
-    if (MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("書き換え"),
-                   MB_YESNO | MB_ICONQUESTION)
-        == IDYES)
+    if (ShowMessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("書き換え"),
+                       MessageFlag::YesNo | MessageFlag::IconQuestion)
+        == MessageAnswer::Yes)
         close();
 }

@@ -188,7 +188,8 @@ bool EditorFrame::StoreSlot(int slot)
 {
     const std::optional<int> refused = edits_.Store(*saveImage_, slot, shownEntries());
     if (refused)
-        MessageBox(table_.fields[*refused].rangeMessage, kRangeCaption, MB_ICONINFORMATION);
+        ShowMessageBox(table_.fields[*refused].rangeMessage, kRangeCaption,
+                       MessageFlag::IconInformation);
     return !refused;
 }
 
@@ -200,7 +201,7 @@ void EditorFrame::CheckRange(QLineEdit *box)
     const qint32 value = StrToInt(box->text());
     if (value < 0 || value > control->field->entryMaximum) {
         exitRejected_ = true;
-        MessageBox(control->field->rangeMessage, kRangeCaption, MB_ICONINFORMATION);
+        ShowMessageBox(control->field->rangeMessage, kRangeCaption, MessageFlag::IconInformation);
         box->setText(QStringLiteral("0"));
     }
 }
@@ -475,7 +476,9 @@ bool EditorFrame::ConfirmDiscardingEdits()
         return true;
     askingAboutEdits_ = true;
     const bool discard =
-        MessageBox(kDiscardEdits, kCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        ShowMessageBox(kDiscardEdits, kCaption,
+                       MessageFlag::YesNo | MessageFlag::IconQuestion | MessageFlag::DefaultButton2)
+        == MessageAnswer::Yes;
     askingAboutEdits_ = false;
     emit EditsQuestionAnswered(discard);
     return discard;
@@ -545,7 +548,7 @@ QMenu *EditorFrame::StatusBarMenu()
 void EditorFrame::OpenEarlierVersion()
 {
     if (!edits_.Taken() || SaveHistory(saveImage_->FileName()).Versions().isEmpty()) {
-        MessageBox(kNoVersions, kCaption, MB_ICONINFORMATION);
+        ShowMessageBox(kNoVersions, kCaption, MessageFlag::IconInformation);
         return;
     }
     QString chosen;

@@ -17,7 +17,9 @@ const QString kWrittenWithoutBackUp =
 
 bool Ask(const QString &text)
 {
-    return MessageBox(text, kCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return ShowMessageBox(text, kCaption,
+                          MessageFlag::YesNo | MessageFlag::IconWarning | MessageFlag::DefaultButton2)
+           == MessageAnswer::Yes;
 }
 
 } // namespace

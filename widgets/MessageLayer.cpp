@@ -36,24 +36,24 @@ int AnswerFromHook(ShownMessage::Kind kind, const QString &text, const QString &
     state.shown.append(message);
     if (!state.answers.isEmpty())
         return state.answers.takeFirst();
-    if ((flags & 0x0F) != MB_YESNO)
-        return IDOK;
+    if ((flags & 0x0F) != MessageFlag::YesNo)
+        return MessageAnswer::Ok;
     // A question the test did not expect: the test is wrong, and No is the
     // answer that changes nothing.
     if (const MessageHook::Unexpected unexpected = state.unexpected)
         unexpected(message);
     else
         qFatal("A question no test expected: %s", qUtf8Printable(text));
-    return IDNO;
+    return MessageAnswer::No;
 }
 
 QMessageBox::Icon IconFor(unsigned flags)
 {
     switch (flags & 0xF0) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
+    case MessageFlag::IconError: return QMessageBox::Critical;
+    case MessageFlag::IconQuestion: return QMessageBox::Question;
+    case MessageFlag::IconWarning: return QMessageBox::Warning;
+    case MessageFlag::IconInformation: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -102,25 +102,26 @@ int RunBox(const QString &text, const QString &caption, unsigned flags)
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     NameIcon(box);
-    if ((flags & 0x0F) == MB_YESNO) {
+    if ((flags & 0x0F) == MessageFlag::YesNo) {
         // Like the Windows box, the first button (Yes) is the default unless
         // the flags name the second.
         QPushButton *yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton((flags & MB_DEFBUTTON2) != 0 ? no : yes);
+        box.setDefaultButton((flags & MessageFlag::DefaultButton2) != 0 ? no : yes);
         box.exec();
-        return box.buttonRole(box.clickedButton()) == QMessageBox::YesRole ? IDYES : IDNO;
+        return box.buttonRole(box.clickedButton()) == QMessageBox::YesRole ? MessageAnswer::Yes
+                                                                           : MessageAnswer::No;
     }
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (box.parentWidget() == nullptr)
         CentreOnPrimaryScreen(&box);
     box.exec();
-    return IDOK;
+    return MessageAnswer::Ok;
 }
 
 } // namespace
 
-int MessageBox(const QString &text, const QString &caption, unsigned flags)
+int ShowMessageBox(const QString &text, const QString &caption, unsigned flags)
 {
     if (const int answer = AnswerFromHook(ShownMessage::Box, text, caption, flags))
         return answer;
@@ -129,7 +130,7 @@ int MessageBox(const QString &text, const QString &caption, unsigned flags)
 
 void ShowMessage(const QString &text)
 {
-    if (AnswerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MB_OK))
+    if (AnswerFromHook(ShownMessage::Plain, text, ApplicationTitle(), MessageFlag::Ok))
         return;
     const BoxUnderWay underWay;
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::NoButton);
@@ -148,9 +149,9 @@ bool MessageUnderWay()
 void ShowException(const QString &message)
 {
     const QString text = message + QLatin1Char('.');
-    if (AnswerFromHook(ShownMessage::ErrorReport, text, ApplicationTitle(), MB_ICONERROR))
+    if (AnswerFromHook(ShownMessage::ErrorReport, text, ApplicationTitle(), MessageFlag::IconError))
         return;
-    RunBox(text, ApplicationTitle(), MB_ICONERROR);
+    RunBox(text, ApplicationTitle(), MessageFlag::IconError);
 }
 
 void MessageHook::Install(Unexpected unexpected)

@@ -13,26 +13,33 @@
 #include <functional>
 #include <utility>
 
-enum MessageBoxFlags : unsigned {
-    MB_OK = 0x00,
-    MB_YESNO = 0x04,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-    // The second button (No) is the default one.
-    MB_DEFBUTTON2 = 0x100,
+// The Windows flag and answer values under names of their own: <windows.h>
+// defines MB_OK, IDOK and MessageBox as macros, which would rewrite them.
+namespace MessageFlag {
+enum Value : unsigned {
+    Ok = 0x00,              // MB_OK
+    YesNo = 0x04,           // MB_YESNO
+    IconError = 0x10,       // MB_ICONERROR
+    IconQuestion = 0x20,    // MB_ICONQUESTION
+    IconWarning = 0x30,     // MB_ICONWARNING
+    IconInformation = 0x40, // MB_ICONINFORMATION
+    // The second button (No) is the default one: MB_DEFBUTTON2.
+    DefaultButton2 = 0x100,
 };
+} // namespace MessageFlag
 
-enum MessageBoxAnswer : int {
-    IDOK = 1,
-    IDYES = 6,
-    IDNO = 7,
+namespace MessageAnswer {
+enum Value : int {
+    Ok = 1,  // IDOK
+    Yes = 6, // IDYES
+    No = 7,  // IDNO
 };
+} // namespace MessageAnswer
 
 // A message box owned by the application: caption and flags of its own,
-// modal to every window of the program. Returns IDOK, IDYES or IDNO.
-int MessageBox(const QString &text, const QString &caption, unsigned flags);
+// modal to every window of the program. Returns MessageAnswer::Ok, MessageAnswer::Yes or
+// MessageAnswer::No.
+int ShowMessageBox(const QString &text, const QString &caption, unsigned flags);
 
 // The plain message: the text, no icon, one "OK", captioned with the
 // application title and centred on the screen.
@@ -44,7 +51,7 @@ void ShowMessage(const QString &text);
 bool MessageUnderWay();
 
 // The default error report: the failure's message with "." added (always),
-// captioned with the application title, MB_ICONERROR.
+// captioned with the application title, MessageFlag::IconError.
 void ShowException(const QString &message);
 
 // Runs one event handler. A failure that escapes it is shown by the default
@@ -67,13 +74,13 @@ struct ShownMessage {
     Kind kind = Box;
     QString text;
     QString caption;
-    unsigned flags = MB_OK;
+    unsigned flags = MessageFlag::Ok;
 };
 
 // The test seam. While installed, nothing is shown: each call is recorded and
 // answered from the queue; with the queue empty, a box with one button gives
-// IDOK. A Yes/No question that no answer was queued for is never answered Yes:
-// it gives IDNO and goes to unexpected, which fails the test with the
+// MessageAnswer::Ok. A Yes/No question that no answer was queued for is never answered Yes:
+// it gives MessageAnswer::No and goes to unexpected, which fails the test with the
 // question's text; without one, the program stops with that text.
 class MessageHook {
 public:

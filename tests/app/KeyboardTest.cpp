@@ -119,7 +119,7 @@ private slots:
             CreatedForm<SelectionWindow> form;
             form.show();
             if (effect == QLatin1String("quit question"))
-                MessageHook::QueueAnswer(IDYES);
+                MessageHook::QueueAnswer(MessageAnswer::Yes);
             Press(form.findChild<QWidget *>(control), key, modifiers);
             if (effect == QLatin1String("warning"))
                 QCOMPARE(TextsShown(), QStringList{QStringLiteral("どれかを選択してください！")});
@@ -155,7 +155,7 @@ private slots:
         OpenDialog::Hook::QueueName(save.path);
         // 戻る over the typed 7: its edit may go.
         if (effect == QLatin1String("closed"))
-            MessageHook::QueueAnswer(IDYES);
+            MessageHook::QueueAnswer(MessageAnswer::Yes);
         Press(form.findChild<QWidget *>(control), key, modifiers);
 
         if (effect == QLatin1String("loaded")) {

@@ -62,7 +62,7 @@ bool DriveCharacterEditor(SelectionWindow &selection,
             driven = true;
             drive(editor);
             if (editor->isVisible()) {
-                MessageHook::QueueAnswer(IDYES);
+                MessageHook::QueueAnswer(MessageAnswer::Yes);
                 editor->close();
             }
         }
@@ -135,8 +135,8 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("loads");
         QTest::newRow("no edits: no question") << false << 0 << true;
-        QTest::newRow("edits, answered Yes") << true << int(IDYES) << true;
-        QTest::newRow("edits, answered No") << true << int(IDNO) << false;
+        QTest::newRow("edits, answered Yes") << true << int(MessageAnswer::Yes) << true;
+        QTest::newRow("edits, answered No") << true << int(MessageAnswer::No) << false;
     }
     void theOpenEditorAsksThenLoads()
     {
@@ -259,7 +259,7 @@ private slots:
                 QTest::qWait(400);
                 statusWhileReturning = editor->StatusPanelText();
             });
-            MessageBox(QStringLiteral("x"), QStringLiteral("y"), MB_ICONINFORMATION);
+            ShowMessageBox(QStringLiteral("x"), QStringLiteral("y"), MessageFlag::IconInformation);
             statusAfterTheCall = editor->StatusPanelText();
             MessageHook::Install(FailOnUnexpectedQuestion);
             QTRY_VERIFY(requests.Waiting().isEmpty());

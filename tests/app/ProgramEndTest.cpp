@@ -299,9 +299,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("ends");
         QTest::newRow("no edits") << false << true << 0 << true;
-        QTest::newRow("edits, answered Yes") << true << true << int(IDYES) << true;
+        QTest::newRow("edits, answered Yes") << true << true << int(MessageAnswer::Yes) << true;
         QTest::newRow("edits, answered No: the session is stopped")
-            << true << true << int(IDNO) << false;
+            << true << true << int(MessageAnswer::No) << false;
         QTest::newRow("edits, no asking allowed") << true << false << 0 << true;
     }
     void theSessionsEnd()
@@ -336,7 +336,7 @@ private slots:
                  for (const ShownMessage &shown : MessageHook::Shown())
                      told.append(shown.text);
                  if (!goesOn) {
-                     MessageHook::QueueAnswer(IDYES);
+                     MessageHook::QueueAnswer(MessageAnswer::Yes);
                      ModalCharacterEditor()->close();
                      QCoreApplication::exit(0);
                  }

@@ -98,7 +98,7 @@ private slots:
         CreatedForm<SelectionWindow> form;
         form.show();
         form.SetItemIndex(1);
-        MessageHook::QueueAnswer(IDNO);
+        MessageHook::QueueAnswer(MessageAnswer::No);
         form.Definition()->quitButton->click();
         const ShownMessage question = MessageHook::Shown().value(0);
         QCOMPARE(question.text, QStringLiteral("作業を終了しますか？"));
@@ -113,7 +113,7 @@ private slots:
         ScopedMessageHook hook;
         CreatedForm<SelectionWindow> form;
         form.show();
-        MessageHook::QueueAnswer(IDYES);
+        MessageHook::QueueAnswer(MessageAnswer::Yes);
         form.Definition()->quitButton->click();
         QVERIFY(!form.isVisible());
     }

@@ -365,7 +365,7 @@ void TestWindowPlacement::refusedStoreIsReportedOnceAndTheWindowCloses()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, ShownMessage::ErrorReport);
     QCOMPARE(shown[0].text, QStringLiteral("'Top' の設定に失敗しました."));
-    QCOMPARE(shown[0].flags, unsigned(MB_ICONERROR));
+    QCOMPARE(shown[0].flags, unsigned(MessageFlag::IconError));
 }
 
 void TestWindowPlacement::selectionWindowUsesItsOwnKey()

@@ -157,12 +157,14 @@ private slots:
     {
         QTest::addColumn<int>("kind"); // 0 box with flags, 1 plain, 2 error report
         QTest::addColumn<unsigned>("flags");
-        QTest::newRow("information") << 0 << unsigned(MB_ICONINFORMATION);
-        QTest::newRow("warning") << 0 << unsigned(MB_ICONWARNING);
-        QTest::newRow("question") << 0 << unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-        QTest::newRow("no icon") << 0 << unsigned(MB_OK);
-        QTest::newRow("plain message") << 1 << unsigned(MB_OK);
-        QTest::newRow("error report") << 2 << unsigned(MB_ICONERROR);
+        QTest::newRow("information") << 0 << unsigned(MessageFlag::IconInformation);
+        QTest::newRow("warning") << 0 << unsigned(MessageFlag::IconWarning);
+        QTest::newRow("question") << 0
+                                  << unsigned(MessageFlag::YesNo | MessageFlag::IconQuestion
+                                              | MessageFlag::DefaultButton2);
+        QTest::newRow("no icon") << 0 << unsigned(MessageFlag::Ok);
+        QTest::newRow("plain message") << 1 << unsigned(MessageFlag::Ok);
+        QTest::newRow("error report") << 2 << unsigned(MessageFlag::IconError);
     }
     void messageBoxesAreNamed()
     {
@@ -182,7 +184,7 @@ private slots:
         reader.start();
         const QString text = QStringLiteral("以前の版はまだありません。");
         if (kind == 0)
-            MessageBox(text, QStringLiteral("KORVANE ～since 2047～"), flags);
+            ShowMessageBox(text, QStringLiteral("KORVANE ～since 2047～"), flags);
         else if (kind == 1)
             ShowMessage(text);
         else

@@ -408,8 +408,8 @@ private slots:
     void pickingOverEditsAsksFirst_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(IDYES);
-        QTest::newRow("no") << int(IDNO);
+        QTest::newRow("yes") << int(MessageAnswer::Yes);
+        QTest::newRow("no") << int(MessageAnswer::No);
     }
     void pickingOverEditsAsksFirst()
     {
@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(MessageHook::Shown().size(), 1);
         QCOMPARE(MessageHook::Shown()[0].text, kDiscard);
         QCOMPARE(MessageHook::Shown()[0].flags, 0x124u);
-        if (answer == IDYES) {
+        if (answer == MessageAnswer::Yes) {
             QCOMPARE(editor.Form().Image().Bytes(), earlier);
             QCOMPARE(editor.boxes[0]->text(), QString::number(quint8(earlier[CharacterBase(0)])));
             QCOMPARE(editor.boxes[2]->text(), QStringLiteral("3"));
@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(told.kind, ShownMessage::Box);
         QCOMPARE(told.text, QStringLiteral("以前の版はまだありません。"));
         QCOMPARE(told.caption, QStringLiteral("KORVANE ～since 2047～"));
-        QCOMPARE(told.flags, unsigned(MB_ICONINFORMATION));
+        QCOMPARE(told.flags, unsigned(MessageFlag::IconInformation));
         QVERIFY(!list.Seen());
         QVERIFY(!editor.Form().StatusBarMenu()->actions().value(0)->isEnabled());
         QCOMPARE(editor.Form().Image().Bytes(), loaded ? save.original : QByteArray());

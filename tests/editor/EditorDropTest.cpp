@@ -238,8 +238,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("はい: the dropped file loads") << int(IDYES) << true;
-        QTest::newRow("いいえ: the edits stay") << int(IDNO) << false;
+        QTest::newRow("はい: the dropped file loads") << int(MessageAnswer::Yes) << true;
+        QTest::newRow("いいえ: the edits stay") << int(MessageAnswer::No) << false;
     }
     void dropAsksAboutUnwrittenEditsFirst()
     {
@@ -256,7 +256,7 @@ private slots:
         const std::unique_ptr<QMimeData> data = Carrying(Carried::OneFile, dropped.path);
         QVERIFY(DragAndDrop(&editor.Form(), data.get(), Qt::CopyAction).dropAccepted);
         QTRY_COMPARE(MessageHook::Shown().size(), 1);
-        QCOMPARE(MessageHook::Shown()[0].flags & 0x0Fu, unsigned(MB_YESNO));
+        QCOMPARE(MessageHook::Shown()[0].flags & 0x0Fu, unsigned(MessageFlag::YesNo));
         QCoreApplication::processEvents();
         QCOMPARE(editor.Form().StatusPanelText(), loads ? dropped.path : first.path);
         QCOMPARE(editor.boxes[0]->text(),

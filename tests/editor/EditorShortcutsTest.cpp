@@ -82,7 +82,7 @@ private slots:
         // A load over the typed value asks first, as after a click.
         const bool asks = outcome == u"loaded" && !typed.isEmpty();
         if (asks)
-            MessageHook::QueueAnswer(IDYES);
+            MessageHook::QueueAnswer(MessageAnswer::Yes);
 
         QTest::keyClick(start, key == u"O" ? Qt::Key_O : Qt::Key_S, Qt::ControlModifier);
 
@@ -110,7 +110,7 @@ private slots:
             // As a click after the same value: the range message, the box
             // back at 0, and the button's action dropped.
             QCOMPARE(ShownTexts(), QStringList{checked.rangeMessage});
-            QCOMPARE(MessageHook::Shown().at(0).flags, unsigned(MB_ICONINFORMATION));
+            QCOMPARE(MessageHook::Shown().at(0).flags, unsigned(MessageFlag::IconInformation));
             QCOMPARE(box->text(), QStringLiteral("0"));
             QVERIFY(!dialogShown);
             QCOMPARE(save.OnDisk(), save.original);

@@ -350,7 +350,7 @@ private slots:
         const int field = mecha ? 2 : 0; // Level; mobility
         editor.Pick(3);
         editor.boxes[field]->setText(QStringLiteral("42"));
-        MessageHook::QueueAnswer(IDYES); // the edits may go, then the dialog is cancelled
+        MessageHook::QueueAnswer(MessageAnswer::Yes); // the edits may go, then the dialog is cancelled
         editor.Load(QString());
         QCOMPARE(PlainTexts(), QStringList());
         QCOMPARE(editor.Form().StatusPanelText(), save.path);
@@ -376,7 +376,7 @@ private slots:
         auto [save, editor] = loaded(false);
         const QString missing = save.dir.filePath(QStringLiteral("save2.fts"));
         editor.boxes[0]->setText(QStringLiteral("77"));
-        MessageHook::QueueAnswer(IDYES); // the typed 77 may go
+        MessageHook::QueueAnswer(MessageAnswer::Yes); // the typed 77 may go
         editor.Load(missing);
         MessageHook::Clear();
 
@@ -542,7 +542,7 @@ private slots:
         QVERIFY(QFile::remove(save.path));
         QVERIFY(QDir().mkdir(save.path)); // the file's place is now a folder
         MessageHook::Clear();
-        MessageHook::QueueAnswer(IDYES); // over what stands there now
+        MessageHook::QueueAnswer(MessageAnswer::Yes); // over what stands there now
         editor.Write();
         QCOMPARE(PlainTexts().size(), 1);
         QCOMPARE(PlainTexts()[0], editor.Form().Image().ErrMsg());
@@ -550,7 +550,7 @@ private slots:
 
         QVERIFY(QDir().rmdir(save.path));
         MessageHook::Clear();
-        MessageHook::QueueAnswer(IDYES); // the file is gone since the load
+        MessageHook::QueueAnswer(MessageAnswer::Yes); // the file is gone since the load
         editor.Write();
         QCOMPARE(PlainTexts(), QStringList{kWritten});
         QCOMPARE(Differences(save.original, save.OnDisk()), QList<int>{31});

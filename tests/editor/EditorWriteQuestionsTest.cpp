@@ -21,7 +21,8 @@ const QString kNoBackUp = QStringLiteral("バックアップを作成できま�
 const QString kNoVersion = QStringLiteral("以前の版を残せませんでした。それでも書き込みますか？");
 const QString kWrittenWithoutBackUp =
     QStringLiteral("データを書き換えました。（.BAK は更新できませんでした。以前の版は残しました）");
-constexpr unsigned kFlags = 0x134; // MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2
+constexpr unsigned kFlags =
+    0x134; // MessageFlag::YesNo | MessageFlag::IconWarning | MessageFlag::DefaultButton2
 
 QList<ShownMessage> Shown()
 {
@@ -92,7 +93,7 @@ private slots:
         } else {
             QVERIFY(QFile::remove(save.path));
         }
-        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+        MessageHook::QueueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
         editor.Write();
 
         QVERIFY(Shown().size() >= 1);
@@ -167,7 +168,7 @@ private slots:
         EditorDriver editor(false);
         editor.Load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
-        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+        MessageHook::QueueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
         editor.Write();
         QVERIFY(Shown().size() >= 1);
         QCOMPARE(Shown()[0].text, kNoBackUp);
@@ -219,8 +220,8 @@ private slots:
         editor.Load(save.path);
         editor.boxes[1]->setText(QStringLiteral("9"));
         if (unsafe)
-            MessageHook::QueueAnswer(IDOK);
-        MessageHook::QueueAnswer(yes ? IDYES : IDNO);
+            MessageHook::QueueAnswer(MessageAnswer::Ok);
+        MessageHook::QueueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
         editor.Write();
         int at = 0;
         if (unsafe) {

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(form.HasUnwrittenEdits(), answer != Answer::NoEdits);
         MessageHook::Clear();
         if (answer != Answer::NoEdits)
-            MessageHook::QueueAnswer(answer == Answer::Yes ? IDYES : IDNO);
+            MessageHook::QueueAnswer(answer == Answer::Yes ? MessageAnswer::Yes : MessageAnswer::No);
 
         switch (way) {
         case Way::Back: editor.buttons[5]->click(); break;
@@ -207,7 +207,7 @@ private slots:
         EditorDriver editor(false);
         editor.ShowAndLoad(save.path);
         editor.boxes[2]->setText(QStringLiteral("44"));
-        MessageHook::QueueAnswer(IDNO);
+        MessageHook::QueueAnswer(MessageAnswer::No);
         editor.buttons[5]->click();
         QVERIFY(editor.Form().isVisible());
         MessageHook::Clear();
@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(editor.Form().HasUnwrittenEdits(), edits);
 
         MessageHook::Clear();
-        MessageHook::QueueAnswer(IDNO);
+        MessageHook::QueueAnswer(MessageAnswer::No);
         editor.buttons[5]->click();
         QCOMPARE(DiscardQuestions().size(), edits ? 1 : 0);
         QCOMPARE(editor.Form().isVisible(), edits);
@@ -318,7 +318,7 @@ private slots:
         EditorDriver editor(false);
         editor.ShowAndLoad(save.path);
         editor.boxes[0]->setText(QStringLiteral("5"));
-        MessageHook::QueueAnswer(IDYES);
+        MessageHook::QueueAnswer(MessageAnswer::Yes);
         editor.Load(save.dir.filePath(QStringLiteral("missing.fts")));
         QCOMPARE(DiscardQuestions().size(), 1);
         // Nothing of the window can be written any more, so nothing is lost.

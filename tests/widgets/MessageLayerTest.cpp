@@ -18,10 +18,13 @@ private slots:
     void boxIsRecordedWithTextCaptionAndFlags()
     {
         ScopedMessageHook hook;
-        MessageHook::QueueAnswer(IDNO);
-        QCOMPARE(MessageBox("作業を終了しますか？", "書き換え", MB_YESNO | MB_ICONQUESTION), int(IDNO));
-        QCOMPARE(MessageBox("どれかを選択してください！", "KORVANE ～since 2047～", MB_ICONWARNING),
-                 int(IDOK));
+        MessageHook::QueueAnswer(MessageAnswer::No);
+        QCOMPARE(ShowMessageBox("作業を終了しますか？", "書き換え",
+                                MessageFlag::YesNo | MessageFlag::IconQuestion),
+                 int(MessageAnswer::No));
+        QCOMPARE(ShowMessageBox("どれかを選択してください！", "KORVANE ～since 2047～",
+                                MessageFlag::IconWarning),
+                 int(MessageAnswer::Ok));
         const auto shown = MessageHook::Shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].kind, ShownMessage::Box);
@@ -47,12 +50,13 @@ private slots:
         QFETCH(bool, question);
         QList<ShownMessage> unexpected;
         MessageHook::Install([&](const ShownMessage &m) { unexpected.append(m); });
-        QCOMPARE(MessageBox("上書きしますか？", "c", flags), question ? int(IDNO) : int(IDOK));
+        QCOMPARE(ShowMessageBox("上書きしますか？", "c", flags),
+                 question ? int(MessageAnswer::No) : int(MessageAnswer::Ok));
         ShowMessage("p");
         ShowException("e");
         // A queued answer is no surprise.
-        MessageHook::QueueAnswer(IDYES);
-        QCOMPARE(MessageBox("破棄しますか？", "c", flags), int(IDYES));
+        MessageHook::QueueAnswer(MessageAnswer::Yes);
+        QCOMPARE(ShowMessageBox("破棄しますか？", "c", flags), int(MessageAnswer::Yes));
         MessageHook::Remove();
         QCOMPARE(unexpected.size(), question ? 1 : 0);
         if (question) {
@@ -67,7 +71,8 @@ private slots:
     {
         ScopedMessageHook hook;
         QEXPECT_FAIL("", "a question no test expected fails the test", Continue);
-        QCOMPARE(MessageBox("上書きしますか？", "c", MB_YESNO | MB_ICONWARNING), int(IDNO));
+        QCOMPARE(ShowMessageBox("上書きしますか？", "c", MessageFlag::YesNo | MessageFlag::IconWarning),
+                 int(MessageAnswer::No));
         QCOMPARE(MessageHook::Shown().size(), 1);
     }
 
@@ -77,10 +82,14 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<int>("answer");
-        QTest::newRow("first, Enter") << 0x24u << int(Qt::Key_Return) << "はい(&Y)" << int(IDYES);
-        QTest::newRow("second, Enter") << 0x124u << int(Qt::Key_Return) << "いいえ(&N)" << int(IDNO);
-        QTest::newRow("second, warning") << 0x134u << int(Qt::Key_Return) << "いいえ(&N)" << int(IDNO);
-        QTest::newRow("first, Esc") << 0x24u << int(Qt::Key_Escape) << "はい(&Y)" << int(IDNO);
+        QTest::newRow("first, Enter")
+            << 0x24u << int(Qt::Key_Return) << "はい(&Y)" << int(MessageAnswer::Yes);
+        QTest::newRow("second, Enter")
+            << 0x124u << int(Qt::Key_Return) << "いいえ(&N)" << int(MessageAnswer::No);
+        QTest::newRow("second, warning")
+            << 0x134u << int(Qt::Key_Return) << "いいえ(&N)" << int(MessageAnswer::No);
+        QTest::newRow("first, Esc") << 0x24u << int(Qt::Key_Escape) << "はい(&Y)"
+                                    << int(MessageAnswer::No);
     }
     void realBoxHasTheDefaultButtonTheFlagsName()
     {
@@ -101,11 +110,11 @@ private slots:
             QTest::keyClick(box, Qt::Key(key));
         });
         closer.start();
-        const int result = MessageBox(QStringLiteral("q"), QStringLiteral("c"), flags);
+        const int result = ShowMessageBox(QStringLiteral("q"), QStringLiteral("c"), flags);
         closer.stop();
         QCOMPARE(seenDefault, defaultButton);
-        QCOMPARE(seenIcon,
-                 (flags & 0xF0) == MB_ICONWARNING ? QMessageBox::Warning : QMessageBox::Question);
+        QCOMPARE(seenIcon, (flags & 0xF0) == MessageFlag::IconWarning ? QMessageBox::Warning
+                                                                      : QMessageBox::Question);
         QCOMPARE(result, answer);
     }
 
@@ -115,10 +124,11 @@ private slots:
     {
         QTest::addColumn<unsigned>("flags");
         QTest::addColumn<QString>("name");
-        QTest::newRow("information") << unsigned(MB_ICONINFORMATION) << "情報";
-        QTest::newRow("warning") << unsigned(MB_ICONWARNING) << "警告";
-        QTest::newRow("question") << unsigned(MB_YESNO | MB_ICONQUESTION) << "問い合わせ";
-        QTest::newRow("error") << unsigned(MB_ICONERROR) << "エラー";
+        QTest::newRow("information") << unsigned(MessageFlag::IconInformation) << "情報";
+        QTest::newRow("warning") << unsigned(MessageFlag::IconWarning) << "警告";
+        QTest::newRow("question") << unsigned(MessageFlag::YesNo | MessageFlag::IconQuestion)
+                                  << "問い合わせ";
+        QTest::newRow("error") << unsigned(MessageFlag::IconError) << "エラー";
     }
     void realBoxNamesItsIcon()
     {
@@ -141,7 +151,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Escape);
         });
         closer.start();
-        MessageBox(QStringLiteral("t"), QStringLiteral("c"), flags);
+        ShowMessageBox(QStringLiteral("t"), QStringLiteral("c"), flags);
         QCOMPARE(pictures, QStringList{name});
     }
 
@@ -177,7 +187,7 @@ private slots:
         QCOMPARE(report.kind, ShownMessage::ErrorReport);
         QCOMPARE(report.text, shown);
         QCOMPARE(report.caption, QStringLiteral("Messagelayertest"));
-        QCOMPARE(report.flags, unsigned(MB_ICONERROR));
+        QCOMPARE(report.flags, unsigned(MessageFlag::IconError));
     }
 
     void guardStopsTheHandlerAndReportsTheFailure()
