@@ -98,11 +98,6 @@ void PreloadStylePictures()
 
 } // namespace
 
-QString FileToOpen(int argc, char *argv[])
-{
-    return CommandLine::Read(argc, argv).file;
-}
-
 std::optional<int> EndsBeforeWindows(const CommandLine &line, bool firstInstance, char *programName)
 {
     int programNameOnly = 1;

@@ -6,14 +6,6 @@
 
 #include <optional>
 
-// The file a start names (korvane FILE, as a file manager's "open with"
-// starts it): the first argument, made absolute against the current folder;
-// a file: URL of this computer stands for its local path. Further arguments
-// are ignored. Empty when the start names no file here. Reads argv itself,
-// so Qt never sees an argument and takes none of its own options from the
-// command line.
-QString FileToOpen(int argc, char *argv[]);
-
 // What the entry does before any window: --help and --version print their
 // text and give the exit code (0); a second start with a file hands it to
 // the running instance and, taken, ends quietly with 0; without a display
