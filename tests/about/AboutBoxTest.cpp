@@ -1,6 +1,7 @@
 // The about box: its window, the scroller driven tick by tick, one composed
 // frame read pixel by pixel, the pictures, and its placement.
 #include "about/AboutBox.h"
+#include "ModalPoller.h"
 #include "PlacementStore.h"
 #include "TestSupport.h"
 #include "platform/Registry.h"
@@ -490,15 +491,13 @@ void TestAboutBox::okEndsTheModalShow()
     ScopedMessageHook hook;
     auto *box = new CreatedForm<AboutBox>;
     // Lives for the whole test and clicks OK once the modal show runs.
-    QTimer clicker;
-    clicker.setInterval(10);
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == box) {
-            clicker.stop();
+    ModalPoller clicker([&](QWidget *modal) {
+        if (modal == box) {
+            clicker.Stop();
             QTest::mouseClick(box->Definition()->okButton, Qt::LeftButton);
         }
     });
-    clicker.start();
+    clicker.Start();
     const int result = box->exec();
     delete box;
     QCOMPARE(result, int(QDialog::Rejected));

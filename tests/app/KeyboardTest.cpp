@@ -1,6 +1,7 @@
 // The old keyboard: Enter and the keypad's Enter press the focused push
 // button of every window and nothing else; in the selection window the
 // arrow keys select the radio item they move to.
+#include "ModalPoller.h"
 #include "app/SelectionWindow.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/CreatedForm.h"
@@ -50,18 +51,16 @@ bool OpenedByKey(SelectionWindow &selection, int key, int modifiers,
                  const std::function<void(EditorFrame *)> &drive)
 {
     bool driven = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *editor = qobject_cast<EditorFrame *>(QApplication::activeModalWidget());
+    ModalPoller poll([&](QWidget *modal) {
+        auto *editor = qobject_cast<EditorFrame *>(modal);
         if (editor != nullptr && editor->isVisible()) {
-            poll.stop();
+            poll.Stop();
             driven = true;
             drive(editor);
             editor->close();
         }
     });
-    poll.start();
+    poll.Start();
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
                                                            : selection.Definition()->nextButton,
                     Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -1,5 +1,6 @@
 // "次へ" opens the chosen editor modally over the selection window; the road
 // of one edit runs inside it, driven once the editor is on the screen.
+#include "ModalPoller.h"
 #include "app/SelectionWindow.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/CreatedForm.h"
@@ -21,12 +22,10 @@ template <class Editor>
 bool RunEditorFrom(SelectionWindow &selection, const std::function<void(Editor *)> &drive)
 {
     bool driven = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *editor = qobject_cast<Editor *>(QApplication::activeModalWidget());
+    ModalPoller poll([&](QWidget *modal) {
+        auto *editor = qobject_cast<Editor *>(modal);
         if (editor != nullptr && editor->isVisible()) {
-            poll.stop();
+            poll.Stop();
             driven = true;
             drive(editor);
             // The window ends whatever the drive did.
@@ -34,7 +33,7 @@ bool RunEditorFrom(SelectionWindow &selection, const std::function<void(Editor *
                 editor->close();
         }
     });
-    poll.start();
+    poll.Start();
     selection.Definition()->nextButton->click();
     return driven;
 }

@@ -1,6 +1,7 @@
 // Start-up: the file a start names, Qt's own texts in Japanese once the
 // application is set up, and numbers that stay as they were.
 #include "app/Startup.h"
+#include "ModalPoller.h"
 
 #include "TestSupport.h"
 #include "app/SelectionWindow.h"
@@ -192,13 +193,11 @@ private slots:
         dialog.SetFileName(dir.filePath(QStringLiteral("save1.fts")));
         QStringList heads;
         QStringList places;
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ModalPoller poll([&](QWidget *modal) {
+            auto *box = qobject_cast<QFileDialog *>(modal);
             if (box == nullptr)
                 return;
-            poll.stop();
+            poll.Stop();
             if (auto *view = box->findChild<QTreeView *>(QStringLiteral("treeView"))) {
                 for (int i = 0; i < view->model()->columnCount(); ++i)
                     heads.append(view->model()->headerData(i, Qt::Horizontal).toString());
@@ -209,7 +208,7 @@ private slots:
             }
             box->reject();
         });
-        poll.start();
+        poll.Start();
         QVERIFY(!dialog.Execute(nullptr));
         QCOMPARE(heads, (QStringList{QStringLiteral("名前"), QStringLiteral("サイズ"),
                                      QStringLiteral("タイプ"), QStringLiteral("更新日")}));
@@ -235,11 +234,9 @@ private slots:
         dialog.SetFilter(QStringLiteral("セーブデータ（Save*.fts）|save*.fts"));
         dialog.SetFileName(file);
         QMap<QString, QStringList> rows;
-        QTimer poll;
-        poll.setInterval(10);
         int waited = 0;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ModalPoller poll([&](QWidget *modal) {
+            auto *box = qobject_cast<QFileDialog *>(modal);
             if (box == nullptr)
                 return;
             auto *view = box->findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -247,7 +244,7 @@ private slots:
             // The folder is read in the background.
             if (model->rowCount(view->rootIndex()) < 2 && ++waited < 500)
                 return;
-            poll.stop();
+            poll.Stop();
             for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
                 QStringList texts;
                 for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
@@ -256,7 +253,7 @@ private slots:
             }
             box->reject();
         });
-        poll.start();
+        poll.Start();
         QVERIFY(!dialog.Execute(nullptr));
         const QLocale japanese(QLocale::Japanese, QLocale::Japan);
         const QStringList saveRow = rows.value(QStringLiteral("save1.fts"));

@@ -5,6 +5,7 @@
 // message box of every kind. A node that can take the focus, carries a text
 // or is anything but a bare container must have a name.
 #include "EditorDriver.h"
+#include "ModalPoller.h"
 
 #include "about/AboutBox.h"
 #include "editor/VersionList.h"
@@ -171,17 +172,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(unsigned, flags);
         QStringList unnamed{QStringLiteral("(no box seen)")};
-        QTimer reader;
-        reader.setInterval(10);
-        connect(&reader, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ModalPoller reader([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
             if (box == nullptr || !box->isVisible())
                 return;
-            reader.stop();
+            reader.Stop();
             unnamed = UnnamedIn(box);
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        reader.start();
+        reader.Start();
         const QString text = QStringLiteral("以前の版はまだありません。");
         if (kind == 0)
             ShowMessageBox(text, QStringLiteral("KORVANE ～since 2047～"), flags);

@@ -2,6 +2,7 @@
 // list of a save's kept versions, and a picked version as unwritten edits.
 #include "EditorDriver.h"
 #include "HistoryContents.h"
+#include "ModalPoller.h"
 
 #include "editor/VersionList.h"
 #include "save/SaveHistory.h"
@@ -61,11 +62,10 @@ public:
 // timer that lives for the whole test; records what the list held then.
 class ListKeys : public QObject {
 public:
-    explicit ListKeys(QList<int> keys) : keys_(std::move(keys))
+    explicit ListKeys(QList<int> keys)
+        : keys_(std::move(keys)), poller_([this](QWidget *modal) { answer(modal); }, 5)
     {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] { answer(); });
-        timer_.start();
+        poller_.Start();
     }
 
     bool seen = false;
@@ -74,12 +74,12 @@ public:
     bool openable = false;
 
 private:
-    void answer()
+    void answer(QWidget *modal)
     {
-        auto *list = qobject_cast<VersionList *>(QApplication::activeModalWidget());
+        auto *list = qobject_cast<VersionList *>(modal);
         if (list == nullptr || !list->isVisible())
             return;
-        timer_.stop();
+        poller_.Stop();
         seen = true;
         selectedFirst = list->Chosen();
         tableFocused = list->focusWidget() == list->Table();
@@ -92,7 +92,7 @@ private:
     }
 
     QList<int> keys_;
-    QTimer timer_;
+    ModalPoller poller_;
 };
 
 // A version kept under a name of the test's choosing.

@@ -1,6 +1,7 @@
 // The road of one edit and every handler of the two editor windows, driven
 // through their buttons, boxes and tabs with the dialogs scripted.
 #include "EditorDriver.h"
+#include "ModalPoller.h"
 #include "PlacementStore.h"
 
 #include "about/AboutBox.h"
@@ -610,18 +611,16 @@ private slots:
         EditorDriver &editor = window(false);
         editor.Form().show();
         QWidget *seenOwner = nullptr;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            auto *about = qobject_cast<AboutBox *>(QApplication::activeModalWidget());
+        ModalPoller closer([&](QWidget *modal) {
+            auto *about = qobject_cast<AboutBox *>(modal);
             if (about == nullptr)
                 return;
             seenOwner = about->parentWidget();
             about->close();
         });
-        closer.start();
+        closer.Start();
         editor.buttons[4]->click();
-        closer.stop();
+        closer.Stop();
         QCOMPARE(seenOwner, static_cast<QWidget *>(&editor.Form()));
         QVERIFY(editor.Form().findChildren<AboutBox *>().isEmpty());
     }

@@ -1,5 +1,6 @@
 // The message layer: captions, flags, answers and the error report.
 #include "widgets/MessageLayer.h"
+#include "ModalPoller.h"
 
 #include "TestSupport.h"
 
@@ -99,19 +100,17 @@ private slots:
         QFETCH(int, answer);
         QString seenDefault;
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ModalPoller closer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
             if (box == nullptr)
                 return;
             seenDefault = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
             seenIcon = box->icon();
             QTest::keyClick(box, Qt::Key(key));
         });
-        closer.start();
+        closer.Start();
         const int result = ShowMessageBox(QStringLiteral("q"), QStringLiteral("c"), flags);
-        closer.stop();
+        closer.Stop();
         QCOMPARE(seenDefault, defaultButton);
         QCOMPARE(seenIcon, (flags & 0xF0) == MessageFlag::IconWarning ? QMessageBox::Warning
                                                                       : QMessageBox::Question);
@@ -135,13 +134,11 @@ private slots:
         QFETCH(unsigned, flags);
         QFETCH(QString, name);
         QStringList pictures;
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ModalPoller closer([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
             if (box == nullptr)
                 return;
-            closer.stop();
+            closer.Stop();
             QAccessibleInterface *window = QAccessible::queryAccessibleInterface(box);
             for (int i = 0; window != nullptr && i < window->childCount(); ++i) {
                 QAccessibleInterface *child = window->child(i);
@@ -150,7 +147,7 @@ private slots:
             }
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        closer.start();
+        closer.Start();
         ShowMessageBox(QStringLiteral("t"), QStringLiteral("c"), flags);
         QCOMPARE(pictures, QStringList{name});
     }

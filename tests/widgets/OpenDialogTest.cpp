@@ -1,6 +1,7 @@
 // The open-file dialog: its test seam, and Qt's own dialog taking a typed
 // name of a file that does not exist.
 #include "widgets/OpenDialog.h"
+#include "ModalPoller.h"
 #include "platform/Registry.h"
 
 #include "PlacementStore.h"
@@ -41,15 +42,13 @@ QString NoneRemembered()
 // Runs the real dialog; `answer` acts on it once it is the modal window.
 bool RunDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
 {
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            poll.stop();
+    ModalPoller poll([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QFileDialog *>(modal)) {
+            poll.Stop();
             answer(box);
         }
     });
-    poll.start();
+    poll.Start();
     return dialog.Execute(nullptr);
 }
 
