@@ -3,6 +3,7 @@
 
 #include "editor/EditorFrame.h"
 
+#include "platform/PathForm.h"
 #include "platform/PathSplitter.h"
 #include "save/SaveHistory.h"
 #include "save/SaveLayout.h"
@@ -66,7 +67,7 @@ QMap<QString, QString> HelpFacts()
     return {
         {QStringLiteral("character-fields"), GuideFields(SaveLayout::CharacterTable())},
         {QStringLiteral("mecha-fields"), GuideFields(SaveLayout::MechaTable())},
-        {QStringLiteral("history-folder"), SaveHistory::RootFolder()},
+        {QStringLiteral("history-folder"), ShownPath(SaveHistory::RootFolder())},
         {QStringLiteral("earlier-versions-key"),
          EditorFrame::EarlierVersionsShortcut().toString(QKeySequence::NativeText)},
         {QStringLiteral("load-key"), EditorFrame::LoadShortcut().toString(QKeySequence::NativeText)},
