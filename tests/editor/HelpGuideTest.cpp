@@ -82,7 +82,8 @@ private slots:
         QTest::newRow("its shortcut") << "どこでも Ctrl+H を押します";
         QTest::newRow("the load key") << "Ctrl+O で「ファイル読み込み」を";
         QTest::newRow("the write key") << "Ctrl+S で「ファイル書き込み」を";
-        QTest::newRow("the history folder") << SaveHistory::RootFolder();
+        QTest::newRow("the history folder, in the system's own form")
+            << QDir::toNativeSeparators(SaveHistory::RootFolder());
         QTest::newRow("what is kept") << "合わせて 20 版・256 MiB";
         QTest::newRow("the character fields") << "人物：Ｌｅｖｅｌ（0～99）";
         QTest::newRow("the mecha type list") << "機体：機体種類（";
