@@ -102,6 +102,36 @@ LangString PUT_BACK_TEXT ${LANG_ENGLISH} "Could not replace $R9. The earlier fil
 !macroend
 
 !macro SHARED_FUNCTIONS un
+  ; Leaves 1 on the stack for a path below the install folder, else 0: a
+  ; damaged or planted list must not send a removal to a drive, a rooted path
+  ; or a step out of the folder.
+  Function ${un}IsBelowInstallFolder
+    Exch $0
+    Push $1
+    Push $2
+    StrCpy $1 $0 1
+    StrCmp $1 "\" outside
+    StrCmp $1 "/" outside
+    StrCpy $2 0
+    next:
+      StrCpy $1 $0 2 $2
+      StrCmp $1 "" below
+      StrCmp $1 ".." outside
+      StrCpy $1 $0 1 $2
+      StrCmp $1 ":" outside
+      IntOp $2 $2 + 1
+      Goto next
+    below:
+    StrCpy $0 1
+    Goto done
+    outside:
+    StrCpy $0 0
+    done:
+    Pop $2
+    Pop $1
+    Exch $0
+  FunctionEnd
+
   Function ${un}ForEachTouched
     FileOpen $R7 "$PLUGINSDIR\touched.txt" r
     loop:
@@ -110,6 +140,13 @@ LangString PUT_BACK_TEXT ${LANG_ENGLISH} "Could not replace $R9. The earlier fil
       IfErrors done
       ${TrimNewLines} $R6 $R6
       StrCmp $R6 "" loop
+      Push $R6
+      Call ${un}IsBelowInstallFolder
+      Pop $R5
+      StrCmp $R5 1 take
+      DetailPrint "skipped: $R6"
+      Goto loop
+      take:
       Push $R6
       Call $R8
       StrCmp $R9 "" loop

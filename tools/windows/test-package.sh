@@ -321,7 +321,16 @@ timeout 120 wineserver -w || true
 [ -f "$programs/imageformats/qgif.dll" ] || fail "the older version did not install its own file"
 expect_in_key "$uninstall_key" "\"DisplayVersion\"=\"$old_version\""
 find "$programs" -type f ! -name uninstall.exe -exec sh -c 'printf old >>"$1"' - {} \;
+# A damaged list naming files outside the install folder (on a line of its
+# own after the mark above): the upgrade removes none of them.
+printf 'outside\r\n' >"$programs/../outside-the-folder.txt"
+printf 'outside\r\n' >"$profile/Documents/named-by-the-list.txt"
+printf '\r\n..\\outside-the-folder.txt\r\nC:\\users\\%s\\Documents\\named-by-the-list.txt\r\n\\users\\%s\\Documents\\named-by-the-list.txt\r\n' \
+  "$(basename "$profile")" "$(basename "$profile")" >>"$programs/installed-files.txt"
 wine_run 300 "$setup" /S || fail "the upgrade ended with $?"
+{ [ -f "$programs/../outside-the-folder.txt" ] && [ -f "$profile/Documents/named-by-the-list.txt" ]; } ||
+  fail "the upgrade removed a file outside the install folder that a damaged list named"
+rm -f "$programs/../outside-the-folder.txt" "$profile/Documents/named-by-the-list.txt"
 timeout 120 wineserver -w || true
 (cd "$programs" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/upgraded-files.txt"
 { cat "$work/zip-files.txt"; echo installed-files.txt; echo uninstall.exe; } | LC_ALL=C sort >"$work/expected-files.txt"
@@ -334,7 +343,7 @@ user_files >"$work/user-files-after-upgrade.txt"
 diff -u "$work/user-files-before-upgrade.txt" "$work/user-files-after-upgrade.txt" || fail "the upgrade changed the user's files"
 reg_text 'HKEY_CURRENT_USER\Software\ZEM' >"$work/settings-after-upgrade.txt" 2>/dev/null || true
 cmp -s "$work/settings-before-upgrade.txt" "$work/settings-after-upgrade.txt" || fail "the upgrade changed the placements"
-pass "the zip packed twice the same; every file replaced, the older version's own file removed, saves, history and placements kept"
+pass "the zip packed twice the same; every file replaced, the older version's own file removed, nothing outside the folder, saves, history and placements kept"
 
 section "a file that fails after the check, for the installer and the uninstaller"
 # A folder in the place of the last file: found free, copied nothing of,
