@@ -1,6 +1,6 @@
 // The registry accessor on its hive file in the user's configuration folder.
 #include "platform/Registry.h"
-#include "platform/Exception.h"
+#include "platform/RegistryError.h"
 #include "platform/RegistryHive.h"
 
 #include "TestSupport.h"
