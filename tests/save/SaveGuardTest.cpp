@@ -8,6 +8,7 @@
 
 #include "FixtureFiles.h"
 #include "HistoryContents.h"
+#include "SkipOnWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,9 +181,7 @@ private slots:
         }
         case OtherProgram::Deleted: QVERIFY(QFile::remove(save_)); break;
         case OtherProgram::LinkAppeared:
-#ifdef Q_OS_WIN
-            QSKIP("a link there is a shortcut file on Windows, no link the system follows");
-#endif
+            SKIP_ON_WINDOWS("a link there is a shortcut file on Windows, no link the system follows");
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::link(secret, save_));
             break;
@@ -237,9 +236,8 @@ private slots:
 
     void aLinkPickedAtLoadStays()
     {
-#ifdef Q_OS_WIN
-        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
-#endif
+        SKIP_ON_WINDOWS(
+            "links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("real"))));
         const QString target = pathOf(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
@@ -286,9 +284,8 @@ private slots:
 
     void aLinkAtTheBackUpNameIsReplaced()
     {
-#ifdef Q_OS_WIN
-        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
-#endif
+        SKIP_ON_WINDOWS(
+            "links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
         const QString victim = pathOf(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
@@ -382,10 +379,9 @@ private slots:
         QFETCH(bool, historyRefused);
         QFETCH(QString, name);
         QFETCH(bool, backUp);
-#ifdef Q_OS_WIN
         if (name.endsWith(u' '))
-            QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
-#endif
+            SKIP_ON_WINDOWS(
+                "Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
         if (historyRefused)
             QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         const QString path = pathOf(QStringLiteral("game/") + name);
@@ -496,11 +492,9 @@ private slots:
     {
         QFETCH(bool, link);
         QFETCH(bool, answer);
-#ifdef Q_OS_WIN
         // The save stays open for its copies, and Windows keeps a name whose
         // file is open: nothing can be put there until the write is over.
-        QSKIP("Windows keeps the name of an open file until it is closed");
-#endif
+        SKIP_ON_WINDOWS("Windows keeps the name of an open file until it is closed");
         const QString victim = pathOf(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
@@ -543,9 +537,7 @@ private slots:
     // load: not the file that was loaded, whatever stands there.
     void aFolderSwappedForALinkIsAChange()
     {
-#ifdef Q_OS_WIN
-        QSKIP("a link there is a shortcut file on Windows, no link the system follows");
-#endif
+        SKIP_ON_WINDOWS("a link there is a shortcut file on Windows, no link the system follows");
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;
@@ -591,10 +583,7 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString pathOf(const QString &name) const
-    {
-        return dir_->filePath(name);
-    }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
     QString save_;
     QString backUp_;
