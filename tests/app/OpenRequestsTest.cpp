@@ -4,9 +4,9 @@
 #include "app/OpenRequests.h"
 #include "widgets/CreatedForm.h"
 
+#include "EditorDriver.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"

@@ -5,10 +5,10 @@
 #include "app/ProgramEnd.h"
 #include "widgets/CreatedForm.h"
 
+#include "EditorDriver.h"
 #include "app/OpenRequests.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/FontSubstitutions.h"
 

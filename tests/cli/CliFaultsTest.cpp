@@ -3,8 +3,7 @@
 // components' texts, and the save, its .BAK and its history stay exactly as
 // they were, with no file left over.
 #include "CliTestSupport.h"
-#include "tests/faults/FaultSupport.h"
-#include "tests/save/ForkedChild.h"
+#include "FaultSupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -186,31 +185,20 @@ private slots:
         stderrHas.replace(QStringLiteral("%save"), save);
 
         // The holder: opens the save for reading, locks it, says so, waits.
-        int ready[2];
-        QCOMPARE(::pipe(ready), 0);
-        const pid_t holder = ::fork();
-        QVERIFY(holder >= 0);
-        if (holder == 0) {
-            ::close(ready[0]);
+        BackgroundChild holder([&] {
             if (otherUser && !DropTo(*user))
-                _exit(1);
+                return 1;
             const int fd = ::open(QFile::encodeName(save).constData(), O_RDONLY);
             if (fd < 0 || ::flock(fd, lock) != 0)
-                _exit(2);
-            const char yes = '1';
-            if (::write(ready[1], &yes, 1) != 1)
-                _exit(3);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char got = 0;
-        const bool held = ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
+                return 2;
+            Report(QStringLiteral("held"));
+            AwaitGo();
+            return 0;
+        });
+        const bool held = holder.Line() == u"held";
         const QByteArray before = ReadWholeFile(save);
         const Run run = held ? RunCommand(arguments, save) : Run{};
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+        holder.Kill();
         QVERIFY2(held, "the holder could not lock the save");
 
         QCOMPARE(run.code, code);

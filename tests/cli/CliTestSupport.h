@@ -1,6 +1,7 @@
 #pragma once
 // What the command-line suites share: a small save with known fields, one
 // run of the commands in process, and the files a write leaves behind.
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "cli/Commands.h"
 #include "save/SaveHistory.h"
@@ -27,12 +28,7 @@ inline int At(const SaveLayout::SlotTable &table, int slot, int field)
 // list entry, mecha 9's type "×".
 inline QByteArray Save(int size = kSaveSize)
 {
-    QByteArray bytes(size, '\0');
-    quint32 seed = 2047;
-    for (int i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char((seed >> 16) & 0xFF);
-    }
+    QByteArray bytes = Pattern(size, 2047);
     auto put = [&](const SaveLayout::SlotTable &table, int slot, int field, int value) {
         const int at = At(table, slot, field);
         if (at < size)

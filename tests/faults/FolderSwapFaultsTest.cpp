@@ -39,30 +39,27 @@ constexpr uint32_t kSteps =
     IN_OPEN | IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE | IN_ATTRIB | IN_DELETE;
 
 // A child of user b that, at the step-th step the watch on folder sees,
-// exchanges folder with link (a link to her own folder) in one call;
-// ready is written once the watch stands.
-pid_t StartSwapper(const TestUser &b, const QString &folder, const QString &link, int step, int ready)
+// exchanges folder with link (a link to her own folder) in one call; its
+// line "r" says that the watch stands.
+int Swap(const TestUser &b, const QString &folder, const QString &link, int step)
 {
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (!DropTo(b) || watch < 0
         || ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), kSteps) < 0)
-        ::_exit(2);
+        return 2;
     const QByteArray from = QFile::encodeName(folder);
     const QByteArray to = QFile::encodeName(link);
-    (void)!::write(ready, "r", 1);
+    Report(QStringLiteral("r"));
     alignas(inotify_event) char buffer[4096];
     for (int seen = 0; seen < step;) {
         const ssize_t got = ::read(watch, buffer, sizeof buffer);
         if (got <= 0)
-            ::_exit(3);
+            return 3;
         for (ssize_t at = 0; at < got && seen < step; ++seen)
             at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(buffer + at)->len;
     }
-    ::_exit(::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 ? 0
-                                                                                                    : 4);
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                                   : 4;
 }
 
 } // namespace
@@ -104,13 +101,8 @@ private slots:
             QVERIFY(QFile::link(theirs, moved)
                     && ::lchown(QFile::encodeName(moved).constData(), b->uid, b->gid) == 0);
 
-            int pipe[2];
-            QVERIFY(::pipe(pipe) == 0);
-            const pid_t swapper = StartSwapper(*b, game, moved, step, pipe[1]);
-            char ready = 0;
-            QVERIFY(::read(pipe[0], &ready, 1) == 1);
-            ::close(pipe[0]);
-            ::close(pipe[1]);
+            BackgroundChild swapper([&] { return Swap(*b, game, moved, step); });
+            QCOMPARE(swapper.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
                 if (!DropTo(*a))
                     return 90;
@@ -124,8 +116,7 @@ private slots:
                 Report(outcome.backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
                 return 0;
             });
-            ::kill(swapper, SIGKILL);
-            ::waitpid(swapper, nullptr, 0);
+            swapper.Kill();
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
             // The disk tells whether the exchange happened: the swapper may
             // be killed between the exchange and its exit.
@@ -189,29 +180,22 @@ private slots:
 
             // Hers: a 0777 folder at the data folder's name, made as soon as
             // the save is opened (early in some rounds, a little later in others).
-            int pipe[2];
-            QVERIFY(::pipe(pipe) == 0);
-            const pid_t maker = ::fork();
-            if (maker == 0) {
+            BackgroundChild maker([&] {
                 const int watch = ::inotify_init1(IN_CLOEXEC);
                 if (!DropTo(*b) || watch < 0
                     || ::inotify_add_watch(watch, QFile::encodeName(game).constData(), IN_OPEN) < 0)
-                    ::_exit(2);
-                (void)!::write(pipe[1], "r", 1);
+                    return 2;
+                Report(QStringLiteral("r"));
                 alignas(inotify_event) char buffer[4096];
                 if (::read(watch, buffer, sizeof buffer) <= 0)
-                    ::_exit(3);
+                    return 3;
                 if (round % 2 == 1)
                     ::usleep(useconds_t(50 * (round / 2)));
                 const QByteArray name = QFile::encodeName(data);
-                ::_exit(::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0
-                            ? 0
-                            : 4);
-            }
-            char ready = 0;
-            QVERIFY(::read(pipe[0], &ready, 1) == 1);
-            ::close(pipe[0]);
-            ::close(pipe[1]);
+                return ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0 ? 0
+                                                                                                    : 4;
+            });
+            QCOMPARE(maker.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
                 if (!DropTo(*a))
                     return 90;
@@ -225,8 +209,7 @@ private slots:
                 Report(outcome.kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
                 return outcome.saved ? 0 : 92;
             });
-            ::kill(maker, SIGKILL);
-            ::waitpid(maker, nullptr, 0);
+            maker.Kill();
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
             const FileIdentity folder = IdentityAt(data);
             QCOMPARE(folder.kind, FileIdentity::Kind::Folder);

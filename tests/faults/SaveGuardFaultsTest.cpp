@@ -91,62 +91,6 @@ QByteArray NewestInHistory(const QString &save)
     return versions.isEmpty() ? QByteArray() : ReadWholeFile(versions.last().path);
 }
 
-// A forked child in two steps: the test lets the second run once the first
-// is done and the test has done its part in between.
-class TwoStepChild {
-public:
-    TwoStepChild(const std::function<bool()> &first, const std::function<int()> &second)
-    {
-        if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(go_, O_CLOEXEC) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready_[0]);
-            ::close(go_[1]);
-            const char done = first() ? '1' : '0';
-            if (::write(ready_[1], &done, 1) != 1 || done != '1')
-                ::_exit(20);
-            char go = 0;
-            if (::read(go_[0], &go, 1) != 1)
-                ::_exit(21);
-            ::_exit(second());
-        }
-        ::close(ready_[1]);
-        ::close(go_[0]);
-    }
-    ~TwoStepChild()
-    {
-        ::close(ready_[0]);
-        ::close(go_[1]);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool FirstDone()
-    {
-        char done = 0;
-        return pid_ > 0 && ::read(ready_[0], &done, 1) == 1 && done == '1';
-    }
-    // The second step's exit code; -1 when it did not exit.
-    int Finish()
-    {
-        const char go = 'g';
-        if (::write(go_[1], &go, 1) != 1)
-            return -2;
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int ready_[2] = {-1, -1};
-    int go_[2] = {-1, -1};
-};
-
 enum class Fault { SizeLimit, FullGameFolder, FullHistory };
 
 } // namespace
@@ -480,23 +424,23 @@ private slots:
                    | (guard.BackedUp() ? BackedUpBit : 0)
                    | (answers.changedAsked.size() > 1 || answers.backUpAsked > 0 ? OtherQuestion : 0);
         };
-        TwoStepChild user(
-            [&] {
-                if (!DropTo(*a))
-                    return false;
-                UseDataFolder(data);
-                saveImage.SetFileName(save);
-                if (!saveImage.Load())
-                    return false;
-                guard.Remember(saveImage);
-                saveImage.WriteByte(0x77, 5);
-                return true;
-            },
-            [&] {
-                got = guard.Write(saveImage, copier, answers.Make());
-                return result();
-            });
-        QVERIFY(user.FirstDone());
+        // In two steps: the test plants its file once the save is loaded,
+        // then lets the write run.
+        BackgroundChild user([&] {
+            if (!DropTo(*a))
+                return 20;
+            UseDataFolder(data);
+            saveImage.SetFileName(save);
+            if (!saveImage.Load())
+                return 20;
+            guard.Remember(saveImage);
+            saveImage.WriteByte(0x77, 5);
+            Report(QStringLiteral("loaded"));
+            AwaitGo();
+            got = guard.Write(saveImage, copier, answers.Make());
+            return result();
+        });
+        QCOMPARE(user.Line(), QStringLiteral("loaded"));
         if (swapTheSave) {
             const ChildOutcome planted = plant(save);
             QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));

@@ -6,6 +6,7 @@
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "HistoryContents.h"
 #include "SkipOnWindows.h"
@@ -19,14 +20,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Content(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 13 + seed * 101 + (i >> 7)) & 0xFF);
-    return bytes;
-}
 
 enum class OtherProgram {
     WroteInPlace,
@@ -52,7 +45,7 @@ private slots:
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("game"))));
         save_ = pathOf(QStringLiteral("game/save1.fts"));
         backUp_ = pathOf(QStringLiteral("game/save1.BAK"));
-        original_ = Content(4096, 1);
+        original_ = Pattern(4096, 1);
         QVERIFY(WriteWholeFile(save_, original_));
     }
 
@@ -154,7 +147,7 @@ private slots:
         const QString secret = pathOf(QStringLiteral("secret.key"));
         const QByteArray secretBytes("a private key");
         QVERIFY(WriteWholeFile(secret, secretBytes));
-        QByteArray others = Content(4096, 2);
+        QByteArray others = Pattern(4096, 2);
         switch (other) {
         case OtherProgram::WroteInPlace: {
             QFile file(save_);
@@ -460,12 +453,12 @@ private slots:
         SaveGuard guard;
         image.SetFileName(save_);
         QVERIFY(image.Load());
-        QVERIFY(WriteWholeFile(save_, Content(4096, 3)));
+        QVERIFY(WriteWholeFile(save_, Pattern(4096, 3)));
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
-        QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
+        QCOMPARE(ReadWholeFile(backUp_), Pattern(4096, 3));
         // Another name than the remembered one: not that file's memory.
         load(image, guard);
         image.SetFileName(pathOf(QStringLiteral("game/save2.fts")));
@@ -498,7 +491,7 @@ private slots:
         const QString victim = pathOf(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
-        const QByteArray other = Content(4096, 5);
+        const QByteArray other = Pattern(4096, 5);
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;

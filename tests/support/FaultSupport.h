@@ -3,7 +3,9 @@
 // forked child under a file size limit, another user or a small full file
 // system, and reports back through a pipe. The files it leaves on disk are
 // then checked byte for byte.
+#include "BytePattern.h"
 #include "FixtureFiles.h"
+#include "ForkedChild.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -28,30 +30,6 @@ bool SkipMustFail();
             QFAIL(reason);                                                                              \
         QSKIP(reason);                                                                                  \
     } while (0)
-
-// What a forked child did: its exit code or the signal that ended it, and the
-// lines it reported.
-struct ChildOutcome {
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    QStringList report;
-
-    // "" when the child exited with 0, else what went wrong, for QVERIFY2.
-    QString Failure() const;
-};
-
-// Runs body in a forked child. The body reports lines through Report() and
-// returns the child's exit code; the child never returns into the test.
-ChildOutcome RunForked(const std::function<int()> &body);
-
-// In a forked child: one line for the parent.
-void Report(const QString &line);
-
-// Files may not grow past bytes (the soft limit only, so a child can lift it
-// again); a write beyond fails with EFBIG instead of raising SIGXFSZ.
-void LimitFileSize(qint64 bytes);
-void LiftFileSizeLimit();
 
 // rwxr-xr-x, so that another user reaches what the folder holds.
 bool OpenToOthers(const QString &folder);
@@ -96,9 +74,6 @@ private:
 // Fills the file system under filler up to the last free bytes, with that
 // one file.
 bool FillUpTo(const QString &filler, qint64 free);
-
-// Deterministic, distinct contents of any length.
-QByteArray Pattern(qint64 size, quint32 seed);
 
 // Compares a folder with what it must hold: exactly these files (no temporary
 // file left over), each with exactly these bytes. Entries named in ignore are
