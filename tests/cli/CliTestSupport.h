@@ -55,9 +55,11 @@ struct Run {
     QByteArray err;
 };
 
-// One command line in process; "%save" in an argument stands for save.
-inline Run RunCommand(QStringList arguments, const QString &save = QString(),
-                      const QByteArray &input = {}, const std::function<void()> &beforeWrite = {})
+// One command line in process with the other settings of streams (the
+// language of the texts, a step before the write); "%save" in an argument
+// stands for save.
+inline Run RunCommandWith(Commands::Streams streams, QStringList arguments,
+                          const QString &save = QString(), const QByteArray &input = {})
 {
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%save"), save);
@@ -68,16 +70,23 @@ inline Run RunCommand(QStringList arguments, const QString &save = QString(),
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     in.open(QIODevice::ReadOnly);
-    Commands::Streams streams;
     streams.out = &out;
     streams.err = &err;
     streams.in = &in;
-    streams.beforeWrite = beforeWrite;
     Run run;
     run.code = Commands::Run(QStringList{QStringLiteral("korvane-cli")} + arguments, streams);
     run.out = out.data();
     run.err = err.data();
     return run;
+}
+
+// One command line in process; "%save" in an argument stands for save.
+inline Run RunCommand(const QStringList &arguments, const QString &save = QString(),
+                      const QByteArray &input = {}, const std::function<void()> &beforeWrite = {})
+{
+    Commands::Streams streams;
+    streams.beforeWrite = beforeWrite;
+    return RunCommandWith(streams, arguments, save, input);
 }
 
 // A save file in a folder of its own, with a history folder of its own.
