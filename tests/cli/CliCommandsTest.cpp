@@ -683,14 +683,7 @@ private slots:
         QVERIFY2(listed.out.contains("DAMAGED: content no longer matches its record"),
                  listed.out.constData());
         const Run json = RunCommand(Args("history %save --json"), folder.Path());
-        QCOMPARE(QJsonDocument::fromJson(json.out)
-                     .object()
-                     .value("versions")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("damaged"),
-                 QJsonValue(true));
+        QCOMPARE(FirstListedVersion(json.out).value("damaged"), QJsonValue(true));
 
         const Run refused = RunCommand(Args("restore %save"), folder.Path());
         QCOMPARE(refused.code, 3);

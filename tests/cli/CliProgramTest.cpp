@@ -415,14 +415,7 @@ private slots:
                  listed.out.constData());
         const ProgramRun json = Start(Expand({"history", "%save", "--json"}, folder));
         QCOMPARE(json.code, 0);
-        QCOMPARE(QJsonDocument::fromJson(json.out)
-                     .object()
-                     .value("versions")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("damaged"),
-                 QJsonValue(true));
+        QCOMPARE(FirstListedVersion(json.out).value("damaged"), QJsonValue(true));
 
         const ProgramRun refused = Start(Expand({"restore", "%save"}, folder));
         QCOMPARE(refused.code, 3);

@@ -9,6 +9,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -87,6 +90,12 @@ inline Run RunCommand(const QStringList &arguments, const QString &save = QStrin
     Commands::Streams streams;
     streams.beforeWrite = beforeWrite;
     return RunCommandWith(streams, arguments, save, input);
+}
+
+// The first version's record in the output of history --json.
+inline QJsonObject FirstListedVersion(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object().value("versions").toArray().at(0).toObject();
 }
 
 // A save file in a folder of its own, with a history folder of its own.
