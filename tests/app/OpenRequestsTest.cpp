@@ -73,14 +73,6 @@ bool DriveCharacterEditor(SelectionWindow &selection,
     return driven;
 }
 
-QStringList ShownTexts()
-{
-    QStringList texts;
-    for (const ShownMessage &message : MessageHook::Shown())
-        texts.append(message.text);
-    return texts;
-}
-
 } // namespace
 
 class TestOpenRequests : public QObject {

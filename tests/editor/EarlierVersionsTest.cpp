@@ -563,9 +563,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        QVERIFY(editor.ShowActive());
-        if (loaded)
-            editor.Load(save.path);
+        QVERIFY(editor.ShowActive(loaded ? save.path : QString()));
         QAction *entry = editor.Form().StatusBarMenu()->actions().value(0);
         QVERIFY(entry != nullptr && !entry->isEnabled());
         ListAnswer list{QString()};

@@ -65,13 +65,18 @@ public:
     void Leave(int field) { Guarded(exits[field]); }
     // The user picking a tab.
     void Pick(int tab) { tabs->SelectTab(tab); }
-    // Shown and active, so that focus and clicks go where a user's would;
-    // false when the window system does not activate it.
-    bool ShowActive()
+    // Shows the window active, so that focus and clicks go where a user's
+    // would, then loads the save at path unless it is empty; false when the
+    // window system does not activate it.
+    bool ShowActive(const QString &path = QString())
     {
         form_->show();
         QApplication::setActiveWindow(form_.get());
-        return QTest::qWaitForWindowActive(form_.get());
+        if (!QTest::qWaitForWindowActive(form_.get()))
+            return false;
+        if (!path.isEmpty())
+            Load(path);
+        return true;
     }
 
     // The tabs marked as holding unwritten edits, in order.

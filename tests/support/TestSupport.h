@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QTest>
 
 #include <utility>
@@ -20,6 +21,16 @@ inline void FailOnUnexpectedQuestion(const ShownMessage &question)
     if (QTest::currentTestFunction() == nullptr)
         qFatal("%s", text.constData());
     QTest::qFail(text.constData(), __FILE__, __LINE__);
+}
+
+// Returns the texts of the messages shown since the hook was installed or
+// cleared, in order.
+inline QStringList ShownTexts()
+{
+    QStringList texts;
+    for (const ShownMessage &message : MessageHook::Shown())
+        texts.append(message.text);
+    return texts;
 }
 
 // Counts the parses of the registry's hive for the lifetime of a scope, as
