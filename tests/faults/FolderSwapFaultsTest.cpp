@@ -104,16 +104,10 @@ private slots:
             BackgroundChild swapper([&] { return Swap(*b, game, moved, step); });
             QCOMPARE(swapper.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
-                if (!DropTo(*a))
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a, data, source, save);
+                if (!outcome)
                     return 90;
-                UseDataFolder(data);
-                SaveImage saveImage;
-                BackUpCopier copier;
-                saveImage.SetFileName(source);
-                if (!saveImage.Load())
-                    return 91;
-                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
-                Report(outcome.backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
+                Report(outcome->backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
                 return 0;
             });
             swapper.Kill();
@@ -197,17 +191,11 @@ private slots:
             });
             QCOMPARE(maker.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
-                if (!DropTo(*a))
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a, data, source, save);
+                if (!outcome)
                     return 90;
-                UseDataFolder(data);
-                SaveImage saveImage;
-                BackUpCopier copier;
-                saveImage.SetFileName(source);
-                if (!saveImage.Load())
-                    return 91;
-                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
-                Report(outcome.kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
-                return outcome.saved ? 0 : 92;
+                Report(outcome->kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
+                return outcome->saved ? 0 : 92;
             });
             maker.Kill();
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));

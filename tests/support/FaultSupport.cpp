@@ -139,7 +139,26 @@ WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();
     outcome.kept = guard.KeptInHistory();
+    outcome.text = image.ErrMsg();
     return outcome;
+}
+
+std::optional<WriteOutcome> EditorWriteAs(const TestUser &user, const QString &data,
+                                          const QString &source, const QString &save)
+{
+    if (!DropTo(user)) {
+        Report(QStringLiteral("cannot become the user"));
+        return std::nullopt;
+    }
+    UseDataFolder(data);
+    SaveImage image;
+    BackUpCopier copier;
+    image.SetFileName(source);
+    if (!image.Load()) {
+        Report(QStringLiteral("%1 does not load").arg(source));
+        return std::nullopt;
+    }
+    return EditorWrite(image, copier, save);
 }
 
 void UseDataFolder(const QString &folder)

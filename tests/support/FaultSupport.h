@@ -89,8 +89,16 @@ struct WriteOutcome {
     bool backedUp = false;
     bool kept = false;
     bool saved = false;
+    QString text; // what the save image said, "" when all went well
 };
 WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path);
+
+// In a forked child: the editor's write as user, with the history in data:
+// the image loaded from source, then written to save as EditorWrite does.
+// Nothing, with a line reported why, when the child cannot become the user
+// or source does not load.
+std::optional<WriteOutcome> EditorWriteAs(const TestUser &user, const QString &data,
+                                          const QString &source, const QString &save);
 
 // In a forked child: points the history at folder (XDG_DATA_HOME).
 void UseDataFolder(const QString &folder);
