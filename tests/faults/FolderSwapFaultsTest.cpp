@@ -67,14 +67,19 @@ int Swap(const TestUser &b, const QString &folder, const QString &link, int step
 class TestFolderSwapFaults : public QObject {
     Q_OBJECT
 private slots:
-    void aSwappedFolderNeverGetsTheCopies()
+    // Every case acts as the save's user a and as b, who swaps or plants.
+    void init()
     {
-        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
-        const std::optional<TestUser> b = LookUpUser("korvane-test-b");
-        if (!a || !b)
+        a_ = LookUpUser("korvane-test-a");
+        b_ = LookUpUser("korvane-test-b");
+        if (!a_ || !b_)
             FAULT_SKIP("the test users korvane-test-a and -b are missing (tools/test.sh makes them)");
         if (::geteuid() != 0)
             FAULT_SKIP("acting as two users needs root");
+    }
+
+    void aSwappedFolderNeverGetsTheCopies()
+    {
         const QByteArray oldSave = Pattern(256 * 1024 + 7, 91);
         const QByteArray image = Pattern(256 * 1024 + 7, 92);
         int swaps = 0;
@@ -96,15 +101,15 @@ private slots:
             const QString save = game + QStringLiteral("/save1.fts");
             QVERIFY(QDir().mkpath(game) && QDir().mkpath(theirs) && QDir().mkpath(data));
             QVERIFY(WriteWholeFile(save, oldSave) && WriteWholeFile(source, image));
-            QVERIFY(Own(games, *b, 0755) && Own(game, *a, 0755) && Own(theirs, *b, 01777));
-            QVERIFY(Own(save, *a, 0600) && Own(source, *a, 0600) && Own(data, *a, 0700));
+            QVERIFY(Own(games, *b_, 0755) && Own(game, *a_, 0755) && Own(theirs, *b_, 01777));
+            QVERIFY(Own(save, *a_, 0600) && Own(source, *a_, 0600) && Own(data, *a_, 0700));
             QVERIFY(QFile::link(theirs, moved)
-                    && ::lchown(QFile::encodeName(moved).constData(), b->uid, b->gid) == 0);
+                    && ::lchown(QFile::encodeName(moved).constData(), b_->uid, b_->gid) == 0);
 
-            BackgroundChild swapper([&] { return Swap(*b, game, moved, step); });
+            BackgroundChild swapper([&] { return Swap(*b_, game, moved, step); });
             QCOMPARE(swapper.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
-                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a, data, source, save);
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a_, data, source, save);
                 if (!outcome)
                     return 90;
                 Report(outcome->backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
@@ -127,7 +132,7 @@ private slots:
                 ++backUps;
                 QCOMPARE(ReadWholeFile(backUp), oldSave);
                 const FileIdentity identity = IdentityAt(backUp);
-                QCOMPARE(identity.owner, quint32(a->uid));
+                QCOMPARE(identity.owner, quint32(a_->uid));
                 QCOMPARE(identity.mode & 0777, 0600u);
             }
             const QByteArray now = ReadWholeFile(held + QStringLiteral("/save1.fts"));
@@ -149,12 +154,6 @@ private slots:
     // nothing of the user's in it and no version said to be kept.
     void aDataFolderMadeMeanwhileByAnotherIsNotUsed()
     {
-        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
-        const std::optional<TestUser> b = LookUpUser("korvane-test-b");
-        if (!a || !b)
-            FAULT_SKIP("the test users korvane-test-a and -b are missing (tools/test.sh makes them)");
-        if (::geteuid() != 0)
-            FAULT_SKIP("acting as two users needs root");
         const QByteArray oldSave = Pattern(64 * 1024 + 3, 93);
         const QByteArray image = Pattern(64 * 1024 + 3, 94);
         int hers = 0;
@@ -170,13 +169,13 @@ private slots:
             QVERIFY(QDir().mkpath(shared) && QDir().mkpath(game));
             QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
             QVERIFY(WriteWholeFile(save, oldSave) && WriteWholeFile(source, image));
-            QVERIFY(Own(game, *a, 0755) && Own(save, *a, 0600) && Own(source, *a, 0600));
+            QVERIFY(Own(game, *a_, 0755) && Own(save, *a_, 0600) && Own(source, *a_, 0600));
 
             // Hers: a 0777 folder at the data folder's name, made as soon as
             // the save is opened (early in some rounds, a little later in others).
             BackgroundChild maker([&] {
                 const int watch = ::inotify_init1(IN_CLOEXEC);
-                if (!DropTo(*b) || watch < 0
+                if (!DropTo(*b_) || watch < 0
                     || ::inotify_add_watch(watch, QFile::encodeName(game).constData(), IN_OPEN) < 0)
                     return 2;
                 Report(QStringLiteral("r"));
@@ -191,7 +190,7 @@ private slots:
             });
             QCOMPARE(maker.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
-                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a, data, source, save);
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a_, data, source, save);
                 if (!outcome)
                     return 90;
                 Report(outcome->kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
@@ -201,7 +200,7 @@ private slots:
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
             const FileIdentity folder = IdentityAt(data);
             QCOMPARE(folder.kind, FileIdentity::Kind::Folder);
-            if (folder.owner == b->uid) {
+            if (folder.owner == b_->uid) {
                 ++hers;
                 QVERIFY2(QDir(data)
                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
@@ -210,13 +209,17 @@ private slots:
                                         .arg(round)));
                 QVERIFY(child.report.contains(QStringLiteral("not kept")));
             } else {
-                QCOMPARE(folder.owner, quint32(a->uid));
+                QCOMPARE(folder.owner, quint32(a_->uid));
                 QCOMPARE(folder.mode & 077, 0u);
                 QVERIFY(child.report.contains(QStringLiteral("kept")));
             }
         }
         qInfo("%d of 40 data folders were hers", hers);
     }
+
+private:
+    std::optional<TestUser> a_;
+    std::optional<TestUser> b_;
 };
 
 QTEST_GUILESS_MAIN(TestFolderSwapFaults)
