@@ -112,15 +112,12 @@ private slots:
         QTemporaryDir root;
         QVERIFY(Chmod(root.path(), 0755));
         // On a private tmpfs where the machine allows it, sparing the disk.
-        const QString memory = root.filePath(QStringLiteral("memory"));
-        QVERIFY(QDir().mkpath(memory));
-        const ScopedMount mount(memory, 400 * 1024 * 1024);
-        const bool inMemory = mount.Mounted();
-        const QString game = memory + QStringLiteral("/game");
-        const QString data = memory + QStringLiteral("/data");
+        const ScopedMount memory(root.filePath(QStringLiteral("memory")), 400 * 1024 * 1024);
+        const QString game = memory.Folder() + QStringLiteral("/game");
+        const QString data = memory.Folder() + QStringLiteral("/data");
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
-        const QString source = memory + QStringLiteral("/source.fts");
+        const QString source = memory.Folder() + QStringLiteral("/source.fts");
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
         const QByteArray images[2] = {Pattern(kSize, 41), Pattern(kSize, 42)};
@@ -195,7 +192,7 @@ private slots:
             "%d kills, %d inside the first write, the save changed %d times, %d times written in place "
             "half-way, %d temporary files left; one write took about %lld us on %s",
             kills.Rounds(), kills.KilledInFirstWrite(), kills.Changes(), mixed, kills.Leftovers(),
-            kills.WriteMicros(), inMemory ? "a tmpfs" : "the disk");
+            kills.WriteMicros(), memory.Where());
         QVERIFY(kills.KilledInFirstWrite() > 0);
         QVERIFY(kills.Changes() > 0);
     }

@@ -74,7 +74,7 @@ void UnmountFileSystem(const QString &folder)
 }
 
 ScopedMount::ScopedMount(const QString &folder, qint64 bytes)
-    : folder_(folder), mounted_(MountSmallFileSystem(folder, bytes))
+    : folder_(folder), mounted_(QDir().mkpath(folder) && MountSmallFileSystem(folder, bytes))
 {}
 
 ScopedMount::~ScopedMount()

@@ -56,15 +56,18 @@ bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
 // Takes it away again, so that the folder under it can be removed.
 void UnmountFileSystem(const QString &folder);
 
-// MountSmallFileSystem for the length of a scope; where the machine refuses,
-// the folder stays on the disk.
+// Makes folder and mounts a small file system over it for the length of a
+// scope; where the machine refuses, the folder stays on the disk.
 class ScopedMount {
 public:
     ScopedMount(const QString &folder, qint64 bytes);
     ~ScopedMount();
     ScopedMount(const ScopedMount &) = delete;
     ScopedMount &operator=(const ScopedMount &) = delete;
+    const QString &Folder() const { return folder_; }
     bool Mounted() const { return mounted_; }
+    // Where the folder is, for a test's report: "a tmpfs" or "the disk".
+    const char *Where() const { return mounted_ ? "a tmpfs" : "the disk"; }
 
 private:
     QString folder_;
