@@ -52,7 +52,7 @@ public:
     // Asks whether such edits may go. Returns true when there are none or the
     // user answered Yes.
     bool ConfirmDiscardingEdits();
-    // True while that question is on the screen, for whatever asked it.
+    // Returns true while that question is on the screen, whatever asked it.
     bool AskingAboutEdits() const { return askingAboutEdits_; }
     // Returns the colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
@@ -107,7 +107,8 @@ protected:
     EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
                 QString placementKey);
 
-    // The window's constructor calls this once its definition is set up.
+    // Binds the window's controls to the frame; the window's constructor
+    // calls it once its definition is set up.
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
 
     void FormCreate() override;
@@ -137,7 +138,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 signals:
-    // The unwritten-edits question was answered: discard is the Yes.
+    // Tells that the unwritten-edits question was answered; discard is true
+    // for Yes.
     void EditsQuestionAnswered(bool discard);
 
 private:

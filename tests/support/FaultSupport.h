@@ -19,11 +19,11 @@
 class SaveImage;
 class BackUpCopier;
 
-// Whether a fault test that cannot run must fail rather than be skipped: in
+// Tells whether a fault test that cannot run must fail rather than be skipped: in
 // CI (CI=true) and as root, where every user, mount and kill it needs is at
 // hand, a skip would hide that the faults were never tried.
 bool SkipMustFail();
-// QSKIP on a developer's machine, QFAIL where the test must run.
+// Skips on a developer's machine, and fails where the test must run.
 #define FAULT_SKIP(reason)                                                                              \
     do {                                                                                                \
         if (SkipMustFail())                                                                             \
@@ -31,7 +31,7 @@ bool SkipMustFail();
         QSKIP(reason);                                                                                  \
     } while (0)
 
-// rwxr-xr-x, so that another user reaches what the folder holds.
+// Gives the folder rwxr-xr-x, so that another user reaches what it holds.
 bool OpenToOthers(const QString &folder);
 
 // In a forked child: becomes the unprivileged user nobody. False when that
@@ -49,9 +49,9 @@ std::optional<TestUser> LookUpUser(const char *name);
 // In a forked child: becomes that user, with only its own group.
 bool DropTo(const TestUser &user);
 
-// In a forked child: a private mount namespace with a tmpfs of the given size
-// (and, unless 0, number of inodes) over folder, gone when the child ends.
-// False where the machine refuses.
+// In a forked child: mounts a tmpfs of the given size (and, unless 0, number
+// of inodes) over folder, in a private mount namespace gone when the child
+// ends. Returns false where the machine refuses.
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
 // Takes it away again, so that the folder under it can be removed.
 void UnmountFileSystem(const QString &folder);
@@ -66,7 +66,7 @@ public:
     ScopedMount &operator=(const ScopedMount &) = delete;
     const QString &Folder() const { return folder_; }
     bool Mounted() const { return mounted_; }
-    // Where the folder is, for a test's report: "a tmpfs" or "the disk".
+    // Tells where the folder is, for a test's report: "a tmpfs" or "the disk".
     const char *Where() const { return mounted_ ? "a tmpfs" : "the disk"; }
 
 private:
@@ -84,7 +84,7 @@ bool FillUpTo(const QString &filler, qint64 free);
 QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
                            const QStringList &ignore = {});
 
-// The editor's write, as "ファイル書き込み" runs it: through the save guard,
+// Writes the image to path as "ファイル書き込み" does: through the save guard,
 // which backs up the file on disk (the result is not looked at by the
 // editor), keeps it in the history, then saves the whole image. Every
 // question is answered yes.
@@ -92,14 +92,14 @@ struct WriteOutcome {
     bool backedUp = false;
     bool kept = false;
     bool saved = false;
-    QString text; // what the save image said, "" when all went well
+    QString text; // holds what the save image said, "" when all went well
 };
 WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path);
 
-// In a forked child: the editor's write as user, with the history in data:
-// the image loaded from source, then written to save as EditorWrite does.
-// Nothing, with a line reported why, when the child cannot become the user
-// or source does not load.
+// In a forked child: becomes user, keeps the history in data, loads the image
+// from source and writes it to save as EditorWrite does. Returns nothing,
+// with a line reported why, when the child cannot become the user or source
+// does not load.
 std::optional<WriteOutcome> EditorWriteAs(const TestUser &user, const QString &data,
                                           const QString &source, const QString &save);
 
@@ -133,7 +133,7 @@ private:
     int writes_ = 0;
 };
 
-// How many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
+// Returns how many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
 int KillRounds(int fallback);
 
 // The rounds of a kill test. A writer child writes two images in turn

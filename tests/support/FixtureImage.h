@@ -9,8 +9,8 @@
 
 inline constexpr int kFixtureSize = 28672;
 
-// Byte i holds (i * 7 + 3) & 0xFF: a test can tell what any byte was, and a
-// touched byte shows at once.
+// Returns the filler: byte i holds (i * 7 + 3) & 0xFF, so a test can tell
+// what any byte was, and a touched byte shows at once.
 inline QByteArray FillerImage(int size = kFixtureSize)
 {
     QByteArray image(size, '\0');
@@ -19,8 +19,8 @@ inline QByteArray FillerImage(int size = kFixtureSize)
     return image;
 }
 
-// A filler image whose mecha type bytes all lie in the type list, so that an
-// unchanged round trip must give the file back byte for byte.
+// Returns a filler image whose mecha type bytes all lie in the type list, so
+// that an unchanged round trip must give the file back byte for byte.
 inline QByteArray ValidImage(int size = kFixtureSize)
 {
     QByteArray image = FillerImage(size);
@@ -32,7 +32,7 @@ inline QByteArray ValidImage(int size = kFixtureSize)
     return image;
 }
 
-// Record bases and field positions as the save file lays them out.
+// These give record bases and field positions as the save file lays them out.
 inline int CharacterBase(int slot)
 {
     return 31 + 30 * slot;
@@ -53,7 +53,7 @@ inline void PutWord(QByteArray &image, int position, int value)
     image[position + 1] = char((value >> 8) & 0xFF);
 }
 
-// Positions that differ between two images of the same length.
+// Returns the positions at which two images of the same length differ.
 inline QList<int> Differences(const QByteArray &a, const QByteArray &b)
 {
     QList<int> positions;

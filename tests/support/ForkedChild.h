@@ -27,7 +27,7 @@ constexpr bool kAddressSanitizer = false;
 // lines it reported.
 struct ChildOutcome {
     bool exited = false;
-    int exitCode = -1; // -1 when the child did not exit
+    int exitCode = -1; // is -1 when the child did not exit
     int signal = 0;
     QStringList report;
 

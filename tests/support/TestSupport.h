@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures shared by the suites that show windows.
+// The fixtures that the suites showing windows share.
 #include "FixtureFiles.h"
 #include "widgets/MessageLayer.h"
 
@@ -51,7 +51,7 @@ public:
     HiveParses(const HiveParses &) = delete;
     HiveParses &operator=(const HiveParses &) = delete;
 
-    // The parses since the scope began, or since the last Taken().
+    // Returns the parses since the scope began, or since the last Taken().
     int Taken() { return std::exchange(count(), 0); }
 
 private:
