@@ -93,6 +93,21 @@ protected:
         QPushButton *aboutButton = nullptr;
         QPushButton *backButton = nullptr;
         QStatusBar *statusBar = nullptr;
+
+        // Takes them from a window definition: both editors' forms give them
+        // the same names.
+        template <class Definition>
+        static FrameControls Of(const Definition &ui)
+        {
+            return {.slotTabs = ui.slotTabs,
+                    .loadButton = ui.loadButton,
+                    .clearButton = ui.clearButton,
+                    .writeButton = ui.writeButton,
+                    .helpButton = ui.helpButton,
+                    .aboutButton = ui.aboutButton,
+                    .backButton = ui.backButton,
+                    .statusBar = ui.statusBar};
+        }
     };
 
     // Holds the control that shows one field of the table: a box or the type
