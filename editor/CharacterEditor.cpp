@@ -15,14 +15,7 @@ CharacterEditor::CharacterEditor(Creation creation, QWidget *owner)
     SetDesignedOuterSize(QSize(340, 502));
     setObjectName(QStringLiteral("Form2"));
     const QList<SaveLayout::Field> &fields = SaveLayout::CharacterTable().fields;
-    AttachControls({.slotTabs = ui_->slotTabs,
-                    .loadButton = ui_->loadButton,
-                    .clearButton = ui_->clearButton,
-                    .writeButton = ui_->writeButton,
-                    .helpButton = ui_->helpButton,
-                    .aboutButton = ui_->aboutButton,
-                    .backButton = ui_->backButton,
-                    .statusBar = ui_->statusBar},
+    AttachControls(FrameControls::Of(*ui_),
                    {
                        {.field = &fields[0], .box = ui_->levelBox, .onExit = [this] { LevelBoxLeft(); }},
                        {.field = &fields[1], .box = ui_->expBox, .onExit = [this] { ExpBoxLeft(); }},

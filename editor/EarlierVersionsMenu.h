@@ -49,7 +49,7 @@ private:
     std::function<void()> open_;
     QMenu *menu_ = nullptr;
     QAction *entry_ = nullptr;
-    // Tell whether the menu is shown, and whether its entry was chosen there.
+    // These tell whether the menu is shown, and whether its entry was chosen there.
     bool showing_ = false;
     bool chosen_ = false;
 };

@@ -52,7 +52,7 @@ public:
     // Asks whether such edits may go. Returns true when there are none or the
     // user answered Yes.
     bool ConfirmDiscardingEdits();
-    // True while that question is on the screen, for whatever asked it.
+    // Returns true while that question is on the screen, whatever asked it.
     bool AskingAboutEdits() const { return askingAboutEdits_; }
     // Returns the colour of a field, and of a tab, whose value a write would change.
     static QColor ChangedColor();
@@ -93,6 +93,21 @@ protected:
         QPushButton *aboutButton = nullptr;
         QPushButton *backButton = nullptr;
         QStatusBar *statusBar = nullptr;
+
+        // Takes them from a window definition: both editors' forms give them
+        // the same names.
+        template <class Definition>
+        static FrameControls Of(const Definition &ui)
+        {
+            return {.slotTabs = ui.slotTabs,
+                    .loadButton = ui.loadButton,
+                    .clearButton = ui.clearButton,
+                    .writeButton = ui.writeButton,
+                    .helpButton = ui.helpButton,
+                    .aboutButton = ui.aboutButton,
+                    .backButton = ui.backButton,
+                    .statusBar = ui.statusBar};
+        }
     };
 
     // Holds the control that shows one field of the table: a box or the type
@@ -107,7 +122,8 @@ protected:
     EditorFrame(Creation creation, QWidget *owner, const SaveLayout::SlotTable &table,
                 QString placementKey);
 
-    // The window's constructor calls this once its definition is set up.
+    // Binds the window's controls to the frame; the window's constructor
+    // calls it once its definition is set up.
     void AttachControls(const FrameControls &frame, QList<FieldControl> fields);
 
     void FormCreate() override;
@@ -137,7 +153,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 signals:
-    // The unwritten-edits question was answered: discard is the Yes.
+    // Tells that the unwritten-edits question was answered; discard is true
+    // for Yes.
     void EditsQuestionAnswered(bool discard);
 
 private:

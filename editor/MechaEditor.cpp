@@ -15,14 +15,7 @@ MechaEditor::MechaEditor(Creation creation, QWidget *owner)
     setObjectName(QStringLiteral("Form3"));
     const QList<SaveLayout::Field> &fields = SaveLayout::MechaTable().fields;
     AttachControls(
-        {.slotTabs = ui_->slotTabs,
-         .loadButton = ui_->loadButton,
-         .clearButton = ui_->clearButton,
-         .writeButton = ui_->writeButton,
-         .helpButton = ui_->helpButton,
-         .aboutButton = ui_->aboutButton,
-         .backButton = ui_->backButton,
-         .statusBar = ui_->statusBar},
+        FrameControls::Of(*ui_),
         {
             {.field = &fields[0], .list = ui_->typeList},
             {.field = &fields[1], .box = ui_->durabilityBox, .onExit = [this] { DurabilityBoxLeft(); }},

@@ -69,7 +69,8 @@ public:
     public:
         static void Install();
         static void Remove();
-        static void QueuePick(const QString &name); // an empty name cancels
+        // Queues the name the next Pick takes; an empty name cancels it.
+        static void QueuePick(const QString &name);
         static QList<Offer> Offers();
     };
 

@@ -16,15 +16,3 @@ private:
     QString message_;
     QByteArray utf8_;
 };
-
-// A text that is no integer (IntegerConversion.h).
-class ConversionError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A registry value that cannot be read or written (Registry.h).
-class RegistryError : public Exception {
-public:
-    using Exception::Exception;
-};

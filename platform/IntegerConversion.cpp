@@ -1,7 +1,7 @@
 // The old run-time library's integer conversion, rule for rule.
 #include "platform/IntegerConversion.h"
 
-#include "platform/Exception.h"
+#include "platform/ConversionError.h"
 #include "platform/Trim.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The registry accessor: key names, the root and the failures, on every system.
 #include "platform/Registry.h"
 
-#include "platform/Exception.h"
+#include "platform/RegistryError.h"
 
 #include <algorithm>
 

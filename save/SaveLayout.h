@@ -21,21 +21,21 @@ enum class FieldKind { Box, TypeList };
 
 struct Field {
     FieldKind kind = FieldKind::Box;
-    int position = 0;     // within the record
-    int width = 1;        // 1 byte, or 2 bytes little-endian
-    int entryMaximum = 0; // what a user may type: 0 to entryMaximum
-    QString label;        // the label beside the control
-    QString rangeMessage; // shown when a typed value lies outside the entry range
-    QString name;         // the field's name in the command line and its JSON: "level"
+    int position = 0;     // counts from the record base
+    int width = 1;        // is 1 byte, or 2 bytes little-endian
+    int entryMaximum = 0; // bounds what a user may type: 0 to entryMaximum
+    QString label;        // stands beside the control
+    QString rangeMessage; // is shown when a typed value lies outside the entry range
+    QString name;         // names the field in the command line and its JSON: "level"
 
     // Returns the largest value the field's bytes can hold: 255 or 65535.
     int WidthMaximum() const { return width == 2 ? 0xFFFF : 0xFF; }
 };
 
 struct SlotTable {
-    int firstBase = 0;   // record base of slot 0
-    int stride = 0;      // bytes from one record to the next
-    QList<Field> fields; // in the order the windows show and store them
+    int firstBase = 0;   // is the record base of slot 0
+    int stride = 0;      // counts the bytes from one record to the next
+    QList<Field> fields; // come in the order the windows show and store them
 
     // Returns the record base of the slot; nothing for a number outside 0 to 31.
     std::optional<qint32> RecordBase(int slot) const;
@@ -46,17 +46,17 @@ struct SlotTable {
 const SlotTable &CharacterTable();
 const SlotTable &MechaTable();
 
-// "主人公", then "１" to "３１" in full-width digits: one caption a slot.
+// Returns one caption a slot: "主人公", then "１" to "３１" in full-width digits.
 const QStringList &TabCaptions();
 
-// The 29 entries of the type list: "×" for 0, then "1" to "28".
+// Returns the 29 entries of the type list: "×" for 0, then "1" to "28".
 const QStringList &MechaTypeNames();
 
 // Holds one field of one slot as the save image reads it: a byte past the end of
 // the file reads as 0, and so does a whole field of a slot outside 0 to 31.
 struct FieldRead {
     int value = 0;
-    // True when every byte of the field lies inside the file.
+    // Is true when every byte of the field lies inside the file.
     bool inFile = false;
 
     // Returns the value where the field lies wholly inside the file, else

@@ -6,8 +6,8 @@
 #include "ui_SelectionWindow.h"
 #include "widgets/CreatedForm.h"
 
+#include "EditorDriver.h"
 #include "about/AboutBox.h"
-#include "tests/editor/EditorDriver.h"
 #include "ui_AboutBox.h"
 
 #include "editor/HelpGuide.h"

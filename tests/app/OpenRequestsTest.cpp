@@ -4,9 +4,9 @@
 #include "app/OpenRequests.h"
 #include "widgets/CreatedForm.h"
 
+#include "EditorDriver.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
@@ -48,8 +48,9 @@ public:
     CreatedForm<SelectionWindow> window;
 };
 
-// Presses "次へ" and runs drive once the character editor is up and modal.
-bool DriveCharacterEditor(SelectionWindow &selection,
+// Presses "次へ" and runs drive once the character editor is up and modal,
+// after it has loaded the save at path unless path is empty.
+bool DriveCharacterEditor(SelectionWindow &selection, const QString &path,
                           const std::function<void(CharacterEditor *)> &drive)
 {
     bool driven = false;
@@ -60,6 +61,10 @@ bool DriveCharacterEditor(SelectionWindow &selection,
         if (editor != nullptr && editor->isVisible()) {
             poll.stop();
             driven = true;
+            if (!path.isEmpty()) {
+                OpenDialog::Hook::QueueName(path);
+                editor->LoadClicked();
+            }
             drive(editor);
             if (editor->isVisible()) {
                 MessageHook::QueueAnswer(MessageAnswer::Yes);
@@ -73,13 +78,15 @@ bool DriveCharacterEditor(SelectionWindow &selection,
     return driven;
 }
 
-QStringList ShownTexts()
-{
-    QStringList texts;
-    for (const ShownMessage &message : MessageHook::Shown())
-        texts.append(message.text);
-    return texts;
-}
+// The program as most cases start it: the hooks scripted, two saves, the
+// selection window and the requests to open files it takes.
+struct TwoSaves {
+    ScopedEditorHooks hooks;
+    SaveFixture first{ValidImage()};
+    SaveFixture second{ValidImage(), QStringLiteral("save2.fts")};
+    MainSelection main;
+    OpenRequests requests{&main.window};
+};
 
 } // namespace
 
@@ -103,7 +110,7 @@ private slots:
         QCOMPARE(main.window.PendingFile(), other.path);
 
         QString status;
-        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
+        QVERIFY(DriveCharacterEditor(main.window, QString(), [&](CharacterEditor *editor) {
             QTRY_VERIFY(!editor->StatusPanelText().isEmpty());
             status = editor->StatusPanelText();
         }));
@@ -143,34 +150,29 @@ private slots:
         QFETCH(bool, edited);
         QFETCH(int, answer);
         QFETCH(bool, loads);
-        ScopedEditorHooks hooks;
-        SaveFixture first(ValidImage());
-        SaveFixture second(ValidImage(), QStringLiteral("save2.fts"));
-        MainSelection main;
-        OpenRequests requests(&main.window);
+        TwoSaves program;
         QString status;
         QStringList told;
         QString level;
-        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
-            OpenDialog::Hook::QueueName(first.path);
-            editor->LoadClicked();
-            if (edited)
-                editor->Definition()->levelBox->setText(QStringLiteral("77"));
-            MessageHook::Clear();
-            if (answer != 0)
-                MessageHook::QueueAnswer(answer);
-            requests.Take(second.path);
-            status = editor->StatusPanelText();
-            told = ShownTexts();
-            level = editor->Definition()->levelBox->text();
-        }));
+        QVERIFY(
+            DriveCharacterEditor(program.main.window, program.first.path, [&](CharacterEditor *editor) {
+                if (edited)
+                    editor->Definition()->levelBox->setText(QStringLiteral("77"));
+                MessageHook::Clear();
+                if (answer != 0)
+                    MessageHook::QueueAnswer(answer);
+                program.requests.Take(program.second.path);
+                status = editor->StatusPanelText();
+                told = ShownTexts();
+                level = editor->Definition()->levelBox->text();
+            }));
         QCOMPARE(told, edited ? QStringList{kDiscard} : QStringList());
-        QCOMPARE(status, loads ? second.path : first.path);
+        QCOMPARE(status, loads ? program.second.path : program.first.path);
         if (!loads)
             QCOMPARE(level, QStringLiteral("77"));
-        QVERIFY(requests.Waiting().isEmpty());
-        QCOMPARE(main.window.PendingFile(), QString());
-        QCOMPARE(first.OnDisk(), first.original);
+        QVERIFY(program.requests.Waiting().isEmpty());
+        QCOMPARE(program.main.window.PendingFile(), QString());
+        QCOMPARE(program.first.OnDisk(), program.first.original);
     }
 
     // While a box or dialog is open over the editor, or a menu, files wait,
@@ -190,9 +192,7 @@ private slots:
         QStringList waitingInMenu;
         QString status;
         QStringList told;
-        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
-            OpenDialog::Hook::QueueName(first.path);
-            editor->LoadClicked();
+        QVERIFY(DriveCharacterEditor(main.window, first.path, [&](CharacterEditor *editor) {
             MessageHook::Clear();
 
             QDialog box(editor);
@@ -235,39 +235,35 @@ private slots:
     // after it), so a file handed over meanwhile waits for the call's end.
     void aFileWaitsUntilTheBoxsCallHasReturned()
     {
-        ScopedEditorHooks hooks;
-        SaveFixture first(ValidImage());
-        SaveFixture second(ValidImage(), QStringLiteral("save2.fts"));
-        MainSelection main;
-        OpenRequests requests(&main.window);
+        TwoSaves program;
         QString statusWhileReturning;
         QString statusAfterTheCall;
         QString statusAtTheEnd;
-        QVERIFY(DriveCharacterEditor(main.window, [&](CharacterEditor *editor) {
-            OpenDialog::Hook::QueueName(first.path);
-            editor->LoadClicked();
-            // A real box, so that its loop runs.
-            MessageHook::Remove();
-            QTimer::singleShot(0, editor, [&] {
-                QWidget *box = QApplication::activeModalWidget();
-                if (box == nullptr || box == editor)
-                    return;
-                requests.Take(second.path);
-                box->hide();
-                // The box's loop ends only once this event is done: the
-                // retry runs meanwhile.
-                QTest::qWait(400);
-                statusWhileReturning = editor->StatusPanelText();
-            });
-            ShowMessageBox(QStringLiteral("x"), QStringLiteral("y"), MessageFlag::IconInformation);
-            statusAfterTheCall = editor->StatusPanelText();
-            MessageHook::Install(FailOnUnexpectedQuestion);
-            QTRY_VERIFY(requests.Waiting().isEmpty());
-            statusAtTheEnd = editor->StatusPanelText();
-        }));
-        QCOMPARE(statusWhileReturning, first.path);
-        QCOMPARE(statusAfterTheCall, first.path);
-        QCOMPARE(statusAtTheEnd, second.path);
+        QVERIFY(DriveCharacterEditor(program.main.window, program.first.path,
+                                     [&](CharacterEditor *editor) {
+                                         // A real box, so that its loop runs.
+                                         MessageHook::Remove();
+                                         QTimer::singleShot(0, editor, [&] {
+                                             QWidget *box = QApplication::activeModalWidget();
+                                             if (box == nullptr || box == editor)
+                                                 return;
+                                             program.requests.Take(program.second.path);
+                                             box->hide();
+                                             // The box's loop ends only once this event is done: the
+                                             // retry runs meanwhile.
+                                             QTest::qWait(400);
+                                             statusWhileReturning = editor->StatusPanelText();
+                                         });
+                                         ShowMessageBox(QStringLiteral("x"), QStringLiteral("y"),
+                                                        MessageFlag::IconInformation);
+                                         statusAfterTheCall = editor->StatusPanelText();
+                                         MessageHook::Install(FailOnUnexpectedQuestion);
+                                         QTRY_VERIFY(program.requests.Waiting().isEmpty());
+                                         statusAtTheEnd = editor->StatusPanelText();
+                                     }));
+        QCOMPARE(statusWhileReturning, program.first.path);
+        QCOMPARE(statusAfterTheCall, program.first.path);
+        QCOMPARE(statusAtTheEnd, program.second.path);
     }
 
     // The whole way: a second start's Send reaches the running program.

@@ -5,10 +5,10 @@
 #include "app/ProgramEnd.h"
 #include "widgets/CreatedForm.h"
 
+#include "EditorDriver.h"
 #include "app/OpenRequests.h"
 #include "app/SelectionWindow.h"
 #include "app/Startup.h"
-#include "tests/editor/EditorDriver.h"
 #include "ui_SelectionWindow.h"
 #include "widgets/FontSubstitutions.h"
 
@@ -117,6 +117,32 @@ bool EditorUpWithFile()
     return ModalCharacterEditor() != nullptr && !ModalCharacterEditor()->StatusPanelText().isEmpty();
 }
 
+// The first step of a run: the selection window's 次へ on the first item
+// opens the character editor.
+Step OpenCharacterEditor()
+{
+    return {SelectionUp, [] {
+                ShownSelectionWindow()->SetItemIndex(0);
+                ShownSelectionWindow()->Definition()->nextButton->click();
+            }};
+}
+
+// The last steps of a run that goes on: once editorUp, whether the edit of
+// 77 is still there, then the editor and the selection window closed as a
+// user closes them.
+QList<Step> CloseAsAUser(const std::function<bool()> &editorUp, bool &stillRunning)
+{
+    return {{editorUp,
+             [&stillRunning] {
+                 stillRunning =
+                     ModalCharacterEditor()->Definition()->levelBox->text() == QStringLiteral("77");
+                 ModalCharacterEditor()->close();
+             }},
+            {[] { return QuestionBox() != nullptr; },
+             [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }},
+            {SelectionUp, [] { ShownSelectionWindow()->close(); }}};
+}
+
 } // namespace
 
 class TestProgramEnd : public QObject {
@@ -143,10 +169,7 @@ private slots:
         line.file = save.path;
         QList<Step> steps;
         if (withEditor) {
-            steps.append({SelectionUp, [] {
-                              ShownSelectionWindow()->SetItemIndex(0);
-                              ShownSelectionWindow()->Definition()->nextButton->click();
-                          }});
+            steps.append(OpenCharacterEditor());
             steps.append({EditorUpWithFile, [signalNumber] { ::raise(signalNumber); }});
         } else {
             steps.append({SelectionUp, [signalNumber] { ::raise(signalNumber); }});
@@ -179,11 +202,7 @@ private slots:
         line.file = save.path;
         bool stillRunning = false;
         QList<Step> steps{
-            {SelectionUp,
-             [] {
-                 ShownSelectionWindow()->SetItemIndex(0);
-                 ShownSelectionWindow()->Definition()->nextButton->click();
-             }},
+            OpenCharacterEditor(),
             {EditorUpWithFile,
              [] {
                  ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
@@ -199,15 +218,7 @@ private slots:
         };
         if (!ends) {
             // Still there with the edit; then closed as a user would.
-            steps.append({[] { return ModalCharacterEditor() != nullptr; },
-                          [&stillRunning] {
-                              stillRunning = ModalCharacterEditor()->Definition()->levelBox->text()
-                                             == QStringLiteral("77");
-                              ModalCharacterEditor()->close();
-                          }});
-            steps.append({[] { return QuestionBox() != nullptr; },
-                          [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({SelectionUp, [] { ShownSelectionWindow()->close(); }});
+            steps.append(CloseAsAUser([] { return ModalCharacterEditor() != nullptr; }, stillRunning));
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);
@@ -243,11 +254,7 @@ private slots:
         bool oneQuestion = false;
         bool stillRunning = false;
         QList<Step> steps{
-            {SelectionUp,
-             [] {
-                 ShownSelectionWindow()->SetItemIndex(0);
-                 ShownSelectionWindow()->Definition()->nextButton->click();
-             }},
+            OpenCharacterEditor(),
             {EditorUpWithFile,
              [] {
                  ModalCharacterEditor()->Definition()->levelBox->setText(QStringLiteral("77"));
@@ -269,18 +276,12 @@ private slots:
         };
         if (!ends) {
             // The load goes on to its dialog, cancelled: the edit stays.
-            steps.append({[] {
-                              return QApplication::activeModalWidget() == ModalCharacterEditor()
-                                     && ModalCharacterEditor() != nullptr;
-                          },
-                          [&stillRunning] {
-                              stillRunning = ModalCharacterEditor()->Definition()->levelBox->text()
-                                             == QStringLiteral("77");
-                              ModalCharacterEditor()->close();
-                          }});
-            steps.append({[] { return QuestionBox() != nullptr; },
-                          [] { Press(QuestionBox(), QStringLiteral("はい(&Y)")); }});
-            steps.append({SelectionUp, [] { ShownSelectionWindow()->close(); }});
+            steps.append(CloseAsAUser(
+                [] {
+                    return QApplication::activeModalWidget() == ModalCharacterEditor()
+                           && ModalCharacterEditor() != nullptr;
+                },
+                stillRunning));
         }
         Steps run(steps);
         QCOMPARE(RunKorvane(true, line), 0);

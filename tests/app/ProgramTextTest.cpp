@@ -2,6 +2,7 @@
 // --version print into a pipe as UTF-8 and end with 0, with or without a
 // display; without a display a start says so in one line and ends with 1,
 // while a platform named in QT_QPA_PLATFORM is left to Qt.
+#include "SkipOnWindows.h"
 #include "app/CommandLine.h"
 #include "platform/ProgramVersion.h"
 
@@ -105,9 +106,7 @@ private slots:
     }
     void withoutADisplay()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Windows always has the desktop the program was started on");
-#else
+        SKIP_ON_WINDOWS("Windows always has the desktop the program was started on");
         QFETCH(QStringList, arguments);
         QFETCH(QString, display);
         QFETCH(QString, language);
@@ -125,23 +124,19 @@ private slots:
         // The help's first line shows its language; the rest is its own test's.
         QVERIFY2(run.out.startsWith(out), run.out.constData());
         QCOMPARE(run.err, err);
-#endif
     }
 
     // QT_QPA_PLATFORM set: Qt, not the program, decides; the program's line
     // never shows (the suites run on the offscreen platform this way).
     void aNamedPlatformIsLeftToQt()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Windows always has the desktop the program was started on");
-#else
+        SKIP_ON_WINDOWS("Windows always has the desktop the program was started on");
         const ProgramRun run = Start({}, kNoDisplay + kLocale,
                                      {{QStringLiteral("LANG"), QStringLiteral("C")},
                                       {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nonesuch")}});
         QCOMPARE(run.code, 128); // Qt's abort, as before
         QVERIFY2(run.err.contains("no Qt platform plugin could be initialized"), run.err.constData());
         QVERIFY(!run.err.contains("no display to open the window on"));
-#endif
     }
 };
 

@@ -5,7 +5,7 @@
 #include "ui_SelectionWindow.h"
 #include "widgets/CreatedForm.h"
 
-#include "tests/editor/EditorDriver.h"
+#include "EditorDriver.h"
 
 #include "widgets/FontSubstitutions.h"
 

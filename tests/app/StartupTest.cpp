@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "ModalPoller.h"
 
+#include "SkipOnWindows.h"
 #include "TestSupport.h"
 #include "app/SelectionWindow.h"
 #include "platform/ProgramVersion.h"
@@ -183,9 +184,8 @@ private slots:
 
     void openDialogSpeaksJapanese()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
-#endif
+        SKIP_ON_WINDOWS(
+            "Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
         OpenDialog::Hook::Remove();
         QTemporaryDir dir;
         OpenDialog dialog;
@@ -218,9 +218,8 @@ private slots:
 
     void openDialogColumnsFollowTheDefaultLocale()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
-#endif
+        SKIP_ON_WINDOWS(
+            "Qt's dialog is Linux's; Windows shows the system's (tests/wine/check_open_dialog.py)");
         OpenDialog::Hook::Remove();
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("game")));

@@ -3,6 +3,7 @@
 // the history it left; the export -> import round trip; diff of a file and
 // its .BAK; the JSON's shape; history and restore; a change meanwhile.
 #include "CliTestSupport.h"
+#include "SkipOnWindows.h"
 #include "cli/CommandTable.h"
 #include "cli/SlotJson.h"
 #include "cli/TextTable.h"
@@ -262,11 +263,9 @@ private slots:
         QFETCH(ByteChanges, changes);
         QFETCH(QString, stdoutHas);
         QFETCH(QString, stderrHas);
-#ifdef Q_OS_WIN
         // The reason given is the system's own text, which Windows words its own way.
         if (stderrHas.endsWith(QLatin1String(": No such file or directory")))
-            QSKIP("the system's reason is Linux's text");
-#endif
+            SKIP_ON_WINDOWS("the system's reason is Linux's text");
 
         SaveFolder folder;
         QVERIFY(folder.IsValid());
@@ -339,10 +338,9 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, stderrHas);
-#ifdef Q_OS_WIN
         if (fault != u"large")
-            QSKIP("another reader shares the file on Windows, and a folder's reason is Windows' text");
-#endif
+            SKIP_ON_WINDOWS(
+                "another reader shares the file on Windows, and a folder's reason is Windows' text");
         SaveFolder folder;
         QVERIFY(folder.IsValid());
         QString path = folder.Path();
@@ -617,12 +615,10 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(int, code);
         QFETCH(QString, stderrHas);
-#ifdef Q_OS_WIN
         // A folder others may change is made so by POSIX modes here; on
         // Windows the history's folders are judged by their owner and DACL.
         if (unsafeHistory)
-            QSKIP("a history folder made unsafe by POSIX modes");
-#endif
+            SKIP_ON_WINDOWS("a history folder made unsafe by POSIX modes");
         SaveFolder folder;
         const QByteArray before = folder.Bytes();
         const QString data = folder.File(QStringLiteral("data"));
@@ -687,14 +683,7 @@ private slots:
         QVERIFY2(listed.out.contains("DAMAGED: content no longer matches its record"),
                  listed.out.constData());
         const Run json = RunCommand(Args("history %save --json"), folder.Path());
-        QCOMPARE(QJsonDocument::fromJson(json.out)
-                     .object()
-                     .value("versions")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("damaged"),
-                 QJsonValue(true));
+        QCOMPARE(FirstListedVersion(json.out).value("damaged"), QJsonValue(true));
 
         const Run refused = RunCommand(Args("restore %save"), folder.Path());
         QCOMPARE(refused.code, 3);

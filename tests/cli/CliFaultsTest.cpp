@@ -3,8 +3,7 @@
 // components' texts, and the save, its .BAK and its history stay exactly as
 // they were, with no file left over.
 #include "CliTestSupport.h"
-#include "tests/faults/FaultSupport.h"
-#include "tests/save/ForkedChild.h"
+#include "FaultSupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +31,22 @@ QByteArray Nested(int depth, int width)
     return json;
 }
 
+// The test user korvane-test-a, whom tools/test.sh makes, and a folder of
+// the test's that this user may enter.
+struct OtherUsersFolder {
+    // Returns why a case cannot run here, or "" when it can.
+    QString Problem() const
+    {
+        if (!user)
+            return QStringLiteral("the test user korvane-test-a is missing (tools/test.sh makes it)");
+        return dir.isValid() && OpenToOthers(dir.path()) ? QString()
+                                                         : QStringLiteral("no folder others may enter");
+    }
+
+    std::optional<TestUser> user = LookUpUser("korvane-test-a");
+    QTemporaryDir dir;
+};
+
 } // namespace
 
 using namespace CliFixture;
@@ -38,6 +54,8 @@ using namespace CliFixture;
 class TestCliFaults : public QObject {
     Q_OBJECT
 private slots:
+    void init() { shared_ = std::make_unique<OtherUsersFolder>(); }
+
     void aFailedWriteLeavesEverythingWhole_data()
     {
         QTest::addColumn<bool>("writtenBefore"); // a successful set first: a .BAK and one version
@@ -175,42 +193,28 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
         QFETCH(QString, stderrHas);
-        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
-        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
-        QTemporaryDir dir;
-        QVERIFY(OpenToOthers(dir.path()));
-        const QString save = dir.filePath(QStringLiteral("save1.fts"));
+        QVERIFY2(shared_->Problem().isEmpty(), qPrintable(shared_->Problem()));
+        const QString save = shared_->dir.filePath(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(save, Save()));
         QVERIFY(QFile::setPermissions(save, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                 | QFile::ReadOther));
         stderrHas.replace(QStringLiteral("%save"), save);
 
         // The holder: opens the save for reading, locks it, says so, waits.
-        int ready[2];
-        QCOMPARE(::pipe(ready), 0);
-        const pid_t holder = ::fork();
-        QVERIFY(holder >= 0);
-        if (holder == 0) {
-            ::close(ready[0]);
-            if (otherUser && !DropTo(*user))
-                _exit(1);
+        BackgroundChild holder([&] {
+            if (otherUser && !DropTo(*shared_->user))
+                return 1;
             const int fd = ::open(QFile::encodeName(save).constData(), O_RDONLY);
             if (fd < 0 || ::flock(fd, lock) != 0)
-                _exit(2);
-            const char yes = '1';
-            if (::write(ready[1], &yes, 1) != 1)
-                _exit(3);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char got = 0;
-        const bool held = ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
+                return 2;
+            Report(QStringLiteral("held"));
+            AwaitGo();
+            return 0;
+        });
+        const bool held = holder.Line() == u"held";
         const QByteArray before = ReadWholeFile(save);
         const Run run = held ? RunCommand(arguments, save) : Run{};
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+        holder.Kill();
         QVERIFY2(held, "the holder could not lock the save");
 
         QCOMPARE(run.code, code);
@@ -247,11 +251,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QStringList, arguments);
         QFETCH(QString, stderrHas);
-        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
-        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
-        QTemporaryDir dir;
-        QVERIFY(OpenToOthers(dir.path()));
-        const QString folder = dir.filePath(QStringLiteral("saves"));
+        QVERIFY2(shared_->Problem().isEmpty(), qPrintable(shared_->Problem()));
+        const QString folder = shared_->dir.filePath(QStringLiteral("saves"));
         QVERIFY(QDir().mkpath(folder));
         const QString save = folder + QStringLiteral("/save1.fts");
         for (QString &argument : arguments)
@@ -273,12 +274,13 @@ private slots:
                                                                    : QFile::ReadOwner | QFile::WriteOwner
                                                                          | QFile::ReadOther);
                 OpenToOthers(folder);
-                UseDataFolder(dir.filePath(QStringLiteral("data-of-a")));
-                QDir().mkpath(dir.filePath(QStringLiteral("data-of-a")));
-                if (::chown(QFile::encodeName(dir.filePath(QStringLiteral("data-of-a"))).constData(),
-                            user->uid, user->gid)
+                UseDataFolder(shared_->dir.filePath(QStringLiteral("data-of-a")));
+                QDir().mkpath(shared_->dir.filePath(QStringLiteral("data-of-a")));
+                if (::chown(QFile::encodeName(shared_->dir.filePath(QStringLiteral("data-of-a")))
+                                .constData(),
+                            shared_->user->uid, shared_->user->gid)
                         != 0
-                    || !DropTo(*user))
+                    || !DropTo(*shared_->user))
                     return 3;
             }
             const QByteArray before = ReadWholeFile(save);
@@ -317,19 +319,17 @@ private slots:
     {
         QFETCH(bool, japanese);
         QFETCH(QString, stderrHas);
-        const std::optional<TestUser> user = LookUpUser("korvane-test-a");
-        QVERIFY2(user, "the test user korvane-test-a is missing (tools/test.sh makes it)");
-        QTemporaryDir dir;
-        QVERIFY(OpenToOthers(dir.path()));
-        const QString folder = dir.filePath(QStringLiteral("saves"));
-        const QString data = dir.filePath(QStringLiteral("data-of-a"));
+        QVERIFY2(shared_->Problem().isEmpty(), qPrintable(shared_->Problem()));
+        const QString folder = shared_->dir.filePath(QStringLiteral("saves"));
+        const QString data = shared_->dir.filePath(QStringLiteral("data-of-a"));
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QDir().mkpath(data));
         const QString save = folder + QStringLiteral("/save1.fts");
         QVERIFY(WriteWholeFile(save, Save()));
         const QByteArray before = ReadWholeFile(save);
         const auto own = [&](const QString &path) {
-            return ::chown(QFile::encodeName(path).constData(), user->uid, user->gid) == 0;
+            return ::chown(QFile::encodeName(path).constData(), shared_->user->uid, shared_->user->gid)
+                   == 0;
         };
         QVERIFY(own(folder) && own(save));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
@@ -342,25 +342,15 @@ private slots:
             // 16 KiB holds no version of a whole save.
             if (!MountSmallFileSystem(data, 16 * 1024))
                 return 77;
-            if (!own(data) || !DropTo(*user))
+            if (!own(data) || !DropTo(*shared_->user))
                 return 3;
             UseDataFolder(data);
-            QBuffer out;
-            QBuffer err;
-            QBuffer in;
-            out.open(QIODevice::WriteOnly);
-            err.open(QIODevice::WriteOnly);
-            in.open(QIODevice::ReadOnly);
-            Commands::Streams streams;
-            streams.out = &out;
-            streams.err = &err;
-            streams.in = &in;
-            streams.japanese = japanese;
-            Report(QString::number(Commands::Run({QStringLiteral("korvane-cli"), QStringLiteral("set"),
-                                                  save, QStringLiteral("character"), QStringLiteral("5"),
-                                                  QStringLiteral("level=42")},
-                                                 streams)));
-            Report(QString::fromUtf8(err.data()));
+            Commands::Streams settings;
+            settings.japanese = japanese;
+            const Run run =
+                RunCommandWith(settings, {"set", "%save", "character", "5", "level=42"}, save);
+            Report(QString::number(run.code));
+            Report(QString::fromUtf8(run.err));
             return ReadWholeFile(save) == before ? 0 : 4;
         });
         if (outcome.exitCode == 77)
@@ -374,6 +364,9 @@ private slots:
                                             : QStringLiteral("No space left on device")),
                  qPrintable(messages));
     }
+
+private:
+    std::unique_ptr<OtherUsersFolder> shared_;
 };
 
 QTEST_GUILESS_MAIN(TestCliFaults)

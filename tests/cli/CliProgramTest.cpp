@@ -2,6 +2,7 @@
 // result alone on standard output, every message on standard error, and
 // the messages' language from the locale.
 #include "CliTestSupport.h"
+#include "SkipOnWindows.h"
 #include "cli/TextTable.h"
 #include "platform/PathForm.h"
 
@@ -241,13 +242,13 @@ private slots:
         QFETCH(QByteArray, stdoutHas);
         QFETCH(QByteArray, stderrHas);
         QFETCH(bool, written);
-#ifdef Q_OS_WIN
         // The system's reason is Windows' own text there, and /dev/null is Linux's.
         if (stderrHas.endsWith(": No such file or directory\n")
             || stderrHas.endsWith(": Is a directory"))
-            QSKIP("the system's reason is Linux's text");
+            SKIP_ON_WINDOWS("the system's reason is Linux's text");
         if (arguments.contains(QStringLiteral("/dev/null")))
-            QSKIP("/dev/null is Linux's");
+            SKIP_ON_WINDOWS("/dev/null is Linux's");
+#ifdef Q_OS_WIN
         // A full disk is told in Windows' words ("Disk full."): the line up
         // to the reason is still checked.
         if (stderrHas.endsWith(": No space left on device\n"))
@@ -414,14 +415,7 @@ private slots:
                  listed.out.constData());
         const ProgramRun json = Start(Expand({"history", "%save", "--json"}, folder));
         QCOMPARE(json.code, 0);
-        QCOMPARE(QJsonDocument::fromJson(json.out)
-                     .object()
-                     .value("versions")
-                     .toArray()
-                     .at(0)
-                     .toObject()
-                     .value("damaged"),
-                 QJsonValue(true));
+        QCOMPARE(FirstListedVersion(json.out).value("damaged"), QJsonValue(true));
 
         const ProgramRun refused = Start(Expand({"restore", "%save"}, folder));
         QCOMPARE(refused.code, 3);
@@ -456,9 +450,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, code);
-#ifdef Q_OS_WIN
-        QSKIP("a folder link is made by Linux's symlink here");
-#endif
+        SKIP_ON_WINDOWS("a folder link is made by Linux's symlink here");
         SaveFolder folder;
         const QString root = QFileInfo(folder.Path()).absolutePath();
         QVERIFY(QDir().mkpath(folder.File(QStringLiteral("a"))));
@@ -519,11 +511,9 @@ private slots:
     {
         QFETCH(QStringList, locale);
         QFETCH(bool, japanese);
-#ifdef Q_OS_WIN
         // Windows has its own locale setting; Wine sets it from LANG alone.
         if (locale.join(u' ').contains(QLatin1String("LC_")))
-            QSKIP("LC_ALL and LC_MESSAGES are Linux's");
-#endif
+            SKIP_ON_WINDOWS("LC_ALL and LC_MESSAGES are Linux's");
         QMap<QString, QString> variables;
         for (const QString &setting : std::as_const(locale))
             variables.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));

@@ -1,6 +1,7 @@
 #pragma once
 // What the command-line suites share: a small save with known fields, one
 // run of the commands in process, and the files a write leaves behind.
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "cli/Commands.h"
 #include "save/SaveHistory.h"
@@ -8,6 +9,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -27,12 +31,7 @@ inline int At(const SaveLayout::SlotTable &table, int slot, int field)
 // list entry, mecha 9's type "×".
 inline QByteArray Save(int size = kSaveSize)
 {
-    QByteArray bytes(size, '\0');
-    quint32 seed = 2047;
-    for (int i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = char((seed >> 16) & 0xFF);
-    }
+    QByteArray bytes = Pattern(size, 2047);
     auto put = [&](const SaveLayout::SlotTable &table, int slot, int field, int value) {
         const int at = At(table, slot, field);
         if (at < size)
@@ -59,9 +58,11 @@ struct Run {
     QByteArray err;
 };
 
-// One command line in process; "%save" in an argument stands for save.
-inline Run RunCommand(QStringList arguments, const QString &save = QString(),
-                      const QByteArray &input = {}, const std::function<void()> &beforeWrite = {})
+// One command line in process with the other settings of streams (the
+// language of the texts, a step before the write); "%save" in an argument
+// stands for save.
+inline Run RunCommandWith(Commands::Streams streams, QStringList arguments,
+                          const QString &save = QString(), const QByteArray &input = {})
 {
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%save"), save);
@@ -72,16 +73,29 @@ inline Run RunCommand(QStringList arguments, const QString &save = QString(),
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     in.open(QIODevice::ReadOnly);
-    Commands::Streams streams;
     streams.out = &out;
     streams.err = &err;
     streams.in = &in;
-    streams.beforeWrite = beforeWrite;
     Run run;
     run.code = Commands::Run(QStringList{QStringLiteral("korvane-cli")} + arguments, streams);
     run.out = out.data();
     run.err = err.data();
     return run;
+}
+
+// One command line in process; "%save" in an argument stands for save.
+inline Run RunCommand(const QStringList &arguments, const QString &save = QString(),
+                      const QByteArray &input = {}, const std::function<void()> &beforeWrite = {})
+{
+    Commands::Streams streams;
+    streams.beforeWrite = beforeWrite;
+    return RunCommandWith(streams, arguments, save, input);
+}
+
+// The first version's record in the output of history --json.
+inline QJsonObject FirstListedVersion(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object().value("versions").toArray().at(0).toObject();
 }
 
 // A save file in a folder of its own, with a history folder of its own.

@@ -110,9 +110,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        QVERIFY(editor.ShowActive());
-        if (loaded)
-            editor.Load(save.path);
+        QVERIFY(editor.ShowActive(loaded ? save.path : QString()));
         if (listOpen) {
             editor.type->showPopup();
             QTRY_VERIFY(editor.type->view()->isVisible());

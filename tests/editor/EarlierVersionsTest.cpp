@@ -2,6 +2,7 @@
 // list of a save's kept versions, and a picked version as unwritten edits.
 #include "EditorDriver.h"
 #include "HistoryContents.h"
+#include "MenuAnswer.h"
 #include "ModalPoller.h"
 
 #include "editor/VersionList.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -282,13 +282,7 @@ private slots:
 
         QStringList entries;
         bool entryEnabled = false;
-        QTimer menuAnswer;
-        menuAnswer.setInterval(5);
-        connect(&menuAnswer, &QTimer::timeout, this, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            menuAnswer.stop();
+        const MenuAnswer menuAnswer([&](QMenu *menu) {
             for (QAction *action : menu->actions())
                 entries.append(action->text());
             entryEnabled = menu->actions().value(0) != nullptr && menu->actions()[0]->isEnabled();
@@ -299,7 +293,6 @@ private slots:
                 QTest::keyClick(menu, Qt::Key_Escape);
             }
         });
-        menuAnswer.start();
         ListAnswer list(name);
 
         auto *panel = editor.Form().findChild<QLabel *>(QStringLiteral("StatusPanel0"));
@@ -478,13 +471,7 @@ private slots:
 
         QStringList entries;
         bool listOpened = false;
-        QTimer menuAnswer;
-        menuAnswer.setInterval(5);
-        connect(&menuAnswer, &QTimer::timeout, this, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return;
-            menuAnswer.stop();
+        const MenuAnswer menuAnswer([&](QMenu *menu) {
             for (QAction *action : menu->actions()) {
                 if (!action->isSeparator())
                     entries.append(action->text());
@@ -496,7 +483,6 @@ private slots:
                 menu->close();
             }
         });
-        menuAnswer.start();
         ListAnswer list{QString()};
         if (menuKey) {
             // What the window system sends for the menu key.
@@ -577,9 +563,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(false);
-        QVERIFY(editor.ShowActive());
-        if (loaded)
-            editor.Load(save.path);
+        QVERIFY(editor.ShowActive(loaded ? save.path : QString()));
         QAction *entry = editor.Form().StatusBarMenu()->actions().value(0);
         QVERIFY(entry != nullptr && !entry->isEnabled());
         ListAnswer list{QString()};
@@ -677,12 +661,7 @@ private slots:
         QString menuName;
         QStringList items;
         int menuChildren = -1;
-        QTimer reader;
-        reader.setInterval(5);
-        connect(&reader, &QTimer::timeout, this, [&] {
-            if (qobject_cast<QMenu *>(QApplication::activePopupWidget()) == nullptr)
-                return;
-            reader.stop();
+        const MenuAnswer reader([&](QMenu *) {
             menuChildren = bar->childCount();
             QAccessibleInterface *menu = bar->child(0);
             if (menu == nullptr)
@@ -698,7 +677,6 @@ private slots:
             if (entry != nullptr && entry->actionInterface() != nullptr)
                 entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         });
-        reader.start();
         ListAnswer list(name);
         // As a reader's call arrives: the menu comes from the event loop.
         actions->doAction(QAccessibleActionInterface::showMenuAction());

@@ -3,7 +3,7 @@
 // change bytes, and the store of the shown slot's entries.
 #include "editor/EditBaseline.h"
 #include "SaveFixture.h"
-#include "platform/Exception.h"
+#include "platform/ConversionError.h"
 #include "save/SaveImage.h"
 
 #include <QTest>

@@ -66,6 +66,17 @@ DragResult DragAndDrop(QWidget *target, const QMimeData *data, Qt::DropActions a
     return result;
 }
 
+// A shown editor that has loaded the first save, and the save a drop
+// carries, with the hooks scripted.
+struct DropScene {
+    explicit DropScene(bool mecha) : editor(mecha) { editor.ShowAndLoad(first.path); }
+
+    ScopedEditorHooks hooks;
+    SaveFixture first{ValidImage()};
+    SaveFixture dropped{FillerImage(), QStringLiteral("save2.fts")};
+    EditorDriver editor;
+};
+
 } // namespace
 
 class TestEditorDrop : public QObject {
@@ -104,18 +115,14 @@ private slots:
         QFETCH(bool, onBox);
         QFETCH(Carried, carried);
         QFETCH(bool, loads);
-        ScopedEditorHooks hooks;
-        SaveFixture first(ValidImage());
-        SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
-        EditorDriver editor(mecha);
+        DropScene scene(mecha);
+        EditorDriver &editor = scene.editor;
         EditorFrame &form = editor.Form();
-        form.show();
-        editor.Load(first.path);
         QLineEdit *box = editor.boxes[mecha ? 1 : 0];
         const QString shownBefore = box->text();
         QVERIFY(MessageHook::Shown().isEmpty());
 
-        const std::unique_ptr<QMimeData> data = Carrying(carried, dropped.path);
+        const std::unique_ptr<QMimeData> data = Carrying(carried, scene.dropped.path);
         const Qt::DropActions actions =
             carried == Carried::MoveOnly ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction;
         const DragResult result =
@@ -129,15 +136,15 @@ private slots:
         if (loads) {
             // Never a move: the source must keep its file.
             QCOMPARE(result.dropAction, Qt::CopyAction);
-            QCOMPARE(form.StatusPanelText(), dropped.path);
-            QCOMPARE(form.PickedFileName(), dropped.path);
-            const QByteArray &file = dropped.original;
+            QCOMPARE(form.StatusPanelText(), scene.dropped.path);
+            QCOMPARE(form.PickedFileName(), scene.dropped.path);
+            const QByteArray &file = scene.dropped.original;
             const int expected =
                 mecha ? quint8(file[MechaBase(0) + 20]) | quint8(file[MechaBase(0) + 21]) << 8
                       : quint8(file[CharacterBase(0)]);
             QCOMPARE(box->text(), QString::number(expected));
         } else {
-            QCOMPARE(form.StatusPanelText(), first.path);
+            QCOMPARE(form.StatusPanelText(), scene.first.path);
             QCOMPARE(box->text(), shownBefore);
         }
         // Nothing was asked of the open dialog, and the box took no text.
@@ -161,15 +168,11 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(bool, loads);
-        ScopedEditorHooks hooks;
-        SaveFixture first(ValidImage());
-        SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
-        EditorDriver editor(false);
+        DropScene scene(false);
+        EditorDriver &editor = scene.editor;
         EditorFrame &form = editor.Form();
-        form.show();
-        editor.Load(first.path);
 
-        QUrl address = QUrl::fromLocalFile(dropped.path);
+        QUrl address = QUrl::fromLocalFile(scene.dropped.path);
         address.setHost(host);
         QMimeData data;
         data.setUrls({address});
@@ -180,10 +183,10 @@ private slots:
         QCoreApplication::processEvents();
 
         if (loads) {
-            QCOMPARE(form.StatusPanelText(), dropped.path);
+            QCOMPARE(form.StatusPanelText(), scene.dropped.path);
             QVERIFY(MessageHook::Shown().isEmpty());
         } else {
-            QCOMPARE(form.StatusPanelText(), first.path);
+            QCOMPARE(form.StatusPanelText(), scene.first.path);
             const QList<ShownMessage> shown = MessageHook::Shown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().kind, ShownMessage::Plain);
@@ -245,22 +248,19 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, loads);
-        ScopedEditorHooks hooks;
-        SaveFixture first(ValidImage());
-        SaveFixture dropped(FillerImage(), QStringLiteral("save2.fts"));
-        EditorDriver editor(false);
-        editor.ShowAndLoad(first.path);
+        DropScene scene(false);
+        EditorDriver &editor = scene.editor;
         editor.boxes[0]->setText(QStringLiteral("5"));
         QVERIFY(editor.Form().HasUnwrittenEdits());
         MessageHook::QueueAnswer(answer);
-        const std::unique_ptr<QMimeData> data = Carrying(Carried::OneFile, dropped.path);
+        const std::unique_ptr<QMimeData> data = Carrying(Carried::OneFile, scene.dropped.path);
         QVERIFY(DragAndDrop(&editor.Form(), data.get(), Qt::CopyAction).dropAccepted);
         QTRY_COMPARE(MessageHook::Shown().size(), 1);
         QCOMPARE(MessageHook::Shown()[0].flags & 0x0Fu, unsigned(MessageFlag::YesNo));
         QCoreApplication::processEvents();
-        QCOMPARE(editor.Form().StatusPanelText(), loads ? dropped.path : first.path);
+        QCOMPARE(editor.Form().StatusPanelText(), loads ? scene.dropped.path : scene.first.path);
         QCOMPARE(editor.boxes[0]->text(),
-                 loads ? QString::number(quint8(dropped.original[CharacterBase(0)]))
+                 loads ? QString::number(quint8(scene.dropped.original[CharacterBase(0)]))
                        : QStringLiteral("5"));
     }
 

@@ -13,14 +13,6 @@ namespace {
 
 const QString kWritten = QStringLiteral("データを書き換えました。");
 
-QStringList ShownTexts()
-{
-    QStringList texts;
-    for (const ShownMessage &message : MessageHook::Shown())
-        texts.append(message.text);
-    return texts;
-}
-
 } // namespace
 
 class TestEditorShortcuts : public QObject {
@@ -61,9 +53,7 @@ private slots:
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         EditorDriver editor(mecha);
-        QVERIFY(editor.ShowActive());
-        if (loaded)
-            editor.Load(save.path);
+        QVERIFY(editor.ShowActive(loaded ? save.path : QString()));
         const int field = mecha ? 2 : 0; // mobility (0～999), Level (0～99)
         QLineEdit *box = editor.boxes[field];
         QWidget *start = editor.buttons[3]; // Help

@@ -4,6 +4,7 @@
 #include "ModalPoller.h"
 #include "PlacementStore.h"
 
+#include "SkipOnWindows.h"
 #include "about/AboutBox.h"
 #include "editor/HelpGuide.h"
 #include "platform/AppTitle.h"
@@ -497,9 +498,8 @@ private slots:
 
     void nameEndingInABlankNeverBacksUpAnotherFile()
     {
-#ifdef Q_OS_WIN
-        QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
-#endif
+        SKIP_ON_WINDOWS(
+            "Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
         SaveFixture neighbour(ValidImage());
         const QByteArray neighbourBackUp("the neighbour's own backup");
         WriteWholeFile(neighbour.BackUp(), neighbourBackUp);

@@ -5,6 +5,7 @@
 #include "HistoryContents.h"
 #include "SaveFixture.h"
 
+#include "SkipOnWindows.h"
 #include "save/SaveHistory.h"
 
 #include <QDir>
@@ -202,10 +203,8 @@ private slots:
     {
         QFETCH(bool, unsafe);
         QFETCH(bool, yes);
-#ifdef Q_OS_WIN
         if (unsafe)
-            QSKIP("the profile's folders are the user's by their access lists on Windows");
-#endif
+            SKIP_ON_WINDOWS("the profile's folders are the user's by their access lists on Windows");
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         const QString data = data_->filePath(QStringLiteral("taken"));
@@ -265,9 +264,7 @@ private slots:
     // the load is written, and the .BAK stands beside the link.
     void aLinkPickedAtTheLoadStays()
     {
-#ifdef Q_OS_WIN
-        QSKIP("links are Linux's; on Windows QFile::link makes a shortcut file");
-#endif
+        SKIP_ON_WINDOWS("links are Linux's; on Windows QFile::link makes a shortcut file");
         ScopedEditorHooks hooks;
         SaveFixture save(ValidImage());
         const QString link = save.dir.filePath(QStringLiteral("save2.fts"));

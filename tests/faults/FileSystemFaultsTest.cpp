@@ -156,33 +156,27 @@ private slots:
         }
 
         const ChildOutcome child = RunForked([&] {
-            if (!DropTo(*user))
+            const std::optional<WriteOutcome> outcome = EditorWriteAs(*user, data, source, save);
+            if (!outcome)
                 return 90;
-            UseDataFolder(data);
-            SaveImage saveImage;
-            BackUpCopier copier;
-            saveImage.SetFileName(source);
-            if (!saveImage.Load())
-                return 91;
-            const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
             QStringList problems;
             const QList<SaveVersion> versions = SaveHistory(save).Versions();
-            if (!outcome.kept || versions.isEmpty())
+            if (!outcome->kept || versions.isEmpty())
                 problems << QStringLiteral("the old content was not kept in the history");
             else if (ReadWholeFile(versions.last().path) != oldSave)
                 problems << QStringLiteral("the history does not hold the old content");
             const QString kept = versions.isEmpty() ? QString() : versions.last().path;
             const QByteArray now = ReadWholeFile(save);
             if (expect == Expect::Written) {
-                if (!outcome.saved || now != image)
-                    problems << QStringLiteral("not written: %1").arg(saveImage.ErrMsg());
+                if (!outcome->saved || now != image)
+                    problems << QStringLiteral("not written: %1").arg(outcome->text);
             } else {
                 const QString text =
                     expect == Expect::NoRoom ? kNoRoom.arg(save) : kCannotPromise.arg(save, kept);
-                if (outcome.saved)
+                if (outcome->saved)
                     problems << QStringLiteral("written where it must be refused");
-                if (saveImage.ErrMsg() != text)
-                    problems << QStringLiteral("ErrMsg '%1'").arg(saveImage.ErrMsg());
+                if (outcome->text != text)
+                    problems << QStringLiteral("ErrMsg '%1'").arg(outcome->text);
                 if (now != oldSave)
                     problems << QStringLiteral("the save is not its old content whole");
             }

@@ -39,30 +39,27 @@ constexpr uint32_t kSteps =
     IN_OPEN | IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE | IN_ATTRIB | IN_DELETE;
 
 // A child of user b that, at the step-th step the watch on folder sees,
-// exchanges folder with link (a link to her own folder) in one call;
-// ready is written once the watch stands.
-pid_t StartSwapper(const TestUser &b, const QString &folder, const QString &link, int step, int ready)
+// exchanges folder with link (a link to her own folder) in one call; its
+// line "r" says that the watch stands.
+int Swap(const TestUser &b, const QString &folder, const QString &link, int step)
 {
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (!DropTo(b) || watch < 0
         || ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), kSteps) < 0)
-        ::_exit(2);
+        return 2;
     const QByteArray from = QFile::encodeName(folder);
     const QByteArray to = QFile::encodeName(link);
-    (void)!::write(ready, "r", 1);
+    Report(QStringLiteral("r"));
     alignas(inotify_event) char buffer[4096];
     for (int seen = 0; seen < step;) {
         const ssize_t got = ::read(watch, buffer, sizeof buffer);
         if (got <= 0)
-            ::_exit(3);
+            return 3;
         for (ssize_t at = 0; at < got && seen < step; ++seen)
             at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(buffer + at)->len;
     }
-    ::_exit(::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 ? 0
-                                                                                                    : 4);
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 ? 0
+                                                                                                   : 4;
 }
 
 } // namespace
@@ -70,14 +67,19 @@ pid_t StartSwapper(const TestUser &b, const QString &folder, const QString &link
 class TestFolderSwapFaults : public QObject {
     Q_OBJECT
 private slots:
-    void aSwappedFolderNeverGetsTheCopies()
+    // Every case acts as the save's user a and as b, who swaps or plants.
+    void init()
     {
-        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
-        const std::optional<TestUser> b = LookUpUser("korvane-test-b");
-        if (!a || !b)
+        a_ = LookUpUser("korvane-test-a");
+        b_ = LookUpUser("korvane-test-b");
+        if (!a_ || !b_)
             FAULT_SKIP("the test users korvane-test-a and -b are missing (tools/test.sh makes them)");
         if (::geteuid() != 0)
             FAULT_SKIP("acting as two users needs root");
+    }
+
+    void aSwappedFolderNeverGetsTheCopies()
+    {
         const QByteArray oldSave = Pattern(256 * 1024 + 7, 91);
         const QByteArray image = Pattern(256 * 1024 + 7, 92);
         int swaps = 0;
@@ -99,33 +101,21 @@ private slots:
             const QString save = game + QStringLiteral("/save1.fts");
             QVERIFY(QDir().mkpath(game) && QDir().mkpath(theirs) && QDir().mkpath(data));
             QVERIFY(WriteWholeFile(save, oldSave) && WriteWholeFile(source, image));
-            QVERIFY(Own(games, *b, 0755) && Own(game, *a, 0755) && Own(theirs, *b, 01777));
-            QVERIFY(Own(save, *a, 0600) && Own(source, *a, 0600) && Own(data, *a, 0700));
+            QVERIFY(Own(games, *b_, 0755) && Own(game, *a_, 0755) && Own(theirs, *b_, 01777));
+            QVERIFY(Own(save, *a_, 0600) && Own(source, *a_, 0600) && Own(data, *a_, 0700));
             QVERIFY(QFile::link(theirs, moved)
-                    && ::lchown(QFile::encodeName(moved).constData(), b->uid, b->gid) == 0);
+                    && ::lchown(QFile::encodeName(moved).constData(), b_->uid, b_->gid) == 0);
 
-            int pipe[2];
-            QVERIFY(::pipe(pipe) == 0);
-            const pid_t swapper = StartSwapper(*b, game, moved, step, pipe[1]);
-            char ready = 0;
-            QVERIFY(::read(pipe[0], &ready, 1) == 1);
-            ::close(pipe[0]);
-            ::close(pipe[1]);
+            BackgroundChild swapper([&] { return Swap(*b_, game, moved, step); });
+            QCOMPARE(swapper.Line(), QStringLiteral("r"));
             const ChildOutcome child = RunForked([&] {
-                if (!DropTo(*a))
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a_, data, source, save);
+                if (!outcome)
                     return 90;
-                UseDataFolder(data);
-                SaveImage saveImage;
-                BackUpCopier copier;
-                saveImage.SetFileName(source);
-                if (!saveImage.Load())
-                    return 91;
-                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
-                Report(outcome.backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
+                Report(outcome->backedUp ? QStringLiteral("backed up") : QStringLiteral("no backup"));
                 return 0;
             });
-            ::kill(swapper, SIGKILL);
-            ::waitpid(swapper, nullptr, 0);
+            swapper.Kill();
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
             // The disk tells whether the exchange happened: the swapper may
             // be killed between the exchange and its exit.
@@ -142,7 +132,7 @@ private slots:
                 ++backUps;
                 QCOMPARE(ReadWholeFile(backUp), oldSave);
                 const FileIdentity identity = IdentityAt(backUp);
-                QCOMPARE(identity.owner, quint32(a->uid));
+                QCOMPARE(identity.owner, quint32(a_->uid));
                 QCOMPARE(identity.mode & 0777, 0600u);
             }
             const QByteArray now = ReadWholeFile(held + QStringLiteral("/save1.fts"));
@@ -164,12 +154,6 @@ private slots:
     // nothing of the user's in it and no version said to be kept.
     void aDataFolderMadeMeanwhileByAnotherIsNotUsed()
     {
-        const std::optional<TestUser> a = LookUpUser("korvane-test-a");
-        const std::optional<TestUser> b = LookUpUser("korvane-test-b");
-        if (!a || !b)
-            FAULT_SKIP("the test users korvane-test-a and -b are missing (tools/test.sh makes them)");
-        if (::geteuid() != 0)
-            FAULT_SKIP("acting as two users needs root");
         const QByteArray oldSave = Pattern(64 * 1024 + 3, 93);
         const QByteArray image = Pattern(64 * 1024 + 3, 94);
         int hers = 0;
@@ -185,52 +169,38 @@ private slots:
             QVERIFY(QDir().mkpath(shared) && QDir().mkpath(game));
             QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
             QVERIFY(WriteWholeFile(save, oldSave) && WriteWholeFile(source, image));
-            QVERIFY(Own(game, *a, 0755) && Own(save, *a, 0600) && Own(source, *a, 0600));
+            QVERIFY(Own(game, *a_, 0755) && Own(save, *a_, 0600) && Own(source, *a_, 0600));
 
             // Hers: a 0777 folder at the data folder's name, made as soon as
             // the save is opened (early in some rounds, a little later in others).
-            int pipe[2];
-            QVERIFY(::pipe(pipe) == 0);
-            const pid_t maker = ::fork();
-            if (maker == 0) {
+            BackgroundChild maker([&] {
                 const int watch = ::inotify_init1(IN_CLOEXEC);
-                if (!DropTo(*b) || watch < 0
+                if (!DropTo(*b_) || watch < 0
                     || ::inotify_add_watch(watch, QFile::encodeName(game).constData(), IN_OPEN) < 0)
-                    ::_exit(2);
-                (void)!::write(pipe[1], "r", 1);
+                    return 2;
+                Report(QStringLiteral("r"));
                 alignas(inotify_event) char buffer[4096];
                 if (::read(watch, buffer, sizeof buffer) <= 0)
-                    ::_exit(3);
+                    return 3;
                 if (round % 2 == 1)
                     ::usleep(useconds_t(50 * (round / 2)));
                 const QByteArray name = QFile::encodeName(data);
-                ::_exit(::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0
-                            ? 0
-                            : 4);
-            }
-            char ready = 0;
-            QVERIFY(::read(pipe[0], &ready, 1) == 1);
-            ::close(pipe[0]);
-            ::close(pipe[1]);
-            const ChildOutcome child = RunForked([&] {
-                if (!DropTo(*a))
-                    return 90;
-                UseDataFolder(data);
-                SaveImage saveImage;
-                BackUpCopier copier;
-                saveImage.SetFileName(source);
-                if (!saveImage.Load())
-                    return 91;
-                const WriteOutcome outcome = EditorWrite(saveImage, copier, save);
-                Report(outcome.kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
-                return outcome.saved ? 0 : 92;
+                return ::mkdir(name.constData(), 0777) == 0 && ::chmod(name.constData(), 0777) == 0 ? 0
+                                                                                                    : 4;
             });
-            ::kill(maker, SIGKILL);
-            ::waitpid(maker, nullptr, 0);
+            QCOMPARE(maker.Line(), QStringLiteral("r"));
+            const ChildOutcome child = RunForked([&] {
+                const std::optional<WriteOutcome> outcome = EditorWriteAs(*a_, data, source, save);
+                if (!outcome)
+                    return 90;
+                Report(outcome->kept ? QStringLiteral("kept") : QStringLiteral("not kept"));
+                return outcome->saved ? 0 : 92;
+            });
+            maker.Kill();
             QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
             const FileIdentity folder = IdentityAt(data);
             QCOMPARE(folder.kind, FileIdentity::Kind::Folder);
-            if (folder.owner == b->uid) {
+            if (folder.owner == b_->uid) {
                 ++hers;
                 QVERIFY2(QDir(data)
                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
@@ -239,13 +209,17 @@ private slots:
                                         .arg(round)));
                 QVERIFY(child.report.contains(QStringLiteral("not kept")));
             } else {
-                QCOMPARE(folder.owner, quint32(a->uid));
+                QCOMPARE(folder.owner, quint32(a_->uid));
                 QCOMPARE(folder.mode & 077, 0u);
                 QVERIFY(child.report.contains(QStringLiteral("kept")));
             }
         }
         qInfo("%d of 40 data folders were hers", hers);
     }
+
+private:
+    std::optional<TestUser> a_;
+    std::optional<TestUser> b_;
 };
 
 QTEST_GUILESS_MAIN(TestFolderSwapFaults)

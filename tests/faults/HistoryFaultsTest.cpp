@@ -6,7 +6,7 @@
 // user's .BAK in a shared sticky folder. Each ends with nothing lost and the
 // user told; the files are read back byte for byte.
 #include "FaultSupport.h"
-#include "ScriptedAnswers.h"
+#include "GuardedChange.h"
 
 #include "platform/FileIdentity.h"
 #include "save/BackUpCopier.h"
@@ -45,7 +45,6 @@ bool Chmod(const QString &path, mode_t mode)
 
 // Nothing changed on disk is overwritten and no write goes on without a
 // .BAK: only the version question may be answered Yes.
-using Answers = ScriptedAnswers;
 
 // Keeps bytes as the newest version, as a guarded write does.
 bool KeepVersion(const QString &save, const QByteArray &bytes)
@@ -143,19 +142,16 @@ private slots:
             // read, then the guarded write naming that version.
             const SaveHistory history(save);
             const QString name = history.Versions().at(1).name;
-            SaveImage image;
-            image.SetFileName(save);
-            if (!image.Load())
+            GuardedChange change;
+            if (!change.Load(save))
                 return 94;
-            SaveGuard guard;
-            guard.Remember(image);
-            image.SetBytes(history.Read(name).value_or(QByteArray()));
-            guard.SetRestoredVersion(name);
-            BackUpCopier copier;
-            Answers answers;
-            const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
-            Report(QStringLiteral("outcome %1 kept %2").arg(int(outcome)).arg(guard.KeptInHistory()));
-            Report(QStringLiteral("text ") + image.ErrMsg());
+            change.image.SetBytes(history.Read(name).value_or(QByteArray()));
+            change.guard.SetRestoredVersion(name);
+            const SaveGuard::Outcome outcome = change.Write();
+            Report(QStringLiteral("outcome %1 kept %2")
+                       .arg(int(outcome))
+                       .arg(change.guard.KeptInHistory()));
+            Report(QStringLiteral("text ") + change.image.ErrMsg());
             if (fullDisk)
                 UnmountFileSystem(game);
             return 0;
@@ -216,22 +212,19 @@ private slots:
             QByteArray onDisk = states.first();
             QList<int> everOnDisk{0};
             for (int i = 1; i < states.size(); ++i) {
-                SaveImage image;
-                image.SetFileName(save);
-                if (!image.Load())
+                GuardedChange change;
+                if (!change.Load(save))
                     return 91;
-                SaveGuard guard;
-                guard.Remember(image);
-                image.SetBytes(states.at(i));
-                BackUpCopier copier;
-                Answers answers;
-                const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
+                change.image.SetBytes(states.at(i));
+                const SaveGuard::Outcome outcome = change.Write();
                 // Asked exactly when no version could be kept, and then no
                 // byte written.
-                if (answers.versionAsked != (guard.KeptInHistory() ? 0 : 1))
-                    Report(QStringLiteral("write %1: asked %2 times").arg(i).arg(answers.versionAsked));
+                if (change.answers.versionAsked != (change.guard.KeptInHistory() ? 0 : 1))
+                    Report(QStringLiteral("write %1: asked %2 times")
+                               .arg(i)
+                               .arg(change.answers.versionAsked));
                 const bool written = outcome == SaveGuard::Outcome::Written;
-                if (written != guard.KeptInHistory())
+                if (written != change.guard.KeptInHistory())
                     Report(QStringLiteral("write %1: outcome %2").arg(i).arg(int(outcome)));
                 if (written) {
                     onDisk = states.at(i);
@@ -239,7 +232,7 @@ private slots:
                 }
                 if (ReadWholeFile(save) != onDisk)
                     Report(QStringLiteral("write %1: the save is not what was last written").arg(i));
-                Report(QStringLiteral("kept %1").arg(guard.KeptInHistory()));
+                Report(QStringLiteral("kept %1").arg(change.guard.KeptInHistory()));
             }
             // Every state the save had is still somewhere.
             QList<QByteArray> somewhere = HistoryOnDisk(save);
@@ -292,21 +285,16 @@ private slots:
             if (!DropTo(users_->a))
                 return 90;
             UseDataFolder(data);
-            SaveImage image;
-            image.SetFileName(save);
-            if (!image.Load())
+            GuardedChange change;
+            if (!change.Load(save))
                 return 91;
-            SaveGuard guard;
-            guard.Remember(image);
-            image.SetBytes(Pattern(28672, 32));
-            BackUpCopier copier;
-            Answers answers;
-            answers.withoutVersion = true;
-            const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
+            change.image.SetBytes(Pattern(28672, 32));
+            change.answers.withoutVersion = true;
+            const SaveGuard::Outcome outcome = change.Write();
             Report(QString::number(int(outcome)));
-            Report(QString::number(guard.HistorySystemError().Code()));
-            Report(QString::number(int(image.LastInPlaceFailure())));
-            Report(image.ErrMsg());
+            Report(QString::number(change.guard.HistorySystemError().Code()));
+            Report(QString::number(int(change.image.LastInPlaceFailure())));
+            Report(change.image.ErrMsg());
             Report(SaveHistory(save).Folder());
             return ReadWholeFile(save) == before ? 0 : 92;
         });
@@ -347,16 +335,11 @@ private slots:
             if (!DropTo(users_->a))
                 return 90;
             UseDataFolder(data);
-            SaveImage image;
-            image.SetFileName(through);
-            if (!image.Load() || image.Bytes() != mine)
+            GuardedChange change;
+            if (!change.Load(through) || change.image.Bytes() != mine)
                 return 91;
-            SaveGuard guard;
-            guard.Remember(image);
-            image.WriteByte(0x55, 9);
-            BackUpCopier copier;
-            Answers answers;
-            if (guard.Write(image, copier, answers.Make()) != SaveGuard::Outcome::Written)
+            change.image.WriteByte(0x55, 9);
+            if (change.Write() != SaveGuard::Outcome::Written)
                 return 92;
             // What a restore of a/save1.fts would find.
             if (!SaveHistory(pathOf("a/save1.fts")).Versions().isEmpty())
@@ -441,22 +424,17 @@ private slots:
             if (history.Read(QStringLiteral("20990101T000000.000Z.fts")))
                 return 92;
             Report(QStringLiteral("listing ") + history.Problem());
-            SaveImage image;
-            image.SetFileName(save);
-            if (!image.Load())
+            GuardedChange change;
+            if (!change.Load(save))
                 return 93;
-            SaveGuard guard;
-            guard.Remember(image);
-            image.WriteByte(0x66, 3);
-            BackUpCopier copier;
-            Answers answers;
-            const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
+            change.image.WriteByte(0x66, 3);
+            const SaveGuard::Outcome outcome = change.Write();
             Report(QStringLiteral("outcome %1 asked %2 bak %3 kept %4")
                        .arg(int(outcome))
-                       .arg(answers.versionAsked)
-                       .arg(guard.BackedUp())
-                       .arg(guard.KeptInHistory()));
-            Report(QStringLiteral("write ") + guard.HistoryProblem());
+                       .arg(change.answers.versionAsked)
+                       .arg(change.guard.BackedUp())
+                       .arg(change.guard.KeptInHistory()));
+            Report(QStringLiteral("write ") + change.guard.HistoryProblem());
             return 0;
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));
@@ -507,21 +485,17 @@ private slots:
             if (!DropTo(users_->a))
                 return 90;
             UseDataFolder(data);
-            SaveImage image;
-            image.SetFileName(save);
-            if (!image.Load())
+            GuardedChange change;
+            if (!change.Load(save))
                 return 91;
-            SaveGuard guard;
-            guard.Remember(image);
-            image.WriteByte(0x77, 5);
-            BackUpCopier copier;
-            Answers answers;
-            const SaveGuard::Outcome outcome = guard.Write(image, copier, answers.Make());
+            change.image.WriteByte(0x77, 5);
+            const SaveGuard::Outcome outcome = change.Write();
             Report(QStringLiteral("outcome %1 bak %2 kept %3 asked %4")
                        .arg(int(outcome))
-                       .arg(guard.BackedUp())
-                       .arg(guard.KeptInHistory())
-                       .arg(answers.backUpAsked + answers.versionAsked + answers.changedAsked.size()));
+                       .arg(change.guard.BackedUp())
+                       .arg(change.guard.KeptInHistory())
+                       .arg(change.answers.backUpAsked + change.answers.versionAsked
+                            + change.answers.changedAsked.size()));
             return 0;
         });
         QVERIFY2(child.Failure().isEmpty(), qPrintable(child.Failure()));

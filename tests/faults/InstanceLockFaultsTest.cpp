@@ -89,49 +89,14 @@ QString Describe(const QString &path)
 
 // In the orchestrating child: a process that does its part, reports one
 // line and stays until ended, keeping whatever it holds (a lock, a guard).
-class Holder {
-public:
-    explicit Holder(const std::function<QString()> &body)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release_) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release_[1]);
-            const QByteArray line = body().toUtf8() + '\n';
-            (void)!::write(ready[1], line.constData(), size_t(line.size()));
-            char byte;
-            (void)!::read(release_[0], &byte, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release_[0]);
-        char c;
-        while (::read(ready[0], &c, 1) == 1 && c != '\n')
-            line_.append(c);
-        ::close(ready[0]);
-    }
-    ~Holder() { End(); }
-    Holder(const Holder &) = delete;
-    Holder &operator=(const Holder &) = delete;
-
-    QString Line() const { return QString::fromUtf8(line_); }
-    void End()
-    {
-        if (pid_ <= 0)
-            return;
-        ::close(release_[1]);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    QByteArray line_;
-};
+std::unique_ptr<BackgroundChild> Hold(const std::function<QString()> &body)
+{
+    return std::make_unique<BackgroundChild>([body] {
+        Report(body());
+        AwaitGo();
+        return 0;
+    });
+}
 
 // One start of the program as its user: whether it runs, and where it holds
 // the guard.
@@ -164,7 +129,8 @@ QString InChild(const std::function<QString()> &body)
 }
 
 // What the other user plants; a planted lock stays held by the holder.
-QString Plant(Place place, Form form, const OtherUser &other, std::unique_ptr<Holder> &lockHolder)
+QString Plant(Place place, Form form, const OtherUser &other,
+              std::unique_ptr<BackgroundChild> &lockHolder)
 {
     const QString target = place == Place::QtFolder   ? kQtFolder
                            : place == Place::OldPlace ? kOldPlace
@@ -202,7 +168,7 @@ QString Plant(Place place, Form form, const OtherUser &other, std::unique_ptr<Ho
         return QStringLiteral("unknown form");
     };
     if (form == Form::LockedFile) {
-        lockHolder = std::make_unique<Holder>(plant);
+        lockHolder = Hold(plant);
         return lockHolder->Line();
     }
     return InChild(plant);
@@ -273,7 +239,7 @@ private slots:
             }
             ::chmod(QFile::encodeName(kPrecious).constData(), 0600);
 
-            std::unique_ptr<Holder> lockHolder;
+            std::unique_ptr<BackgroundChild> lockHolder;
             Report(QStringLiteral("plant ") + Plant(place, form, other, lockHolder));
             // What the other user planted stays exactly as it was.
             const QStringList planted = place == Place::OldPlace     ? QStringList{kOldPlace}
@@ -287,8 +253,8 @@ private slots:
 
             // The first start keeps its guard while it waits to be ended.
             InstanceGuard guard;
-            Holder first([&] { return Start(guard); });
-            Report(QStringLiteral("first ") + first.Line());
+            const auto first = Hold([&] { return Start(guard); });
+            Report(QStringLiteral("first ") + first->Line());
             if (removedAfterStart) {
                 Report(QStringLiteral("removed ") + InChild([&] {
                            return Become(other) && QDir(kQtFolder).removeRecursively()
@@ -308,7 +274,7 @@ private slots:
                 Report(QStringLiteral("changed the user's own files"));
             Report(QStringLiteral("cache ") + Describe(QFileInfo(kCacheLock).path()));
             Report(QStringLiteral("lock ") + Describe(kCacheLock));
-            first.End();
+            first->Finish();
             // Once the first has ended, the next start runs and is guarded.
             Report(QStringLiteral("third ") + InChild(StartOnce));
             lockHolder.reset();
@@ -360,17 +326,16 @@ private slots:
         QVERIFY(::chown(QFile::encodeName(runtime).constData(), user_.uid, user_.gid) == 0);
         QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
         const QByteArray lockName = QFile::encodeName(lock);
-        const pid_t holder = ::fork();
-        if (holder == 0) {
+        BackgroundChild holder([&] {
             ::setpgid(0, 0);
             if (!DropTo(user_))
-                ::_exit(90);
+                return 90;
             ::umask(022);
             ::execl("/usr/bin/flock", "flock", lockName.constData(), "sleep", "120", nullptr);
-            ::_exit(91);
-        }
-        QVERIFY(holder > 0);
-        ::setpgid(holder, holder);
+            return 91;
+        });
+        QVERIFY(holder.Started());
+        ::setpgid(holder.Pid(), holder.Pid());
         // Until flock(1) holds it.
         bool held = false;
         for (int i = 0; i < 500 && !held; ++i) {
@@ -403,9 +368,8 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode & 07777, mode_t(0644));
         // A real kill of the holder and all it started: the lock is free.
-        QCOMPARE(::kill(-holder, SIGKILL), 0);
-        int status = 0;
-        ::waitpid(holder, &status, 0);
+        QCOMPARE(::kill(-holder.Pid(), SIGKILL), 0);
+        holder.Finish();
         // flock(1) is reaped; the sleep it started may hold the lock a moment
         // longer, until the kernel has ended it too.
         bool freed = false;

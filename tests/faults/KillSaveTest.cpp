@@ -50,14 +50,11 @@ private slots:
         // A kill tests what the file system shows after the process is gone,
         // not what reaches the disk: a private tmpfs, where the machine lets
         // the test mount one, spares the disk gigabytes of writes.
-        const QString memory = root.filePath(QStringLiteral("memory"));
-        QVERIFY(QDir().mkpath(memory));
-        const ScopedMount mount(memory, 320 * 1024 * 1024);
-        const bool inMemory = mount.Mounted();
-        const QString game = memory + QStringLiteral("/game");
+        const ScopedMount memory(root.filePath(QStringLiteral("memory")), 320 * 1024 * 1024);
+        const QString game = memory.Folder() + QStringLiteral("/game");
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
-        const QString source = memory + QStringLiteral("/source.fts");
+        const QString source = memory.Folder() + QStringLiteral("/source.fts");
         QVERIFY(QDir().mkpath(game));
         const QByteArray images[2] = {Pattern(kImageSize, 11), Pattern(kImageSize, 12)};
         // The two images, loaded once; every writer child shares them.
@@ -95,7 +92,7 @@ private slots:
               "the save changed %d times, %d temporary files left by killed writes; "
               "one write took about %lld us on %s",
               kills.Rounds(), kills.KilledInFirstWrite(), kills.WritesBeforeKills(), kills.Changes(),
-              kills.Leftovers(), kills.WriteMicros(), inMemory ? "a tmpfs" : "the disk");
+              kills.Leftovers(), kills.WriteMicros(), memory.Where());
         // The kills must have fallen both inside a write and after one.
         QVERIFY(kills.KilledInFirstWrite() > 0);
         QVERIFY(kills.Changes() > 0);

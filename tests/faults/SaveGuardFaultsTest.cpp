@@ -91,62 +91,6 @@ QByteArray NewestInHistory(const QString &save)
     return versions.isEmpty() ? QByteArray() : ReadWholeFile(versions.last().path);
 }
 
-// A forked child in two steps: the test lets the second run once the first
-// is done and the test has done its part in between.
-class TwoStepChild {
-public:
-    TwoStepChild(const std::function<bool()> &first, const std::function<int()> &second)
-    {
-        if (::pipe2(ready_, O_CLOEXEC) != 0 || ::pipe2(go_, O_CLOEXEC) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready_[0]);
-            ::close(go_[1]);
-            const char done = first() ? '1' : '0';
-            if (::write(ready_[1], &done, 1) != 1 || done != '1')
-                ::_exit(20);
-            char go = 0;
-            if (::read(go_[0], &go, 1) != 1)
-                ::_exit(21);
-            ::_exit(second());
-        }
-        ::close(ready_[1]);
-        ::close(go_[0]);
-    }
-    ~TwoStepChild()
-    {
-        ::close(ready_[0]);
-        ::close(go_[1]);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool FirstDone()
-    {
-        char done = 0;
-        return pid_ > 0 && ::read(ready_[0], &done, 1) == 1 && done == '1';
-    }
-    // The second step's exit code; -1 when it did not exit.
-    int Finish()
-    {
-        const char go = 'g';
-        if (::write(go_[1], &go, 1) != 1)
-            return -2;
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int ready_[2] = {-1, -1};
-    int go_[2] = {-1, -1};
-};
-
 enum class Fault { SizeLimit, FullGameFolder, FullHistory };
 
 } // namespace
@@ -168,15 +112,12 @@ private slots:
         QTemporaryDir root;
         QVERIFY(Chmod(root.path(), 0755));
         // On a private tmpfs where the machine allows it, sparing the disk.
-        const QString memory = root.filePath(QStringLiteral("memory"));
-        QVERIFY(QDir().mkpath(memory));
-        const ScopedMount mount(memory, 400 * 1024 * 1024);
-        const bool inMemory = mount.Mounted();
-        const QString game = memory + QStringLiteral("/game");
-        const QString data = memory + QStringLiteral("/data");
+        const ScopedMount memory(root.filePath(QStringLiteral("memory")), 400 * 1024 * 1024);
+        const QString game = memory.Folder() + QStringLiteral("/game");
+        const QString data = memory.Folder() + QStringLiteral("/data");
         const QString save = game + QStringLiteral("/save1.fts");
         const QString backUp = game + QStringLiteral("/save1.BAK");
-        const QString source = memory + QStringLiteral("/source.fts");
+        const QString source = memory.Folder() + QStringLiteral("/source.fts");
         QVERIFY(QDir().mkpath(game));
         QVERIFY(QDir().mkpath(data));
         const QByteArray images[2] = {Pattern(kSize, 41), Pattern(kSize, 42)};
@@ -251,7 +192,7 @@ private slots:
             "%d kills, %d inside the first write, the save changed %d times, %d times written in place "
             "half-way, %d temporary files left; one write took about %lld us on %s",
             kills.Rounds(), kills.KilledInFirstWrite(), kills.Changes(), mixed, kills.Leftovers(),
-            kills.WriteMicros(), inMemory ? "a tmpfs" : "the disk");
+            kills.WriteMicros(), memory.Where());
         QVERIFY(kills.KilledInFirstWrite() > 0);
         QVERIFY(kills.Changes() > 0);
     }
@@ -480,23 +421,23 @@ private slots:
                    | (guard.BackedUp() ? BackedUpBit : 0)
                    | (answers.changedAsked.size() > 1 || answers.backUpAsked > 0 ? OtherQuestion : 0);
         };
-        TwoStepChild user(
-            [&] {
-                if (!DropTo(*a))
-                    return false;
-                UseDataFolder(data);
-                saveImage.SetFileName(save);
-                if (!saveImage.Load())
-                    return false;
-                guard.Remember(saveImage);
-                saveImage.WriteByte(0x77, 5);
-                return true;
-            },
-            [&] {
-                got = guard.Write(saveImage, copier, answers.Make());
-                return result();
-            });
-        QVERIFY(user.FirstDone());
+        // In two steps: the test plants its file once the save is loaded,
+        // then lets the write run.
+        BackgroundChild user([&] {
+            if (!DropTo(*a))
+                return 20;
+            UseDataFolder(data);
+            saveImage.SetFileName(save);
+            if (!saveImage.Load())
+                return 20;
+            guard.Remember(saveImage);
+            saveImage.WriteByte(0x77, 5);
+            Report(QStringLiteral("loaded"));
+            AwaitGo();
+            got = guard.Write(saveImage, copier, answers.Make());
+            return result();
+        });
+        QCOMPARE(user.Line(), QStringLiteral("loaded"));
         if (swapTheSave) {
             const ChildOutcome planted = plant(save);
             QVERIFY2(planted.Failure().isEmpty(), qPrintable(planted.Failure()));

@@ -3,7 +3,7 @@
 // "$", "x", "X", "0x", "0X" and one to eight hex digits taken as a bit pattern.
 #include "FuzzSupport.h"
 
-#include "platform/Exception.h"
+#include "platform/ConversionError.h"
 #include "platform/IntegerConversion.h"
 
 #include <optional>

@@ -1,6 +1,7 @@
 // The standard handles' device: a file or a pipe gets the UTF-8 bytes as
 // they are, on both systems, and a refused write says why.
 #include "platform/ConsoleOutput.h"
+#include "SkipOnWindows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,16 +64,14 @@ private slots:
 
     void aRefusedWriteSaysWhy()
     {
-#ifdef Q_OS_WIN
-        QSKIP("/dev/full is Linux's; a closed pipe on Windows is proved by the console test under Wine");
-#else
+        SKIP_ON_WINDOWS(
+            "/dev/full is Linux's; a closed pipe on Windows is proved by the console test under Wine");
         QFile full(QStringLiteral("/dev/full"));
         QVERIFY(full.open(QIODevice::WriteOnly));
         ConsoleOutput out(full.handle());
         QVERIFY(out.isOpen());
         QCOMPARE(out.write("korvane\n"), qint64(-1));
         QCOMPARE(out.errorString(), qt_error_string(ENOSPC));
-#endif
     }
 
     void nothingIsRead()

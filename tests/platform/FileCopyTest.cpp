@@ -1,38 +1,16 @@
 // Copying and deleting files: replaced, refused, limited.
 #include "platform/FileCopy.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
+#include "ForkedChild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-// Runs body in a forked child whose files may not grow beyond limit bytes
-// (writes past it fail with EFBIG instead of a signal); the exit code is the
-// body's result.
-int RunWithFileSizeLimit(rlim_t limit, bool (*body)(const QString &, const QString &), const QString &a,
-                         const QString &b)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl = {limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        _exit(body(a, b) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-} // namespace
 
 class TestFileCopy : public QObject {
     Q_OBJECT
@@ -62,9 +40,7 @@ void TestFileCopy::init()
 
 void TestFileCopy::copiesToNewFile()
 {
-    QByteArray bytes(200000, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char(i * 7);
+    const QByteArray bytes = Pattern(200000, 7);
     QVERIFY(WriteWholeFile(pathOf("save1.fts"), bytes));
     QVERIFY(CopyFileReplacing(pathOf("save1.fts"), pathOf("save1.BAK")));
     QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), bytes);
@@ -140,9 +116,10 @@ void TestFileCopy::failedCopyKeepsOldDestination()
     QFETCH(int, limit);
     QVERIFY(WriteWholeFile(pathOf("src"), QByteArray(size, 'N')));
     QVERIFY(WriteWholeFile(pathOf("dst"), "old backup"));
-    const int code = RunWithFileSizeLimit(
-        rlim_t(limit), [](const QString &s, const QString &d) { return CopyFileReplacing(s, d); },
-        pathOf("src"), pathOf("dst"));
+    const int code = RunForked([&] {
+                         LimitFileSize(limit);
+                         return CopyFileReplacing(pathOf("src"), pathOf("dst")) ? 0 : 1;
+                     }).exitCode;
     QCOMPARE(code, 1);
     QCOMPARE(ReadWholeFile(pathOf("dst")), QByteArray("old backup"));
     // The half-written temporary file is gone.

@@ -3,6 +3,7 @@
 // taken as read whole.
 #include "platform/FileReader.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 
 #include <QDir>
@@ -12,18 +13,6 @@
 
 #include <memory>
 #include <sys/stat.h>
-
-namespace {
-
-QByteArray Bytes(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 7 + (i >> 11));
-    return bytes;
-}
-
-} // namespace
 
 class TestFileReader : public QObject {
     Q_OBJECT
@@ -48,7 +37,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, piece);
         const QString path = pathOf(QStringLiteral("save1.fts"));
-        const QByteArray bytes = Bytes(size, 's');
+        const QByteArray bytes = Pattern(size, 's');
         QVERIFY(WriteWholeFile(path, bytes));
         FileReader file(path);
         QVERIFY(file.IsOpen());
@@ -107,7 +96,7 @@ private slots:
     {
         QFETCH(bool, grows);
         const QString path = pathOf(QStringLiteral("save1.fts"));
-        QVERIFY(WriteWholeFile(path, Bytes(10000, 'g')));
+        QVERIFY(WriteWholeFile(path, Pattern(10000, 'g')));
         FileReader file(path);
         QVERIFY(file.IsOpen());
         QByteArray buffer(4096, Qt::Uninitialized);

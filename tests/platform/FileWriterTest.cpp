@@ -3,7 +3,9 @@
 // temporary file), and the old file whole on every failure.
 #include "platform/FileWriter.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
+#include "ForkedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,32 +46,10 @@ QStringList Entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Runs body in a forked child; its result is the exit code, -1 for a child
-// that did not exit (ended by a signal).
-template <class Body>
-int InChild(Body body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -2;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool BecomeNobody()
 {
     const gid_t group = kNobody;
     return ::setgroups(1, &group) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
-
-QByteArray Bytes(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 3);
-    return bytes;
 }
 
 } // namespace
@@ -98,9 +78,9 @@ private slots:
         QFETCH(int, newSize);
         const QString path = at(QStringLiteral("save1.fts"));
         if (oldSize >= 0)
-            QVERIFY(WriteWholeFile(path, Bytes(oldSize, 'o')));
-        QCOMPARE(FileWriter::Replace(path, Bytes(newSize, 'n')), FileWriter::Failure::None);
-        QCOMPARE(ReadWholeFile(path), Bytes(newSize, 'n'));
+            QVERIFY(WriteWholeFile(path, Pattern(oldSize, 'o')));
+        QCOMPARE(FileWriter::Replace(path, Pattern(newSize, 'n')), FileWriter::Failure::None);
+        QCOMPARE(ReadWholeFile(path), Pattern(newSize, 'n'));
         QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
     }
 
@@ -131,7 +111,7 @@ private slots:
     void aLargeWriteInPiecesIsWhole()
     {
         const QString path = at(QStringLiteral("save1.fts"));
-        const QByteArray bytes = Bytes(20 * 1024 * 1024 + 3, 'l');
+        const QByteArray bytes = Pattern(20 * 1024 * 1024 + 3, 'l');
         FileWriter writer(path);
         QVERIFY(writer.Open());
         qint64 at = 0;
@@ -351,15 +331,16 @@ private slots:
         QFETCH(int, size);
         const QString path = at(QStringLiteral("save1.fts"));
         QVERIFY(WriteWholeFile(path, "the old save"));
-        const int code = InChild([&] {
-            std::signal(SIGXFSZ, SIG_DFL);
-            const struct rlimit rl = {rlim_t(limit), rlim_t(limit)};
-            ::setrlimit(RLIMIT_FSIZE, &rl);
-            SystemError error;
-            if (FileWriter::Replace(path, Bytes(size, 'z'), &error) != FileWriter::Failure::Write)
-                return 1;
-            return error.Code() == EFBIG ? 0 : 2;
-        });
+        const int code =
+            RunForked([&] {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const struct rlimit rl = {rlim_t(limit), rlim_t(limit)};
+                ::setrlimit(RLIMIT_FSIZE, &rl);
+                SystemError error;
+                if (FileWriter::Replace(path, Pattern(size, 'z'), &error) != FileWriter::Failure::Write)
+                    return 1;
+                return error.Code() == EFBIG ? 0 : 2;
+            }).exitCode;
         QCOMPARE(code, 0);
         QCOMPARE(ReadWholeFile(path), QByteArray("the old save"));
         QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
@@ -382,21 +363,22 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         QVERIFY(QFile::link(path, link));
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-        const int code = InChild([&] {
-            if (::geteuid() == 0 && !BecomeNobody())
-                return 10;
-            SystemError error;
-            if (FileWriter::Replace(path, "new", &error) != FileWriter::Failure::FolderRefused
-                || error.Code() != EACCES)
-                return 1;
-            if (FileWriter::OverwriteInPlace(link, "never through a link", &error)
-                    != FileWriter::Failure::Create
-                || error.Code() != ELOOP)
-                return 2;
-            if (FileWriter::OverwriteInPlace(path, "new") != FileWriter::Failure::None)
-                return 3;
-            return 0;
-        });
+        const int code =
+            RunForked([&] {
+                if (::geteuid() == 0 && !BecomeNobody())
+                    return 10;
+                SystemError error;
+                if (FileWriter::Replace(path, "new", &error) != FileWriter::Failure::FolderRefused
+                    || error.Code() != EACCES)
+                    return 1;
+                if (FileWriter::OverwriteInPlace(link, "never through a link", &error)
+                        != FileWriter::Failure::Create
+                    || error.Code() != ELOOP)
+                    return 2;
+                if (FileWriter::OverwriteInPlace(path, "new") != FileWriter::Failure::None)
+                    return 3;
+                return 0;
+            }).exitCode;
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         QCOMPARE(code, 0);
         QCOMPARE(ReadWholeFile(path), QByteArray("new"));

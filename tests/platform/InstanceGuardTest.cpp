@@ -1,6 +1,7 @@
 // The single-instance guard, in this process and in others.
 #include "platform/InstanceGuard.h"
 
+#include "ForkedChild.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,76 +14,48 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 // Another process tries the lock the way a second instance (or any other
 // program) does: its own open file description, exclusive and non-blocking.
-// Only async-signal-safe calls run in the child.
 bool OtherProcessCanLock(const QByteArray &path)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
-        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunForked([&] {
+               const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+               return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+           }).exitCode
+           == 0;
 }
 
 // A child that takes the lock and holds it until told to end.
 struct LockHoldingProcess {
-    pid_t pid = -1;
-    int release[2] = {-1, -1};
-
     explicit LockHoldingProcess(const QByteArray &path)
+        : child([path] {
+              const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+              Report(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? QStringLiteral("1")
+                                                                    : QStringLiteral("0"));
+              AwaitGo();
+              return 0;
+          })
     {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
-            qFatal("pipe");
-        pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
-            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? '1' : '0';
-            (void)!::write(ready[1], &ok, 1);
-            char byte;
-            (void)!::read(release[0], &byte, 1);
-            _exit(0);
-        }
-        char ok = '0';
-        (void)!::read(ready[0], &ok, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-        if (ok != '1')
+        if (child.Line() != u"1")
             qFatal("the child could not take the lock");
     }
-    ~LockHoldingProcess() { End(); }
-    void End()
-    {
-        if (pid <= 0)
-            return;
-        (void)!::write(release[1], "x", 1);
-        ::waitpid(pid, nullptr, 0);
-        ::close(release[0]);
-        ::close(release[1]);
-        pid = -1;
-    }
+    void End() { child.Finish(); }
+
+    BackgroundChild child;
 };
 
 // A second instance of the program in a process of its own: whether it starts.
 bool OtherInstanceStarts()
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        InstanceGuard guard;
-        _exit(guard.TryAcquire() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunForked([] {
+               InstanceGuard guard;
+               return guard.TryAcquire() ? 0 : 1;
+           }).exitCode
+           == 0;
 }
 
 QString UserName()

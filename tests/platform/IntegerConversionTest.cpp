@@ -1,6 +1,6 @@
 // The integer conversion: what it takes and what it refuses.
 #include "platform/IntegerConversion.h"
-#include "platform/Exception.h"
+#include "platform/ConversionError.h"
 
 #include <QTest>
 

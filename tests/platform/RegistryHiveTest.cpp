@@ -2,6 +2,8 @@
 // that keeps every line it does not understand.
 #include "platform/RegistryHive.h"
 
+#include "BytePattern.h"
+
 #include <QTest>
 
 namespace {
@@ -143,9 +145,7 @@ void TestRegistryHive::unparseableCountsAsEmpty_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("parsed");
 
-    QByteArray binary;
-    for (int i = 0; i < 4096; ++i)
-        binary.append(char((i * 7919) % 256));
+    const QByteArray binary = Pattern(4096, 7919);
     QByteArray nul = HiveWith("\"Top\"=dword:00000001");
     nul.insert(nul.size() - 3, '\0');
 

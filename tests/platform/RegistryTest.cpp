@@ -1,8 +1,9 @@
 // The registry accessor on its hive file in the user's configuration folder.
 #include "platform/Registry.h"
-#include "platform/Exception.h"
+#include "platform/RegistryError.h"
 #include "platform/RegistryHive.h"
 
+#include "ForkedChild.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -10,9 +11,6 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -328,22 +326,16 @@ void TestRegistry::refusedWriteRaisesForThatValue()
     // even for root; the key itself opens, as it exists.
     QDir().mkpath(HiveFolder());
     WriteWholeFile(HivePath(), kUnit1Hive);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{16, 16};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const ChildOutcome child = RunForked([] {
+        LimitFileSize(16);
         Registry registry;
         if (!registry.OpenKey(kUnit1, true))
-            _exit(2);
+            return 2;
         const QString failure = FailureOf([&] { registry.WriteInteger(QStringLiteral("Left"), 1); });
-        _exit(failure == QStringLiteral("'Left' の設定に失敗しました") ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+        return failure == QStringLiteral("'Left' の設定に失敗しました") ? 0 : 1;
+    });
+    QVERIFY(child.exited);
+    QCOMPARE(child.exitCode, 0);
     // The old hive stays whole, and no temporary file is left behind.
     QCOMPARE(ReadWholeFile(HivePath()), kUnit1Hive);
     QCOMPARE(QDir(HiveFolder()).entryList(QDir::Files | QDir::Hidden),

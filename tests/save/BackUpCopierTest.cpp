@@ -386,20 +386,20 @@ void TestBackUpCopier::backUpDestinationRefusesWrite()
     QVERIFY(WriteWholeFile(pathOf("save1.BAK"), "old backup"));
     const QString source = pathOf("save1.fts");
     const QString backUp = pathOf("save1.BAK");
-    const int result = RunInChild([&] {
-        BackUpCopier copier;
-        copier.SetOrgFileName(source);
-        LimitFileSize(16 * 1024);
-        if (copier.BackUp())
-            return 1;
-        if (copier.ErrMsg() != kBackUpFailed)
-            return 2;
-        if (copier.BackUpFileName() != backUp)
-            return 3;
-        if (copier.LastSystemError().Code() != EFBIG)
-            return 4;
-        return 0;
-    });
+    const int result = RunForked([&] {
+                           BackUpCopier copier;
+                           copier.SetOrgFileName(source);
+                           LimitFileSize(16 * 1024);
+                           if (copier.BackUp())
+                               return 1;
+                           if (copier.ErrMsg() != kBackUpFailed)
+                               return 2;
+                           if (copier.BackUpFileName() != backUp)
+                               return 3;
+                           if (copier.LastSystemError().Code() != EFBIG)
+                               return 4;
+                           return 0;
+                       }).exitCode;
     QCOMPARE(result, 0);
     QCOMPARE(ReadWholeFile(pathOf("save1.BAK")), QByteArray("old backup"));
     QCOMPARE(Snapshot(dir_->path()).keys(), (QStringList{"save1.BAK", "save1.fts"}));

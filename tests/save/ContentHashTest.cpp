@@ -3,6 +3,8 @@
 // another seed or another length.
 #include "save/ContentHash.h"
 
+#include "BytePattern.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -10,14 +12,6 @@
 namespace {
 
 constexpr int kMiB = 1024 * 1024;
-
-QByteArray Content(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 29 + seed * 13 + (i >> 10) + (i >> 20) * 7) & 0xFF);
-    return bytes;
-}
 
 QByteArray InPieces(const QByteArray &bytes, int piece, quint64 key)
 {
@@ -48,7 +42,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(int, piece);
-        const QByteArray bytes = Content(size, 1);
+        const QByteArray bytes = Pattern(size, 1);
         const QByteArray whole = ContentHash::Of(bytes, 42);
         QCOMPARE(InPieces(bytes, piece, 42), whole);
         QCOMPARE(whole.size(), 16);
@@ -78,7 +72,7 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(int, changedAt);
-        const QByteArray bytes = Content(size, 2);
+        const QByteArray bytes = Pattern(size, 2);
         QByteArray other = bytes;
         if (changedAt >= 0)
             other[changedAt] = char(other.at(changedAt) ^ 0x01);
@@ -111,7 +105,7 @@ private slots:
 
     void anotherKeyGivesAnotherHash()
     {
-        const QByteArray bytes = Content(5000, 3);
+        const QByteArray bytes = Pattern(5000, 3);
         QVERIFY(ContentHash::Of(bytes, 1) != ContentHash::Of(bytes, 2));
         QCOMPARE(ContentHash::Of(bytes, 2), ContentHash::Of(bytes, 2));
     }

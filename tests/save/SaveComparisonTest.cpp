@@ -2,21 +2,13 @@
 // slot, and the count of every other byte that differs.
 #include "save/SaveDifferences.h"
 
+#include "FixtureImage.h"
+
 #include <QTest>
 
 using namespace SaveLayout;
 
 namespace {
-
-constexpr int kSize = 28672;
-
-QByteArray Filler(int size = kSize)
-{
-    QByteArray image(size, '\0');
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 7 + 3) & 0xFF);
-    return image;
-}
 
 int At(const SlotTable &table, int slot, int field)
 {
@@ -30,27 +22,27 @@ class TestSaveComparison : public QObject {
 private slots:
     void sameImagesDifferInNothing()
     {
-        const SaveDifferences differences = CompareSaves(Filler(), Filler());
+        const SaveDifferences differences = CompareSaves(FillerImage(), FillerImage());
         QVERIFY(differences.Empty());
     }
 
     void aChangedFieldIsNamedWithItsSlotAndBothValues()
     {
-        QByteArray after = Filler();
+        QByteArray after = FillerImage();
         const int level = At(CharacterTable(), 5, 0);
         after[level] = char(42);
         const int durability = At(MechaTable(), 31, 1);
         after[durability] = char(0xE7);
         after[durability + 1] = char(0x03);
 
-        const SaveDifferences differences = CompareSaves(Filler(), after);
+        const SaveDifferences differences = CompareSaves(FillerImage(), after);
         QCOMPARE(differences.otherBytes, 0);
         QCOMPARE(differences.fields.size(), 2);
         const FieldDifference &first = differences.fields[0];
         QCOMPARE(first.table, &CharacterTable());
         QCOMPARE(first.slot, 5);
         QCOMPARE(first.field, &CharacterTable().fields[0]);
-        QCOMPARE(first.before, std::optional<int>(uchar(Filler().at(level))));
+        QCOMPARE(first.before, std::optional<int>(uchar(FillerImage().at(level))));
         QCOMPARE(first.after, std::optional<int>(42));
         QCOMPARE(differences.fields[1].table, &MechaTable());
         QCOMPARE(differences.fields[1].after, std::optional<int>(999));
@@ -60,10 +52,10 @@ private slots:
 
     void bytesOutsideTheFieldsAreCountedOnly()
     {
-        QByteArray after = Filler();
+        QByteArray after = FillerImage();
         after[0] ^= 1;
         after[At(CharacterTable(), 0, 2) + 1] ^= 1; // the byte after 指揮力
-        const SaveDifferences differences = CompareSaves(Filler(), after);
+        const SaveDifferences differences = CompareSaves(FillerImage(), after);
         QVERIFY(differences.fields.isEmpty());
         QCOMPARE(differences.otherBytes, 2);
     }
@@ -73,13 +65,13 @@ private slots:
         // Mecha slot 31's durability lies past the end of the shorter file,
         // and so do the bytes the longer file has beyond it.
         const int cut = At(MechaTable(), 31, 1);
-        const SaveDifferences differences = CompareSaves(Filler(cut), Filler());
-        QCOMPARE(ReadField(Filler(cut), MechaTable(), 31, MechaTable().fields[1]).WholeValue(),
+        const SaveDifferences differences = CompareSaves(FillerImage(cut), FillerImage());
+        QCOMPARE(ReadField(FillerImage(cut), MechaTable(), 31, MechaTable().fields[1]).WholeValue(),
                  std::nullopt);
         QCOMPARE(differences.SlotsOf(MechaTable()), QList<int>{31});
         QCOMPARE(differences.fields.size(), 2); // durability and mobility
         QCOMPARE(differences.fields[0].before, std::nullopt);
-        QCOMPARE(differences.otherBytes, kSize - cut - 3);
+        QCOMPARE(differences.otherBytes, kFixtureSize - cut - 3);
     }
 };
 

@@ -6,8 +6,10 @@
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "HistoryContents.h"
+#include "SkipOnWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +20,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Content(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 13 + seed * 101 + (i >> 7)) & 0xFF);
-    return bytes;
-}
 
 enum class OtherProgram {
     WroteInPlace,
@@ -51,7 +45,7 @@ private slots:
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("game"))));
         save_ = pathOf(QStringLiteral("game/save1.fts"));
         backUp_ = pathOf(QStringLiteral("game/save1.BAK"));
-        original_ = Content(4096, 1);
+        original_ = Pattern(4096, 1);
         QVERIFY(WriteWholeFile(save_, original_));
     }
 
@@ -153,7 +147,7 @@ private slots:
         const QString secret = pathOf(QStringLiteral("secret.key"));
         const QByteArray secretBytes("a private key");
         QVERIFY(WriteWholeFile(secret, secretBytes));
-        QByteArray others = Content(4096, 2);
+        QByteArray others = Pattern(4096, 2);
         switch (other) {
         case OtherProgram::WroteInPlace: {
             QFile file(save_);
@@ -180,9 +174,7 @@ private slots:
         }
         case OtherProgram::Deleted: QVERIFY(QFile::remove(save_)); break;
         case OtherProgram::LinkAppeared:
-#ifdef Q_OS_WIN
-            QSKIP("a link there is a shortcut file on Windows, no link the system follows");
-#endif
+            SKIP_ON_WINDOWS("a link there is a shortcut file on Windows, no link the system follows");
             QVERIFY(QFile::remove(save_));
             QVERIFY(QFile::link(secret, save_));
             break;
@@ -237,9 +229,8 @@ private slots:
 
     void aLinkPickedAtLoadStays()
     {
-#ifdef Q_OS_WIN
-        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
-#endif
+        SKIP_ON_WINDOWS(
+            "links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("real"))));
         const QString target = pathOf(QStringLiteral("real/data.fts"));
         QVERIFY(QFile::rename(save_, target));
@@ -286,9 +277,8 @@ private slots:
 
     void aLinkAtTheBackUpNameIsReplaced()
     {
-#ifdef Q_OS_WIN
-        QSKIP("links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
-#endif
+        SKIP_ON_WINDOWS(
+            "links and permission bits are Linux's; on Windows QFile::link makes a shortcut file");
         const QString victim = pathOf(QStringLiteral("victim.txt"));
         const QByteArray victimBytes("the victim's own file");
         QVERIFY(WriteWholeFile(victim, victimBytes));
@@ -382,10 +372,9 @@ private slots:
         QFETCH(bool, historyRefused);
         QFETCH(QString, name);
         QFETCH(bool, backUp);
-#ifdef Q_OS_WIN
         if (name.endsWith(u' '))
-            QSKIP("Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
-#endif
+            SKIP_ON_WINDOWS(
+                "Windows itself takes a name's last blank away: \"save1.fts \" is save1.fts there");
         if (historyRefused)
             QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "no folder"));
         const QString path = pathOf(QStringLiteral("game/") + name);
@@ -464,12 +453,12 @@ private slots:
         SaveGuard guard;
         image.SetFileName(save_);
         QVERIFY(image.Load());
-        QVERIFY(WriteWholeFile(save_, Content(4096, 3)));
+        QVERIFY(WriteWholeFile(save_, Pattern(4096, 3)));
         QCOMPARE(guard.Check(), SaveGuard::DiskState::Unchanged);
         ScriptedAnswers script;
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Written);
         QCOMPARE(script.changedAsked, QStringList());
-        QCOMPARE(ReadWholeFile(backUp_), Content(4096, 3));
+        QCOMPARE(ReadWholeFile(backUp_), Pattern(4096, 3));
         // Another name than the remembered one: not that file's memory.
         load(image, guard);
         image.SetFileName(pathOf(QStringLiteral("game/save2.fts")));
@@ -496,15 +485,13 @@ private slots:
     {
         QFETCH(bool, link);
         QFETCH(bool, answer);
-#ifdef Q_OS_WIN
         // The save stays open for its copies, and Windows keeps a name whose
         // file is open: nothing can be put there until the write is over.
-        QSKIP("Windows keeps the name of an open file until it is closed");
-#endif
+        SKIP_ON_WINDOWS("Windows keeps the name of an open file until it is closed");
         const QString victim = pathOf(QStringLiteral("victim"));
         const QByteArray secret("another file of the user's");
         QVERIFY(WriteWholeFile(victim, secret));
-        const QByteArray other = Content(4096, 5);
+        const QByteArray other = Pattern(4096, 5);
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;
@@ -543,9 +530,7 @@ private slots:
     // load: not the file that was loaded, whatever stands there.
     void aFolderSwappedForALinkIsAChange()
     {
-#ifdef Q_OS_WIN
-        QSKIP("a link there is a shortcut file on Windows, no link the system follows");
-#endif
+        SKIP_ON_WINDOWS("a link there is a shortcut file on Windows, no link the system follows");
         SaveImage image;
         BackUpCopier copier;
         SaveGuard guard;
@@ -591,10 +576,7 @@ private:
         QVERIFY(image.Load());
         guard.Remember(image);
     }
-    QString pathOf(const QString &name) const
-    {
-        return dir_->filePath(name);
-    }
+    QString pathOf(const QString &name) const { return dir_->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir_;
     QString save_;
     QString backUp_;

@@ -4,6 +4,7 @@
 #include "save/ContentHash.h"
 #include "save/VersionKeeper.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
 #include "HistoryContents.h"
@@ -46,14 +47,6 @@ std::optional<SaveHistory::Record> RecordOf(const SaveHistory &history, const QS
 
 // How a version's record stops telling the truth about its file.
 enum class Record { Removed, Damaged, CutShort, OfAnotherFile, FileWrittenSince, TimePutBack };
-
-QByteArray Content(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + seed * 7 + (i >> 8) * seed) & 0xFF);
-    return bytes;
-}
 
 QFileDevice::Permissions OwnerOnly(bool folder)
 {
@@ -118,7 +111,7 @@ private slots:
         SaveHistory history(save);
         QVERIFY(history.Versions().isEmpty());
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
-        const QByteArray bytes = Content(5000, 1);
+        const QByteArray bytes = Pattern(5000, 1);
         QVERIFY(KeepVersion(history, bytes));
         const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
 
@@ -152,8 +145,8 @@ private slots:
     void aVersionEqualToTheNewestIsNotKeptAgain()
     {
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        const QByteArray a = Content(3000, 1);
-        const QByteArray b = Content(3000, 2);
+        const QByteArray a = Pattern(3000, 1);
+        const QByteArray b = Pattern(3000, 2);
         QVERIFY(KeepVersion(history, a));
         QVERIFY(KeepVersion(history, a));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{a});
@@ -173,14 +166,14 @@ private slots:
     void versionsInOneMillisecondAreNumbered()
     {
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        QVERIFY(KeepVersion(history, Content(100, 1)));
+        QVERIFY(KeepVersion(history, Pattern(100, 1)));
         const QString folder = history.Folder();
         const QString late = QStringLiteral("20991231T235959.999Z");
-        QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Content(100, 9)));
+        QVERIFY(WriteWholeFile(folder + u'/' + late + QStringLiteral("-9.fts"), Pattern(100, 9)));
         QVERIFY(QFile::setPermissions(folder + u'/' + late + QStringLiteral("-9.fts"),
                                       QFile::ReadOwner | QFile::WriteOwner));
         for (int i = 10; i <= 11; ++i)
-            QVERIFY(KeepVersion(history, Content(100, i)));
+            QVERIFY(KeepVersion(history, Pattern(100, i)));
         QStringList names;
         for (const SaveVersion &version : history.Versions())
             names << version.name;
@@ -188,7 +181,7 @@ private slots:
                  (QStringList{late + QStringLiteral("-9.fts"), late + QStringLiteral("-10.fts"),
                               late + QStringLiteral("-11.fts")}));
         QCOMPARE(ContentsOf(history).mid(1),
-                 (QList<QByteArray>{Content(100, 9), Content(100, 10), Content(100, 11)}));
+                 (QList<QByteArray>{Pattern(100, 9), Pattern(100, 10), Pattern(100, 11)}));
         const QDateTime lateTime = history.Versions().last().time;
         QCOMPARE(lateTime, QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     }
@@ -198,7 +191,7 @@ private slots:
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 30; ++i) {
-            kept << Content(200 + i, i);
+            kept << Pattern(200 + i, i);
             QVERIFY(KeepVersion(history, kept.last()));
         }
         QCOMPARE(history.Versions().size(), 20);
@@ -210,7 +203,7 @@ private slots:
     void boundKeepsWithin256MiB()
     {
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        const QByteArray first = Content(1024, 1);
+        const QByteArray first = Pattern(1024, 1);
         QVERIFY(KeepVersion(history, first));
         constexpr int kBig = 100 * 1024 * 1024;
         QList<qint64> sizes;
@@ -241,18 +234,21 @@ private slots:
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 20; ++i) {
-            kept << Content(1000, i);
+            kept << Pattern(1000, i);
             QVERIFY(KeepVersion(history, kept.last()));
         }
         const QString restored = history.Versions().at(1).name;
-        const QByteArray current = Content(keepFails ? 1024 * 1024 : 1000, 77);
-        const int code = RunInChild([&] {
-            if (keepFails)
-                LimitFileSize(64 * 1024);
-            const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(current.size(), restored);
-            return keeper && keeper->Add(current.constData(), current.size()) && keeper->Finish() ? 1
-                                                                                                  : 0;
-        });
+        const QByteArray current = Pattern(keepFails ? 1024 * 1024 : 1000, 77);
+        const int code =
+            RunForked([&] {
+                if (keepFails)
+                    LimitFileSize(64 * 1024);
+                const std::unique_ptr<VersionKeeper> keeper =
+                    history.StartKeeping(current.size(), restored);
+                return keeper && keeper->Add(current.constData(), current.size()) && keeper->Finish()
+                           ? 1
+                           : 0;
+            }).exitCode;
         QCOMPARE(code, keepFails ? 0 : 1);
         const QList<QByteArray> contents = ContentsOf(history);
         QVERIFY(contents.contains(kept.at(1)));
@@ -262,7 +258,7 @@ private slots:
         if (!keepFails)
             QCOMPARE(contents.last(), current);
         // The next write that restores nothing applies the bound as ever.
-        QVERIFY(KeepVersion(history, Content(1000, 78)));
+        QVERIFY(KeepVersion(history, Pattern(1000, 78)));
         QCOMPARE(history.Versions().size(), 20);
     }
 
@@ -273,7 +269,7 @@ private slots:
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("a"))));
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("x/y"))));
         QVERIFY(QFile::link(pathOf(QStringLiteral("x/y")), pathOf(QStringLiteral("a/lnk"))));
-        const QByteArray mine = Content(500, 1);
+        const QByteArray mine = Pattern(500, 1);
         QVERIFY(KeepVersion(SaveHistory(pathOf(QStringLiteral("a/lnk/../save1.fts"))), mine));
         QCOMPARE(HistoryOf(pathOf(QStringLiteral("x/save1.fts"))), QList<QByteArray>{mine});
         QVERIFY(HistoryOf(pathOf(QStringLiteral("a/save1.fts"))).isEmpty());
@@ -288,8 +284,8 @@ private slots:
     {
         QVERIFY(QDir().mkpath(pathOf(QStringLiteral("a"))));
         const QString save = pathOf(QStringLiteral("a/save1.fts"));
-        QVERIFY(WriteWholeFile(save, Content(500, 9)));
-        const QByteArray old = Content(500, 2);
+        QVERIFY(WriteWholeFile(save, Pattern(500, 9)));
+        const QByteArray old = Pattern(500, 2);
         QVERIFY(KeepVersion(SaveHistory(save), old));
         const QString oldFolder = SaveHistory(save).Folder();
         QVERIFY(QDir().rename(pathOf(QStringLiteral("a")), pathOf(QStringLiteral("b"))));
@@ -300,7 +296,7 @@ private slots:
         QVERIFY(history.Problem().isEmpty());
         QVERIFY(QFileInfo::exists(oldFolder));
         QVERIFY(!QFileInfo::exists(history.Folder()));
-        const QByteArray next = Content(500, 4);
+        const QByteArray next = Pattern(500, 4);
         QVERIFY(KeepVersion(history, next));
         QCOMPARE(ContentsOf(history), (QList<QByteArray>{old, next}));
         QVERIFY(!QFileInfo::exists(oldFolder));
@@ -312,7 +308,7 @@ private slots:
         QVERIFY(QFile::setPermissions(history.Folder() + QStringLiteral("/save-path"),
                                       QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(history.Versions().isEmpty());
-        QVERIFY(!KeepVersion(history, Content(500, 3)));
+        QVERIFY(!KeepVersion(history, Pattern(500, 3)));
     }
 
     // The versions kept for a save at a path that is now a link were of that
@@ -322,16 +318,16 @@ private slots:
     {
         const QString link = pathOf(QStringLiteral("game/save1.fts"));
         const QString target = pathOf(QStringLiteral("game/other.fts"));
-        QVERIFY(WriteWholeFile(link, Content(500, 1)));
-        QVERIFY(WriteWholeFile(target, Content(500, 2)));
-        QVERIFY(KeepVersion(SaveHistory(link), Content(500, 1)));
+        QVERIFY(WriteWholeFile(link, Pattern(500, 1)));
+        QVERIFY(WriteWholeFile(target, Pattern(500, 2)));
+        QVERIFY(KeepVersion(SaveHistory(link), Pattern(500, 1)));
         const QString oldFolder = SaveHistory(link).Folder();
         QVERIFY(QFile::remove(link));
         QVERIFY(QFile::link(target, link));
         SaveHistory history(link);
         QCOMPARE(history.Folder(), SaveHistory(target).Folder());
-        QVERIFY(KeepVersion(history, Content(500, 2)));
-        QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(500, 2)});
+        QVERIFY(KeepVersion(history, Pattern(500, 2)));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{Pattern(500, 2)});
         QVERIFY(QFileInfo::exists(oldFolder + QStringLiteral("/save-path")));
     }
 
@@ -348,7 +344,7 @@ private slots:
     {
         QFETCH(QString, opened);
         const QString save = pathOf(QStringLiteral("game/save1.fts"));
-        QVERIFY(KeepVersion(SaveHistory(save), Content(300, 1)));
+        QVERIFY(KeepVersion(SaveHistory(save), Pattern(300, 1)));
         const QString folder = opened.isEmpty() ? dir_->path() : pathOf(opened);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
         SaveHistory history(save);
@@ -356,10 +352,10 @@ private slots:
         QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath().isEmpty()
                                                ? folder
                                                : QFileInfo(folder).canonicalFilePath()));
-        QVERIFY(!KeepVersion(history, Content(300, 2)));
+        QVERIFY(!KeepVersion(history, Pattern(300, 2)));
         QVERIFY(history.Problem().contains(QFileInfo(folder).canonicalFilePath()));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7700)));
-        QCOMPARE(ContentsOf(SaveHistory(save)), QList<QByteArray>{Content(300, 1)});
+        QCOMPARE(ContentsOf(SaveHistory(save)), QList<QByteArray>{Pattern(300, 1)});
     }
 
     // A keep that fails (here at the file size limit) leaves the versions
@@ -369,13 +365,13 @@ private slots:
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
         QList<QByteArray> kept;
         for (int i = 0; i < 5; ++i) {
-            kept << Content(1000, i);
+            kept << Pattern(1000, i);
             QVERIFY(KeepVersion(history, kept.last()));
         }
-        const int code = RunInChild([&] {
-            LimitFileSize(64 * 1024);
-            return KeepVersion(history, Content(1024 * 1024, 9)) ? 1 : 0;
-        });
+        const int code = RunForked([&] {
+                             LimitFileSize(64 * 1024);
+                             return KeepVersion(history, Pattern(1024 * 1024, 9)) ? 1 : 0;
+                         }).exitCode;
         QCOMPARE(code, 0);
         QCOMPARE(ContentsOf(history), kept);
         QCOMPARE(QDir(history.Folder())
@@ -390,10 +386,10 @@ private slots:
         SaveHistory one(pathOf(QStringLiteral("game/save1.fts")));
         SaveHistory two(pathOf(QStringLiteral("other/save1.fts")));
         QVERIFY(one.Folder() != two.Folder());
-        QVERIFY(KeepVersion(one, Content(10, 1)));
-        QVERIFY(KeepVersion(two, Content(10, 2)));
-        QCOMPARE(ContentsOf(one), QList<QByteArray>{Content(10, 1)});
-        QCOMPARE(ContentsOf(two), QList<QByteArray>{Content(10, 2)});
+        QVERIFY(KeepVersion(one, Pattern(10, 1)));
+        QVERIFY(KeepVersion(two, Pattern(10, 2)));
+        QCOMPARE(ContentsOf(one), QList<QByteArray>{Pattern(10, 1)});
+        QCOMPARE(ContentsOf(two), QList<QByteArray>{Pattern(10, 2)});
         // A relative name is the same save as its absolute path.
         QVERIFY(QDir::setCurrent(pathOf(QStringLiteral("game"))));
         QCOMPARE(SaveHistory(QStringLiteral("save1.fts")).Folder(), one.Folder());
@@ -406,12 +402,12 @@ private slots:
         const QString name = QString(251, u'n') + QStringLiteral(".fts");
         QCOMPARE(QFile::encodeName(name).size(), 255);
         SaveHistory history(pathOf(QStringLiteral("game/") + name));
-        QVERIFY(KeepVersion(history, Content(10, 1)));
-        QCOMPARE(ContentsOf(history), QList<QByteArray>{Content(10, 1)});
+        QVERIFY(KeepVersion(history, Pattern(10, 1)));
+        QCOMPARE(ContentsOf(history), QList<QByteArray>{Pattern(10, 1)});
         // Characters beyond ASCII are never cut in half.
         const QString wide = QString(84, QChar(0x30BB)) + QStringLiteral(".fts");
         SaveHistory japanese(pathOf(QStringLiteral("game/") + wide));
-        QVERIFY(KeepVersion(japanese, Content(10, 2)));
+        QVERIFY(KeepVersion(japanese, Pattern(10, 2)));
         QVERIFY(QFileInfo(japanese.Folder()).fileName().startsWith(QString(40, QChar(0x30BB))));
     }
 
@@ -427,7 +423,7 @@ private slots:
     {
         QFETCH(QString, name);
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        QVERIFY(KeepVersion(history, Content(10, 1)));
+        QVERIFY(KeepVersion(history, Pattern(10, 1)));
         QVERIFY(!history.Read(name).has_value());
         // A file of another name in the folder is no version.
         QVERIFY(WriteWholeFile(history.Folder() + QStringLiteral("/notes.txt"), "x"));
@@ -439,7 +435,7 @@ private slots:
         // The data folder's place is taken by a file.
         QVERIFY(WriteWholeFile(pathOf(QStringLiteral("data")), "not a folder"));
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        QVERIFY(!KeepVersion(history, Content(10, 1)));
+        QVERIFY(!KeepVersion(history, Pattern(10, 1)));
         QVERIFY(history.Versions().isEmpty());
         QCOMPARE(ReadWholeFile(pathOf(QStringLiteral("data"))), QByteArray("not a folder"));
     }
@@ -450,7 +446,7 @@ private slots:
     void keptPieceByPiece()
     {
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        const QByteArray bytes = Content(3 * 1024 * 1024 + 11, 4);
+        const QByteArray bytes = Pattern(3 * 1024 * 1024 + 11, 4);
         const auto keepInPieces = [&](const QByteArray &content) {
             const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(content.size());
             if (!keeper)
@@ -472,8 +468,8 @@ private slots:
         QVERIFY(keepInPieces(bytes));
         QVERIFY(KeepVersion(history, bytes));
         QCOMPARE(ContentsOf(history), QList<QByteArray>{bytes});
-        QVERIFY(keepInPieces(Content(3 * 1024 * 1024 + 11, 5)));
-        QCOMPARE(ContentsOf(history), (QList<QByteArray>{bytes, Content(3 * 1024 * 1024 + 11, 5)}));
+        QVERIFY(keepInPieces(Pattern(3 * 1024 * 1024 + 11, 5)));
+        QCOMPARE(ContentsOf(history), (QList<QByteArray>{bytes, Pattern(3 * 1024 * 1024 + 11, 5)}));
     }
 
     // A keep never finished (a failed read, a kill) leaves no version and no
@@ -482,12 +478,12 @@ private slots:
     void anUnfinishedKeepLeavesNothing()
     {
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        const QByteArray first = Content(5000, 1);
+        const QByteArray first = Pattern(5000, 1);
         QVERIFY(KeepVersion(history, first));
         {
             const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
             QVERIFY(keeper);
-            QVERIFY(keeper->Add(Content(5000, 2).constData(), 2500));
+            QVERIFY(keeper->Add(Pattern(5000, 2).constData(), 2500));
         }
         QCOMPARE(ContentsOf(history), QList<QByteArray>{first});
         QCOMPARE(QDir(history.Folder())
@@ -497,11 +493,11 @@ private slots:
 
         const std::unique_ptr<VersionKeeper> keeper = history.StartKeeping(5000);
         QVERIFY(keeper);
-        const QByteArray second = Content(5000, 3);
+        const QByteArray second = Pattern(5000, 3);
         QVERIFY(keeper->Add(second.constData(), second.size()));
         QVERIFY(keeper->Finish());
         QVERIFY(keeper->ReadBackEqual());
-        QVERIFY(WriteWholeFile(history.Versions().last().path, Content(5000, 4)));
+        QVERIFY(WriteWholeFile(history.Versions().last().path, Pattern(5000, 4)));
         QVERIFY(!keeper->ReadBackEqual());
     }
 
@@ -514,13 +510,13 @@ private slots:
     void aLaterRunBelievesTheRecord()
     {
         const QString save = pathOf(QStringLiteral("game/save1.fts"));
-        const QByteArray kept = Content(3000, 1);
+        const QByteArray kept = Pattern(3000, 1);
         QVERIFY(KeepVersion(SaveHistory(save), kept));
         const SaveVersion newest = SaveHistory(save).Versions().last();
         QVERIFY(RecordOf(SaveHistory(save), newest.path)->HoldsFor(IdentityAt(newest.path)));
         // A record that holds for the file but tells other bytes: they are
         // told equal to the version only if nothing of it is read.
-        const QByteArray told = Content(3000, 2);
+        const QByteArray told = Pattern(3000, 2);
         QVERIFY(WriteWholeFile(RecordsFile(SaveHistory(save)),
                                SaveHistory::RecordsText({SaveHistory::RecordFor(
                                    newest.name, ContentHash::Of(told), IdentityAt(newest.path))})));
@@ -545,9 +541,9 @@ private slots:
     {
         QFETCH(Record, record);
         SaveHistory history(pathOf(QStringLiteral("game/save1.fts")));
-        const QByteArray kept = Content(40000, 1);
-        const QByteArray other = Content(40000, 2);
-        QVERIFY(KeepVersion(history, Content(100, 9)));
+        const QByteArray kept = Pattern(40000, 1);
+        const QByteArray other = Pattern(40000, 2);
+        QVERIFY(KeepVersion(history, Pattern(100, 9)));
         QVERIFY(KeepVersion(history, kept));
         const QString newest = history.Versions().last().path;
         const std::optional<QByteArray> original = ReadWholeFile(RecordsFile(history));

@@ -1,6 +1,7 @@
 // The save image: load, save, the accessors and their failure texts.
 #include "save/SaveImage.h"
 
+#include "BytePattern.h"
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
 
@@ -402,19 +403,19 @@ void TestSaveImage::loadOutOfMemory()
     const QString path = pathOf("big.fts");
     QVERIFY(WriteWholeFile(path, QByteArray()));
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), off_t(1) << 30), 0);
-    const int result = RunInChild([&] {
-        SaveImage saveImage;
-        Fill(saveImage, "previous");
-        saveImage.SetFileName(path);
-        LimitAddressSpace(256u << 20);
-        if (saveImage.Load())
-            return 1;
-        if (saveImage.ErrMsg() != kOutOfMemory)
-            return 2;
-        if (saveImage.GetSize() != 0)
-            return 3;
-        return 0;
-    });
+    const int result = RunForked([&] {
+                           SaveImage saveImage;
+                           Fill(saveImage, "previous");
+                           saveImage.SetFileName(path);
+                           LimitAddressSpace(256u << 20);
+                           if (saveImage.Load())
+                               return 1;
+                           if (saveImage.ErrMsg() != kOutOfMemory)
+                               return 2;
+                           if (saveImage.GetSize() != 0)
+                               return 3;
+                           return 0;
+                       }).exitCode;
     QCOMPARE(result, 0);
 }
 
@@ -439,26 +440,24 @@ void TestSaveImage::writerOutOfMemory()
 {
     if (kAddressSanitizer)
         QSKIP("the address sanitizer does not run under an address-space limit");
-    const int result = RunInChild([] {
-        SaveImage saveImage;
-        Fill(saveImage, "abc");
-        LimitAddressSpace(256u << 20);
-        saveImage.WriteByte(1, kMax - 1);
-        if (saveImage.ErrMsg() != kOutOfMemory)
-            return 1;
-        if (ImageOf(saveImage) != "abc")
-            return 2;
-        return 0;
-    });
+    const int result = RunForked([] {
+                           SaveImage saveImage;
+                           Fill(saveImage, "abc");
+                           LimitAddressSpace(256u << 20);
+                           saveImage.WriteByte(1, kMax - 1);
+                           if (saveImage.ErrMsg() != kOutOfMemory)
+                               return 1;
+                           if (ImageOf(saveImage) != "abc")
+                               return 2;
+                           return 0;
+                       }).exitCode;
     QCOMPARE(result, 0);
 }
 
 void TestSaveImage::saveWritesImage()
 {
     const QString path = pathOf("save1.fts");
-    QByteArray original(70000, '\0');
-    for (int i = 0; i < original.size(); ++i)
-        original[i] = char(i * 13);
+    const QByteArray original = Pattern(70000, 13);
     QVERIFY(WriteWholeFile(path, original));
     SaveImage saveImage;
     saveImage.SetFileName(path);
@@ -559,19 +558,20 @@ void TestSaveImage::saveFailingHalfWayKeepsOldFile()
     QFETCH(int, limit);
     const QString path = pathOf("save1.fts");
     QVERIFY(WriteWholeFile(path, "old content"));
-    const int result = RunInChild([&] {
-        SaveImage saveImage;
-        saveImage.SetFileName(path);
-        Fill(saveImage, QByteArray(imageSize, 'N'));
-        LimitFileSize(rlim_t(limit));
-        if (saveImage.Save())
-            return 1;
-        if (saveImage.ErrMsg() != kWriteFailed)
-            return 2;
-        if (saveImage.GetSize() != imageSize || saveImage.ReadByte(imageSize - 1) != 'N')
-            return 3;
-        return 0;
-    });
+    const int result =
+        RunForked([&] {
+            SaveImage saveImage;
+            saveImage.SetFileName(path);
+            Fill(saveImage, QByteArray(imageSize, 'N'));
+            LimitFileSize(limit);
+            if (saveImage.Save())
+                return 1;
+            if (saveImage.ErrMsg() != kWriteFailed)
+                return 2;
+            if (saveImage.GetSize() != imageSize || saveImage.ReadByte(imageSize - 1) != 'N')
+                return 3;
+            return 0;
+        }).exitCode;
     QCOMPARE(result, 0);
     QCOMPARE(ReadWholeFile(path), QByteArray("old content"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("save1.fts")});

@@ -4,6 +4,8 @@
 
 #include "save/SaveImage.h"
 
+#include "FixtureImage.h"
+
 #include <QTest>
 
 using namespace SaveLayout;
@@ -146,9 +148,7 @@ private slots:
         const SlotTable &table = mecha ? MechaTable() : CharacterTable();
         const Field &definition = table.fields[field];
         const int at = *table.RecordBase(slot) + definition.position;
-        QByteArray bytes(at + cut, Qt::Uninitialized);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 7 + 3) & 0xFF);
+        const QByteArray bytes = FillerImage(at + cut);
 
         const FieldRead read = ReadField(bytes, table, slot, definition);
         QCOMPARE(read.value, value);

@@ -1,10 +1,11 @@
 #pragma once
-// Fixtures shared by the suites that show windows.
+// The fixtures that the suites showing windows share.
 #include "FixtureFiles.h"
 #include "widgets/MessageLayer.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QTest>
 
 #include <utility>
@@ -20,6 +21,16 @@ inline void FailOnUnexpectedQuestion(const ShownMessage &question)
     if (QTest::currentTestFunction() == nullptr)
         qFatal("%s", text.constData());
     QTest::qFail(text.constData(), __FILE__, __LINE__);
+}
+
+// Returns the texts of the messages shown since the hook was installed or
+// cleared, in order.
+inline QStringList ShownTexts()
+{
+    QStringList texts;
+    for (const ShownMessage &message : MessageHook::Shown())
+        texts.append(message.text);
+    return texts;
 }
 
 // Counts the parses of the registry's hive for the lifetime of a scope, as
@@ -40,7 +51,7 @@ public:
     HiveParses(const HiveParses &) = delete;
     HiveParses &operator=(const HiveParses &) = delete;
 
-    // The parses since the scope began, or since the last Taken().
+    // Returns the parses since the scope began, or since the last Taken().
     int Taken() { return std::exchange(count(), 0); }
 
 private:

@@ -1,5 +1,6 @@
 // The form base: outer rectangle, placement modes, Esc.
 #include "widgets/FormBase.h"
+#include "platform/RegistryError.h"
 #include "widgets/CreatedForm.h"
 
 #include "TestSupport.h"

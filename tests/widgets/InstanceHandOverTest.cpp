@@ -51,6 +51,19 @@ QByteArray WithLength(const QByteArray &magic, quint32 length, const QByteArray 
     return bytes + path;
 }
 
+// A first start that listens, and the files it hands over.
+struct FirstStart {
+    // Connects socket as a second start does; false when it does not connect.
+    bool Connect(QLocalSocket &socket)
+    {
+        socket.connectToServer(handOver.ServerName());
+        return socket.waitForConnected(5000);
+    }
+
+    InstanceHandOver handOver;
+    QSignalSpy handed{&handOver, &InstanceHandOver::FileHandedOver};
+};
+
 } // namespace
 
 class TestInstanceHandOver : public QObject {
@@ -158,33 +171,29 @@ private slots:
     void anythingButARequestIsDropped()
     {
         QFETCH(QByteArray, bytes);
-        InstanceHandOver handOver;
-        QVERIFY(handOver.Listen());
-        QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
+        FirstStart first;
+        QVERIFY(first.handOver.Listen());
         QLocalSocket socket;
-        socket.connectToServer(handOver.ServerName());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(first.Connect(socket));
         QSignalSpy closed(&socket, &QLocalSocket::disconnected);
         socket.write(bytes);
         socket.flush();
         QTRY_VERIFY_WITH_TIMEOUT(closed.size() == 1, 10000);
         QCOMPARE(socket.readAll(), QByteArray());
-        QCOMPARE(handed.size(), 0);
+        QCOMPARE(first.handed.size(), 0);
         // A good request after it is still taken.
         Sender sender(QStringLiteral("/saves/save3.fts"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(sender.Finished(), 10000);
         QVERIFY(sender.Taken());
-        QCOMPARE(handed.size(), 1);
+        QCOMPARE(first.handed.size(), 1);
     }
 
     void requestInPiecesIsTaken()
     {
-        InstanceHandOver handOver;
-        QVERIFY(handOver.Listen());
-        QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
+        FirstStart first;
+        QVERIFY(first.handOver.Listen());
         QLocalSocket socket;
-        socket.connectToServer(handOver.ServerName());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(first.Connect(socket));
         const QByteArray request = InstanceHandOver::Request(QStringLiteral("/saves/save4.fts"));
         for (char byte : request) {
             socket.write(&byte, 1);
@@ -195,30 +204,28 @@ private slots:
         QCOMPARE(socket.read(1), QByteArray("K"));
         // Not acted on before the second start says it heard the answer.
         QTest::qWait(20);
-        QCOMPARE(handed.size(), 0);
+        QCOMPARE(first.handed.size(), 0);
         socket.write("C");
         socket.flush();
-        QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 10000);
-        QCOMPARE(handed.at(0).at(0).toString(), QStringLiteral("/saves/save4.fts"));
+        QTRY_COMPARE_WITH_TIMEOUT(first.handed.size(), 1, 10000);
+        QCOMPARE(first.handed.at(0).at(0).toString(), QStringLiteral("/saves/save4.fts"));
     }
 
     // A second start that gave up waiting has told the user itself: its
     // file, answered too late, is never opened.
     void aStartThatGaveUpIsNotActedOn()
     {
-        InstanceHandOver handOver;
-        QVERIFY(handOver.Listen());
-        QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
+        FirstStart first;
+        QVERIFY(first.handOver.Listen());
         {
             QLocalSocket socket;
-            socket.connectToServer(handOver.ServerName());
-            QVERIFY(socket.waitForConnected(5000));
+            QVERIFY(first.Connect(socket));
             socket.write(InstanceHandOver::Request(QStringLiteral("/saves/late.fts")));
             QVERIFY(socket.waitForBytesWritten(5000));
             socket.disconnectFromServer();
         }
         QTest::qWait(100);
-        QCOMPARE(handed.size(), 0);
+        QCOMPARE(first.handed.size(), 0);
     }
 
     // A folder other users can write is no place for the socket: someone

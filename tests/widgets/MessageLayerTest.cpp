@@ -1,6 +1,7 @@
 // The message layer: captions, flags, answers and the error report.
 #include "widgets/MessageLayer.h"
 #include "ModalPoller.h"
+#include "platform/ConversionError.h"
 
 #include "TestSupport.h"
 

@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 
 #include "PlacementStore.h"
+#include "SkipOnWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,11 +34,8 @@ QString NoneRemembered()
 
 // Qt's dialog is Linux's; the system's dialog on Windows is driven from
 // outside under Wine (tests/wine/check_open_dialog.py).
-#ifdef Q_OS_WIN
-#define SKIP_ON_WINDOWS() QSKIP("the system's dialog on Windows: tests/wine/check_open_dialog.py")
-#else
-#define SKIP_ON_WINDOWS()
-#endif
+inline constexpr char kSystemDialog[] =
+    "the system's dialog on Windows: tests/wine/check_open_dialog.py";
 
 // Runs the real dialog; `answer` acts on it once it is the modal window.
 bool RunDialog(OpenDialog &dialog, const std::function<void(QFileDialog *)> &answer)
@@ -83,7 +81,7 @@ private slots:
 
     void typedNameOfAMissingFileComesBack()
     {
-        SKIP_ON_WINDOWS();
+        SKIP_ON_WINDOWS(kSystemDialog);
         QTemporaryDir dir;
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
@@ -109,7 +107,7 @@ private slots:
 
     void cancelLeavesTheNameAsItWas()
     {
-        SKIP_ON_WINDOWS();
+        SKIP_ON_WINDOWS(kSystemDialog);
         OpenDialog dialog;
         dialog.SetFilter(kFilter);
         dialog.SetFileName(QString());

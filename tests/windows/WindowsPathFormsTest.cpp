@@ -3,12 +3,12 @@
 // open dialog and korvane-cli. Each form opens, writes with its .BAK and a
 // version in the history, restores, and is shown with "\"; every form of
 // one file shares that file's one history.
+#include "EditorDriver.h"
 #include "app/CommandLine.h"
 #include "app/OpenRequests.h"
 #include "platform/FileIdentity.h"
 #include "platform/PathForm.h"
 #include "save/SaveHistory.h"
-#include "tests/editor/EditorDriver.h"
 #include "widgets/FileDrop.h"
 #include "widgets/FontSubstitutions.h"
 

@@ -9,13 +9,9 @@ wine_run="$1"
 suite="$2"
 dpi="$3"
 [ -n "${KORVANE_WINE_TEMPLATE:-}" ] || { echo "KORVANE_WINE_TEMPLATE is not set" >&2; exit 1; }
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine-dpi.XXXXXX")"
-export WINEPREFIX
-cp -al "$KORVANE_WINE_TEMPLATE/." "$WINEPREFIX/"
-for hive in system.reg user.reg userdef.reg; do
-  cp --remove-destination "$KORVANE_WINE_TEMPLATE/$hive" "$WINEPREFIX/$hive"
-done
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+# shellcheck source=tools/windows/wine-template.sh
+. "$(dirname "$0")/../../tools/windows/wine-template.sh"
+copy_wine_template korvane-wine-dpi
 unset KORVANE_WINE_TEMPLATE
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 # Every process started after this reads the resolution at its start.

@@ -11,13 +11,9 @@ wine_run="$1"
 helper="$2"
 [ -n "${KORVANE_WINE_TEMPLATE:-}" ] || { echo "KORVANE_WINE_TEMPLATE is not set" >&2; exit 1; }
 # One prefix for the whole check, a copy of the prepared one.
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine-reg.XXXXXX")"
-export WINEPREFIX
-cp -al "$KORVANE_WINE_TEMPLATE/." "$WINEPREFIX/"
-for hive in system.reg user.reg userdef.reg; do
-  cp --remove-destination "$KORVANE_WINE_TEMPLATE/$hive" "$WINEPREFIX/$hive"
-done
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+# shellcheck source=tools/windows/wine-template.sh
+. "$(dirname "$0")/../../tools/windows/wine-template.sh"
+copy_wine_template korvane-wine-reg
 # The prefix's server up first, so that every step below talks to one.
 timeout 120 wine cmd /c exit >/dev/null 2>&1 || true
 unset KORVANE_WINE_TEMPLATE

@@ -12,6 +12,8 @@
 #   KORVANE_WINE_TIMEOUT=S     seconds before the program is killed (300)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
+# shellcheck source=tools/windows/wine-template.sh
+. "$here/tools/windows/wine-template.sh"
 qt="${KORVANE_WINDOWS_QT:-$(bash "$here/tools/windows/qt.sh" 2>/dev/null | tail -1)}"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$qt/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
@@ -23,13 +25,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # character outside ASCII turns into "?".
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 if [ -n "${KORVANE_WINE_TEMPLATE:-}" ]; then
-  WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/korvane-wine-run.XXXXXX")"
-  export WINEPREFIX
-  cp -al "$KORVANE_WINE_TEMPLATE/." "$WINEPREFIX/"
-  for hive in system.reg user.reg userdef.reg; do
-    cp --remove-destination "$KORVANE_WINE_TEMPLATE/$hive" "$WINEPREFIX/$hive"
-  done
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+  copy_wine_template korvane-wine-run
 fi
 run() { timeout -k 5 "${KORVANE_WINE_TIMEOUT:-300}" wine "$@"; }
 # A QtTest suite's log does not reach a pipe under Wine: it is written to a

@@ -22,110 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-int reportFd = -1;
-} // namespace
-
-QString ChildOutcome::Failure() const
-{
-    if (exited && exitCode == 0)
-        return {};
-    const QString how = exited ? QStringLiteral("exited with %1").arg(exitCode)
-                               : QStringLiteral("ended by signal %1").arg(signal);
-    return QStringLiteral("child %1: %2").arg(how, report.join(QStringLiteral(" | ")));
-}
-
-ChildOutcome RunForked(const std::function<int()> &body)
-{
-    ChildOutcome outcome;
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        outcome.report << QStringLiteral("pipe failed");
-        return outcome;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        reportFd = fds[1];
-        // A crash of the child ends it at once and shows in its status; the
-        // test runner's own crash handler is for the parent.
-        for (int crash : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            std::signal(crash, SIG_DFL);
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            Report(QStringLiteral("an exception left the child"));
-        }
-        ::_exit(code);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-        ::close(fds[0]);
-        outcome.report << QStringLiteral("fork failed");
-        return outcome;
-    }
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    outcome.exited = WIFEXITED(status);
-    outcome.exitCode = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (!line.isEmpty())
-            outcome.report << QString::fromUtf8(line);
-    }
-    return outcome;
-}
-
-void Report(const QString &line)
-{
-    if (reportFd < 0)
-        return;
-    QByteArray bytes = line.toUtf8();
-    bytes.replace('\n', ' ');
-    bytes.append('\n');
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t put = ::write(reportFd, p, size_t(left));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        p += put;
-        left -= put;
-    }
-}
-
-void LimitFileSize(qint64 bytes)
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit;
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(bytes);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-void LiftFileSizeLimit()
-{
-    struct rlimit limit;
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 bool OpenToOthers(const QString &folder)
 {
     return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -178,7 +74,7 @@ void UnmountFileSystem(const QString &folder)
 }
 
 ScopedMount::ScopedMount(const QString &folder, qint64 bytes)
-    : folder_(folder), mounted_(MountSmallFileSystem(folder, bytes))
+    : folder_(folder), mounted_(QDir().mkpath(folder) && MountSmallFileSystem(folder, bytes))
 {}
 
 ScopedMount::~ScopedMount()
@@ -203,17 +99,6 @@ bool FillUpTo(const QString &filler, qint64 free)
     const bool ok = ::ftruncate(fd, written > free ? written - free : 0) == 0;
     ::close(fd);
     return ok;
-}
-
-QByteArray Pattern(qint64 size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    quint32 state = seed * 2654435761u + 1;
-    for (qint64 i = 0; i < size; ++i) {
-        state = state * 1664525u + 1013904223u;
-        bytes[i] = char(state >> 24);
-    }
-    return bytes;
 }
 
 QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
@@ -254,7 +139,26 @@ WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &
     outcome.saved = guard.Write(image, copier, yes) == SaveGuard::Outcome::Written;
     outcome.backedUp = guard.BackedUp();
     outcome.kept = guard.KeptInHistory();
+    outcome.text = image.ErrMsg();
     return outcome;
+}
+
+std::optional<WriteOutcome> EditorWriteAs(const TestUser &user, const QString &data,
+                                          const QString &source, const QString &save)
+{
+    if (!DropTo(user)) {
+        Report(QStringLiteral("cannot become the user"));
+        return std::nullopt;
+    }
+    UseDataFolder(data);
+    SaveImage image;
+    BackUpCopier copier;
+    image.SetFileName(source);
+    if (!image.Load()) {
+        Report(QStringLiteral("%1 does not load").arg(source));
+        return std::nullopt;
+    }
+    return EditorWrite(image, copier, save);
 }
 
 void UseDataFolder(const QString &folder)

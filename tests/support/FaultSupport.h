@@ -3,7 +3,9 @@
 // forked child under a file size limit, another user or a small full file
 // system, and reports back through a pipe. The files it leaves on disk are
 // then checked byte for byte.
+#include "BytePattern.h"
 #include "FixtureFiles.h"
+#include "ForkedChild.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -17,11 +19,11 @@
 class SaveImage;
 class BackUpCopier;
 
-// Whether a fault test that cannot run must fail rather than be skipped: in
+// Tells whether a fault test that cannot run must fail rather than be skipped: in
 // CI (CI=true) and as root, where every user, mount and kill it needs is at
 // hand, a skip would hide that the faults were never tried.
 bool SkipMustFail();
-// QSKIP on a developer's machine, QFAIL where the test must run.
+// Skips on a developer's machine, and fails where the test must run.
 #define FAULT_SKIP(reason)                                                                              \
     do {                                                                                                \
         if (SkipMustFail())                                                                             \
@@ -29,31 +31,7 @@ bool SkipMustFail();
         QSKIP(reason);                                                                                  \
     } while (0)
 
-// What a forked child did: its exit code or the signal that ended it, and the
-// lines it reported.
-struct ChildOutcome {
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    QStringList report;
-
-    // "" when the child exited with 0, else what went wrong, for QVERIFY2.
-    QString Failure() const;
-};
-
-// Runs body in a forked child. The body reports lines through Report() and
-// returns the child's exit code; the child never returns into the test.
-ChildOutcome RunForked(const std::function<int()> &body);
-
-// In a forked child: one line for the parent.
-void Report(const QString &line);
-
-// Files may not grow past bytes (the soft limit only, so a child can lift it
-// again); a write beyond fails with EFBIG instead of raising SIGXFSZ.
-void LimitFileSize(qint64 bytes);
-void LiftFileSizeLimit();
-
-// rwxr-xr-x, so that another user reaches what the folder holds.
+// Gives the folder rwxr-xr-x, so that another user reaches what it holds.
 bool OpenToOthers(const QString &folder);
 
 // In a forked child: becomes the unprivileged user nobody. False when that
@@ -71,22 +49,25 @@ std::optional<TestUser> LookUpUser(const char *name);
 // In a forked child: becomes that user, with only its own group.
 bool DropTo(const TestUser &user);
 
-// In a forked child: a private mount namespace with a tmpfs of the given size
-// (and, unless 0, number of inodes) over folder, gone when the child ends.
-// False where the machine refuses.
+// In a forked child: mounts a tmpfs of the given size (and, unless 0, number
+// of inodes) over folder, in a private mount namespace gone when the child
+// ends. Returns false where the machine refuses.
 bool MountSmallFileSystem(const QString &folder, qint64 bytes, int inodes = 0);
 // Takes it away again, so that the folder under it can be removed.
 void UnmountFileSystem(const QString &folder);
 
-// MountSmallFileSystem for the length of a scope; where the machine refuses,
-// the folder stays on the disk.
+// Makes folder and mounts a small file system over it for the length of a
+// scope; where the machine refuses, the folder stays on the disk.
 class ScopedMount {
 public:
     ScopedMount(const QString &folder, qint64 bytes);
     ~ScopedMount();
     ScopedMount(const ScopedMount &) = delete;
     ScopedMount &operator=(const ScopedMount &) = delete;
+    const QString &Folder() const { return folder_; }
     bool Mounted() const { return mounted_; }
+    // Tells where the folder is, for a test's report: "a tmpfs" or "the disk".
+    const char *Where() const { return mounted_ ? "a tmpfs" : "the disk"; }
 
 private:
     QString folder_;
@@ -97,16 +78,13 @@ private:
 // one file.
 bool FillUpTo(const QString &filler, qint64 free);
 
-// Deterministic, distinct contents of any length.
-QByteArray Pattern(qint64 size, quint32 seed);
-
 // Compares a folder with what it must hold: exactly these files (no temporary
 // file left over), each with exactly these bytes. Entries named in ignore are
 // skipped. Returns the differences; empty when all is as expected.
 QStringList FolderProblems(const QString &folder, const QMap<QString, QByteArray> &expected,
                            const QStringList &ignore = {});
 
-// The editor's write, as "ファイル書き込み" runs it: through the save guard,
+// Writes the image to path as "ファイル書き込み" does: through the save guard,
 // which backs up the file on disk (the result is not looked at by the
 // editor), keeps it in the history, then saves the whole image. Every
 // question is answered yes.
@@ -114,8 +92,16 @@ struct WriteOutcome {
     bool backedUp = false;
     bool kept = false;
     bool saved = false;
+    QString text; // holds what the save image said, "" when all went well
 };
 WriteOutcome EditorWrite(SaveImage &image, BackUpCopier &copier, const QString &path);
+
+// In a forked child: becomes user, keeps the history in data, loads the image
+// from source and writes it to save as EditorWrite does. Returns nothing,
+// with a line reported why, when the child cannot become the user or source
+// does not load.
+std::optional<WriteOutcome> EditorWriteAs(const TestUser &user, const QString &data,
+                                          const QString &source, const QString &save);
 
 // In a forked child: points the history at folder (XDG_DATA_HOME).
 void UseDataFolder(const QString &folder);
@@ -147,7 +133,7 @@ private:
     int writes_ = 0;
 };
 
-// How many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
+// Returns how many kills a kill test makes: KORVANE_KILL_ROUNDS, else fallback.
 int KillRounds(int fallback);
 
 // The rounds of a kill test. A writer child writes two images in turn

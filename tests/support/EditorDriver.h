@@ -47,13 +47,13 @@ public:
 
     EditorFrame &Form() const { return *form_; }
 
-    // "ファイル読み込み" with the given name typed into the dialog ("" cancels).
+    // Presses "ファイル読み込み" with the given name typed into the dialog ("" cancels).
     void Load(const QString &path)
     {
         OpenDialog::Hook::QueueName(path);
         buttons[0]->click();
     }
-    // The window shown, as a user has it, before the load.
+    // Shows the window, as a user has it, before the load.
     void ShowAndLoad(const QString &path)
     {
         form_->show();
@@ -61,20 +61,25 @@ public:
     }
     void Clear() { buttons[1]->click(); }
     void Write() { buttons[2]->click(); }
-    // The user leaving the box of field i, run as the platform runs handlers.
+    // Leaves the box of field i as the user does, run as the platform runs handlers.
     void Leave(int field) { Guarded(exits[field]); }
-    // The user picking a tab.
+    // Picks a tab as the user does.
     void Pick(int tab) { tabs->SelectTab(tab); }
-    // Shown and active, so that focus and clicks go where a user's would;
-    // false when the window system does not activate it.
-    bool ShowActive()
+    // Shows the window active, so that focus and clicks go where a user's
+    // would, then loads the save at path unless it is empty; false when the
+    // window system does not activate it.
+    bool ShowActive(const QString &path = QString())
     {
         form_->show();
         QApplication::setActiveWindow(form_.get());
-        return QTest::qWaitForWindowActive(form_.get());
+        if (!QTest::qWaitForWindowActive(form_.get()))
+            return false;
+        if (!path.isEmpty())
+            Load(path);
+        return true;
     }
 
-    // The tabs marked as holding unwritten edits, in order.
+    // Returns the tabs marked as holding unwritten edits, in order.
     QList<int> MarkedTabs() const
     {
         QList<int> marked;
