@@ -155,6 +155,30 @@ private slots:
         QCOMPARE(held.size(), 1);
     }
 
+    // A socket served by another user gets nothing from a second start. No
+    // other user can be made here, so the check is given one through its seam.
+    void aListenerOfAnotherUserGetsNothing()
+    {
+        const QString name = InstanceHandOver::ServerNames().value(0);
+        QVERIFY(!name.isEmpty());
+        QLocalServer::removeServer(name);
+        QLocalServer other;
+        QVERIFY(other.listen(name));
+        QList<QLocalSocket *> held;
+        connect(&other, &QLocalServer::newConnection, this,
+                [&] { held.append(other.nextPendingConnection()); });
+        InstanceHandOver::ServerUserHook::Install(QString::number(::geteuid() + 1));
+        {
+            Sender sender(QStringLiteral("/saves/save6.fts"), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(sender.Finished(), 10000);
+            QVERIFY(!sender.Taken());
+        }
+        InstanceHandOver::ServerUserHook::Remove();
+        QTRY_COMPARE(held.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(held[0]->readAll(), QByteArray());
+    }
+
     void anythingButARequestIsDropped_data()
     {
         const QByteArray magic = "KORVANE-OPEN/1\n";
