@@ -131,31 +131,41 @@ void SayNotMade(const QString &name, DWORD code)
     ShowMessage((held ? kNameHeld : kNotMade).arg(PipePath(name), ReasonOf(code)));
 }
 
+// A handle closed when it goes; none is either null or INVALID_HANDLE_VALUE.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle()
+    {
+        if (IsOpen())
+            ::CloseHandle(handle_);
+    }
+    OwnedHandle(const OwnedHandle &) = delete;
+    OwnedHandle &operator=(const OwnedHandle &) = delete;
+
+    HANDLE Get() const { return handle_; }
+    bool IsOpen() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 // One overlapped call at a time, on one event the caller watches.
 class Overlapped {
 public:
-    Overlapped() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Overlapped()
-    {
-        if (event_ != nullptr)
-            ::CloseHandle(event_);
-    }
-    Overlapped(const Overlapped &) = delete;
-    Overlapped &operator=(const Overlapped &) = delete;
-
-    HANDLE Event() const { return event_; }
+    HANDLE Event() const { return event_.Get(); }
     // A fresh OVERLAPPED for the next call, its event not yet set.
     OVERLAPPED *Next()
     {
         overlapped_ = {};
-        overlapped_.hEvent = event_;
-        ::ResetEvent(event_);
+        overlapped_.hEvent = event_.Get();
+        ::ResetEvent(event_.Get());
         return &overlapped_;
     }
     OVERLAPPED *Current() { return &overlapped_; }
 
 private:
-    HANDLE event_;
+    OwnedHandle event_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     OVERLAPPED overlapped_ = {};
 };
 
@@ -214,32 +224,16 @@ bool ServedByThisUser(HANDLE pipe)
     return !ownUser.isEmpty() && ::EqualSid(SidOf(serverUser), SidOf(ownUser));
 }
 
-// A client's end of the pipe, closed when it goes.
-class ClientEnd {
-public:
-    explicit ClientEnd(const std::wstring &path)
-        // Identification only: the server may learn who sent, never act as us.
-        : handle_(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                nullptr)),
-          error_(handle_ == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS)
-    {}
-    ~ClientEnd()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle_);
-    }
-    ClientEnd(const ClientEnd &) = delete;
-    ClientEnd &operator=(const ClientEnd &) = delete;
-
-    HANDLE Handle() const { return handle_; }
-    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    DWORD Error() const { return error_; }
-
-private:
-    HANDLE handle_;
-    DWORD error_;
-};
+// A client's end of the pipe, opened for identification only: the server
+// may learn who sent, never act as this user.
+OwnedHandle OpenClientEnd(const std::wstring &path)
+{
+    return OwnedHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_EXISTING,
+                                     FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT
+                                         | SECURITY_IDENTIFICATION,
+                                     nullptr));
+}
 
 } // namespace
 
@@ -464,32 +458,33 @@ bool InstanceHandOver::Send(const QString &path, int timeoutMs)
     while (!deadline.hasExpired()) {
         for (const QString &name : names) {
             const std::wstring pipePath = PipePath(name).toStdWString();
-            const ClientEnd pipe(pipePath);
+            const OwnedHandle pipe = OpenClientEnd(pipePath);
+            const DWORD error = ::GetLastError();
             if (!pipe.IsOpen()) {
                 // Busy with another start (Wine says it with a time-out).
-                if (pipe.Error() == ERROR_PIPE_BUSY || pipe.Error() == ERROR_SEM_TIMEOUT)
+                if (error == ERROR_PIPE_BUSY || error == ERROR_SEM_TIMEOUT)
                     ::WaitNamedPipeW(pipePath.c_str(),
                                      DWORD(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
                 continue;
             }
             // A server of another user's never gets the file: the start then
             // ends as one that found no answer.
-            if (!ServedByThisUser(pipe.Handle()))
+            if (!ServedByThisUser(pipe.Get()))
                 return false;
             char answer = 0;
             std::optional<DWORD> got;
-            if (WriteAll(pipe.Handle(), request.constData(), request.size(), deadline)) {
+            if (WriteAll(pipe.Get(), request.constData(), request.size(), deadline)) {
                 Overlapped call;
-                if (::ReadFile(pipe.Handle(), &answer, 1, nullptr, call.Next())
+                if (::ReadFile(pipe.Get(), &answer, 1, nullptr, call.Next())
                     || ::GetLastError() == ERROR_IO_PENDING)
-                    got = Finish(pipe.Handle(), call, deadline);
+                    got = Finish(pipe.Get(), call, deadline);
             }
             // An instance that listens but does not answer in time is the
             // one that runs: no other name is tried.
             if (!got || *got != 1 || answer != kTaken)
                 return false;
             // The answer came: the file is taken even if the word back is lost.
-            WriteAll(pipe.Handle(), &kHeard, 1, QDeadlineTimer(1000));
+            WriteAll(pipe.Get(), &kHeard, 1, QDeadlineTimer(1000));
             return true;
         }
         QThread::msleep(50);
