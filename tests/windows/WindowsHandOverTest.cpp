@@ -25,24 +25,21 @@ std::wstring PipePath()
     return (QStringLiteral("\\\\.\\pipe\\") + InstanceHandOver::ServerNames().value(0)).toStdWString();
 }
 
-// The process token's user, as a buffer holding a TOKEN_USER.
-QByteArray OwnTokenUser()
+// The user's security identifier, looked up by the account's name: not
+// read from the token as the program reads it.
+QByteArray OwnSid()
 {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    wchar_t name[257];
+    DWORD nameSize = 257;
+    QByteArray sid(SECURITY_MAX_SID_SIZE, '\0');
+    DWORD sidSize = DWORD(sid.size());
+    wchar_t domain[257];
+    DWORD domainSize = 257;
+    SID_NAME_USE use;
+    if (!::GetUserNameW(name, &nameSize)
+        || !::LookupAccountNameW(nullptr, name, sid.data(), &sidSize, domain, &domainSize, &use))
         return {};
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    QByteArray user(qsizetype(size), '\0');
-    if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size))
-        user.clear();
-    ::CloseHandle(token);
-    return user;
-}
-
-PSID OwnSid(const QByteArray &user)
-{
-    return reinterpret_cast<const TOKEN_USER *>(user.constData())->User.Sid;
+    return sid;
 }
 
 // A pipe that another program makes under the program's name, with the
@@ -144,6 +141,14 @@ private:
     HANDLE pipe_;
 };
 
+// Whether the sender ended saying that its file was taken; this event loop
+// answers it meanwhile.
+bool EndsTaken(Helper &sender)
+{
+    return QTest::qWaitFor([&] { return sender.process->state() == QProcess::NotRunning; }, 30000)
+           && sender.process->readAllStandardOutput().trimmed() == "taken";
+}
+
 Helper StartSender(const QStringList &arguments)
 {
     Helper sender;
@@ -192,9 +197,7 @@ private slots:
         Helper sender = StartSender({QStringLiteral("send"), path});
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 30000);
         QCOMPARE(handed[0][0].toString(), path);
-        // Its answer comes from this event loop.
-        QTRY_COMPARE_WITH_TIMEOUT(sender.process->state(), QProcess::NotRunning, 30000);
-        QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
+        QVERIFY(EndsTaken(sender));
     }
 
     // Two second starts one after the other: the one instance serves both.
@@ -205,11 +208,9 @@ private slots:
         QSignalSpy handed(&handOver, &InstanceHandOver::FileHandedOver);
         Helper first = StartSender({QStringLiteral("send"), QStringLiteral("C:/saves/save1.fts")});
         Helper second = StartSender({QStringLiteral("send"), QStringLiteral("C:/saves/save2.fts")});
+        QVERIFY(EndsTaken(first));
+        QVERIFY(EndsTaken(second));
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 2, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(first.process->state(), QProcess::NotRunning, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.process->state(), QProcess::NotRunning, 30000);
-        QCOMPARE(first.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
-        QCOMPARE(second.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
         const QStringList paths = {handed[0][0].toString(), handed[1][0].toString()};
         QVERIFY(paths.contains(QStringLiteral("C:/saves/save1.fts")));
         QVERIFY(paths.contains(QStringLiteral("C:/saves/save2.fts")));
@@ -239,9 +240,8 @@ private slots:
         // The instance waits for the next, which is taken.
         Helper sender = StartSender({QStringLiteral("send"), QStringLiteral("C:/saves/save3.fts")});
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 30000);
-        QCOMPARE(handed[0][0].toString(), QStringLiteral("C:/saves/save3.fts"));
-        QTRY_COMPARE_WITH_TIMEOUT(sender.process->state(), QProcess::NotRunning, 30000);
-        QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
+        QVERIFY(EndsTaken(sender));
+        QCOMPARE(handed.value(0).value(0).toString(), QStringLiteral("C:/saves/save3.fts"));
     }
 
     // A client that connects and says nothing holds the one instance only
@@ -256,8 +256,7 @@ private slots:
         Helper sender = StartSender({QStringLiteral("send"), QStringLiteral("C:/saves/save4.fts")});
         QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 1, 30000);
         QVERIFY(quiet.Dropped());
-        QTRY_COMPARE_WITH_TIMEOUT(sender.process->state(), QProcess::NotRunning, 30000);
-        QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("taken"));
+        QVERIFY(EndsTaken(sender));
     }
 
     // Another program made a pipe under the name first: the listener refuses
@@ -308,23 +307,24 @@ private slots:
     // written to.
     void aSecondStartSendsOnlyToItsOwnUser_data()
     {
-        QTest::addColumn<bool>("foreign");
-        QTest::newRow("a server of another user") << true;
-        QTest::newRow("a server of this user") << false;
+        // The user the second start expects the server to run as; none: its own.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a server of another user") << QStringLiteral("S-1-5-21-1-2-3-1001");
+        QTest::newRow("a server of this user") << QString();
     }
 
     void aSecondStartSendsOnlyToItsOwnUser()
     {
-        QFETCH(bool, foreign);
+        QFETCH(QString, expected);
         Squatter squatter(PIPE_UNLIMITED_INSTANCES);
         QVERIFY(squatter.IsMade());
         QVERIFY(squatter.Listen());
         const QString path = QStringLiteral("C:/saves/save5.fts");
-        Helper sender = StartSender(foreign ? QStringList{QStringLiteral("send-as"),
-                                                          QStringLiteral("S-1-5-21-1-2-3-1001"), path}
-                                            : QStringList{QStringLiteral("send"), path});
+        Helper sender =
+            StartSender(expected.isEmpty() ? QStringList{QStringLiteral("send"), path}
+                                           : QStringList{QStringLiteral("send-as"), expected, path});
         QVERIFY(squatter.Connected(30000));
-        if (foreign) {
+        if (!expected.isEmpty()) {
             // It ends without writing, as when no instance answers.
             QVERIFY(sender.process->waitForFinished(30000));
             QCOMPARE(sender.process->readAllStandardOutput().trimmed(), QByteArray("not taken"));
@@ -356,9 +356,9 @@ private slots:
         void *ace = nullptr;
         const bool gotAce = ::GetAce(dacl, 0, &ace);
         const auto *allowed = static_cast<const ACCESS_ALLOWED_ACE *>(ace);
-        const QByteArray user = OwnTokenUser();
+        QByteArray user = OwnSid();
         const bool isUser = gotAce && !user.isEmpty()
-                            && ::EqualSid(const_cast<DWORD *>(&allowed->SidStart), OwnSid(user));
+                            && ::EqualSid(const_cast<DWORD *>(&allowed->SidStart), user.data());
         const BYTE type = gotAce ? allowed->Header.AceType : 0xFF;
         ::LocalFree(descriptor);
         QCOMPARE(count, 1);
