@@ -22,6 +22,7 @@ SystemError SystemError::Last()
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return SystemError(ENOSPC);
     case ERROR_FILE_TOO_LARGE: return SystemError(EFBIG);
+    case ERROR_PIPE_BUSY: return SystemError(EBUSY);
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return SystemError(EEXIST);
     case ERROR_DIRECTORY: return SystemError(ENOTDIR);

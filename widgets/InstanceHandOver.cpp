@@ -39,7 +39,29 @@ Parsed Parse(const QByteArray &bytes, QString &path)
     return Parsed::Done;
 }
 
+// The user a second start expects the running instance to run as, set by a test.
+QString &HookedServerUser()
+{
+    static QString user;
+    return user;
+}
+
 } // namespace
+
+void InstanceHandOver::ServerUserHook::Install(const QString &user)
+{
+    HookedServerUser() = user;
+}
+
+void InstanceHandOver::ServerUserHook::Remove()
+{
+    HookedServerUser().clear();
+}
+
+QString InstanceHandOver::ServerUserHook::User()
+{
+    return HookedServerUser();
+}
 
 InstanceHandOver::InstanceHandOver(QObject *parent) : QObject(parent) {}
 

@@ -16,7 +16,9 @@ public:
 
     // Starts taking files from later starts; false when no private place for
     // the socket could be used (the program then runs without it). Only the
-    // instance that holds the single-instance guard listens.
+    // instance that holds the single-instance guard listens. On Windows a
+    // pipe that cannot be made, or whose name another program holds, is
+    // said in a message with the system's reason.
     bool Listen();
     bool Listening() const;
     // Where this instance listens.
@@ -33,6 +35,19 @@ public:
 
     // The bytes of one request, as a second start sends them.
     static QByteArray Request(const QString &path);
+
+    // The test seam of a second start's check of the running instance: while
+    // installed, the instance must run as the user named here (a user id on
+    // Linux, a security identifier on Windows) instead of this process's own,
+    // so that a suite sees a server of another user refused where it cannot
+    // make another user.
+    class ServerUserHook {
+    public:
+        static void Install(const QString &user);
+        static void Remove();
+        // The user installed, or empty for this process's own.
+        static QString User();
+    };
 
 signals:
     // A file handed over, an absolute path; the sender has been answered.

@@ -132,12 +132,15 @@ private:
     QSocketNotifier readable_;
 };
 
-// Whether the listening end of the connected socket fd runs as this user.
+// Whether the listening end of the connected socket fd runs as this user
+// (or as the one a test installed).
 bool ServedByThisUser(int fd)
 {
     struct ucred peer {};
     socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    const QString hooked = InstanceHandOver::ServerUserHook::User();
+    const uid_t user = hooked.isEmpty() ? ::geteuid() : uid_t(hooked.toUInt());
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == user;
 }
 
 } // namespace

@@ -64,11 +64,29 @@ struct FirstStart {
     QSignalSpy handed{&handOver, &InstanceHandOver::FileHandedOver};
 };
 
+// A listener at the instance's name that takes connections and says
+// nothing, as a program other than the instance could.
+struct SilentServer {
+    QLocalServer server;
+    QList<QLocalSocket *> held;
+
+    bool Listen()
+    {
+        const QString name = InstanceHandOver::ServerNames().value(0);
+        QLocalServer::removeServer(name);
+        QObject::connect(&server, &QLocalServer::newConnection,
+                         [this] { held.append(server.nextPendingConnection()); });
+        return !name.isEmpty() && server.listen(name);
+    }
+};
+
 } // namespace
 
 class TestInstanceHandOver : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { InstanceHandOver::ServerUserHook::Remove(); }
+
     void socketLiesBesideTheLock()
     {
         InstanceHandOver handOver;
@@ -141,18 +159,32 @@ private slots:
     // that runs: the second start then says so itself.
     void silentInstanceTakesNothing()
     {
-        const QString name = InstanceHandOver::ServerNames().value(0);
-        QVERIFY(!name.isEmpty());
-        QLocalServer::removeServer(name);
-        QLocalServer silent;
-        QVERIFY(silent.listen(name));
-        QList<QLocalSocket *> held;
-        connect(&silent, &QLocalServer::newConnection, this,
-                [&] { held.append(silent.nextPendingConnection()); });
+        SilentServer silent;
+        QVERIFY(silent.Listen());
         Sender sender(QStringLiteral("/saves/save2.fts"), 500);
         QTRY_VERIFY_WITH_TIMEOUT(sender.Finished(), 10000);
         QVERIFY(!sender.Taken());
-        QCOMPARE(held.size(), 1);
+        QCOMPARE(silent.held.size(), 1);
+    }
+
+    // A socket served by another user gets nothing from a second start. No
+    // other user can be made here, so the check is given one through its seam.
+    void aListenerOfAnotherUserGetsNothing()
+    {
+        SilentServer other;
+        QVERIFY(other.Listen());
+        InstanceHandOver::ServerUserHook::Install(QString::number(::geteuid() + 1));
+        bool taken = true;
+        {
+            Sender sender(QStringLiteral("/saves/save6.fts"), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(sender.Finished(), 10000);
+            taken = sender.Taken();
+        }
+        InstanceHandOver::ServerUserHook::Remove();
+        QVERIFY(!taken);
+        QTRY_COMPARE(other.held.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(other.held[0]->readAll(), QByteArray());
     }
 
     void anythingButARequestIsDropped_data()

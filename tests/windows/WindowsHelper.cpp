@@ -13,6 +13,8 @@
 //   read KEY          prints the placement the registry accessor reads
 //   send FILE         hands FILE to the running instance as a second start
 //                     does, and prints "taken" or "not taken"
+//   send-as SID FILE  the same, for a second start that expects the running
+//                     instance to run as the user SID (the check's seam)
 //   arguments WORD    prints WORD in UTF-8 as the program's arguments read
 //                     from the wide command line give it
 #include "platform/Exception.h"
@@ -145,7 +147,13 @@ int main(int argc, char *argv[])
         Say(taken ? "taken" : "not taken");
         return taken ? 0 : 1;
     }
+    if (command == QLatin1String("send-as") && arguments.size() == 4) {
+        InstanceHandOver::ServerUserHook::Install(arguments[2]);
+        const bool taken = InstanceHandOver::Send(arguments[3], 20000);
+        Say(taken ? "taken" : "not taken");
+        return taken ? 0 : 1;
+    }
     Say("usage: guard | hold FILE none|read|write | rewrite FILE SIZE | store KEY T L W H | read KEY | send FILE"
-        " | arguments WORD");
+        " | send-as SID FILE | arguments WORD");
     return 2;
 }

@@ -32,11 +32,11 @@ HELP = {"korvane.HLP"}  # the help file beside the program
 NOTICES = {"licenses/" + n for n in ("README.txt", "KORVANE-MIT.txt", "Qt.txt", "Qt-third-party.txt",
                                      "LGPL-3.0.txt", "GPL-3.0.txt", "GCC-runtime.txt", "MinGW-w64.txt")}
 COMPANY = "The KORVANE save editor developers"
-# What the programs need beside them; Qt's network library only when the
-# programs use it.
+# What the programs need beside them, and nothing more: the hand-over's pipe
+# is the program's own, so Qt's network library is not among them.
 NEEDED = {"qt6core.dll", "qt6gui.dll", "qt6widgets.dll",
           "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"}
-ALLOWED = NEEDED | {"qt6network.dll"}
+ALLOWED = NEEDED
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 WINE_SYSTEM = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
 

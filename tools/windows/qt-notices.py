@@ -25,7 +25,6 @@ PARTS = [
         "src/3rdparty/freetype", "src/3rdparty/harfbuzz-ng", "src/3rdparty/libpng",
         "src/3rdparty/md4c", "src/3rdparty/icc", "src/gui/painting", "src/gui/opengl",
         "src/gui/text", "util/gradientgen"]),
-    ("Qt6Network.dll", ["src/3rdparty/libpsl", "src/network/kernel"]),
 ]
 
 
