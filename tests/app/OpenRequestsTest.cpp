@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QThread>
@@ -274,6 +275,7 @@ private slots:
         QString pending;
         bool taken = false;
         std::unique_ptr<QThread> sender;
+        QElapsedTimer sinceSent;
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [&] {
@@ -284,8 +286,13 @@ private slots:
                 sender.reset(QThread::create([&] { taken = InstanceHandOver::Send(save.path, 5000); }));
                 sender->start();
             } else if (sender->isFinished()) {
+                // The second start is done once its last word is written;
+                // the window hears that word a moment later.
+                if (!sinceSent.isValid())
+                    sinceSent.start();
                 pending = selection->PendingFile();
-                selection->close();
+                if (!pending.isEmpty() || sinceSent.hasExpired(5000))
+                    selection->close();
             }
         });
         poll.start();
