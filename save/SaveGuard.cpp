@@ -162,7 +162,8 @@ struct SaveGuard::Opened {
 };
 
 bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &opened,
-                     BackUpCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
+                     BackUpCopier &copier, bool checkContent, const QByteArray &written,
+                     std::unique_ptr<VersionKeeper> &keeper)
 {
     FileReader &source = opened.source;
     keeper.reset();
@@ -193,6 +194,9 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     if (source.IsOpen()) {
         SaveHistory history(saveName);
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
+        // The record keeps what the write puts in place of the version.
+        if (version)
+            version->Precedes(written, source.Identity());
         // A place that took the version has nothing at fault.
         historyProblem_ = version ? QString() : history.Problem();
     }
@@ -288,7 +292,8 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackUpC
     if (plainFile) {
         // Other content than remembered is asked about first, then copied as
         // it is, from the file opened anew.
-        if (!copy(run.saveName, run.target, opened, copier, contentTells && !run.accepted, keeper))
+        if (!copy(run.saveName, run.target, opened, copier, contentTells && !run.accepted, image.Bytes(),
+                  keeper))
             return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
     } else if (contentTells && !run.MayOverwrite()) {
         return Outcome::Declined;
@@ -349,8 +354,13 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
     kept.notKept = historyError_;
     kept.historyFolder = SaveHistory(run.saveName).Folder();
     bool changed = false;
-    if (image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed)) {
+    const bool written = image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed);
+    if (written)
         remember(image, run.target);
+    // The records learn what the save became, once it is known.
+    if (keeper != nullptr)
+        keeper->Conclude(written ? &identity_ : nullptr);
+    if (written) {
         // Put back: from now on it is a version like any other.
         restoredVersion_.clear();
         return Outcome::Written;

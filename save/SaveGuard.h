@@ -129,8 +129,9 @@ private:
     // one read, the .BAK in the opened folder where it belongs there. With
     // checkContent it also checks that the file holds the remembered
     // content; when it does not, it makes neither copy and returns false.
+    // written is what the save is about to hold, for the version's record.
     bool copy(const QString &saveName, const QString &target, Opened &opened, BackUpCopier &copier,
-              bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
+              bool checkContent, const QByteArray &written, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;
     QString name_;      // the image's file name when remembered
