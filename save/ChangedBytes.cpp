@@ -189,9 +189,11 @@ std::optional<ChangedBytes> ChangedBytes::Then(const ChangedBytes &next) const
         return std::nullopt;
     std::vector<Byte> bytes;
     bytes.reserve(bytes_.size() + next.bytes_.size());
-    // A byte only one of them changes went through the other as it was.
+    // A byte only one of them changes went through the other as it was; a
+    // byte neither end holds is no change, and one that ends as it began is
+    // kept only where a field may need it whole.
     const auto keep = [&](const Byte &b) {
-        if (b.before != b.after || InField(b.at))
+        if (b.before != b.after || (InField(b.at) && b.before >= 0))
             bytes.push_back(b);
     };
     auto a = bytes_.begin();

@@ -51,12 +51,13 @@ QList<ListedVersion> HistoryListing::Of(const SaveHistory &history, const ReadNo
         entry.version = versions.at(i);
         const SaveHistory::Record *record = RecordNamed(records, entry.version.name);
         const bool holds = record && record->HoldsFor(entry.version.identity);
+        // The changes from the version as it was kept, whatever its file holds now.
         std::optional<ChangedBytes> toNow;
-        if (holds && record->nextName == after && (afterIsNow || afterToNow)) {
+        if (record && record->nextName == after && (afterIsNow || afterToNow)) {
             if (const std::optional<ChangedBytes> changes = history.ChangesOf(*record))
                 toNow = afterIsNow ? changes : changes->Then(*afterToNow);
         }
-        if (toNow) {
+        if (holds && toNow) {
             entry.differences = toNow->Differences();
         } else {
             // The version itself, and the file now, are read and compared.
@@ -69,7 +70,7 @@ QList<ListedVersion> HistoryListing::Of(const SaveHistory &history, const ReadNo
             if (bytes && theFileNow()) {
                 entry.differences = SaveLayout::CompareSaves(*bytes, *theFileNow());
                 // Only content its record tells of carries on to the versions before it.
-                if (matches)
+                if (matches && !toNow)
                     toNow = ChangedBytes::Between(*bytes, *theFileNow());
             }
         }

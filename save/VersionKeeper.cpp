@@ -111,7 +111,9 @@ void VersionKeeper::gatherChanges(const char *data, qint64 size, qint64 offset)
         fromNewestChanges_->Both(fromNewestPiece_.constData(), data + at, got);
         at += got;
         if (got < wanted) {
-            if (!fromNewest_->ReadWhole())
+            // Ended early: what is left of these bytes came after its end.
+            char more = 0;
+            if (fromNewest_->Read(&more, 1) != 0 || !fromNewest_->ReadWhole())
                 fromNewestChanges_.reset();
             fromNewest_.reset();
         }
