@@ -19,11 +19,11 @@ const SaveHistory::Record *RecordNamed(const QList<SaveHistory::Record> &records
 
 QList<ListedVersion> HistoryListing::Of(const SaveHistory &history, const ReadNow &readNow)
 {
-    const QList<SaveVersion> versions = history.Versions();
+    QList<SaveHistory::Record> records;
+    const QList<SaveVersion> versions = history.VersionsAndRecords(records);
     QList<ListedVersion> listed(versions.size());
     if (versions.isEmpty())
         return listed;
-    const QList<SaveHistory::Record> records = history.Records();
 
     bool nowRead = false;
     std::optional<QByteArray> now;

@@ -328,6 +328,16 @@ QList<SaveHistory::Record> SaveHistory::Records() const
     return lookAtPlace().usable ? recordsIn(Folder()) : QList<Record>();
 }
 
+QList<SaveVersion> SaveHistory::VersionsAndRecords(QList<Record> &records) const
+{
+    records.clear();
+    if (!lookAtPlace().usable)
+        return {};
+    const QString folder = Folder();
+    records = recordsIn(folder);
+    return ListVersions(folder, OwnPrivateFilesIn(folder));
+}
+
 QString SaveHistory::changesFileOf(const QString &versionName)
 {
     return versionName.chopped(QStringLiteral(".fts").size()) + QStringLiteral(".changes");

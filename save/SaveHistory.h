@@ -110,6 +110,8 @@ public:
     // Returns the records of this save's versions as its folder holds them
     // (none where the place or the records file is not believed). Reads, changes nothing.
     QList<Record> Records() const;
+    // Returns Versions() and sets records to Records(), looking at the place once.
+    QList<SaveVersion> VersionsAndRecords(QList<Record> &records) const;
     // Returns the changes a record holds to what came after its version,
     // from the record or the file beside the version; nothing where they are
     // not known or that file does not match.
