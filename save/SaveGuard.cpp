@@ -299,14 +299,17 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackUpC
         return Outcome::Declined;
     }
 
+    // What prepare changes, the version's record learns after the write.
+    bool changedAfterCopies = false;
     if (!run.prepared) {
         run.prepared = true;
+        changedAfterCopies = bool(run.prepare);
         if (run.prepare && !run.prepare())
             return Outcome::Declined;
     }
     if (plainFile && !mayWriteWithCopiesMissing(opened, run.answers))
         return Outcome::Declined;
-    return save(image, opened, keeper.get(), run);
+    return save(image, opened, keeper.get(), changedAfterCopies, run);
 }
 
 SaveGuard::DiskState SaveGuard::stateAtName(const Opened &opened, bool *contentTells) const
@@ -341,7 +344,8 @@ bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &a
 }
 
 std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened &opened,
-                                                  VersionKeeper *keeper, Run &run)
+                                                  VersionKeeper *keeper, bool changedAfterCopies,
+                                                  Run &run)
 {
     // The save is written in place (where the folder takes no new file) only
     // over an old content that the history holds, read back equal.
@@ -359,7 +363,7 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
         remember(image, run.target);
     // The records learn what the save became, once it is known.
     if (keeper != nullptr)
-        keeper->Conclude(written ? &identity_ : nullptr);
+        keeper->Conclude(written ? &identity_ : nullptr, changedAfterCopies ? &image.Bytes() : nullptr);
     if (written) {
         // Put back: from now on it is a version like any other.
         restoredVersion_.clear();

@@ -114,8 +114,10 @@ private:
     // Asks, after the copies of a plain file, whether to write with a copy
     // missing; returns false when the user declines.
     bool mayWriteWithCopiesMissing(const Opened &opened, const Answers &answers) const;
-    // Writes image over the opened file and remembers it.
-    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper, Run &run);
+    // Writes image over the opened file and remembers it; changedAfterCopies
+    // tells that image may have changed since keeper compared it.
+    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper,
+                                bool changedAfterCopies, Run &run);
 
     bool remembersFor(const SaveImage &image) const;
     void remember(const SaveImage &image, const QString &writePath);

@@ -65,7 +65,7 @@ VersionKeeper::~VersionKeeper()
 
 void VersionKeeper::Precedes(const QByteArray &written, const FileIdentity &source)
 {
-    written_ = written;
+    written_ = &written;
     toWritten_.emplace();
     if (versions_.isEmpty())
         return;
@@ -90,8 +90,8 @@ void VersionKeeper::Precedes(const QByteArray &written, const FileIdentity &sour
 void VersionKeeper::gatherChanges(const char *data, qint64 size, qint64 offset)
 {
     if (toWritten_) {
-        const qint64 common = std::clamp<qint64>(written_.size() - offset, 0, size);
-        toWritten_->Both(data, written_.constData() + offset, common);
+        const qint64 common = std::clamp<qint64>(written_->size() - offset, 0, size);
+        toWritten_->Both(data, written_->constData() + offset, common);
         toWritten_->BeforeOnly(data + common, size - common);
     }
     // The newest, read beside these bytes, is what came before them.
@@ -151,8 +151,10 @@ bool VersionKeeper::Finish()
         return false;
     failed_ = true; // once only
     kept_ = hash_->Result();
-    if (toWritten_ && written_.size() > added_)
-        toWritten_->AfterOnly(written_.constData() + added_, written_.size() - added_);
+    if (toWritten_ && written_->size() > added_)
+        toWritten_->AfterOnly(written_->constData() + added_, written_->size() - added_);
+    // The bytes to be written are not looked at again: the write may change them.
+    written_ = nullptr;
     // What is left of the newest came before nothing of these bytes.
     while (fromNewestChanges_ && fromNewest_) {
         if (fromNewestPiece_.isEmpty())
@@ -216,11 +218,33 @@ void VersionKeeper::dropWriter()
     writer_.reset();
 }
 
-void VersionKeeper::Conclude(const FileIdentity *became)
+void VersionKeeper::Conclude(const FileIdentity *became, const QByteArray *changedSince)
 {
     if (!recordsPending_)
         return;
     recordsPending_ = false;
+    // Bytes changed after they were compared are compared again, with the
+    // version just kept as it reads back.
+    if (became && changedSince) {
+        toWritten_.reset();
+        FileReader kept(keptPath_);
+        ChangedBytes::Builder builder;
+        ContentHash hash;
+        qint64 at = 0;
+        const bool whole = kept.IsOpen() && kept.ReadPieces([&](const char *data, qint64 size) {
+            hash.Add(data, size);
+            const qint64 common = std::clamp<qint64>(changedSince->size() - at, 0, size);
+            builder.Both(data, changedSince->constData() + at, common);
+            builder.BeforeOnly(data + common, size - common);
+            at += size;
+            return true;
+        });
+        if (whole && hash.Result() == kept_) {
+            if (changedSince->size() > at)
+                builder.AfterOnly(changedSince->constData() + at, changedSince->size() - at);
+            toWritten_ = std::move(builder);
+        }
+    }
     keepRecords(pendingRecord_, became);
 }
 

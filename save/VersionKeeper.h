@@ -43,15 +43,16 @@ public:
     // Returns the newest version's bytes while they are exactly those added.
     std::optional<QByteArray> ReadKept() const;
     // Tells, before the first Add, what the write puts in place of these
-    // bytes (written, which must stay unchanged until Conclude) and the
-    // save's file as opened for them (source), so that the records keep the
-    // exact changes from each version to what came after it.
+    // bytes (written, looked at until Finish, never kept) and the save's
+    // file as opened for them (source), so that the records keep the exact
+    // changes from each version to what came after it.
     void Precedes(const QByteArray &written, const FileIdentity &source);
     // After the write: records the save's file as it left it (became; none
     // when nothing was written), with the changes to it from the newest
-    // version. Writes the records once; a keeper destroyed without it
-    // writes them as if nothing had been written.
-    void Conclude(const FileIdentity *became);
+    // version; changedSince, when given, holds what was written where it
+    // may differ from what Precedes was given. Writes the records once; a
+    // keeper destroyed without it writes them as if nothing had been written.
+    void Conclude(const FileIdentity *became, const QByteArray *changedSince = nullptr);
     // The system's reason why the new version could not be made or written
     // (a full disk, say); none while it could, or where nothing reported one.
     SystemError LastSystemError() const { return error_; }
@@ -90,7 +91,7 @@ private:
     bool wrote_ = false;
     SystemError error_;
     // What the write puts in place of these bytes, and the changes to it.
-    QByteArray written_;
+    const QByteArray *written_ = nullptr;
     std::optional<ChangedBytes::Builder> toWritten_;
     // Whether the newest version's record leads to these bytes: the save was
     // the file the last write left. Else the newest is read beside them for

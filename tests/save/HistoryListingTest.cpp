@@ -86,11 +86,12 @@ private:
 // One step of a save's life.
 struct Step {
     enum Kind {
-        Write,         // a guarded write sets byte at (a field's, say) to value
-        OtherProgram,  // another program changes value bytes from at
-        Grow,          // another program makes the save value bytes longer (shorter when negative)
-        ChangeVersion, // a byte of version at changed on the disk
-        OldRecords,    // the records file written in the first format
+        Write,          // a guarded write sets byte at (a field's, say) to value
+        WriteInPrepare, // the same, set after the copies, as the editors store the shown slot
+        OtherProgram,   // another program changes value bytes from at
+        Grow,           // another program makes the save value bytes longer (shorter when negative)
+        ChangeVersion,  // a byte of version at changed on the disk
+        OldRecords,     // the records file written in the first format
     } kind;
     qint64 at = 0;
     int value = 0;
@@ -116,8 +117,10 @@ QByteArray Original()
     return bytes;
 }
 
-// Writes the save at path with byte at set to value, as the editors write: loaded, changed, guarded.
-bool WriteThroughGuard(const QString &path, qint64 at, int value)
+// Writes the save at path with byte at set to value through the guard:
+// loaded, changed, guarded; inPrepare changes it where the editors store the
+// shown slot, after the copies.
+bool WriteThroughGuard(const QString &path, qint64 at, int value, bool inPrepare = false)
 {
     SaveImage image;
     image.SetFileName(path);
@@ -125,11 +128,17 @@ bool WriteThroughGuard(const QString &path, qint64 at, int value)
         return false;
     SaveGuard guard;
     guard.Remember(image);
-    QByteArray bytes = image.Bytes();
-    bytes[qsizetype(at)] = char(value);
-    image.SetBytes(bytes);
+    const auto change = [&] {
+        QByteArray bytes = image.Bytes();
+        bytes[qsizetype(at)] = char(value);
+        image.SetBytes(bytes);
+        return true;
+    };
+    if (!inPrepare)
+        change();
     BackUpCopier copier;
-    return guard.Write(image, copier, SaveGuard::Answers()) == SaveGuard::Outcome::Written;
+    return guard.Write(image, copier, SaveGuard::Answers(), inPrepare ? change : std::function<bool()>())
+           == SaveGuard::Outcome::Written;
 }
 
 } // namespace
@@ -163,6 +172,11 @@ private slots:
                                                                         {Step::Write, Type(2), 7},
                                                                         {Step::Write, Level(1), 9}}
                                                                << QList<int>{} << false << QList<int>{};
+        QTest::newRow("changes made after the copies, as the editors store a slot")
+            << Steps{{Step::WriteInPrepare, Level(1), 5},
+                     {Step::Write, Level(2), 6},
+                     {Step::WriteInPrepare, Level(1), 7}}
+            << QList<int>{} << false << QList<int>{};
         QTest::newRow("changes undone") << Steps{{Step::Write, Level(1), 5},
                                                  {Step::Write, Level(1), Original().at(Level(1))},
                                                  {Step::Write, Level(1), 5}}
@@ -220,6 +234,9 @@ private slots:
         for (const Step &step : std::as_const(steps)) {
             switch (step.kind) {
             case Step::Write: QVERIFY(WriteThroughGuard(save_, step.at, step.value)); break;
+            case Step::WriteInPrepare:
+                QVERIFY(WriteThroughGuard(save_, step.at, step.value, true));
+                break;
             case Step::OtherProgram: {
                 QByteArray bytes = ReadWholeFile(save_);
                 for (int i = 0; i < step.value; ++i)
