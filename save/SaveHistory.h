@@ -98,7 +98,11 @@ public:
     // a write turns it into the newest.
     static constexpr int kRecordsFormat = 2;
     static constexpr int kFirstRecordsFormat = 1;
-    // Changes up to this many encoded bytes stand in the record itself.
+    // Changes up to this many encoded bytes stand in the record itself:
+    // every field of every slot changed at once (224 bytes, about 680
+    // encoded), the most a write of this program changes, fits, so only
+    // another program's larger changes go beside the version, and the
+    // records file stays a few dozen KiB for 20 versions.
     static constexpr qsizetype kChangesInRecord = 1024;
     static Record RecordFor(const QString &name, const QByteArray &hash, const FileIdentity &file);
     // Returns the content of the records file for records, with its own
