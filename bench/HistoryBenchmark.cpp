@@ -7,6 +7,7 @@
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
+#include "QuietOutput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,35 +19,26 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
+#include <array>
+#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kVersions = 20;
 
-// What the children print goes nowhere while they run.
-class QuietOutput {
-public:
-    QuietOutput() : saved_(dup(STDOUT_FILENO))
-    {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietOutput()
-    {
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    QuietOutput(const QuietOutput &) = delete;
-    QuietOutput &operator=(const QuietOutput &) = delete;
-
-private:
-    int saved_;
-};
+// Puts each step's median into the counters under its name, times unit
+// (1e3 for milliseconds, 1e6 for microseconds), and the first step's ratio
+// to the second, with its spread turn by turn.
+void CountTurns(benchmark::State &state, const Turns &turns, const std::array<const char *, 3> &names,
+                double unit)
+{
+    for (int step = 0; step < 3; ++step)
+        state.counters[names[size_t(step)]] = turns.MedianOf(step) * unit;
+    state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
+    CountSpread(state, "turn_ratio", turns.RatioSpread(0, 1));
+}
 
 // A save of size bytes with twenty kept versions, each written by korvane-cli.
 struct History {
@@ -115,12 +107,8 @@ void HistoryAgainstRecords(benchmark::State &state)
                 [&] { return timed(cat); });
     if (!turns.TakeAll(state, 0, "a run failed"))
         return;
-    state.counters["history_ms"] = turns.MedianOf(0) * 1e3;
-    state.counters["records_ms"] = turns.MedianOf(1) * 1e3;
-    state.counters["cat_ms"] = turns.MedianOf(2) * 1e3;
-    state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
+    CountTurns(state, turns, {"history_ms", "records_ms", "cat_ms"}, 1e3);
     state.counters["ratio_cat"] = turns.MedianOf(0) / turns.MedianOf(2);
-    CountSpread(state, "turn_ratio", turns.RatioSpread(0, 1));
 }
 
 // The editors' version list in process: its rows against reading the
@@ -135,51 +123,42 @@ void VersionListAgainstRecords(benchmark::State &state)
     qputenv("XDG_DATA_HOME", QFile::encodeName(made.dir.filePath(QStringLiteral("data"))));
     const QString save = QString::fromStdString(made.save);
     const QByteArray fallback;
-    auto rows = [&] {
-        const double start = MonotonicSeconds();
-        const SaveHistory history(save);
-        const QList<VersionListRow> listed = VersionListRows(HistoryListing::Of(history, [&] {
-            return std::optional<QByteArray>(fallback);
-        }));
-        const double time = MonotonicSeconds() - start;
-        return listed.size() == kVersions ? time : -1.0;
+    // Times one in-process step that gives what it counts: -1 unless that is one a version.
+    const auto timed = [](const std::function<qsizetype()> &step) {
+        return [step] {
+            const double start = MonotonicSeconds();
+            const qsizetype count = step();
+            const double time = MonotonicSeconds() - start;
+            return count == kVersions ? time : -1.0;
+        };
     };
-    auto records = [&] {
-        const double start = MonotonicSeconds();
-        const QList<SaveHistory::Record> read = SaveHistory(save).Records();
-        const double time = MonotonicSeconds() - start;
-        return read.size() == kVersions ? time : -1.0;
-    };
-    auto versions = [&] {
-        const double start = MonotonicSeconds();
-        const QList<SaveVersion> listed = SaveHistory(save).Versions();
-        const double time = MonotonicSeconds() - start;
-        return listed.size() == kVersions ? time : -1.0;
-    };
+    const auto rows = timed([&] {
+        return VersionListRows(HistoryListing::Of(SaveHistory(save),
+                                                  [&] { return std::optional<QByteArray>(fallback); }))
+            .size();
+    });
+    const auto records = timed([&] { return SaveHistory(save).Records().size(); });
+    const auto versions = timed([&] { return SaveHistory(save).Versions().size(); });
     Turns turns(rows, records, versions);
     if (!turns.TakeAll(state, 0, "the list or the records failed"))
         return;
-    state.counters["list_us"] = turns.MedianOf(0) * 1e6;
-    state.counters["records_us"] = turns.MedianOf(1) * 1e6;
-    state.counters["versions_us"] = turns.MedianOf(2) * 1e6;
-    state.counters["ratio"] = turns.MedianOf(0) / turns.MedianOf(1);
-    CountSpread(state, "turn_ratio", turns.RatioSpread(0, 1));
+    CountTurns(state, turns, {"list_us", "records_us", "versions_us"}, 1e6);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // 1 MiB and 12 MiB saves.
-    for (const int mib : {1, 12})
-        TimedByHand(benchmark::RegisterBenchmark(("history/" + std::to_string(mib) + "MiB").c_str(),
-                                                 HistoryAgainstRecords)
+    // 1 MiB and 12 MiB saves, from outside and in process.
+    for (const int mib : {1, 12}) {
+        const std::string size = std::to_string(mib) + "MiB";
+        TimedByHand(benchmark::RegisterBenchmark(("history/" + size).c_str(), HistoryAgainstRecords)
                         ->Arg(mib),
                     30);
-    for (const int mib : {1, 12})
-        TimedByHand(benchmark::RegisterBenchmark(("version_list/" + std::to_string(mib) + "MiB").c_str(),
+        TimedByHand(benchmark::RegisterBenchmark(("version_list/" + size).c_str(),
                                                  VersionListAgainstRecords)
                         ->Arg(mib),
                     200);
+    }
     return RunRegisteredBenchmarks(argc, argv);
 }

@@ -212,31 +212,27 @@ def main(paths):
             row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
                 secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)
 
-    # korvane-cli history with 20 versions against reading the records alone.
-    for size in ("1MiB", "12MiB"):
-        label = "korvane-cli history, 20 versions × %s" % size.replace("MiB", " MiB")
-        b = next((v for k, v in runs.items() if k.startswith("history/%s/" % size)), None)
-        if b is None:
-            continue
-        if "error" in b:
-            row(label, "failed", "", "", "≤ 1.5 ×", False)
-            continue
-        row(label, "%.1f ms" % b["history_ms"], "%.1f ms (bare Qt Core reading the records)" % b["records_ms"],
-            turn_spread(b), "≤ 1.5 ×", b["ratio"] <= 1.5)
-        row("  the same against cat of every version and the save", "%.1f ms" % b["history_ms"],
-            "%.1f ms" % b["cat_ms"], "%.2f" % b["ratio_cat"], "", None)
-
-    # The editors' version list in process against reading the records there.
-    for size in ("1MiB", "12MiB"):
-        label = "version list (以前の版を開く), 20 versions × %s" % size.replace("MiB", " MiB")
-        b = next((v for k, v in runs.items() if k.startswith("version_list/%s/" % size)), None)
-        if b is None:
-            continue
-        if "error" in b:
-            row(label, "failed", "", "", "≤ 1.5 ×", False)
-            continue
-        row(label, "%.0f µs" % b["list_us"], "%.0f µs (the records read and believed)" % b["records_us"],
-            turn_spread(b), "≤ 1.5 ×", b["ratio"] <= 1.5)
+    # korvane-cli history with 20 versions against reading the records
+    # alone, and the editors' version list in process against reading the
+    # records there.
+    for prefix, what, unit, limit in (("history", "korvane-cli history", "ms", "bare Qt Core reading the records"),
+                                      ("version_list", "version list (以前の版を開く)", "us",
+                                       "the records read and believed")):
+        for size in ("1MiB", "12MiB"):
+            label = "%s, 20 versions × %s" % (what, size.replace("MiB", " MiB"))
+            b = next((v for k, v in runs.items() if k.startswith("%s/%s/" % (prefix, size))), None)
+            if b is None:
+                continue
+            if "error" in b:
+                row(label, "failed", "", "", "≤ 1.5 ×", False)
+                continue
+            program, reference = (("history_ms", "records_ms") if unit == "ms" else ("list_us", "records_us"))
+            shown = "%.1f ms" if unit == "ms" else "%.0f µs"
+            row(label, shown % b[program], (shown + " (%s)") % (b[reference], limit), turn_spread(b), "≤ 1.5 ×",
+                b["ratio"] <= 1.5)
+            if "cat_ms" in b:
+                row("  the same against cat of every version and the save", shown % b[program],
+                    "%.1f ms" % b["cat_ms"], "%.2f" % b["ratio_cat"], "", None)
 
     print("Machine: %s" % machine())
     if context:

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -58,21 +59,32 @@ QByteArray FileText(const FileIdentity &file)
            + QByteArray::number(file.changedNs);
 }
 
+// Reads texts from first on, one a number, into numbers; false when one is no number.
+template <typename... Numbers>
+bool ReadNumbers(const QList<QByteArray> &texts, qsizetype first, Numbers &...numbers)
+{
+    qsizetype at = first;
+    bool all = true;
+    const auto read = [&](auto &number) {
+        bool ok = false;
+        if constexpr (std::is_unsigned_v<std::remove_reference_t<decltype(number)>>)
+            number = texts.at(at++).toULongLong(&ok);
+        else
+            number = texts.at(at++).toLongLong(&ok);
+        all = all && ok;
+    };
+    (read(numbers), ...);
+    return all;
+}
+
 std::optional<FileIdentity> ParseFile(const QByteArray &text)
 {
     FileIdentity file;
     if (text == kUnknown)
         return file;
     const QList<QByteArray> parts = text.split(',');
-    if (parts.size() != 5)
-        return std::nullopt;
-    bool ok[5] = {};
-    file.device = parts.at(0).toULongLong(&ok[0]);
-    file.inode = parts.at(1).toULongLong(&ok[1]);
-    file.size = parts.at(2).toLongLong(&ok[2]);
-    file.modifiedNs = parts.at(3).toLongLong(&ok[3]);
-    file.changedNs = parts.at(4).toLongLong(&ok[4]);
-    if (std::find(std::begin(ok), std::end(ok), false) != std::end(ok))
+    if (parts.size() != 5
+        || !ReadNumbers(parts, 0, file.device, file.inode, file.size, file.modifiedNs, file.changedNs))
         return std::nullopt;
     file.kind = FileIdentity::Kind::Regular;
     return file;
@@ -286,14 +298,9 @@ std::optional<QList<SaveHistory::Record>> SaveHistory::ParseRecords(const QByteA
         Record record;
         record.name = QString::fromUtf8(fields.at(0));
         record.hash = QByteArray::fromHex(fields.at(1));
-        bool ok[5] = {};
-        record.device = fields.at(2).toULongLong(&ok[0]);
-        record.inode = fields.at(3).toULongLong(&ok[1]);
-        record.size = fields.at(4).toLongLong(&ok[2]);
-        record.modifiedNs = fields.at(5).toLongLong(&ok[3]);
-        record.changedNs = fields.at(6).toLongLong(&ok[4]);
-        if (!numberOf(record.name) || record.hash.size() != 16 || fields.at(1).size() != 32
-            || std::find(std::begin(ok), std::end(ok), false) != std::end(ok))
+        const bool numbers = ReadNumbers(fields, 2, record.device, record.inode, record.size,
+                                         record.modifiedNs, record.changedNs);
+        if (!numberOf(record.name) || record.hash.size() != 16 || fields.at(1).size() != 32 || !numbers)
             return std::nullopt;
         if (found >= kRecordsFormat) {
             const QByteArray &next = fields.at(7);

@@ -5,28 +5,13 @@
 #include "save/SaveDifferences.h"
 #include "save/SaveLayout.h"
 
+#include "DifferenceLines.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
 namespace {
-
-// Returns the differences as one line each, to compare in one QCOMPARE.
-QStringList Lines(const SaveLayout::SaveDifferences &differences)
-{
-    const auto value = [](const std::optional<int> &v) {
-        return v ? QString::number(*v) : QStringLiteral("-");
-    };
-    QStringList lines;
-    for (const SaveLayout::FieldDifference &field : differences.fields)
-        lines << QStringLiteral("%1 %2 %3: %4 -> %5")
-                     .arg(field.table == &SaveLayout::CharacterTable() ? QStringLiteral("character")
-                                                                       : QStringLiteral("mecha"))
-                     .arg(field.slot)
-                     .arg(field.field->name, value(field.before), value(field.after));
-    lines << QStringLiteral("other bytes: %1").arg(differences.otherBytes);
-    return lines;
-}
 
 qint64 FieldAt(const SaveLayout::SlotTable &table, int slot, int field)
 {
@@ -114,12 +99,12 @@ private slots:
         for (qsizetype i = 1; i < saves.size(); ++i) {
             const std::optional<ChangedBytes> step = ChangedBytes::Between(saves.at(i - 1), saves.at(i));
             QVERIFY(step);
-            QCOMPARE(Lines(step->Differences()),
-                     Lines(SaveLayout::CompareSaves(saves.at(i - 1), saves.at(i))));
+            QCOMPARE(DifferenceLines(step->Differences()),
+                     DifferenceLines(SaveLayout::CompareSaves(saves.at(i - 1), saves.at(i))));
             chain = chain->Then(*step);
             QVERIFY(chain);
-            QCOMPARE(Lines(chain->Differences()),
-                     Lines(SaveLayout::CompareSaves(saves.first(), saves.at(i))));
+            QCOMPARE(DifferenceLines(chain->Differences()),
+                     DifferenceLines(SaveLayout::CompareSaves(saves.first(), saves.at(i))));
             QCOMPARE(chain->Empty(), saves.first() == saves.at(i));
             QCOMPARE(chain->SizeBefore(), saves.first().size());
             QCOMPARE(chain->SizeAfter(), saves.at(i).size());
@@ -145,8 +130,8 @@ private slots:
                 QVERIFY(step);
                 toLast = toLast ? step->Then(*toLast) : step;
                 QVERIFY(toLast);
-                QCOMPARE(Lines(toLast->Differences()),
-                         Lines(SaveLayout::CompareSaves(saves.at(i), saves.last())));
+                QCOMPARE(DifferenceLines(toLast->Differences()),
+                         DifferenceLines(SaveLayout::CompareSaves(saves.at(i), saves.last())));
             }
         }
     }

@@ -11,7 +11,9 @@
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
 
+#include "DifferenceLines.h"
 #include "FixtureFiles.h"
+#include "HistoryPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/inotify.h>
@@ -32,22 +33,6 @@
 namespace {
 
 constexpr int kSaveSize = 28672;
-
-QStringList Lines(const SaveLayout::SaveDifferences &differences)
-{
-    const auto value = [](const std::optional<int> &v) {
-        return v ? QString::number(*v) : QStringLiteral("-");
-    };
-    QStringList lines;
-    for (const SaveLayout::FieldDifference &field : differences.fields)
-        lines << QStringLiteral("%1 %2 %3: %4 -> %5")
-                     .arg(field.table == &SaveLayout::CharacterTable() ? QStringLiteral("character")
-                                                                       : QStringLiteral("mecha"))
-                     .arg(field.slot)
-                     .arg(field.field->name, value(field.before), value(field.after));
-    lines << QStringLiteral("other bytes: %1").arg(differences.otherBytes);
-    return lines;
-}
 
 // Watches folders for files opened in them, as the system reports each open.
 class OpenWatch {
@@ -149,11 +134,8 @@ class TestHistoryListing : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("data"))));
-        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("game"))));
-        save_ = dir_->filePath(QStringLiteral("game/save1.fts"));
+        QVERIFY(place_.Make());
+        save_ = place_.Path(QStringLiteral("game/save1.fts"));
         QVERIFY(WriteWholeFile(save_, Original()));
     }
 
@@ -286,8 +268,8 @@ private slots:
             QCOMPARE(entry.version.name, versions.at(i).name);
             QVERIFY(entry.readable);
             QVERIFY(entry.differences);
-            QCOMPARE(Lines(*entry.differences),
-                     Lines(SaveLayout::CompareSaves(ReadWholeFile(versions.at(i).path), now)));
+            QCOMPARE(DifferenceLines(*entry.differences),
+                     DifferenceLines(SaveLayout::CompareSaves(ReadWholeFile(versions.at(i).path), now)));
             if (opened.contains(entry.version.name))
                 read << i;
             if (entry.version.damaged)
@@ -336,7 +318,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    HistoryPlace place_;
     QString save_;
 };
 
