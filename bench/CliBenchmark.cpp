@@ -7,6 +7,7 @@
 #include "BenchmarkMain.h"
 #include "ChildProcess.h"
 #include "Measurements.h"
+#include "QuietOutput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,32 +17,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// What the children print goes nowhere while they run, as in a script whose
-// output is redirected; the benchmark's own report comes afterwards.
-class QuietOutput {
-public:
-    QuietOutput() : saved_(dup(STDOUT_FILENO))
-    {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietOutput()
-    {
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 struct Folder {
     QTemporaryDir dir;

@@ -14,7 +14,8 @@ ensure_debian_packages "${KORVANE_BUILD_PACKAGES[@]}" libbenchmark-dev python3 x
 build="${KORVANE_BENCH_BUILD:-$here/build-bench}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DKORVANE_BUILD_BENCHMARKS=ON -DKORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_compare bench_files bench_startup bench_windows bench_cli >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_accessors bench_compare bench_files bench_startup bench_windows bench_cli \
+  bench_history >/dev/null
 
 work="$(mktemp -d)"
 # shellcheck source=tools/xvfb.sh
@@ -57,9 +58,10 @@ run_bench "$bin/bench_windows" --benchmark_repetitions=5 --benchmark_report_aggr
 run_bench "$bin/bench_startup" --benchmark_out="$work/startup.json"
 run_bench "$bin/bench_files" "$files_filter" --benchmark_out="$work/files.json"
 run_bench "$bin/bench_cli" --benchmark_out="$work/cli.json"
+run_bench "$bin/bench_history" --benchmark_out="$work/history.json"
 
 python3 "$here/bench/table.py" "$work"/accessors.json "$work"/compare.json "$work"/files.json "$work"/startup.json "$work"/windows.json \
-  "$work"/cli.json
+  "$work"/cli.json "$work"/history.json
 
 # korvane-cli.exe set under Wine, against three `cmd /c copy` under the same
 # Wine: only with a Windows build (tools/windows/build.sh) named in

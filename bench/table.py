@@ -212,6 +212,28 @@ def main(paths):
             row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
                 secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)
 
+    # korvane-cli history with 20 versions against reading the records
+    # alone, and the editors' version list in process against reading the
+    # records there.
+    for prefix, what, unit, limit in (("history", "korvane-cli history", "ms", "bare Qt Core reading the records"),
+                                      ("version_list", "version list (以前の版を開く)", "us",
+                                       "the records read and believed")):
+        for size in ("1MiB", "12MiB"):
+            label = "%s, 20 versions × %s" % (what, size.replace("MiB", " MiB"))
+            b = next((v for k, v in runs.items() if k.startswith("%s/%s/" % (prefix, size))), None)
+            if b is None:
+                continue
+            if "error" in b:
+                row(label, "failed", "", "", "≤ 1.5 ×", False)
+                continue
+            program, reference = (("history_ms", "records_ms") if unit == "ms" else ("list_us", "records_us"))
+            shown = "%.1f ms" if unit == "ms" else "%.0f µs"
+            row(label, shown % b[program], (shown + " (%s)") % (b[reference], limit), turn_spread(b), "≤ 1.5 ×",
+                b["ratio"] <= 1.5)
+            if "cat_ms" in b:
+                row("  the same against cat of every version and the save", shown % b[program],
+                    "%.1f ms" % b["cat_ms"], "%.2f" % b["ratio_cat"], "", None)
+
     print("Machine: %s" % machine())
     if context:
         print("Load average at the start: %s" % ", ".join("%.2f" % x for x in context.get("load_avg", [])))

@@ -8,6 +8,7 @@
 #include "cli/SlotJson.h"
 #include "cli/SlotNames.h"
 #include "cli/TextTable.h"
+#include "save/HistoryListing.h"
 #include "save/SaveDifferences.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
@@ -124,43 +125,41 @@ int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStr
 {
     const QString path = session.Enter(arguments.first());
     const SaveHistory kept(path);
-    // Each version is read for the differences anyway: its content is
-    // checked against its record on the way.
-    const QList<SaveVersion> versions = kept.Versions(true);
-    SaveImage image;
-    std::optional<QByteArray> now;
-    image.SetFileName(path);
-    if (image.Load())
-        now = image.Bytes();
-    else if (!versions.isEmpty())
+    // The file now is read only where the versions' records cannot tell it.
+    const QList<ListedVersion> listed = HistoryListing::Of(kept, [&]() -> std::optional<QByteArray> {
+        SaveImage image;
+        image.SetFileName(path);
+        if (image.Load())
+            return image.Bytes();
         session.Message(session.ReadFailure(image, path));
+        return std::nullopt;
+    });
 
     const bool json = parser.isSet(CliCommand::Json());
     QJsonArray entries;
     TextTable table({false, false, true, false});
     table.AddRow({CliText::tr("version"), CliText::tr("time"), CliText::tr("size"),
                   CliText::tr("differs from the file now in")});
-    for (const SaveVersion &version : versions) {
-        const std::optional<QByteArray> bytes = kept.Read(version.name, true);
-        std::optional<SaveLayout::SaveDifferences> differences;
-        if (bytes && now)
-            differences = SaveLayout::CompareSaves(*bytes, *now);
+    for (const ListedVersion &entry : listed) {
+        const SaveVersion &version = entry.version;
+        const std::optional<SaveLayout::SaveDifferences> &differences = entry.differences;
         if (json) {
-            QJsonObject entry{{QStringLiteral("version"), version.name},
-                              {QStringLiteral("time"), version.time.toUTC().toString(Qt::ISODateWithMs)},
-                              {QStringLiteral("size"), QJsonValue(version.size)},
-                              {QStringLiteral("damaged"), version.damaged}};
-            entry.insert(QStringLiteral("differences"),
-                         differences
-                             ? QJsonValue(SlotJson::Differences(*differences, QStringLiteral("version"),
-                                                                QStringLiteral("now")))
-                             : QJsonValue(QJsonValue::Null));
-            entries.append(entry);
+            QJsonObject object{{QStringLiteral("version"), version.name},
+                               {QStringLiteral("time"),
+                                version.time.toUTC().toString(Qt::ISODateWithMs)},
+                               {QStringLiteral("size"), QJsonValue(version.size)},
+                               {QStringLiteral("damaged"), version.damaged}};
+            object.insert(QStringLiteral("differences"),
+                          differences
+                              ? QJsonValue(SlotJson::Differences(*differences, QStringLiteral("version"),
+                                                                 QStringLiteral("now")))
+                              : QJsonValue(QJsonValue::Null));
+            entries.append(object);
             continue;
         }
-        QString summary = differences ? DiffText::Summary(*differences)
-                          : bytes     ? CliText::tr("(the file cannot be read)")
-                                      : CliText::tr("(this version cannot be read)");
+        QString summary = differences      ? DiffText::Summary(*differences)
+                          : entry.readable ? CliText::tr("(the file cannot be read)")
+                                           : CliText::tr("(this version cannot be read)");
         if (version.damaged)
             summary = CliText::tr("DAMAGED: content no longer matches its record; %1").arg(summary);
         table.AddRow({version.name,
@@ -171,7 +170,7 @@ int RunHistory(CliSession &session, const QCommandLineParser &parser, const QStr
         session.OutJson(QJsonObject{{QStringLiteral("versions"), entries}});
         return kDone;
     }
-    if (versions.isEmpty()) {
+    if (listed.isEmpty()) {
         if (!kept.Problem().isEmpty())
             session.Message(session.HistoryProblem(kept.Problem()));
         session.Message(CliText::tr("No earlier version of %1 is kept.").arg(session.Shown(path)));

@@ -60,21 +60,20 @@ QString DescribeDifferences(const SaveLayout::SaveDifferences &differences)
     return parts.join(QStringLiteral(" / "));
 }
 
-QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
-                                      const QByteArray &now)
+QList<VersionListRow> VersionListRows(const QList<ListedVersion> &listed)
 {
     const QLocale locale(QLocale::Japanese, QLocale::Japan);
     QList<VersionListRow> rows;
-    for (auto version = versions.crbegin(); version != versions.crend(); ++version) {
+    for (auto entry = listed.crbegin(); entry != listed.crend(); ++entry) {
+        const SaveVersion &version = entry->version;
         VersionListRow row;
-        row.name = version->name;
-        row.time = version->time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        row.size = locale.toString(version->size) + QStringLiteral(" バイト");
-        row.damaged = version->damaged || history.IsDamaged(version->name);
-        const std::optional<QByteArray> bytes = history.Read(version->name, true);
-        row.differences = row.damaged ? kDamaged
-                          : bytes     ? DescribeDifferences(SaveLayout::CompareSaves(now, *bytes))
-                                      : QStringLiteral("読み込めません");
+        row.name = version.name;
+        row.time = version.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        row.size = locale.toString(version.size) + QStringLiteral(" バイト");
+        row.damaged = version.damaged;
+        row.differences = row.damaged          ? kDamaged
+                          : entry->differences ? DescribeDifferences(*entry->differences)
+                                               : QStringLiteral("読み込めません");
         rows.append(row);
     }
     return rows;
@@ -176,13 +175,15 @@ std::optional<QByteArray> VersionList::OpenVersion(QWidget *owner, const QString
                                                    const QByteArray &fallback, QString *chosenName)
 {
     const SaveHistory history(savePath);
-    const QList<SaveVersion> versions = history.Versions();
-    if (versions.isEmpty())
+    // The file now is read only where the versions' records cannot tell it.
+    const QList<ListedVersion> listed = HistoryListing::Of(history, [&]() -> std::optional<QByteArray> {
+        SaveImage file;
+        file.SetFileName(savePath);
+        return file.Load() ? file.Bytes() : fallback;
+    });
+    if (listed.isEmpty())
         return std::nullopt;
-    SaveImage file;
-    file.SetFileName(savePath);
-    const QByteArray now = file.Load() ? file.Bytes() : fallback;
-    const std::optional<QString> chosen = Pick(owner, savePath, VersionListRows(history, versions, now));
+    const std::optional<QString> chosen = Pick(owner, savePath, VersionListRows(listed));
     if (!chosen)
         return std::nullopt;
     const std::optional<QByteArray> bytes = history.Read(*chosen);

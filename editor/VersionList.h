@@ -3,6 +3,7 @@
 // its status bar: when each was kept, its size, and the slots in which it
 // differs from the file now. Picking one gives its name; the window then takes
 // its bytes as edits not yet written.
+#include "save/HistoryListing.h"
 #include "save/SaveDifferences.h"
 #include "save/SaveHistory.h"
 
@@ -28,9 +29,8 @@ struct VersionListRow {
 // Tells where after differs from before, as the list shows it.
 QString DescribeDifferences(const SaveLayout::SaveDifferences &differences);
 
-// Returns one row for each version, the newest first; now is the file as it is now.
-QList<VersionListRow> VersionListRows(const SaveHistory &history, const QList<SaveVersion> &versions,
-                                      const QByteArray &now);
+// Returns one row for each version listed (oldest first there), the newest first.
+QList<VersionListRow> VersionListRows(const QList<ListedVersion> &listed);
 
 class VersionList : public QDialog {
     Q_OBJECT

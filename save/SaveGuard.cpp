@@ -162,7 +162,8 @@ struct SaveGuard::Opened {
 };
 
 bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &opened,
-                     BackUpCopier &copier, bool checkContent, std::unique_ptr<VersionKeeper> &keeper)
+                     BackUpCopier &copier, bool checkContent, const QByteArray &written,
+                     std::unique_ptr<VersionKeeper> &keeper)
 {
     FileReader &source = opened.source;
     keeper.reset();
@@ -193,6 +194,9 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     if (source.IsOpen()) {
         SaveHistory history(saveName);
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
+        // The record keeps what the write puts in place of the version.
+        if (version)
+            version->Precedes(written, source.Identity());
         // A place that took the version has nothing at fault.
         historyProblem_ = version ? QString() : history.Problem();
     }
@@ -288,20 +292,24 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackUpC
     if (plainFile) {
         // Other content than remembered is asked about first, then copied as
         // it is, from the file opened anew.
-        if (!copy(run.saveName, run.target, opened, copier, contentTells && !run.accepted, keeper))
+        if (!copy(run.saveName, run.target, opened, copier, contentTells && !run.accepted, image.Bytes(),
+                  keeper))
             return run.AskToOverwrite() ? std::nullopt : std::optional(Outcome::Declined);
     } else if (contentTells && !run.MayOverwrite()) {
         return Outcome::Declined;
     }
 
+    // What prepare changes, the version's record learns after the write.
+    bool changedAfterCopies = false;
     if (!run.prepared) {
         run.prepared = true;
+        changedAfterCopies = bool(run.prepare);
         if (run.prepare && !run.prepare())
             return Outcome::Declined;
     }
     if (plainFile && !mayWriteWithCopiesMissing(opened, run.answers))
         return Outcome::Declined;
-    return save(image, opened, keeper.get(), run);
+    return save(image, opened, keeper.get(), changedAfterCopies, run);
 }
 
 SaveGuard::DiskState SaveGuard::stateAtName(const Opened &opened, bool *contentTells) const
@@ -336,7 +344,8 @@ bool SaveGuard::mayWriteWithCopiesMissing(const Opened &opened, const Answers &a
 }
 
 std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened &opened,
-                                                  VersionKeeper *keeper, Run &run)
+                                                  VersionKeeper *keeper, bool changedAfterCopies,
+                                                  Run &run)
 {
     // The save is written in place (where the folder takes no new file) only
     // over an old content that the history holds, read back equal.
@@ -349,8 +358,13 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
     kept.notKept = historyError_;
     kept.historyFolder = SaveHistory(run.saveName).Folder();
     bool changed = false;
-    if (image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed)) {
+    const bool written = image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed);
+    if (written)
         remember(image, run.target);
+    // The records learn what the save became, once it is known.
+    if (keeper != nullptr)
+        keeper->Conclude(written ? &identity_ : nullptr, changedAfterCopies ? &image.Bytes() : nullptr);
+    if (written) {
         // Put back: from now on it is a version like any other.
         restoredVersion_.clear();
         return Outcome::Written;

@@ -114,8 +114,10 @@ private:
     // Asks, after the copies of a plain file, whether to write with a copy
     // missing; returns false when the user declines.
     bool mayWriteWithCopiesMissing(const Opened &opened, const Answers &answers) const;
-    // Writes image over the opened file and remembers it.
-    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper, Run &run);
+    // Writes image over the opened file and remembers it; changedAfterCopies
+    // tells that image may have changed since keeper compared it.
+    std::optional<Outcome> save(SaveImage &image, const Opened &opened, VersionKeeper *keeper,
+                                bool changedAfterCopies, Run &run);
 
     bool remembersFor(const SaveImage &image) const;
     void remember(const SaveImage &image, const QString &writePath);
@@ -129,8 +131,9 @@ private:
     // one read, the .BAK in the opened folder where it belongs there. With
     // checkContent it also checks that the file holds the remembered
     // content; when it does not, it makes neither copy and returns false.
+    // written is what the save is about to hold, for the version's record.
     bool copy(const QString &saveName, const QString &target, Opened &opened, BackUpCopier &copier,
-              bool checkContent, std::unique_ptr<VersionKeeper> &keeper);
+              bool checkContent, const QByteArray &written, std::unique_ptr<VersionKeeper> &keeper);
 
     bool remembered_ = false;
     QString name_;      // the image's file name when remembered

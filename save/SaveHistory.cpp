@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -31,12 +32,63 @@ constexpr int kMaxNameBytes = 120;
 // The records file of a save's folder: a first line naming its format and
 // version, one line per version (its name, the hash of its content, the file
 // it was kept as: device, inode, size, modification and status-change times
-// in nanoseconds), and a last line holding the hash of all before it, so that
-// a damaged or cut file is not believed. A later format adds fields.
+// in nanoseconds; then what came after it: its name or "*" for the save, the
+// changes to it, "i" and their hex or "f" and the hash of the file beside
+// the version holding them, and the save's file as the write left it), and
+// a last line holding the hash of all before it, so that a damaged or cut
+// file is not believed. "-" stands for what is not known. The first format
+// ended after the times.
 const QString kRecordsFile = QStringLiteral("records");
-const QByteArray kRecordsHeader = QByteArrayLiteral("korvane-records 1\n");
+const QByteArray kRecordsHeader = QByteArrayLiteral("korvane-records %1\n");
 const QByteArray kCheckWord = QByteArrayLiteral("check ");
-constexpr int kRecordFields = 7;
+constexpr int kFirstRecordFields = 7;
+constexpr int kRecordFields = 10;
+const QByteArray kUnknown = QByteArrayLiteral("-");
+
+QByteArray HeaderOf(int format)
+{
+    return QByteArray(kRecordsHeader).replace("%1", QByteArray::number(format));
+}
+
+QByteArray FileText(const FileIdentity &file)
+{
+    if (file.kind != FileIdentity::Kind::Regular)
+        return kUnknown;
+    return QByteArray::number(file.device) + ',' + QByteArray::number(file.inode) + ','
+           + QByteArray::number(file.size) + ',' + QByteArray::number(file.modifiedNs) + ','
+           + QByteArray::number(file.changedNs);
+}
+
+// Reads texts from first on, one a number, into numbers; false when one is no number.
+template <typename... Numbers>
+bool ReadNumbers(const QList<QByteArray> &texts, qsizetype first, Numbers &...numbers)
+{
+    qsizetype at = first;
+    bool all = true;
+    const auto read = [&](auto &number) {
+        bool ok = false;
+        if constexpr (std::is_unsigned_v<std::remove_reference_t<decltype(number)>>)
+            number = texts.at(at++).toULongLong(&ok);
+        else
+            number = texts.at(at++).toLongLong(&ok);
+        all = all && ok;
+    };
+    (read(numbers), ...);
+    return all;
+}
+
+std::optional<FileIdentity> ParseFile(const QByteArray &text)
+{
+    FileIdentity file;
+    if (text == kUnknown)
+        return file;
+    const QList<QByteArray> parts = text.split(',');
+    if (parts.size() != 5
+        || !ReadNumbers(parts, 0, file.device, file.inode, file.size, file.modifiedNs, file.changedNs))
+        return std::nullopt;
+    file.kind = FileIdentity::Kind::Regular;
+    return file;
+}
 
 QString Absolute(const QString &path)
 {
@@ -172,6 +224,7 @@ void SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingS
         ++count;
         total += versions[i].size;
     }
+    // Changes beside a removed version go with the next records (they may chain through it).
     for (int i = 1; i < n; ++i) {
         if (!stays[i])
             QFile::remove(versions[i].path);
@@ -187,54 +240,128 @@ bool SaveHistory::Record::HoldsFor(const FileIdentity &file) const
 SaveHistory::Record SaveHistory::RecordFor(const QString &name, const QByteArray &hash,
                                            const FileIdentity &file)
 {
-    return Record{name, hash, file.device, file.inode, file.size, file.modifiedNs, file.changedNs};
+    Record record;
+    record.name = name;
+    record.hash = hash;
+    record.device = file.device;
+    record.inode = file.inode;
+    record.size = file.size;
+    record.modifiedNs = file.modifiedNs;
+    record.changedNs = file.changedNs;
+    return record;
 }
 
-QByteArray SaveHistory::RecordsText(const QList<Record> &records)
+const QString SaveHistory::kToSave = QStringLiteral("*");
+
+QByteArray SaveHistory::RecordsText(const QList<Record> &records, int format)
 {
-    QByteArray text = kRecordsHeader;
+    QByteArray text = HeaderOf(format);
     for (const Record &record : records) {
         text += record.name.toUtf8() + ' ' + record.hash.toHex() + ' '
                 + QByteArray::number(record.device) + ' ' + QByteArray::number(record.inode) + ' '
                 + QByteArray::number(record.size) + ' ' + QByteArray::number(record.modifiedNs) + ' '
-                + QByteArray::number(record.changedNs) + '\n';
+                + QByteArray::number(record.changedNs);
+        if (format >= kRecordsFormat) {
+            const bool known = !record.nextName.isEmpty()
+                               && (!record.changes.isEmpty() || !record.changesFileHash.isEmpty());
+            text += ' ' + (known ? record.nextName.toUtf8() : kUnknown) + ' '
+                    + (!known                             ? kUnknown
+                       : record.changesFileHash.isEmpty() ? 'i' + record.changes.toHex()
+                                                          : 'f' + record.changesFileHash.toHex())
+                    + ' ' + FileText(record.became);
+        }
+        text += '\n';
     }
     return text + kCheckWord + ContentHash::Of(text).toHex() + '\n';
 }
 
-std::optional<QList<SaveHistory::Record>> SaveHistory::ParseRecords(const QByteArray &text)
+std::optional<QList<SaveHistory::Record>> SaveHistory::ParseRecords(const QByteArray &text, int *format)
 {
-    if (!text.startsWith(kRecordsHeader) || !text.endsWith('\n'))
+    int found = 0;
+    for (const int known : {kFirstRecordsFormat, kRecordsFormat}) {
+        if (text.startsWith(HeaderOf(known)))
+            found = known;
+    }
+    const qsizetype headerSize = HeaderOf(found).size();
+    if (found == 0 || !text.endsWith('\n'))
         return std::nullopt;
     const qsizetype checkAt = text.lastIndexOf('\n', text.size() - 2) + 1;
-    if (checkAt < kRecordsHeader.size()
+    if (checkAt < headerSize
         || text.mid(checkAt) != kCheckWord + ContentHash::Of(text.left(checkAt)).toHex() + '\n')
         return std::nullopt;
     QList<Record> records;
-    const QList<QByteArray> lines =
-        text.mid(kRecordsHeader.size(), checkAt - kRecordsHeader.size()).split('\n');
+    const QList<QByteArray> lines = text.mid(headerSize, checkAt - headerSize).split('\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split(' ');
-        if (fields.size() != kRecordFields)
+        if (fields.size() != (found == kFirstRecordsFormat ? kFirstRecordFields : kRecordFields))
             return std::nullopt;
         Record record;
         record.name = QString::fromUtf8(fields.at(0));
         record.hash = QByteArray::fromHex(fields.at(1));
-        bool ok[5] = {};
-        record.device = fields.at(2).toULongLong(&ok[0]);
-        record.inode = fields.at(3).toULongLong(&ok[1]);
-        record.size = fields.at(4).toLongLong(&ok[2]);
-        record.modifiedNs = fields.at(5).toLongLong(&ok[3]);
-        record.changedNs = fields.at(6).toLongLong(&ok[4]);
-        if (!numberOf(record.name) || record.hash.size() != 16 || fields.at(1).size() != 32
-            || std::find(std::begin(ok), std::end(ok), false) != std::end(ok))
+        const bool numbers = ReadNumbers(fields, 2, record.device, record.inode, record.size,
+                                         record.modifiedNs, record.changedNs);
+        if (!numberOf(record.name) || record.hash.size() != 16 || fields.at(1).size() != 32 || !numbers)
             return std::nullopt;
+        if (found >= kRecordsFormat) {
+            const QByteArray &next = fields.at(7);
+            const QByteArray &changes = fields.at(8);
+            const std::optional<FileIdentity> became = ParseFile(fields.at(9));
+            if (!became)
+                return std::nullopt;
+            record.became = *became;
+            if (next != kUnknown) {
+                record.nextName = QString::fromUtf8(next);
+                if (changes.startsWith('i'))
+                    record.changes = QByteArray::fromHex(changes.mid(1));
+                else if (changes.startsWith('f') && changes.size() == 33)
+                    record.changesFileHash = QByteArray::fromHex(changes.mid(1));
+                if ((record.nextName != kToSave && !numberOf(record.nextName))
+                    || (record.changes.isEmpty() && record.changesFileHash.size() != 16))
+                    return std::nullopt;
+            }
+        }
         records.append(record);
     }
     // Only the one way of writing what it holds is believed.
-    if (RecordsText(records) != text)
+    if (RecordsText(records, found) != text)
         return std::nullopt;
+    if (format != nullptr)
+        *format = found;
     return records;
+}
+
+QList<SaveHistory::Record> SaveHistory::Records() const
+{
+    return lookAtPlace().usable ? recordsIn(Folder()) : QList<Record>();
+}
+
+QList<SaveVersion> SaveHistory::VersionsAndRecords(QList<Record> &records) const
+{
+    records.clear();
+    if (!lookAtPlace().usable)
+        return {};
+    const QString folder = Folder();
+    records = recordsIn(folder);
+    return ListVersions(folder, OwnPrivateFilesIn(folder));
+}
+
+QString SaveHistory::changesFileOf(const QString &versionName)
+{
+    return versionName.chopped(QStringLiteral(".fts").size()) + QStringLiteral(".changes");
+}
+
+std::optional<ChangedBytes> SaveHistory::ChangesOf(const Record &record) const
+{
+    if (record.nextName.isEmpty())
+        return std::nullopt;
+    if (record.changesFileHash.isEmpty())
+        return ChangedBytes::Decoded(record.changes);
+    FileIdentity identity;
+    const std::optional<QByteArray> encoded =
+        ReadRegularFile(Folder() + u'/' + changesFileOf(record.name), &identity);
+    if (!encoded || !OwnAndPrivate(identity) || ContentHash::Of(*encoded) != record.changesFileHash)
+        return std::nullopt;
+    return ChangedBytes::Decoded(*encoded);
 }
 
 SaveHistory::SaveHistory(const QString &savePath) : lexicalPath_(Absolute(savePath))
@@ -462,7 +589,7 @@ QList<SaveVersion> SaveHistory::ListVersions(const QString &folder, const QList<
         if (!parsed)
             continue;
         entries.append({SaveVersion{file.name, folder + u'/' + file.name, parsed->time,
-                                    file.identity.size},
+                                    file.identity.size, file.identity},
                         parsed->number});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {

@@ -4,6 +4,8 @@
 // ~/.local/share/korvane/history/), one folder per save file, one file per
 // version named by its UTC time, "YYYYMMDDTHHMMSS.mmmZ.fts" ("-2", "-3" ...
 // before ".fts" for two in the same millisecond). Folders 0700, files 0600.
+#include "platform/FileIdentity.h"
+#include "save/ChangedBytes.h"
 #include "save/SaveVersion.h"
 
 #include <QByteArray>
@@ -14,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-struct FileIdentity;
 class FolderHandle;
 struct FolderEntry;
 class VersionKeeper;
@@ -65,9 +66,12 @@ public:
     QString Problem() const;
 
     // Holds a version's record: the hash of its content (ContentHash, 16
-    // bytes) and the file it was kept as (device, inode, size, times). All
+    // bytes), the file it was kept as (device, inode, size, times), and what
+    // came after it: the next version, or the save as the last write left it
+    // (its file then), with the exact bytes in which they differ. All
     // records of a save's versions stand in one file, "records", in its
-    // folder, written only by a write of that save.
+    // folder, written only by a write of that save; changes that outgrow the
+    // record stand in a file beside the version, named in it by their hash.
     struct Record {
         QString name; // the version's
         QByteArray hash;
@@ -76,16 +80,48 @@ public:
         qint64 size = 0;
         qint64 modifiedNs = 0;
         qint64 changedNs = 0;
+        // Names what came after: a version's name, kToSave, or "" where it is not known.
+        QString nextName;
+        // Holds the changes to it, encoded (ChangedBytes::Encoded), or, where
+        // they outgrow the record, the hash of the file beside the version that holds them.
+        QByteArray changes;
+        QByteArray changesFileHash;
+        // Holds the save's file as the write left it, after kToSave (Kind::Missing when not known).
+        FileIdentity became;
         // Whether the record tells the file as it is now: the same device,
         // inode, size and times, so its hash may stand for its content.
         bool HoldsFor(const FileIdentity &file) const;
     };
+    // Names the save itself as what came after a version.
+    static const QString kToSave;
+    // The records file's formats: the first knew no changes; it is read, and
+    // a write turns it into the newest.
+    static constexpr int kRecordsFormat = 2;
+    static constexpr int kFirstRecordsFormat = 1;
+    // Changes up to this many encoded bytes stand in the record itself:
+    // every field of every slot changed at once (224 bytes, about 680
+    // encoded), the most a write of this program changes, fits, so only
+    // another program's larger changes go beside the version, and the
+    // records file stays a few dozen KiB for 20 versions.
+    static constexpr qsizetype kChangesInRecord = 1024;
     static Record RecordFor(const QString &name, const QByteArray &hash, const FileIdentity &file);
-    // Returns the content of the records file for records, with its own check.
-    static QByteArray RecordsText(const QList<Record> &records);
+    // Returns the content of the records file for records, with its own
+    // check, in the newest format or (for tests of old files) the first.
+    static QByteArray RecordsText(const QList<Record> &records, int format = kRecordsFormat);
     // Returns the records a records file holds when its own check holds and
-    // its format is known; nothing else is believed.
-    static std::optional<QList<Record>> ParseRecords(const QByteArray &text);
+    // its format is known; nothing else is believed. format receives the format it was in.
+    static std::optional<QList<Record>> ParseRecords(const QByteArray &text, int *format = nullptr);
+    // Returns the records of this save's versions as its folder holds them
+    // (none where the place or the records file is not believed). Reads, changes nothing.
+    QList<Record> Records() const;
+    // Returns Versions() and sets records to Records(), looking at the place once.
+    QList<SaveVersion> VersionsAndRecords(QList<Record> &records) const;
+    // Returns the changes a record holds to what came after its version,
+    // from the record or the file beside the version; nothing where they are
+    // not known or that file does not match.
+    std::optional<ChangedBytes> ChangesOf(const Record &record) const;
+    // Returns the save's path as the history keys it, links resolved.
+    QString SavePath() const { return savePath_; }
 
     // Returns the message for a history place that another user can change.
     static QString UnsafeText(const QString &folder);
@@ -116,6 +152,8 @@ private:
     // file is missing, not the user's own and private, or not believed.
     static QList<Record> recordsIn(const QString &folder);
     static const Record *recordNamed(const QList<Record> &records, const QString &name);
+    // Returns the name of the file beside a version that holds changes outgrowing its record.
+    static QString changesFileOf(const QString &versionName);
     // Replaces folder's records file by records (made in held, the folder
     // a write holds open, where given); a failure leaves the versions only
     // slower to compare with.

@@ -1,5 +1,7 @@
 #pragma once
 // Describes one kept version of a save, as the history lists it.
+#include "platform/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -8,6 +10,7 @@ struct SaveVersion {
     QString path;   // where the version's file is
     QDateTime time; // UTC
     qint64 size = 0;
+    FileIdentity identity; // the file as the listing found it
     // Is set when its content no longer matches its record (told only by a
     // listing that checks content); such a version is not put back unless
     // asked for all the same.

@@ -1,6 +1,8 @@
 #pragma once
 // Keeps one new version in a save's history.
+#include "platform/FileIdentity.h"
 #include "platform/SystemError.h"
+#include "save/ChangedBytes.h"
 #include "save/SaveHistory.h"
 #include "save/SaveVersion.h"
 
@@ -40,6 +42,17 @@ public:
     QString KeptPath() const { return keptPath_; }
     // Returns the newest version's bytes while they are exactly those added.
     std::optional<QByteArray> ReadKept() const;
+    // Tells, before the first Add, what the write puts in place of these
+    // bytes (written, looked at until Finish, never kept) and the save's
+    // file as opened for them (source), so that the records keep the exact
+    // changes from each version to what came after it.
+    void Precedes(const QByteArray &written, const FileIdentity &source);
+    // After the write: records the save's file as it left it (became; none
+    // when nothing was written), with the changes to it from the newest
+    // version; changedSince, when given, holds what was written where it
+    // may differ from what Precedes was given. Writes the records once; a
+    // keeper destroyed without it writes them as if nothing had been written.
+    void Conclude(const FileIdentity *became, const QByteArray *changedSince = nullptr);
     // The system's reason why the new version could not be made or written
     // (a full disk, say); none while it could, or where nothing reported one.
     SystemError LastSystemError() const { return error_; }
@@ -50,8 +63,15 @@ private:
     VersionKeeper(const SaveHistory &history, qint64 size, const QString &restored);
     // Gives up the new version's file, keeping the system's reason.
     void dropWriter();
-    // Writes the records of the versions now kept, with added among them.
-    void keepRecords(const std::optional<SaveHistory::Record> &added);
+    // Writes the records of the versions now kept, with added among them,
+    // and what came after each (became: the save's file the write left).
+    void keepRecords(const std::optional<SaveHistory::Record> &added, const FileIdentity *became);
+    // Sets what came after record's version: next and the changes to it
+    // (none when they are not known), beside the version where they outgrow the record.
+    void setNext(SaveHistory::Record &record, const QString &next,
+                 const std::optional<ChangedBytes> &changes) const;
+    // Feeds the bytes at offset of this content to the changes being gathered.
+    void gatherChanges(const char *data, qint64 size, qint64 offset);
 
     SaveHistory history_;
     QList<SaveVersion> versions_;        // as they were at the start, oldest first
@@ -70,4 +90,18 @@ private:
     QByteArray kept_; // the hash of what was kept
     bool wrote_ = false;
     SystemError error_;
+    // What the write puts in place of these bytes, and the changes to it.
+    const QByteArray *written_ = nullptr;
+    std::optional<ChangedBytes::Builder> toWritten_;
+    // Whether the newest version's record leads to these bytes: the save was
+    // the file the last write left. Else the newest is read beside them for
+    // the changes from it, where its record holds.
+    bool newestLeadsHere_ = false;
+    std::unique_ptr<FileReader> fromNewest_;
+    std::optional<ChangedBytes::Builder> fromNewestChanges_;
+    QByteArray fromNewestPiece_;
+    qint64 added_ = 0;
+    // Holds the record of a kept version until Conclude writes the records.
+    std::optional<SaveHistory::Record> pendingRecord_;
+    bool recordsPending_ = false;
 };

@@ -178,7 +178,8 @@ private slots:
             QVERIFY(file.seek(CharacterBase(0)));
             QCOMPARE(file.write("\x05", 1), qint64(1));
         }
-        const QList<VersionListRow> rows = VersionListRows(history, versions, save.original);
+        const QList<VersionListRow> rows =
+            VersionListRows(HistoryListing::Of(history, [&] { return std::optional(save.original); }));
         QCOMPARE(rows.size(), 2);
         QVERIFY(!rows.at(0).damaged);
         QCOMPARE(rows.at(0).differences, QStringLiteral("違いなし"));
@@ -216,7 +217,8 @@ private slots:
             QVERIFY(file.flush());
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         }
-        const QList<VersionListRow> rows = VersionListRows(history, history.Versions(), save.OnDisk());
+        const QList<VersionListRow> rows =
+            VersionListRows(HistoryListing::Of(history, [&] { return std::optional(save.OnDisk()); }));
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first().damaged);
         VersionList list(nullptr, save.path, rows);

@@ -36,8 +36,10 @@ void Records(FuzzInput &input, const std::uint8_t *rest, std::size_t size)
 {
     // Any text: believed only as the records file of what it holds.
     const QByteArray text(reinterpret_cast<const char *>(rest), qsizetype(size));
-    if (const std::optional<QList<SaveHistory::Record>> records = SaveHistory::ParseRecords(text)) {
-        FUZZ_CHECK(SaveHistory::RecordsText(*records) == text,
+    int format = 0;
+    if (const std::optional<QList<SaveHistory::Record>> records =
+            SaveHistory::ParseRecords(text, &format)) {
+        FUZZ_CHECK(SaveHistory::RecordsText(*records, format) == text,
                    "a records file believed that is not the records of what it holds: %s",
                    text.toHex().constData());
     }

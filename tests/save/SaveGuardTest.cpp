@@ -2,7 +2,9 @@
 #include "save/SaveGuard.h"
 #include "ScriptedAnswers.h"
 
+#include "platform/FileIdentity.h"
 #include "save/BackUpCopier.h"
+#include "save/ChangedBytes.h"
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
@@ -567,6 +569,40 @@ private slots:
         script.changedAsked.clear();
         QCOMPARE(guard.Write(image, copier, script.Make()), SaveGuard::Outcome::Declined);
         QCOMPARE(script.changedAsked, QStringList{save_});
+    }
+
+    // Each write leaves records that chain: every version names the next,
+    // the newest names the save with the file the write left, as the system
+    // tells it afterwards (on both systems), and the changes each holds are
+    // exactly those between its content and the next.
+    void theRecordsChainEachVersionToWhatCameAfter()
+    {
+        QList<QByteArray> contents{original_};
+        for (int i = 0; i < 3; ++i) {
+            SaveImage image;
+            BackUpCopier copier;
+            SaveGuard guard;
+            load(image, guard);
+            QByteArray bytes = image.Bytes();
+            bytes[100 + i] = char(bytes.at(100 + i) ^ 0x21);
+            image.SetBytes(bytes);
+            QCOMPARE(guard.Write(image, copier, SaveGuard::Answers()), SaveGuard::Outcome::Written);
+            contents << bytes;
+        }
+        const SaveHistory history(save_);
+        QList<SaveHistory::Record> records;
+        const QList<SaveVersion> versions = history.VersionsAndRecords(records);
+        QCOMPARE(versions.size(), 3);
+        QCOMPARE(records.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const SaveHistory::Record &record = records.at(i);
+            QCOMPARE(record.name, versions.at(i).name);
+            QVERIFY(record.HoldsFor(versions.at(i).identity));
+            QCOMPARE(record.nextName, i + 1 < 3 ? versions.at(i + 1).name : SaveHistory::kToSave);
+            QCOMPARE(history.ChangesOf(record),
+                     ChangedBytes::Between(contents.at(i), contents.at(i + 1)));
+        }
+        QVERIFY(IdentityAt(history.SavePath()).LooksUnchangedFrom(records.last().became));
     }
 
 private:

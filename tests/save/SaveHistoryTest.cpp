@@ -8,12 +8,12 @@
 #include "FixtureFiles.h"
 #include "ForkedChild.h"
 #include "HistoryContents.h"
+#include "HistoryPlace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -74,13 +74,7 @@ Q_DECLARE_METATYPE(Record)
 class TestSaveHistory : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_->filePath(QStringLiteral("data"))));
-        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("game"))));
-    }
+    void init() { QVERIFY(place_.Make()); }
 
     void rootFollowsXdgDataHome_data()
     {
@@ -345,7 +339,7 @@ private slots:
         QFETCH(QString, opened);
         const QString save = pathOf(QStringLiteral("game/save1.fts"));
         QVERIFY(KeepVersion(SaveHistory(save), Pattern(300, 1)));
-        const QString folder = opened.isEmpty() ? dir_->path() : pathOf(opened);
+        const QString folder = opened.isEmpty() ? place_.Folder() : pathOf(opened);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
         SaveHistory history(save);
         QVERIFY(history.Versions().isEmpty());
@@ -636,8 +630,8 @@ private slots:
     }
 
 private:
-    QString pathOf(const QString &name) const { return dir_->filePath(name); }
-    std::unique_ptr<QTemporaryDir> dir_;
+    QString pathOf(const QString &name) const { return place_.Path(name); }
+    HistoryPlace place_;
 };
 
 QTEST_GUILESS_MAIN(TestSaveHistory)
