@@ -44,6 +44,14 @@ private:
     int saved_;
 };
 
+// The korvane-cli measured: this build's, or the one KORVANE_BENCH_CLI names
+// (another build's, to measure a change before and after in one run).
+std::string Cli()
+{
+    const QByteArray other = qgetenv("KORVANE_BENCH_CLI");
+    return other.isEmpty() ? std::string(KORVANE_CLI) : other.toStdString();
+}
+
 struct Folder {
     QTemporaryDir dir;
     std::vector<std::string> env;
@@ -70,7 +78,7 @@ void ShowAgainstPrintLine(benchmark::State &state)
         state.SkipWithError("cannot create the save");
         return;
     }
-    const std::vector<std::string> show = {KORVANE_CLI, "show", save};
+    const std::vector<std::string> show = {Cli(), "show", save};
     const std::vector<std::string> bare = {BesideThisProgram("print_line")};
     const QuietOutput quiet;
     auto once = [&](const std::vector<std::string> &argv) {
@@ -117,8 +125,8 @@ struct SetCase {
 
 // set of one field against the floor (the same durable steps in one bare
 // Qt Core program) and against three copies by hand, each cp then sync of
-// the copy (the .BAK, the history copy and the new save). The references
-// write files of their own, so that set meets only its own last write.
+// the copy (the .BAK, the history copy and the new save). Each reference
+// writes files of its own, so that set meets only its own last write.
 void SetAgainstFloor(benchmark::State &state, const SetCase &row)
 {
     const Folder folder;
@@ -129,11 +137,15 @@ void SetAgainstFloor(benchmark::State &state, const SetCase &row)
         return;
     }
     const QuietOutput quiet;
+    // Each reference replaces its own files, as set replaces its own.
+    const std::vector<std::string> floorNames = {folder.Path("floor.BAK"),
+                                                 folder.Path("data/copies/floor.fts"),
+                                                 folder.Path("floor-new.fts")};
     const std::vector<std::string> copyNames = {folder.Path("copy.BAK"),
                                                 folder.Path("data/copies/copy.fts"),
                                                 folder.Path("copy-new.fts")};
     const std::vector<std::string> floorArguments = {BesideThisProgram("durable_floor"), save,
-                                                     copyNames[0], copyNames[1], copyNames[2]};
+                                                     floorNames[0], floorNames[1], floorNames[2]};
     auto floor = [&] {
         const ChildRun run = ChildProcess::Run(floorArguments);
         return run.ok ? run.exitSeconds : -1.0;
@@ -151,7 +163,7 @@ void SetAgainstFloor(benchmark::State &state, const SetCase &row)
     auto setArguments = [&] {
         // Another value each time, so that every run writes.
         level = (level + 1) % 100;
-        return std::vector<std::string>{KORVANE_CLI, "set", save,
+        return std::vector<std::string>{Cli(),       "set", save,
                                         "character", "0",   "level=" + std::to_string(level)};
     };
     auto set = [&] {
