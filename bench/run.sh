@@ -3,7 +3,8 @@
 # prints the table: each measure beside its limit on this machine, measured in
 # the same run, with the ratio and the target. The 1 GiB file case needs about
 # 3 GiB free in the temporary folder (KORVANE_BENCH_DIR, else $TMPDIR or /tmp);
-# its files are removed afterwards. Under Xvfb, when it is installed, start-up
+# its files are removed afterwards; the 512 MiB set row needs about 7 GiB
+# there. Under Xvfb, when it is installed, start-up
 # is measured on the xcb platform as well. With KORVANE_WINDOWS_BUILD naming a
 # Windows build, korvane-cli.exe set is measured under Wine too.
 set -euo pipefail
