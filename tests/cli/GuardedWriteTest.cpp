@@ -2,6 +2,7 @@
 // bytes a field can lie in, so that a large save is never held twice, and
 // yet the same differences as a comparison of the two whole images.
 #include "cli/GuardedWrite.h"
+#include "BytePattern.h"
 #include "cli/CliSession.h"
 #include "save/SaveImage.h"
 #include "save/SaveLayout.h"
@@ -12,15 +13,6 @@ using SaveLayout::CharacterTable;
 using SaveLayout::MechaTable;
 
 namespace {
-
-// Bytes of varied content, so that no comparison passes by chance.
-QByteArray Varied(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + 7) % 251);
-    return bytes;
-}
 
 QString Described(const SaveLayout::SaveDifferences &differences)
 {
@@ -59,7 +51,7 @@ private slots:
         QFETCH(int, slot);
         QFETCH(int, value);
         SaveImage image;
-        image.SetBytes(Varied(size));
+        image.SetBytes(Pattern(size, 1));
         const QByteArray whole = QByteArray(image.Bytes().constData(), image.Bytes().size());
         const GuardedWrite::Before before = GuardedWrite::Before::FieldsOf(image.Bytes());
         QCOMPARE(before.Size(), size);
@@ -78,7 +70,7 @@ private slots:
     void aLargeSaveIsHeldOnce()
     {
         SaveImage image;
-        image.SetBytes(Varied(CliSession::SaveLength() + (qsizetype(1) << 20)));
+        image.SetBytes(Pattern(CliSession::SaveLength() + (qsizetype(1) << 20), 2));
         const char *data = image.Bytes().constData();
         const GuardedWrite::Before before = GuardedWrite::Before::FieldsOf(image.Bytes());
         // The image is not shared with what was kept: a write into it copies nothing.
@@ -91,7 +83,7 @@ private slots:
     void aWholeKeptSaveTellsEveryByte()
     {
         const qsizetype size = CliSession::SaveLength() + 4096;
-        const QByteArray old = Varied(size);
+        const QByteArray old = Pattern(size, 1);
         QByteArray now = old;
         now[size - 1] = char(now[size - 1] ^ 1); // past every field
         const GuardedWrite::Before before = GuardedWrite::Before::Whole(old);

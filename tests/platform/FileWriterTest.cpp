@@ -112,13 +112,13 @@ private slots:
     void aLargeOldFileStaysWholeUntilTheCommit()
     {
         const QString path = at(QStringLiteral("save1.fts"));
-        QByteArray old = Bytes(12 * 1024 * 1024, 'o');
+        QByteArray old = Pattern(12 * 1024 * 1024, 'o');
         old[old.size() / 2] = 'x';
         QVERIFY(WriteWholeFile(path, old));
         {
             FileWriter writer(path);
             QVERIFY(writer.Open());
-            QVERIFY(writer.Write(Bytes(1024, 'n')));
+            QVERIFY(writer.Write(Pattern(1024, 'n')));
             QCOMPARE(ReadWholeFile(path), old);
         }
         QCOMPARE(ReadWholeFile(path), old);
