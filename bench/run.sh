@@ -3,7 +3,8 @@
 # prints the table: each measure beside its limit on this machine, measured in
 # the same run, with the ratio and the target. The 1 GiB file case needs about
 # 3 GiB free in the temporary folder (KORVANE_BENCH_DIR, else $TMPDIR or /tmp);
-# its files are removed afterwards. Under Xvfb, when it is installed, start-up
+# its files are removed afterwards; the 512 MiB set row needs about 7 GiB
+# there. Under Xvfb, when it is installed, start-up
 # is measured on the xcb platform as well. With KORVANE_WINDOWS_BUILD naming a
 # Windows build, korvane-cli.exe set is measured under Wine too.
 set -euo pipefail
@@ -36,6 +37,15 @@ if [ "$free_kib" -lt $((3 * 1024 * 1024 + 256 * 1024)) ]; then
 else
   files_filter='--benchmark_filter=files/'
 fi
+# korvane-cli set of 512 MiB keeps the save, its .BAK, two versions and the
+# two references' three copies each at once, with one more of each being
+# written: about 7 GiB. Without that room the row is left out.
+if [ "$free_kib" -lt $((7 * 1024 * 1024)) ]; then
+  echo "Less than 7 GiB free in $tmp: the 512 MiB set row is left out." >&2
+  cli_filter='--benchmark_filter=cli/(show_28KiB|set/(28KiB|1MiB|16MiB|64MiB|256MiB)/)'
+else
+  cli_filter='--benchmark_filter=cli/'
+fi
 export KORVANE_BENCH_DIR="$tmp"
 
 # A private X server for the xcb start-up rows, on a display number it picks;
@@ -49,7 +59,7 @@ bin="$build/bench"
 run_bench() {
   "$@" >/dev/null 2>>"$work/log" || { cat "$work/log" >&2; echo "failed: $*" >&2; exit 1; }
 }
-echo "Running the benchmarks (about three minutes)..." >&2
+echo "Running the benchmarks (about five minutes)..." >&2
 run_bench "$bin/bench_accessors" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 --benchmark_out="$work/accessors.json"
 run_bench "$bin/bench_compare" --benchmark_repetitions=9 --benchmark_out="$work/compare.json"
@@ -57,7 +67,7 @@ run_bench "$bin/bench_windows" --benchmark_repetitions=5 --benchmark_report_aggr
   --benchmark_min_time=0.2 --benchmark_out="$work/windows.json"
 run_bench "$bin/bench_startup" --benchmark_out="$work/startup.json"
 run_bench "$bin/bench_files" "$files_filter" --benchmark_out="$work/files.json"
-run_bench "$bin/bench_cli" --benchmark_out="$work/cli.json"
+run_bench "$bin/bench_cli" "$cli_filter" --benchmark_out="$work/cli.json"
 run_bench "$bin/bench_history" --benchmark_out="$work/history.json"
 
 python3 "$here/bench/table.py" "$work"/accessors.json "$work"/compare.json "$work"/files.json "$work"/startup.json "$work"/windows.json \

@@ -189,8 +189,7 @@ def main(paths):
             row(("  " if label.startswith("  ") else "") + "%s (%s editor): %s" % (form, what, label.strip()),
                 "%.3f ms" % t, "", "", "< 1 ms" if target else "", (t < target) if target else None)
 
-    # korvane-cli from outside: show against a bare Qt Core program, set
-    # against three durable copies by hand.
+    # korvane-cli from outside: show against a bare Qt Core program.
     b = next((v for k, v in runs.items() if k.startswith("cli/show_28KiB/")), None)
     if b is not None:
         if "error" in b:
@@ -200,17 +199,44 @@ def main(paths):
                 "%.1f ms (bare Qt Core, one line)" % b["bare_ms"],
                 turn_spread(b), "≤ 1.2 ×",
                 b["ratio"] <= 1.2)
-    b = next((v for k, v in runs.items() if k.startswith("cli/set_64MiB/")), None)
-    if b is not None:
+    # set of one field, 28 KiB to 512 MiB: against the floor (the same
+    # durable steps in one bare Qt Core program, so both pay the same start)
+    # and against three cp + sync; its peak memory; its cost per MiB.
+    sizes = (("28KiB", "28 KiB", 28 / 1024), ("1MiB", "1 MiB", 1), ("16MiB", "16 MiB", 16),
+             ("64MiB", "64 MiB", 64), ("256MiB", "256 MiB", 256), ("512MiB", "512 MiB", 512))
+    measured = {}
+    for size, label, mib in sizes:
+        b = next((v for k, v in runs.items() if k.startswith("cli/set/%s/" % size)), None)
+        if b is None:
+            continue
         if "error" in b:
-            row("korvane-cli set, 64 MiB save", "failed", "", "", "≤ 1.15 ×", False)
-        else:
-            row("korvane-cli set, 64 MiB save", secs(b["set_s"]),
-                "%s (3 × cp + sync)" % secs(b["copies_s"]),
-                turn_spread(b), "≤ 1.15 ×",
-                b["ratio"] <= 1.15)
-            row("  the same against 3 × cp + sync to a new file + mv", secs(b["set_s"]),
-                secs(b["renamed_s"]), "%.2f" % b["ratio_renamed"], "", None)
+            row("korvane-cli set, %s save" % label, "failed", "", "", "≤ 1.10 ×", False)
+            continue
+        measured[size] = b
+        turns = spread_text(*(b[k] * 1e3 for k in ("set_min", "set", "set_max")))
+        row("korvane-cli set, %s save (turns %s ms)" % (label, turns),
+            secs(b["set_s"]), "%s (floor: the durable steps alone)" % secs(b["floor_s"]),
+            turn_spread(b), "≤ 1.10 ×", b["ratio"] <= 1.10)
+        big = mib >= 1
+        row("  the same against 3 × cp + sync", secs(b["set_s"]), secs(b["copies_s"]),
+            turn_spread(b, "turn_ratio_copies"), "≤ 1.15 ×" if big else "",
+            (b["ratio_copies"] <= 1.15) if big else None)
+        over = b["peak_MiB"] - b["file_MiB"]
+        row("  peak memory of set, %s save" % label, "%.1f MiB" % b["peak_MiB"],
+            "%.1f MiB (file + 16 MiB)" % (b["file_MiB"] + 16), "%+.1f MiB" % over, "≤ file + 16 MiB",
+            over <= 16)
+    # The cost of each MiB beyond what a save of 28 KiB costs (the start and
+    # the fixed steps): flat means linear in the file's size.
+    base = measured.get("28KiB")
+    flat = [(label, mib, measured[size]) for size, label, mib in sizes if mib >= 16 and size in measured]
+    if base and len(flat) >= 2:
+        program = [(b["set_s"] - base["set_s"]) / mib * 1e3 for _, mib, b in flat]
+        floor = [(b["floor_s"] - base["floor_s"]) / mib * 1e3 for _, mib, b in flat]
+        spread = max(program) / min(program)
+        row("Cost per MiB of set, %s to %s" % (flat[0][0], flat[-1][0]),
+            " / ".join("%.2f" % x for x in program) + " ms",
+            " / ".join("%.2f" % x for x in floor) + " ms (floor; spread %.2f)" % (max(floor) / min(floor)),
+            "%.2f (largest / smallest)" % spread, "≤ 1.10", spread <= 1.10)
 
     # korvane-cli history with 20 versions against reading the records
     # alone, and the editors' version list in process against reading the
@@ -248,6 +274,7 @@ def main(paths):
 
 def secs(s):
     return "%.3f s" % s if s >= 1 else "%.1f ms" % (s * 1e3)
+
 
 
 if __name__ == "__main__":

@@ -190,7 +190,8 @@ bool CliSession::LoadForWriting(SaveImage &image, const QString &path, bool forc
                 .arg(Shown(path)));
         return false;
     }
-    if (!image.Load()) {
+    // The write follows at once and copies the same file: its cached copy stays.
+    if (!image.Load(SaveImage::CachedCopy::Keep)) {
         Message(ReadFailure(image, path));
         return false;
     }

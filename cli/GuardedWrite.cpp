@@ -10,6 +10,8 @@
 #include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
+#include <algorithm>
+
 namespace {
 
 QString Report(const CliSession &session, const SaveImage &image, const QString &changed, bool existed,
@@ -39,13 +41,47 @@ QString Report(const CliSession &session, const SaveImage &image, const QString 
 
 } // namespace
 
-int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
-                        const QByteArray &before, bool existed, const Options &options)
+GuardedWrite::Before GuardedWrite::Before::FieldsOf(const QByteArray &image)
 {
-    const SaveLayout::SaveDifferences differences = SaveLayout::CompareSaves(before, image.Bytes());
+    Before before;
+    // A copy of the first bytes alone: the image itself is not shared, so
+    // the writes into it copy nothing.
+    before.kept_ =
+        QByteArray(image.constData(), std::min<qsizetype>(image.size(), CliSession::SaveLength()));
+    before.size_ = image.size();
+    return before;
+}
+
+GuardedWrite::Before GuardedWrite::Before::Whole(const QByteArray &image)
+{
+    Before before;
+    before.kept_ = image;
+    before.size_ = image.size();
+    return before;
+}
+
+SaveLayout::SaveDifferences GuardedWrite::Before::ComparedWith(const QByteArray &after) const
+{
+    if (kept_.size() == size_)
+        return SaveLayout::CompareSaves(kept_, after);
+    // Past the bytes kept nothing changed, and no field lies there.
+    return SaveLayout::CompareSaves(kept_,
+                                    QByteArray::fromRawData(after.constData(),
+                                                            std::min(after.size(), kept_.size())));
+}
+
+bool GuardedWrite::Before::SameAs(const QByteArray &after) const
+{
+    return after.size() == size_ && QByteArrayView(after).first(kept_.size()) == QByteArrayView(kept_);
+}
+
+int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard, const Before &before,
+                        bool existed, const Options &options)
+{
+    const SaveLayout::SaveDifferences differences = before.ComparedWith(image.Bytes());
     const QString grows =
-        image.GetSize() > before.size() && existed
-            ? CliText::tr("The file grows from %1 to %2 bytes.").arg(before.size()).arg(image.GetSize())
+        image.GetSize() > before.Size() && existed
+            ? CliText::tr("The file grows from %1 to %2 bytes.").arg(before.Size()).arg(image.GetSize())
             : QString();
     if (options.dryRun) {
         QString text = DiffText::Table(differences, CliText::tr("now"), CliText::tr("after"));
@@ -83,7 +119,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
             if (!grows.isEmpty())
                 line += u' '
                         + CliText::tr("It grew from %1 to %2 bytes.")
-                              .arg(before.size())
+                              .arg(before.Size())
                               .arg(image.GetSize());
             session.Message(line);
         }

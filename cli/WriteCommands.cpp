@@ -131,19 +131,19 @@ int RunSet(CliSession &session, const QCommandLineParser &parser, const QStringL
         return kFile;
     SaveGuard guard;
     guard.Remember(image);
-    const QByteArray before = image.Bytes();
+    const GuardedWrite::Before before = GuardedWrite::Before::FieldsOf(image.Bytes());
     qint64 needed = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const SaveLayout::Field &field = table->FieldAt(it.key());
-        if (SaveLayout::ReadField(before, *table->table, *slot, field).WholeValue()
+        if (SaveLayout::ReadField(image.Bytes(), *table->table, *slot, field).WholeValue()
             == std::optional<int>(it.value()))
             continue;
         needed = std::max(needed, EndOf(*table->table, *slot, field));
         SaveLayout::WriteField(image, *table->table, *slot, field, it.value());
     }
-    if (image.Bytes() == before)
+    if (before.SameAs(image.Bytes()))
         return kDone;
-    if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
+    if (!session.HoldsFields(path, before.Size(), needed, Forced(parser)))
         return kFile;
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
 }
@@ -190,14 +190,14 @@ int RunImport(CliSession &session, const QCommandLineParser &parser, const QStri
         return kFile;
     SaveGuard guard;
     guard.Remember(image);
-    const QByteArray before = image.Bytes();
+    const GuardedWrite::Before before = GuardedWrite::Before::FieldsOf(image.Bytes());
 
-    const SlotJson::ImportPlan plan = SlotJson::PlanImport(request, before, sourceName);
+    const SlotJson::ImportPlan plan = SlotJson::PlanImport(request, image.Bytes(), sourceName);
     if (!plan.problems.isEmpty())
         return session.Refuse(plan.problems);
     if (plan.changes.isEmpty())
         return kDone;
-    if (!session.HoldsFields(path, before.size(), plan.needed, Forced(parser)))
+    if (!session.HoldsFields(path, before.Size(), plan.needed, Forced(parser)))
         return kFile;
     SlotJson::ApplyImport(plan, image);
     return GuardedWrite::Write(session, image, guard, before, true, WriteOptions(parser));
@@ -244,18 +244,19 @@ int RunRestore(CliSession &session, const QCommandLineParser &parser, const QStr
 
     SaveImage image;
     SaveGuard guard;
-    QByteArray before;
+    GuardedWrite::Before before;
     const bool existed = IdentityAt(path).kind != FileIdentity::Kind::Missing;
     if (existed) {
         // Only a save that is gone is written afresh; one that cannot be read stays as it is.
         if (!session.LoadForWriting(image, path, Forced(parser)))
             return kFile;
         guard.Remember(image);
-        before = image.Bytes();
-        if (before == *bytes)
+        // Every byte is replaced: the old ones are held as they are, not copied.
+        before = GuardedWrite::Before::Whole(image.Bytes());
+        if (before.SameAs(*bytes))
             return kDone;
         const qint64 needed = std::min<qint64>(bytes->size(), CliSession::SaveLength());
-        if (!session.HoldsFields(path, before.size(), needed, Forced(parser)))
+        if (!session.HoldsFields(path, before.Size(), needed, Forced(parser)))
             return kFile;
     }
     image.SetFileName(path);

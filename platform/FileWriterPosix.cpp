@@ -2,6 +2,7 @@
 #include "platform/FileWriter.h"
 
 #include "platform/FolderHandle.h"
+#include "platform/MemoryHints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,21 @@ FileWriter::Failure Closed(int fd, FileWriter::Failure failure, SystemError &err
     return FileWriter::Failure::Write;
 }
 
+// The kernel's cached copy of a large file about to be replaced goes before
+// the new content is written: the new file's pages then reuse memory freed a
+// moment ago, not memory the machine has not touched for a while. Only clean
+// pages go; the file itself is untouched and stays whole.
+void DropCachedCopyOf(int folderFd, const QByteArray &name, qint64 size)
+{
+    if (size < kLargeFileImage)
+        return;
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DropCachedCopy(fd, size);
+    ::close(fd);
+}
+
 // The reason the open of a folder fails: the writer's own attempt to reach it.
 SystemError WhyFolderFails(const QString &folder)
 {
@@ -226,6 +242,8 @@ bool FileWriter::Open()
     const bool exists = ::fstatat(s.folderFd, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return fail(Failure::Create, SystemError(EISDIR));
+    if (exists && S_ISREG(existing.st_mode))
+        DropCachedCopyOf(s.folderFd, name_, existing.st_size);
 
     // Bits, owner and group: from the named file, else from a regular file
     // being replaced, else those of a new file.

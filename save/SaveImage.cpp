@@ -89,6 +89,11 @@ qint32 SaveImage::GetSize() const
 
 bool SaveImage::Load()
 {
+    return Load(CachedCopy::Drop);
+}
+
+bool SaveImage::Load(CachedCopy cached)
+{
     systemError_ = SystemError();
     loadFailure_ = LoadFailure::Read;
     const bool loaded = CatchingFailures(errMsg_, kReadFailed, [&] {
@@ -127,7 +132,8 @@ bool SaveImage::Load()
             errMsg_ = kReadFailed;
             return false;
         }
-        DropCachedCopy(file.File().handle(), length);
+        if (cached == CachedCopy::Drop)
+            DropCachedCopy(file.File().handle(), length);
         return true;
     });
     if (loaded)

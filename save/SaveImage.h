@@ -42,6 +42,12 @@ public:
     enum class LoadFailure { None, Open, NotRegular, Held, TooLarge, Read };
 
     bool Load();
+    // What Load does with the kernel's cached copy of a large file once the
+    // image holds it: drops it, so that a later save reuses that memory, or
+    // keeps it for a write that follows at once (its .BAK and history copy
+    // read the same file again, which the cache then answers).
+    enum class CachedCopy { Drop, Keep };
+    bool Load(CachedCopy cached);
     // Tells why the last Load failed; its system reason is LastSystemError.
     LoadFailure LastLoadFailure() const { return loadFailure_; }
     // Writes the image over FileName in one step. In a folder that takes no

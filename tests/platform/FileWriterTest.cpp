@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("shorter than the old one") << 9000 << 100;
         QTest::newRow("longer than the old one") << 10 << 3 * 1024 * 1024 + 1;
         QTest::newRow("empty") << 50 << 0;
+        QTest::newRow("a large file by a large one") << 9 * 1024 * 1024 << 9 * 1024 * 1024 + 1;
     }
     void replacesTheContent()
     {
@@ -104,6 +105,24 @@ private slots:
         QVERIFY(writer.Commit());
         QCOMPARE(ReadWholeFile(path), QByteArray("new content"));
         QCOMPARE(writer.LastFailure(), FileWriter::Failure::None);
+    }
+
+    // A large file about to be replaced loses only its cached copy: until
+    // the commit it stays whole, and a writer dropped without one leaves it so.
+    void aLargeOldFileStaysWholeUntilTheCommit()
+    {
+        const QString path = at(QStringLiteral("save1.fts"));
+        QByteArray old = Pattern(12 * 1024 * 1024, 'o');
+        old[old.size() / 2] = 'x';
+        QVERIFY(WriteWholeFile(path, old));
+        {
+            FileWriter writer(path);
+            QVERIFY(writer.Open());
+            QVERIFY(writer.Write(Pattern(1024, 'n')));
+            QCOMPARE(ReadWholeFile(path), old);
+        }
+        QCOMPARE(ReadWholeFile(path), old);
+        QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("save1.fts")});
     }
 
     // Large content in pieces that cross the stretches the disk is asked to

@@ -12,11 +12,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 const QString kOpenFailed = QStringLiteral("ﾌｧｲﾙ %1 は開けません");
@@ -116,6 +119,8 @@ private slots:
     void loadOfFileTooLarge();
     void loadOutOfMemory();
     void loadShortRead();
+    void loadKeepsOrDropsTheCachedCopy_data();
+    void loadKeepsOrDropsTheCachedCopy();
     void writerOutOfMemory();
 
     void saveWritesImage();
@@ -434,6 +439,47 @@ void TestSaveImage::loadShortRead()
     QCOMPARE(saveImage.ErrMsg(), kReadFailed);
     QCOMPARE(saveImage.GetSize(), qint32(length));
     QCOMPARE(ImageOf(saveImage), text + QByteArray(length - text.size(), '\0'));
+}
+
+void TestSaveImage::loadKeepsOrDropsTheCachedCopy_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("a write follows at once: kept") << true;
+    QTest::newRow("by default: dropped") << false;
+}
+
+// A large save's cached copy stays for a write that reads it again at once,
+// and goes otherwise; the image holds the file either way.
+void TestSaveImage::loadKeepsOrDropsTheCachedCopy()
+{
+    QFETCH(bool, keep);
+    const qint64 size = qint64(16) << 20;
+    const QByteArray bytes = Pattern(size, 7);
+    const QString path = pathOf("large.fts");
+    QVERIFY(WriteWholeFile(path, bytes));
+    // Written out, so that its cached pages are clean ones a drop may take.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::fsync(fd), 0);
+    SaveImage image;
+    image.SetFileName(path);
+    QVERIFY(keep ? image.Load(SaveImage::CachedCopy::Keep) : image.Load());
+    QCOMPARE(ImageOf(image), bytes);
+
+    void *mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    QVERIFY(mapped != MAP_FAILED);
+    const qint64 pages = (size + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t(pages), 0);
+    QCOMPARE(::mincore(mapped, size_t(size), resident.data()), 0);
+    ::munmap(mapped, size_t(size));
+    ::close(fd);
+    const qint64 cached =
+        std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return page & 1; });
+    if (keep)
+        QCOMPARE(cached, pages);
+    else
+        QVERIFY2(cached < pages / 2,
+                 qPrintable(QStringLiteral("%1 of %2 pages cached").arg(cached).arg(pages)));
 }
 
 void TestSaveImage::writerOutOfMemory()
