@@ -38,12 +38,13 @@ head -c $((64 << 20)) /dev/urandom >"$save"
 sync "$save"
 w_save="$(windows_path "$save")"
 now() { date +%s%N; }
-level=0
+# Each set is given its own level ($1), so that every one changes the file:
+# a set that changes nothing writes nothing. It runs in a subshell, which
+# keeps no counter of its own.
 set_once() {
-  level=$(((level + 1) % 100))
   local start
   start=$(now)
-  timeout 120 wine "$cli" set "$w_save" character 0 "level=$level" >/dev/null 2>&1 || {
+  timeout 120 wine "$cli" set "$w_save" character 0 "level=$1" >/dev/null 2>&1 || {
     echo -1
     return
   }
@@ -60,21 +61,21 @@ copies_once() {
   done
   echo $(($(now) - start))
 }
-for _ in 1 2 3 4 5; do
-  if [ "$(set_once)" -lt 0 ] || [ "$(copies_once)" -lt 0 ]; then
+for turn in 1 2 3 4 5; do
+  if [ "$(set_once "$turn")" -lt 0 ] || [ "$(copies_once)" -lt 0 ]; then
     echo "korvane-cli.exe set or a copy failed under Wine" >&2
     exit 1
   fi
 done
 sets=()
 copies=()
-for turn in $(seq 1 18); do
-  if [ $((turn % 2)) -eq 1 ]; then
-    sets+=("$(set_once)")
+for turn in $(seq 6 23); do
+  if [ $((turn % 2)) -eq 0 ]; then
+    sets+=("$(set_once "$turn")")
     copies+=("$(copies_once)")
   else
     copies+=("$(copies_once)")
-    sets+=("$(set_once)")
+    sets+=("$(set_once "$turn")")
   fi
 done
 python3 - "${sets[*]}" "${copies[*]}" <<'PY'
