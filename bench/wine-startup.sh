@@ -50,25 +50,37 @@ python3 - "$folder" "${probes[@]}" <<'PY'
 import statistics, subprocess, sys, time
 folder, programs = sys.argv[1], sys.argv[2:]
 
+failures = []
+
 def start(program):
     """Seconds from the start until the probe's line, or None."""
     began = time.monotonic()
     child = subprocess.Popen(["timeout", "60", "wine", program + ".exe"], cwd=folder,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     line = child.stdout.readline()
     ready = time.monotonic() - began
     child.stdout.read()
-    return ready if child.wait() == 0 and line.strip() == b"idle" else None
+    code = child.wait()
+    if code == 0 and line.strip() == b"idle":
+        return ready
+    failures.append("%s.exe: exit %d, first line %r, %s" % (program, code, line,
+                                                        child.stderr.read()[-400:].decode(errors="replace")))
+    return None
 
 # One unmeasured start of each fills the caches a user's second start finds.
-if any(start(p) is None for p in programs):
-    sys.exit("a start-up under Wine did not reach an idle shown window")
+# A fresh prefix's first starts may still meet Wine setting itself up, so
+# each has three tries; no measured start has more than one.
+for p in programs:
+    if all(start(p) is None for _ in range(3)):
+        sys.exit("%s.exe did not reach an idle shown window under Wine:\n%s" % (p, "\n".join(failures)))
+if failures:
+    print("unmeasured starts that failed first: " + "; ".join(failures), file=sys.stderr)
 times = {p: [] for p in programs}
 for turn in range(20):
     for p in programs[turn % len(programs):] + programs[:turn % len(programs)]:
         t = start(p)
         if t is None:
-            sys.exit("%s.exe did not reach an idle shown window under Wine" % p)
+            sys.exit("%s.exe did not reach an idle shown window under Wine:\n%s" % (p, failures[-1]))
         times[p].append(t * 1e3)
 program, label, empty = (times[p] for p in programs)
 ratios = sorted(a / b for a, b in zip(program, label))
