@@ -14,24 +14,10 @@ KORVANE_WINDOWS_QT="$(bash "$here/tools/windows/qt.sh" 2>/dev/null | tail -1)"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$KORVANE_WINDOWS_QT/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-work="$(mktemp -d "${KORVANE_BENCH_DIR:-${TMPDIR:-/tmp}}/korvane-wine-set.XXXXXX")"
-export WINEPREFIX="$work/prefix"
-# shellcheck source=tools/xvfb.sh
-. "$here/tools/xvfb.sh"
-# Called by the trap alone.
-# shellcheck disable=SC2317
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-bash "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
-# One server for the whole run, so that no start pays for starting it.
-wineserver -p
+# shellcheck source=bench/wine-bench.sh
+. "$here/bench/wine-bench.sh"
+wine_bench_start wine-set
 
 save="$work/save1.fts"
 head -c $((64 << 20)) /dev/urandom >"$save"

@@ -19,24 +19,10 @@ shipped="$build/packages/korvane-$(sed -n 's/^project(korvane VERSION \([0-9.]*\
 probes=(startup_probe text_window bare_window)
 cmake --build "$build" --target "${probes[@]}" >/dev/null
 
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset WINEPATH QT_QPA_PLATFORM QT_PLUGIN_PATH
-work="$(mktemp -d "${KORVANE_BENCH_DIR:-${TMPDIR:-/tmp}}/korvane-wine-startup.XXXXXX")"
-export WINEPREFIX="$work/prefix"
-# shellcheck source=tools/xvfb.sh
-. "$here/tools/xvfb.sh"
-# Called by the trap alone.
-# shellcheck disable=SC2317
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-bash "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
-# One server for the whole run, so that no start pays for starting it.
-wineserver -p
+# shellcheck source=bench/wine-bench.sh
+. "$here/bench/wine-bench.sh"
+wine_bench_start wine-startup
 
 # The shipped folder with the probes beside korvane.exe, stripped as pack.sh
 # strips what it ships.
