@@ -1,13 +1,13 @@
 // Tells a measuring parent when a window is shown and the event loop idle.
 #include "IdleProbe.h"
 
+#include "ParentSignal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <unistd.h>
 
 IdleProbe::IdleProbe()
 {
@@ -25,8 +25,7 @@ void IdleProbe::loopIdle()
     if (!shown)
         return;
     signalled_ = true;
-    const char byte = 1;
-    if (::write(3, &byte, 1) != 1)
+    if (!SignalParent())
         qWarning("the measuring pipe is missing");
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -6,7 +6,8 @@
 # its files are removed afterwards; the 512 MiB set row needs about 7 GiB
 # there. Under Xvfb, when it is installed, start-up
 # is measured on the xcb platform as well. With KORVANE_WINDOWS_BUILD naming a
-# Windows build, korvane-cli.exe set is measured under Wine too.
+# Windows build, korvane-cli.exe set and korvane.exe's start-up are measured
+# under Wine too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/tools/deps.sh"
@@ -74,9 +75,10 @@ python3 "$here/bench/table.py" "$work"/accessors.json "$work"/compare.json "$wor
   "$work"/cli.json "$work"/history.json
 
 # korvane-cli.exe set under Wine, against three `cmd /c copy` under the same
-# Wine: only with a Windows build (tools/windows/build.sh) named in
-# KORVANE_WINDOWS_BUILD.
+# Wine, and korvane.exe's start-up against the bare label shipped alike: only
+# with a Windows build (tools/windows/build.sh) named in KORVANE_WINDOWS_BUILD.
 if [ -n "${KORVANE_WINDOWS_BUILD:-}" ]; then
   echo "Under Wine:"
   bash "$here/bench/wine-set.sh" "$KORVANE_WINDOWS_BUILD"
+  bash "$here/bench/wine-startup.sh" "$KORVANE_WINDOWS_BUILD"
 fi

@@ -14,36 +14,23 @@ KORVANE_WINDOWS_QT="$(bash "$here/tools/windows/qt.sh" 2>/dev/null | tail -1)"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 WINEPATH="$(windows_path "$KORVANE_WINDOWS_QT/bin");$(windows_path /usr/lib/gcc/x86_64-w64-mingw32/12-posix);$(windows_path /usr/x86_64-w64-mingw32/lib)"
 export WINEPATH
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-work="$(mktemp -d "${KORVANE_BENCH_DIR:-${TMPDIR:-/tmp}}/korvane-wine-set.XXXXXX")"
-export WINEPREFIX="$work/prefix"
-# shellcheck source=tools/xvfb.sh
-. "$here/tools/xvfb.sh"
-# Called by the trap alone.
-# shellcheck disable=SC2317
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  xvfb_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xvfb_start
-bash "$here/tools/windows/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1
-# One server for the whole run, so that no start pays for starting it.
-wineserver -p
+# shellcheck source=bench/wine-bench.sh
+. "$here/bench/wine-bench.sh"
+wine_bench_start wine-set
 
 save="$work/save1.fts"
 head -c $((64 << 20)) /dev/urandom >"$save"
 sync "$save"
 w_save="$(windows_path "$save")"
 now() { date +%s%N; }
-level=0
+# Each set is given its own level ($1), so that every one changes the file:
+# a set that changes nothing writes nothing. It runs in a subshell, which
+# keeps no counter of its own.
 set_once() {
-  level=$(((level + 1) % 100))
   local start
   start=$(now)
-  timeout 120 wine "$cli" set "$w_save" character 0 "level=$level" >/dev/null 2>&1 || {
+  timeout 120 wine "$cli" set "$w_save" character 0 "level=$1" >/dev/null 2>&1 || {
     echo -1
     return
   }
@@ -60,21 +47,21 @@ copies_once() {
   done
   echo $(($(now) - start))
 }
-for _ in 1 2 3 4 5; do
-  if [ "$(set_once)" -lt 0 ] || [ "$(copies_once)" -lt 0 ]; then
+for turn in 1 2 3 4 5; do
+  if [ "$(set_once "$turn")" -lt 0 ] || [ "$(copies_once)" -lt 0 ]; then
     echo "korvane-cli.exe set or a copy failed under Wine" >&2
     exit 1
   fi
 done
 sets=()
 copies=()
-for turn in $(seq 1 18); do
-  if [ $((turn % 2)) -eq 1 ]; then
-    sets+=("$(set_once)")
+for turn in $(seq 6 23); do
+  if [ $((turn % 2)) -eq 0 ]; then
+    sets+=("$(set_once "$turn")")
     copies+=("$(copies_once)")
   else
     copies+=("$(copies_once)")
-    sets+=("$(set_once)")
+    sets+=("$(set_once "$turn")")
   fi
 done
 python3 - "${sets[*]}" "${copies[*]}" <<'PY'

@@ -66,6 +66,23 @@ HANDLE OpenItself(const QString &path, DWORD access)
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// Whether path names a folder itself, no reparse point. Only what it is
+// counts, which its attributes tell without the query of its volume, the
+// dearest part of an identity (about half a millisecond under Wine).
+bool IsRealFolderAt(const QString &path)
+{
+    const HANDLE handle = OpenItself(path, FILE_READ_ATTRIBUTES);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_BASIC_INFO basic{};
+    const bool folder =
+        ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
+        && (basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+               == FILE_ATTRIBUTE_DIRECTORY;
+    ::CloseHandle(handle);
+    return folder;
+}
+
 // The SID of the user this process runs as, as text for a security descriptor.
 QString UserSid()
 {
@@ -271,9 +288,7 @@ bool MakePrivateFolder(const QString &folder)
     }
     // The folder itself: a real folder (no reparse point) of this user's,
     // then made private whatever it allowed before, as fchmod(0700) does.
-    const FileIdentity identity = IdentityAt(absolute);
-    if (identity.kind != FileIdentity::Kind::Folder || !descriptor
-        || !OwnedByThisUser(LongPath(absolute)))
+    if (!IsRealFolderAt(absolute) || !descriptor || !OwnedByThisUser(LongPath(absolute)))
         return false;
     PACL dacl = nullptr;
     BOOL present = FALSE;
@@ -307,20 +322,54 @@ QString FolderOthersCanChange(const QString &)
 
 bool IsOwnFolder(const QString &folder)
 {
-    return IdentityAt(folder).kind == FileIdentity::Kind::Folder;
+    return IsRealFolderAt(folder);
 }
 
 QList<FolderEntry> OwnPrivateFilesIn(const QString &folder)
 {
     QList<FolderEntry> entries;
-    if (IdentityAt(folder).kind != FileIdentity::Kind::Folder)
+    if (folder.isEmpty())
         return entries;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const FileIdentity identity = IdentityAt(folder + u'/' + name);
-        if (identity.kind == FileIdentity::Kind::Regular)
-            entries.append({name, identity});
+    // One listing of the folder gives every entry's index, size and times,
+    // and the folder's volume is theirs: opening each file to ask costs a
+    // query of its volume each time (a fifth of a millisecond under Wine).
+    const HANDLE handle = OpenItself(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
+    const FileIdentity self = IdentityOf(handle);
+    if (self.kind != FileIdentity::Kind::Folder) {
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        return entries;
     }
+    // Aligned for the entries, which hold 64-bit fields.
+    std::vector<LONGLONG> buffer((qint64(64) << 10) / sizeof(LONGLONG));
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (::GetFileInformationByHandleEx(handle, kind, buffer.data(),
+                                          DWORD(buffer.size() * sizeof(LONGLONG)))) {
+        kind = FileIdBothDirectoryInfo;
+        const char *at = reinterpret_cast<const char *>(buffer.data());
+        for (;;) {
+            const auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(at);
+            // A link is never followed, so it is no regular file here.
+            constexpr DWORD notRegular =
+                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+            if ((entry->FileAttributes & notRegular) == 0) {
+                FileIdentity identity;
+                identity.kind = FileIdentity::Kind::Regular;
+                identity.device = self.device;
+                identity.inode = quint64(entry->FileId.QuadPart);
+                identity.size = entry->EndOfFile.QuadPart;
+                identity.modifiedNs = Nanoseconds(entry->LastWriteTime);
+                identity.changedNs = Nanoseconds(entry->ChangeTime);
+                entries.append({QString::fromWCharArray(entry->FileName, qsizetype(entry->FileNameLength
+                                                                                   / sizeof(WCHAR))),
+                                identity});
+            }
+            if (entry->NextEntryOffset == 0)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    ::CloseHandle(handle);
     return entries;
 }
 

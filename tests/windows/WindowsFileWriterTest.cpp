@@ -2,8 +2,9 @@
 // flushed and renamed over it in one step. A read-only save is refused as on
 // Linux, a hidden one stays hidden, a read-only .BAK is replaced, a reparse
 // point at the destination is replaced and never written through, paths
-// over 260 characters work, and a writer killed at any moment leaves the
-// old content or the new one, never a mix.
+// over 260 characters work, a folder's listing gives each file the identity
+// its path gives, and a writer killed at any moment leaves the old content or
+// the new one, never a mix.
 #include "platform/ExclusiveFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
@@ -125,6 +126,53 @@ private slots:
         QVERIFY(read.LooksUnchangedFrom(IdentityAt(a)));
         QVERIFY(WriteWholeFile(a, "changed"));
         QVERIFY(!IdentityAt(a).LooksUnchangedFrom(read));
+    }
+
+    // The history lists its folder in one pass: each entry must carry the
+    // very identity a look at its path gives, so that records and checks
+    // made by either agree.
+    void theFolderListingGivesEachFilesOwnIdentity_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("a few files") << 3 << 8;
+        // More than one listing buffer of entries.
+        QTest::newRow("more than one buffer") << 400 << 120;
+    }
+
+    void theFolderListingGivesEachFilesOwnIdentity()
+    {
+        QFETCH(int, files);
+        QFETCH(int, nameLength);
+        QTemporaryDir dir;
+        QStringList names;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("%1.fts").arg(i, nameLength, 10, QLatin1Char('0'));
+            QVERIFY(WriteWholeFile(dir.filePath(name), QByteArray(i % 7, 'x')));
+            names.append(name);
+        }
+        // A hidden file is listed; a folder is not.
+        const QString hidden = QStringLiteral("記録.txt");
+        QVERIFY(WriteWholeFile(dir.filePath(hidden), "hidden"));
+        AddAttributes(dir.filePath(hidden), FILE_ATTRIBUTE_HIDDEN);
+        names.append(hidden);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.fts")));
+
+        const QList<FolderEntry> entries = OwnPrivateFilesIn(dir.path());
+        QStringList listed;
+        for (const FolderEntry &entry : entries) {
+            listed.append(entry.name);
+            const FileIdentity looked = IdentityAt(dir.filePath(entry.name));
+            QCOMPARE(entry.identity.kind, FileIdentity::Kind::Regular);
+            QVERIFY2(entry.identity.LooksUnchangedFrom(looked), qPrintable(entry.name));
+            QCOMPARE(entry.identity.size, looked.size);
+        }
+        listed.sort();
+        names.sort();
+        QCOMPARE(listed, names);
+        // A file or nothing at the name lists nothing.
+        QVERIFY(OwnPrivateFilesIn(dir.filePath(hidden)).isEmpty());
+        QVERIFY(OwnPrivateFilesIn(dir.filePath(QStringLiteral("none"))).isEmpty());
     }
 
     void aReparsePointIsReplacedNotFollowed()
