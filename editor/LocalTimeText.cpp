@@ -12,6 +12,15 @@ void PutDigits(QChar *&out, int value, int digits)
     out += digits;
 }
 
+// Returns the local offset at ms as toLocalTime() tells it: read from the
+// wall clock it gives, as asking the local time for its offset converts again.
+int OffsetAt(qint64 ms)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDateTime local = utc.toLocalTime();
+    return int((QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - ms) / 1000);
+}
+
 } // namespace
 
 QString LocalTimeText::format(const QDateTime &wall)
@@ -47,9 +56,8 @@ QString LocalTimeText::Of(const QDateTime &utc)
         // The same offset at the hour's first and last millisecond is taken
         // for the whole hour; where they differ, each time is asked alone.
         hour_ = hour;
-        const QDateTime first = QDateTime::fromMSecsSinceEpoch(hour * kHourMs, Qt::UTC);
-        const int atFirst = first.toLocalTime().offsetFromUtc();
-        const int atLast = first.addMSecs(kHourMs - 1).toLocalTime().offsetFromUtc();
+        const int atFirst = OffsetAt(hour * kHourMs);
+        const int atLast = OffsetAt(hour * kHourMs + kHourMs - 1);
         known_ = atFirst == atLast;
         offset_ = atFirst;
     }

@@ -51,7 +51,9 @@ void AppendSlotNames(QString &text, const SaveLayout::SaveDifferences &differenc
             text += label;
         }
         last = difference.slot;
-        text += SaveLayout::TabCaptions().value(last);
+        const QStringList &captions = SaveLayout::TabCaptions();
+        if (last < captions.size())
+            text += captions.at(last);
     }
 }
 

@@ -257,6 +257,7 @@ SaveLayout::SaveDifferences ChangedBytes::Differences() const
         std::sort(told.begin(), told.end());
         told.erase(std::unique(told.begin(), told.end()), told.end());
     }
+    differences.fields.reserve(qsizetype(told.size()));
     for (const int index : told) {
         const FieldSpan &span = spans[size_t(index)];
         auto first = std::lower_bound(bytes_.begin(), bytes_.end(), span.begin,
