@@ -1,6 +1,7 @@
 // The list shows the save's kept versions when 以前の版を開く… opens it.
 #include "editor/VersionList.h"
 
+#include "editor/LocalTimeText.h"
 #include "save/SaveImage.h"
 #include "widgets/MessageLayer.h"
 
@@ -34,12 +35,37 @@ HookState &TheHookState()
     return state;
 }
 
-QString SlotNames(const SaveLayout::SaveDifferences &differences, const SaveLayout::SlotTable &table)
+// Appends the names of the slots of table that differ, joined by "・".
+void AppendSlotNames(QString &text, const SaveLayout::SaveDifferences &differences,
+                     const SaveLayout::SlotTable &table, const QString &label)
 {
-    QStringList names;
-    for (const int slot : differences.SlotsOf(table))
-        names.append(SaveLayout::TabCaptions().value(slot));
-    return names.join(QStringLiteral("・"));
+    int last = -1;
+    for (const SaveLayout::FieldDifference &difference : differences.fields) {
+        if (difference.table != &table || difference.slot == last)
+            continue;
+        if (last >= 0)
+            text += u'・';
+        else {
+            if (!text.isEmpty())
+                text += QStringLiteral(" / ");
+            text += label;
+        }
+        last = difference.slot;
+        const QStringList &captions = SaveLayout::TabCaptions();
+        if (last < captions.size())
+            text += captions.at(last);
+    }
+}
+
+// Returns the size as the list shows it, "28,672 バイト".
+QString SizeText(qint64 size, const QString &separator)
+{
+    QString digits = QString::number(size);
+    if (size >= 0) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, separator);
+    }
+    return digits + QStringLiteral(" バイト");
 }
 
 } // namespace
@@ -48,33 +74,36 @@ QString DescribeDifferences(const SaveLayout::SaveDifferences &differences)
 {
     if (differences.Empty())
         return QStringLiteral("違いなし");
-    QStringList parts;
-    const QString characters = SlotNames(differences, SaveLayout::CharacterTable());
-    if (!characters.isEmpty())
-        parts.append(QStringLiteral("人物 ") + characters);
-    const QString mecha = SlotNames(differences, SaveLayout::MechaTable());
-    if (!mecha.isEmpty())
-        parts.append(QStringLiteral("機体 ") + mecha);
-    if (differences.otherBytes > 0)
-        parts.append(QStringLiteral("その他 %1 バイト").arg(differences.otherBytes));
-    return parts.join(QStringLiteral(" / "));
+    QString text;
+    text.reserve(64);
+    AppendSlotNames(text, differences, SaveLayout::CharacterTable(), QStringLiteral("人物 "));
+    AppendSlotNames(text, differences, SaveLayout::MechaTable(), QStringLiteral("機体 "));
+    if (differences.otherBytes > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" / ");
+        text += QStringLiteral("その他 ") + QString::number(differences.otherBytes)
+                + QStringLiteral(" バイト");
+    }
+    return text;
 }
 
 QList<VersionListRow> VersionListRows(const QList<ListedVersion> &listed)
 {
-    const QLocale locale(QLocale::Japanese, QLocale::Japan);
+    const QString separator = QLocale(QLocale::Japanese, QLocale::Japan).groupSeparator();
+    LocalTimeText times;
     QList<VersionListRow> rows;
+    rows.reserve(listed.size());
     for (auto entry = listed.crbegin(); entry != listed.crend(); ++entry) {
         const SaveVersion &version = entry->version;
         VersionListRow row;
         row.name = version.name;
-        row.time = version.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        row.size = locale.toString(version.size) + QStringLiteral(" バイト");
+        row.time = times.Of(version.time);
+        row.size = SizeText(version.size, separator);
         row.damaged = version.damaged;
         row.differences = row.damaged          ? kDamaged
                           : entry->differences ? DescribeDifferences(*entry->differences)
                                                : QStringLiteral("読み込めません");
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

@@ -207,6 +207,9 @@ QList<FolderEntry> OwnPrivateFilesIn(const QString &folder)
     }
     const uid_t user = ::getuid();
     while (const dirent *entry = ::readdir(listing)) {
+        // What the listing already tells to be no regular file is not looked at again.
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
             || info.st_uid != user || (info.st_mode & 077) != 0)

@@ -58,6 +58,26 @@ bool InField(qint64 at)
     return at >= 0 && at < qint64(mask.size()) && mask[size_t(at)];
 }
 
+// Returns, for each byte below FieldsEnd(), the index in FieldSpans() of
+// the field that occupies it (-1 for none); nothing where two fields share
+// a byte, which then are all looked at.
+const std::vector<int> *SpanOwners()
+{
+    static const std::optional<std::vector<int>> owners = []() -> std::optional<std::vector<int>> {
+        std::vector<int> owner(size_t(FieldsEnd()), -1);
+        const std::vector<FieldSpan> &spans = FieldSpans();
+        for (size_t i = 0; i < spans.size(); ++i) {
+            for (qint64 at = spans[i].begin; at < spans[i].end; ++at) {
+                if (owner[size_t(at)] >= 0)
+                    return std::nullopt;
+                owner[size_t(at)] = int(i);
+            }
+        }
+        return owner;
+    }();
+    return owners ? &*owners : nullptr;
+}
+
 void PutNumber(QByteArray &out, quint64 value)
 {
     do {
@@ -217,8 +237,29 @@ std::optional<ChangedBytes> ChangedBytes::Then(const ChangedBytes &next) const
 SaveLayout::SaveDifferences ChangedBytes::Differences() const
 {
     SaveLayout::SaveDifferences differences;
+    const std::vector<FieldSpan> &spans = FieldSpans();
     const qint64 common = std::min(sizeBefore_, sizeAfter_);
-    for (const FieldSpan &span : FieldSpans()) {
+    // Only a field that holds a changed byte, or that one content is too
+    // short for, can read differently: the others are not looked at.
+    std::vector<int> told;
+    const std::vector<int> *owners = SpanOwners();
+    if (owners == nullptr || common < FieldsEnd()) {
+        told.resize(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+            told[i] = int(i);
+    } else {
+        for (const Byte &b : bytes_) {
+            if (b.at < qint64(owners->size()) && (*owners)[size_t(b.at)] >= 0
+                && (told.empty() || told.back() != (*owners)[size_t(b.at)]))
+                told.push_back((*owners)[size_t(b.at)]);
+        }
+        // In the order CompareSaves tells them.
+        std::sort(told.begin(), told.end());
+        told.erase(std::unique(told.begin(), told.end()), told.end());
+    }
+    differences.fields.reserve(qsizetype(told.size()));
+    for (const int index : told) {
+        const FieldSpan &span = spans[size_t(index)];
         auto first = std::lower_bound(bytes_.begin(), bytes_.end(), span.begin,
                                       [](const Byte &b, qint64 at) { return b.at < at; });
         auto last = first;

@@ -20,7 +20,7 @@ const SaveHistory::Record *RecordNamed(const QList<SaveHistory::Record> &records
 QList<ListedVersion> HistoryListing::Of(const SaveHistory &history, const ReadNow &readNow)
 {
     QList<SaveHistory::Record> records;
-    const QList<SaveVersion> versions = history.VersionsAndRecords(records);
+    QList<SaveVersion> versions = history.VersionsAndRecords(records);
     QList<ListedVersion> listed(versions.size());
     if (versions.isEmpty())
         return listed;
@@ -48,7 +48,7 @@ QList<ListedVersion> HistoryListing::Of(const SaveHistory &history, const ReadNo
     }
     for (qsizetype i = versions.size() - 1; i >= 0; --i) {
         ListedVersion &entry = listed[i];
-        entry.version = versions.at(i);
+        entry.version = std::move(versions[i]);
         const SaveHistory::Record *record = RecordNamed(records, entry.version.name);
         const bool holds = record && record->HoldsFor(entry.version.identity);
         // The changes from the version as it was kept, whatever its file holds now.

@@ -14,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -112,24 +112,49 @@ struct ParsedName {
     int number = 1; // 1 for no suffix, 2 for "-2" ...
 };
 
+// Whether name holds ASCII digits from at, count of them.
+bool Digits(QStringView name, qsizetype at, qsizetype count)
+{
+    for (qsizetype i = at; i < at + count; ++i) {
+        if (name.at(i) < u'0' || name.at(i) > u'9')
+            return false;
+    }
+    return true;
+}
+
 std::optional<ParsedName> Parse(const QString &name)
 {
-    static const QRegularExpression
-        pattern(QStringLiteral("^(\\d{8}T\\d{6}\\.\\d{3}Z)(?:-([1-9]\\d{0,8}))?\\.fts$"));
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
+    // "YYYYMMDDTHHMMSS.mmmZ", then "-2" ... (no leading zero, at most nine
+    // digits), then ".fts", and one line feed after it as a pattern's "$"
+    // takes it. Matched by hand: a pattern costs more than the rest of the listing.
+    constexpr qsizetype kStem = 20;
+    const QStringView whole(name);
+    const QStringView view = whole.endsWith(u'\n') ? whole.chopped(1) : whole;
+    if (view.size() < kStem + 4 || !view.endsWith(QStringLiteral(".fts")) || !Digits(view, 0, 8)
+        || view.at(8) != u'T' || !Digits(view, 9, 6) || view.at(15) != u'.' || !Digits(view, 16, 3)
+        || view.at(19) != u'Z')
+        return std::nullopt;
+    const QStringView suffix = view.mid(kStem, view.size() - kStem - 4);
+    if (!suffix.isEmpty()
+        && (suffix.size() < 2 || suffix.size() > 10 || suffix.at(0) != u'-' || suffix.at(1) == u'0'
+            || !Digits(suffix, 1, suffix.size() - 1)))
         return std::nullopt;
     // Takes the digits of kTimeFormat as they stand: a parse through the
     // format would take as long as listing the folder did.
-    const auto number = [&](int at, int length) { return QStringView(name).mid(at, length).toInt(); };
+    const auto number = [&](qsizetype at, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = at; i < at + length; ++i)
+            value = value * 10 + (view.at(i).unicode() - u'0');
+        return value;
+    };
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     ParsedName parsed;
     parsed.time = QDateTime(date, time, Qt::UTC);
-    if (match.hasCaptured(2)) {
-        parsed.number = match.captured(2).toInt();
+    if (!suffix.isEmpty()) {
+        parsed.number = number(kStem + 1, suffix.size() - 1);
         if (parsed.number < 2)
             return std::nullopt;
     }
@@ -581,26 +606,28 @@ QList<SaveVersion> SaveHistory::ListVersions(const QString &folder, const QList<
 {
     struct Entry {
         SaveVersion version;
+        qint64 ms; // the time, compared far faster than the QDateTime
         int number;
     };
-    QList<Entry> entries;
+    std::vector<Entry> entries;
+    entries.reserve(size_t(files.size()));
+    const QString prefix = folder + u'/';
     for (const FolderEntry &file : files) {
-        const std::optional<ParsedName> parsed = Parse(file.name);
+        std::optional<ParsedName> parsed = Parse(file.name);
         if (!parsed)
             continue;
-        entries.append({SaveVersion{file.name, folder + u'/' + file.name, parsed->time,
-                                    file.identity.size, file.identity},
-                        parsed->number});
+        const qint64 ms = parsed->time.toMSecsSinceEpoch();
+        entries.push_back({SaveVersion{file.name, prefix + file.name, std::move(parsed->time),
+                                       file.identity.size, file.identity},
+                           ms, parsed->number});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-        if (a.version.time != b.version.time)
-            return a.version.time < b.version.time;
-        return a.number < b.number;
+        return a.ms != b.ms ? a.ms < b.ms : a.number < b.number;
     });
     QList<SaveVersion> versions;
-    versions.reserve(entries.size());
-    for (const Entry &entry : std::as_const(entries))
-        versions.append(entry.version);
+    versions.reserve(qsizetype(entries.size()));
+    for (Entry &entry : entries)
+        versions.append(std::move(entry.version));
     return versions;
 }
 
