@@ -334,7 +334,7 @@ bool FileWriter::Commit()
     if (!system_ || system_->fd < 0)
         return false;
     System &s = *system_;
-    if (::fsync(s.fd) != 0)
+    if (flush_ && ::fsync(s.fd) != 0)
         return fail(Failure::Write, SystemError::Last());
     if (s.anonymous) {
         const QByteArray handle = "/proc/self/fd/" + QByteArray::number(s.fd);
@@ -361,7 +361,8 @@ bool FileWriter::Commit()
     if (::renameat(s.folderFd, s.temporaryName.constData(), s.folderFd, name_.constData()) != 0)
         return fail(Failure::Write, SystemError::Last());
     s.temporaryName.clear();
-    ::fsync(s.folderFd);
+    if (flush_)
+        ::fsync(s.folderFd);
     return true;
 }
 
