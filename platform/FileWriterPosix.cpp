@@ -41,8 +41,12 @@ QByteArray TemporaryName()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = ".korvane-";
-    for (int i = 0; i < 8; ++i)
-        name.append(letters[QRandomGenerator::global()->bounded(36)]);
+    // One draw from the system's generator: the first use of Qt's global
+    // one seeds it with hundreds of draws, which took a tenth of a
+    // millisecond of every write here.
+    quint64 bits = QRandomGenerator::system()->generate64();
+    for (int i = 0; i < 8; ++i, bits >>= 8)
+        name.append(letters[(bits & 0xff) % 36]);
     return name;
 }
 
