@@ -7,7 +7,6 @@
 #include "save/BackUpCopier.h"
 #include "save/SaveDifferences.h"
 #include "save/SaveGuard.h"
-#include "save/SaveHistory.h"
 #include "save/SaveImage.h"
 
 #include <algorithm>
@@ -15,13 +14,12 @@
 namespace {
 
 QString Report(const CliSession &session, const SaveImage &image, const QString &changed, bool existed,
-               bool backedUp, bool kept)
+               bool backedUp, const QString &version)
 {
     const QString path = session.Shown(image.FileName());
     if (!existed)
         return CliText::tr("%1 written anew: %2.").arg(path, changed);
-    const QList<SaveVersion> versions = SaveHistory(image.FileName()).Versions();
-    const QString version = versions.isEmpty() ? QString() : versions.last().name;
+    const bool kept = !version.isEmpty();
     const QString backUp = BackUpCopier().MakeBackUpFileName(path);
     if (backedUp && kept)
         return CliText::tr("%1 written: %2. The file before is kept as %3 and as version %4.")
@@ -115,7 +113,7 @@ int GuardedWrite::Write(CliSession &session, SaveImage &image, SaveGuard &guard,
     case SaveGuard::Outcome::Written:
         if (!options.quiet) {
             QString line = Report(session, image, DiffText::Summary(differences), existed,
-                                  guard.BackedUp(), guard.KeptInHistory());
+                                  guard.BackedUp(), guard.KeptVersion());
             if (!grows.isEmpty())
                 line += u' '
                         + CliText::tr("It grew from %1 to %2 bytes.")

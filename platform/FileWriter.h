@@ -66,6 +66,13 @@ public:
     // group (for files that are the program's own, such as the history).
     void SetMode(unsigned bits) { fixedMode_ = int(bits & 0777); }
 
+    // For a file that tells by its own check whether it is whole and whose
+    // loss costs only time (the history's records): the commit puts it in
+    // place without waiting for the disk, for neither the file nor its
+    // folder, so a crash soon after may leave the old file or a torn one.
+    // Linux: no fsync. Windows: flushed all the same.
+    void SkipFlush() { flush_ = false; }
+
     // The commit replaces only the file expected (kind, device and inode),
     // looked at just before the rename; nothing (Kind::Missing) when the
     // name is to be new. Else it fails with Changed and nothing changes.
@@ -126,6 +133,7 @@ private:
     QString modeFrom_;
     std::optional<FileIdentity> modeFromFile_;
     int fixedMode_ = -1;
+    bool flush_ = true;
     std::unique_ptr<System> system_;
     Failure failure_ = Failure::None;
     SystemError error_;

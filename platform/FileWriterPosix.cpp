@@ -41,8 +41,12 @@ QByteArray TemporaryName()
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = ".korvane-";
-    for (int i = 0; i < 8; ++i)
-        name.append(letters[QRandomGenerator::global()->bounded(36)]);
+    // One draw from the system's generator: the first use of Qt's global
+    // one seeds it with hundreds of draws, which took a tenth of a
+    // millisecond of every write here.
+    quint64 bits = QRandomGenerator::system()->generate64();
+    for (int i = 0; i < 8; ++i, bits >>= 8)
+        name.append(letters[(bits & 0xff) % 36]);
     return name;
 }
 
@@ -334,7 +338,7 @@ bool FileWriter::Commit()
     if (!system_ || system_->fd < 0)
         return false;
     System &s = *system_;
-    if (::fsync(s.fd) != 0)
+    if (flush_ && ::fsync(s.fd) != 0)
         return fail(Failure::Write, SystemError::Last());
     if (s.anonymous) {
         const QByteArray handle = "/proc/self/fd/" + QByteArray::number(s.fd);
@@ -361,7 +365,8 @@ bool FileWriter::Commit()
     if (::renameat(s.folderFd, s.temporaryName.constData(), s.folderFd, name_.constData()) != 0)
         return fail(Failure::Write, SystemError::Last());
     s.temporaryName.clear();
-    ::fsync(s.folderFd);
+    if (flush_)
+        ::fsync(s.folderFd);
     return true;
 }
 

@@ -193,6 +193,7 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     std::unique_ptr<VersionKeeper> version;
     if (source.IsOpen()) {
         SaveHistory history(saveName);
+        historyFolder_ = history.Folder();
         version = history.StartKeeping(source.Identity().size, restoredVersion_);
         // The record keeps what the write puts in place of the version.
         if (version)
@@ -223,6 +224,7 @@ bool SaveGuard::copy(const QString &saveName, const QString &target, Opened &ope
     // Only a file read whole, that neither grew nor shrank meanwhile, is kept.
     if (version && whole && version->Finish()) {
         kept_ = true;
+        keptVersion_ = QFileInfo(version->KeptPath()).fileName();
         keeper = std::move(version);
     } else if (version) {
         historyError_ = version->LastSystemError();
@@ -274,6 +276,8 @@ std::optional<SaveGuard::Outcome> SaveGuard::writeOnce(SaveImage &image, BackUpC
 {
     backedUp_ = false;
     kept_ = false;
+    keptVersion_.clear();
+    historyFolder_.clear();
     historyProblem_.clear();
     historyError_ = SystemError();
     Opened opened(run.target);
@@ -356,7 +360,7 @@ std::optional<SaveGuard::Outcome> SaveGuard::save(SaveImage &image, const Opened
         kept.read = [keeper] { return keeper->ReadKept(); };
     }
     kept.notKept = historyError_;
-    kept.historyFolder = SaveHistory(run.saveName).Folder();
+    kept.historyFolder = historyFolder_.isEmpty() ? SaveHistory(run.saveName).Folder() : historyFolder_;
     bool changed = false;
     const bool written = image.SaveTo(opened.folder, opened.name, opened.identity, kept, &changed);
     if (written)

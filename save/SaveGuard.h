@@ -85,6 +85,9 @@ public:
     // Tell what the last Write made before it saved: the .BAK, the history copy.
     bool BackedUp() const { return backedUp_; }
     bool KeptInHistory() const { return kept_; }
+    // Names the version that holds the file as it was before the last Write
+    // (as SaveVersion::name), while KeptInHistory(); "" otherwise.
+    const QString &KeptVersion() const { return keptVersion_; }
     // Returns why the last Write kept no history copy, naming the folder,
     // when the history's place itself is at fault (not the user's own, or
     // refusing writes); "" otherwise. Callers show it before asking
@@ -149,6 +152,8 @@ private:
     QByteArray hash_;
     bool backedUp_ = false;
     bool kept_ = false;
+    QString keptVersion_;
+    QString historyFolder_; // the save's folder in the history, once the last Write looked
     QString historyProblem_;
     SystemError historyError_;
     QString restoredVersion_;

@@ -189,6 +189,7 @@ void SaveHistory::writeRecords(const QString &folder, const QList<Record> &recor
         held != nullptr ? std::make_unique<FileWriter>(*held, kRecordsFile)
                         : std::make_unique<FileWriter>(folder + u'/' + kRecordsFile);
     writer->SetMode(0600);
+    writer->SkipFlush();
     if (writer->Open() && writer->Write(RecordsText(records)))
         writer->Commit();
 }
@@ -223,12 +224,12 @@ QString SaveHistory::nameOf(const QDateTime &time, int number)
     return number < 2 ? stem + QStringLiteral(".fts") : stem + QStringLiteral("-%1.fts").arg(number);
 }
 
-void SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingSize,
-                             const QStringList &kept)
+QList<SaveVersion> SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingSize,
+                                           const QStringList &kept)
 {
     const int n = int(versions.size());
     if (n <= 1)
-        return;
+        return versions;
     QList<bool> stays(n, false);
     stays[0] = true;
     int count = 1 + (pendingSize >= 0 ? 1 : 0);
@@ -250,10 +251,15 @@ void SaveHistory::applyBound(const QList<SaveVersion> &versions, qint64 pendingS
         total += versions[i].size;
     }
     // Changes beside a removed version go with the next records (they may chain through it).
-    for (int i = 1; i < n; ++i) {
-        if (!stays[i])
-            QFile::remove(versions[i].path);
+    QList<SaveVersion> staying;
+    for (int i = 0; i < n; ++i) {
+        // A version that could not be removed is still there.
+        if (stays[i]
+            || !(QFile::remove(versions[i].path)
+                 || IdentityAt(versions[i].path).kind == FileIdentity::Kind::Missing))
+            staying.append(versions[i]);
     }
+    return staying;
 }
 
 bool SaveHistory::Record::HoldsFor(const FileIdentity &file) const

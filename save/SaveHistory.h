@@ -156,7 +156,9 @@ private:
     static QString changesFileOf(const QString &versionName);
     // Replaces folder's records file by records (made in held, the folder
     // a write holds open, where given); a failure leaves the versions only
-    // slower to compare with.
+    // slower to compare with. It does not wait for the disk: a records file
+    // that a crash cut or lost is only not believed, and the versions are
+    // then read.
     static void writeRecords(const QString &folder, const QList<Record> &records,
                              const FolderHandle *held = nullptr);
     // Returns the hash of the file at path; nothing when it cannot be read whole.
@@ -171,9 +173,10 @@ private:
     static QString nameOf(const QDateTime &time, int number);
     // Removes what the bound leaves no room for from versions (oldest
     // first), with a version of pendingSize bytes about to be kept (none for
-    // -1); the first and those named in kept always stay.
-    static void applyBound(const QList<SaveVersion> &versions, qint64 pendingSize,
-                           const QStringList &kept);
+    // -1); the first and those named in kept always stay. Returns the
+    // versions still there, oldest first.
+    static QList<SaveVersion> applyBound(const QList<SaveVersion> &versions, qint64 pendingSize,
+                                         const QStringList &kept);
 
     QString lexicalPath_;
     QString savePath_;

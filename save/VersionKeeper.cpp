@@ -15,18 +15,22 @@
 
 VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QString &restored)
     : history_(history),
-      versions_(history.Versions()),
+      folder_(history.Folder()),
+      // The place was made and checked a moment ago: it is listed once,
+      // and its records read once, without another look at the folders.
+      files_(OwnPrivateFilesIn(folder_)),
+      versions_(SaveHistory::ListVersions(folder_, files_)),
       restored_(restored),
-      records_(SaveHistory::recordsIn(history.Folder())),
+      records_(SaveHistory::recordsIn(folder_)),
       hash_(std::make_unique<ContentHash>())
 {
-    const QString folder = history_.Folder();
+    const QString &folder = folder_;
     if (!versions_.isEmpty() && versions_.last().size == size) {
         const SaveVersion &newest = versions_.last();
         // A record stands for the newest's content only while the file is
         // the one it was kept as, untouched since; else the file is read.
         const SaveHistory::Record *record = SaveHistory::recordNamed(records_, newest.name);
-        if (record && record->HoldsFor(IdentityAt(newest.path))) {
+        if (record && record->HoldsFor(newest.identity)) {
             newestHash_ = record->hash;
         } else {
             newest_ = std::make_unique<FileReader>(newest.path);
@@ -46,6 +50,7 @@ VersionKeeper::VersionKeeper(const SaveHistory &history, qint64 size, const QStr
     while (IdentityAt(folder + u'/' + SaveHistory::nameOf(time, number)).kind
            != FileIdentity::Kind::Missing)
         ++number;
+    time_ = time;
     path_ = folder + u'/' + SaveHistory::nameOf(time, number);
     // Made in the folder the history opened, whatever its path leads to now.
     writer_ = history_.place_
@@ -175,7 +180,7 @@ bool VersionKeeper::Finish()
     }
     if (equal) {
         writer_.reset();
-        SaveHistory::applyBound(versions_, -1, {versions_.last().name, restored_});
+        now_ = SaveHistory::applyBound(versions_, -1, {versions_.last().name, restored_});
         keptPath_ = versions_.last().path;
         // A newest read whole and found equal gets a record that holds.
         pendingRecord_ =
@@ -194,8 +199,9 @@ bool VersionKeeper::Finish()
     // must not take the others with it. Nor may it take the newest or the
     // one being restored: should this keep or the write after it fail, they
     // are the states the user still has.
-    if (!versions_.isEmpty())
-        SaveHistory::applyBound(versions_, 0, {versions_.last().name, restored_});
+    QList<SaveVersion> staying =
+        versions_.isEmpty() ? versions_
+                            : SaveHistory::applyBound(versions_, 0, {versions_.last().name, restored_});
     const std::unique_ptr<FileWriter> writer = std::move(writer_);
     if (!writer->Commit()) {
         error_ = writer->LastSystemError();
@@ -206,7 +212,9 @@ bool VersionKeeper::Finish()
     // The record takes the file as it stands after its rename, times and all.
     const QString name = QFileInfo(path_).fileName();
     const FileIdentity identity = IdentityAt(path_);
-    SaveHistory::applyBound(history_.Versions(), -1, {name, restored_});
+    // Named never before the newest, it is the newest now.
+    staying.append(SaveVersion{name, path_, time_, identity.size, identity});
+    now_ = SaveHistory::applyBound(staying, -1, {name, restored_});
     pendingRecord_ = SaveHistory::RecordFor(name, kept_, identity);
     recordsPending_ = true;
     return true;
@@ -320,9 +328,8 @@ void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added,
         record->became = became ? *became : FileIdentity();
     }
 
-    const QList<SaveVersion> versions = history_.Versions();
     QStringList names;
-    for (const SaveVersion &version : versions)
+    for (const SaveVersion &version : std::as_const(now_))
         names.append(version.name);
     QList<SaveHistory::Record> records;
     for (const QString &name : std::as_const(names)) {
@@ -346,10 +353,11 @@ void VersionKeeper::keepRecords(const std::optional<SaveHistory::Record> &added,
         }
         records.append(kept);
     }
-    const QString folder = history_.Folder();
+    const QString &folder = folder_;
     SaveHistory::writeRecords(folder, records, history_.place_.get());
-    // Changes beside a version that no record names any more go.
-    for (const FolderEntry &file : OwnPrivateFilesIn(folder)) {
+    // Changes beside a version that no record names any more go; those
+    // this write made are named.
+    for (const FolderEntry &file : std::as_const(files_)) {
         if (!file.name.endsWith(QStringLiteral(".changes")))
             continue;
         const bool named =

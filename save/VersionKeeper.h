@@ -7,6 +7,7 @@
 #include "save/SaveVersion.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -74,7 +75,10 @@ private:
     void gatherChanges(const char *data, qint64 size, qint64 offset);
 
     SaveHistory history_;
+    QString folder_;                     // the history's folder of this save
+    QList<FolderEntry> files_;           // its files as they were at the start
     QList<SaveVersion> versions_;        // as they were at the start, oldest first
+    QList<SaveVersion> now_;             // as the bound and the new version left them
     QString restored_;                   // never removed by the bound
     QList<SaveHistory::Record> records_; // as they were at the start
     std::unique_ptr<ContentHash> hash_;
@@ -85,6 +89,7 @@ private:
     QByteArray newestPiece_;
     std::unique_ptr<FileWriter> writer_; // the new version, while it can be written
     QString path_;
+    QDateTime time_; // the new version's, as its name gives it
     bool failed_ = false;
     QString keptPath_;
     QByteArray kept_; // the hash of what was kept

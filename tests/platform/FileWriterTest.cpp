@@ -107,6 +107,24 @@ private slots:
         QCOMPARE(writer.LastFailure(), FileWriter::Failure::None);
     }
 
+    // Without the flushes a commit still replaces the file in one step, with
+    // the bits asked for, and leaves nothing beside it.
+    void aCommitThatSkipsTheFlushStillReplaces()
+    {
+        const QString path = at(QStringLiteral("records"));
+        QVERIFY(WriteWholeFile(path, "old records"));
+        FileWriter writer(path);
+        writer.SetMode(0600);
+        writer.SkipFlush();
+        QVERIFY(writer.Open());
+        QVERIFY(writer.Write(QByteArray("new records")));
+        QCOMPARE(ReadWholeFile(path), QByteArray("old records"));
+        QVERIFY(writer.Commit());
+        QCOMPARE(ReadWholeFile(path), QByteArray("new records"));
+        QCOMPARE(ModeOf(path), mode_t(0600));
+        QCOMPARE(Entries(dir_->path()), QStringList{QStringLiteral("records")});
+    }
+
     // A large file about to be replaced loses only its cached copy: until
     // the commit it stays whole, and a writer dropped without one leaves it so.
     void aLargeOldFileStaysWholeUntilTheCommit()

@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(ReadWholeFile(save_), image.Bytes());
         QCOMPARE(ReadWholeFile(backUp_), original_);
         QCOMPARE(HistoryOf(save_), QList<QByteArray>{original_});
+        QCOMPARE(guard.KeptVersion(), SaveHistory(save_).Versions().constLast().name);
         // Remembered now: the written content, no longer the loaded one. A
         // touch makes the next check read the file again and find it.
         {
@@ -324,6 +325,7 @@ private slots:
         QCOMPARE(script.backUpAsked, 1);
         QVERIFY(!guard.BackedUp());
         QVERIFY(!guard.KeptInHistory());
+        QCOMPARE(guard.KeptVersion(), QString());
         QCOMPARE(outcome, answer ? SaveGuard::Outcome::Written : SaveGuard::Outcome::Declined);
         QCOMPARE(ReadWholeFile(save_), answer ? image.Bytes() : original_);
         QVERIFY(QFileInfo(backUp_).isDir());
