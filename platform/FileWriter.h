@@ -123,6 +123,11 @@ private:
     struct System;
 
     static QByteArray nameIn(const QString &destination);
+    // Returns a fresh name for the file being made: short, so that a long
+    // destination name still leaves room, and hidden, so that a file manager
+    // does not show it while it exists. Each system's leftover clean-up
+    // knows its prefix.
+    static QByteArray temporaryName();
     bool fail(Failure failure, SystemError error);
     void discard();
 

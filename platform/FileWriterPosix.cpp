@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,21 +32,6 @@ mode_t CurrentUmask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// Short, so that a destination name of 255 bytes still leaves room; hidden,
-// so that a file manager does not show it while it exists.
-QByteArray TemporaryName()
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = ".korvane-";
-    // One draw from the system's generator: the first use of Qt's global
-    // one seeds it with hundreds of draws, which took a tenth of a
-    // millisecond of every write here.
-    quint64 bits = QRandomGenerator::system()->generate64();
-    for (int i = 0; i < 8; ++i, bits >>= 8)
-        name.append(letters[(bits & 0xff) % 36]);
-    return name;
 }
 
 bool WriteAll(int fd, const char *data, qint64 size)
@@ -277,7 +261,7 @@ bool FileWriter::Open()
     if (s.fd < 0) {
         s.anonymous = false;
         for (int attempt = 0; attempt < 100 && s.fd < 0; ++attempt) {
-            const QByteArray name = TemporaryName();
+            const QByteArray name = temporaryName();
             s.fd = ::openat(s.folderFd, name.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (s.fd >= 0)
@@ -344,7 +328,7 @@ bool FileWriter::Commit()
         const QByteArray handle = "/proc/self/fd/" + QByteArray::number(s.fd);
         SystemError error;
         for (int attempt = 0; attempt < 100 && s.temporaryName.isEmpty(); ++attempt) {
-            const QByteArray name = TemporaryName();
+            const QByteArray name = temporaryName();
             if (::linkat(AT_FDCWD, handle.constData(), s.folderFd, name.constData(), AT_SYMLINK_FOLLOW)
                 == 0)
                 s.temporaryName = name;

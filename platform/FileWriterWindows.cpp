@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <windows.h>
@@ -26,18 +25,7 @@ namespace {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
                                   | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Short, so that a long destination name still leaves room; hidden, so that
-// Explorer does not show it while it exists.
-QString TemporaryNameIn(const QString &folder)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = folder + QStringLiteral("/.korvane-");
-    for (int i = 0; i < 8; ++i)
-        name.append(QLatin1Char(letters[QRandomGenerator::global()->bounded(36)]));
-    return name;
-}
-
-// Removes what killed writes left in folder: files named as TemporaryNameIn
+// Removes what killed writes left in folder: files named as temporaryName
 // names them that no handle holds. A write under way holds its file without
 // sharing, so that its delete fails and the file stays.
 void RemoveLeftoversIn(const QString &folder)
@@ -137,7 +125,7 @@ bool FileWriter::Open()
     DWORD code = ERROR_SUCCESS;
     SystemError error;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const QString name = TemporaryNameIn(folder);
+        const QString name = folder + QLatin1Char('/') + QString::fromLatin1(temporaryName());
         // No sharing: nobody else writes or renames it while it is being made.
         handle = ::CreateFileW(LongPath(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr);
