@@ -74,10 +74,22 @@ QString SidText(PSID sid)
     return text;
 }
 
+// This process's TOKEN_USER, or empty. The process token's user never
+// changes, so it is read once: the names, the access list and the check of
+// a server all ask for it, and each read is a round trip to the system
+// (under Wine, to its server). A failed read is tried again next time.
+QByteArray OwnUser()
+{
+    static QByteArray user;
+    if (user.isEmpty())
+        user = TokenUserOf(::GetCurrentProcess());
+    return user;
+}
+
 // The user's security identifier as text, or empty.
 QString UserSid()
 {
-    const QByteArray user = TokenUserOf(::GetCurrentProcess());
+    const QByteArray user = OwnUser();
     return user.isEmpty() ? QString() : SidText(SidOf(user));
 }
 
@@ -87,7 +99,7 @@ class UserOnly {
 public:
     UserOnly()
     {
-        user_ = TokenUserOf(::GetCurrentProcess());
+        user_ = OwnUser();
         if (user_.isEmpty())
             return;
         const PSID sid = SidOf(user_);
@@ -220,7 +232,7 @@ bool ServedByThisUser(HANDLE pipe)
     const QString hooked = InstanceHandOver::ServerUserHook::User();
     if (!hooked.isEmpty())
         return SidText(SidOf(serverUser)) == hooked;
-    const QByteArray ownUser = TokenUserOf(::GetCurrentProcess());
+    const QByteArray ownUser = OwnUser();
     return !ownUser.isEmpty() && ::EqualSid(SidOf(serverUser), SidOf(ownUser));
 }
 
