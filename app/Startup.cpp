@@ -11,6 +11,7 @@
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
 #include "widgets/CreatedForm.h"
+#include "widgets/FileIconEngine.h"
 #include "widgets/FontSubstitutions.h"
 #include "widgets/InstanceHandOver.h"
 #include "widgets/MessageLayer.h"
@@ -29,29 +30,6 @@
 #include <memory>
 
 namespace {
-
-// The icon decoded by hand, without the image plugins' scan: each file an
-// icon file or a PNG, the picture of one size. A file it cannot decode is
-// read the usual way.
-QIcon ReadIcon(const QStringList &files)
-{
-    QIcon icon;
-    for (const QString &path : files) {
-        QFile file(path);
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        QList<QImage> pictures = PictureDecoder::Icon(bytes);
-        if (pictures.isEmpty()) {
-            const QImage png = PictureDecoder::Png(bytes);
-            if (!png.isNull())
-                pictures.append(png);
-        }
-        if (pictures.isEmpty())
-            icon.addFile(path);
-        for (const QImage &picture : pictures)
-            icon.addPixmap(QPixmap::fromImage(picture));
-    }
-    return icon;
-}
 
 // Qt's own key for a picture QPixmap::load has read from a file: the path,
 // the file's time and size and the kind of pixmap, each number written as
@@ -147,9 +125,9 @@ void SetUpApplication()
     AboutBox::RegisterPictures();
     InstallEditorHelp();
     // The title bar's 16 px get a picture drawn for them, not the 32 px one
-    // squeezed. Read at once: decoded by hand it costs no measurable start-up time.
-    QApplication::setWindowIcon(ReadIcon({QStringLiteral(":/mainicon.ico"),
-                                          QStringLiteral(":/mainicon16.png")}));
+    // squeezed. Read when a window system first asks: offscreen, never.
+    QApplication::setWindowIcon(QIcon(new FileIconEngine({QStringLiteral(":/mainicon.ico"),
+                                                          QStringLiteral(":/mainicon16.png")})));
     PreloadStylePictures();
 }
 
