@@ -38,8 +38,10 @@ public:
     bool ReadWhole() const { return atEnd_ && done_ == identity_.size; }
 
     // The size of the pieces a file is read in, for every reader of files in
-    // pieces: large enough to keep the disk busy, small enough to hold twice.
-    static constexpr qint64 kPiece = qint64(1) << 20;
+    // pieces: large enough to keep the disk busy with few calls, small enough
+    // that a buffer of it costs few fresh pages and stays in the cache while
+    // each piece is hashed and written out again.
+    static constexpr qint64 kPiece = qint64(256) << 10;
     // Reads the rest of the file piece by piece into one buffer, handing
     // each to take until it returns false. True when the file was read
     // whole (ReadWhole) and take never refused a piece.
