@@ -57,6 +57,43 @@ private slots:
         QCOMPARE(read, bytes);
     }
 
+    void readPiecesHandsOutBoundedPiecesOfOneBuffer_data()
+    {
+        QTest::addColumn<qint64>("size");
+        const qint64 piece = FileReader::kPiece;
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("smaller than a piece") << qint64(28 * 1024);
+        QTest::newRow("one piece exactly") << piece;
+        QTest::newRow("one byte more than a piece") << piece + 1;
+        QTest::newRow("1 MiB") << (qint64(1) << 20);
+        QTest::newRow("several pieces and a short last one") << 5 * piece + 7;
+    }
+    void readPiecesHandsOutBoundedPiecesOfOneBuffer()
+    {
+        QFETCH(qint64, size);
+        const QString path = pathOf(QStringLiteral("save1.fts"));
+        const QByteArray bytes = Pattern(qsizetype(size), 'p');
+        QVERIFY(WriteWholeFile(path, bytes));
+        FileReader file(path);
+        QVERIFY(file.IsOpen());
+        QByteArray read;
+        const char *buffer = nullptr;
+        int pieces = 0;
+        QVERIFY(file.ReadPieces([&](const char *data, qint64 got) {
+            // Every piece comes in the same buffer, none larger than a piece.
+            if (buffer == nullptr)
+                buffer = data;
+            if (data != buffer || got <= 0 || got > FileReader::kPiece)
+                return false;
+            read.append(data, qsizetype(got));
+            ++pieces;
+            return true;
+        }));
+        QCOMPARE(read, bytes);
+        QCOMPARE(pieces, int((size + FileReader::kPiece - 1) / FileReader::kPiece));
+        QVERIFY(file.ReadWhole());
+    }
+
     void onlyARegularFileOpens_data()
     {
         QTest::addColumn<QString>("what");
