@@ -5,13 +5,18 @@
 
 #include <algorithm>
 
+qint64 FileReader::PieceFor(qint64 size)
+{
+    // One more byte than a small file holds, so that its end is seen at once.
+    const qint64 whole = std::max<qint64>(size, 0) + 1;
+    return std::min(whole, std::clamp(size / 4, kSmallPiece, kPiece));
+}
+
 bool FileReader::ReadPieces(const std::function<bool(const char *data, qint64 size)> &take)
 {
     if (fd_ < 0)
         return false;
-    // One more byte than a small file holds, so that its end is seen at once.
-    QByteArray piece(qsizetype(std::clamp<qint64>(identity_.size - done_ + 1, 1, kPiece)),
-                     Qt::Uninitialized);
+    QByteArray piece(qsizetype(PieceFor(identity_.size - done_)), Qt::Uninitialized);
     for (;;) {
         const qint64 got = Read(piece.data(), piece.size());
         if (got < 0)

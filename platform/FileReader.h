@@ -37,9 +37,16 @@ public:
     // shrank meanwhile.
     bool ReadWhole() const { return atEnd_ && done_ == identity_.size; }
 
-    // The size of the pieces a file is read in, for every reader of files in
+    // The largest piece a file is read in, for every reader of files in
     // pieces: large enough to keep the disk busy, small enough to hold twice.
     static constexpr qint64 kPiece = qint64(1) << 20;
+    // The piece of a file of a few pieces, whose buffer's fresh pages cost
+    // more than the calls that fewer, larger pieces would save.
+    static constexpr qint64 kSmallPiece = qint64(256) << 10;
+    // The piece ReadPieces reads a file of size bytes in: the whole of a
+    // small file and one byte more, a quarter of a file of a few pieces,
+    // else kPiece.
+    static qint64 PieceFor(qint64 size);
     // Reads the rest of the file piece by piece into one buffer, handing
     // each to take until it returns false. True when the file was read
     // whole (ReadWhole) and take never refused a piece.

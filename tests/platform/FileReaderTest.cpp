@@ -57,6 +57,65 @@ private slots:
         QCOMPARE(read, bytes);
     }
 
+    void readPiecesHandsOutBoundedPiecesOfOneBuffer_data()
+    {
+        QTest::addColumn<qint64>("size");
+        const qint64 piece = FileReader::kSmallPiece;
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("smaller than a piece") << qint64(28 * 1024);
+        QTest::newRow("one piece exactly") << piece;
+        QTest::newRow("one byte more than a piece") << piece + 1;
+        QTest::newRow("1 MiB") << (qint64(1) << 20);
+        QTest::newRow("several pieces and a short last one") << 5 * piece + 7;
+        QTest::newRow("8 MiB and a byte") << (qint64(8) << 20) + 1;
+    }
+    void readPiecesHandsOutBoundedPiecesOfOneBuffer()
+    {
+        QFETCH(qint64, size);
+        const QString path = pathOf(QStringLiteral("save1.fts"));
+        const QByteArray bytes = Pattern(qsizetype(size), 'p');
+        QVERIFY(WriteWholeFile(path, bytes));
+        FileReader file(path);
+        QVERIFY(file.IsOpen());
+        QByteArray read;
+        const char *buffer = nullptr;
+        int pieces = 0;
+        QVERIFY(file.ReadPieces([&](const char *data, qint64 got) {
+            // Every piece comes in the same buffer, none larger than a piece.
+            if (buffer == nullptr)
+                buffer = data;
+            if (data != buffer || got <= 0 || got > FileReader::PieceFor(size))
+                return false;
+            read.append(data, qsizetype(got));
+            ++pieces;
+            return true;
+        }));
+        QCOMPARE(read, bytes);
+        const qint64 piece = FileReader::PieceFor(size);
+        QCOMPARE(pieces, int((size + piece - 1) / piece));
+        QVERIFY(file.ReadWhole());
+    }
+
+    void piecesFitTheFile_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("piece");
+        const qint64 small = FileReader::kSmallPiece;
+        QTest::newRow("empty: its end at once") << qint64(0) << qint64(1);
+        QTest::newRow("28 KiB: whole and a byte") << qint64(28 * 1024) << qint64(28 * 1024 + 1);
+        QTest::newRow("a byte under a small piece: whole and a byte") << small - 1 << small;
+        QTest::newRow("a small piece: itself") << small << small;
+        QTest::newRow("1 MiB: a small piece") << (qint64(1) << 20) << small;
+        QTest::newRow("2 MiB: a quarter") << (qint64(2) << 20) << (qint64(512) << 10);
+        QTest::newRow("64 MiB: the largest piece") << (qint64(64) << 20) << FileReader::kPiece;
+    }
+    void piecesFitTheFile()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, piece);
+        QCOMPARE(FileReader::PieceFor(size), piece);
+    }
+
     void onlyARegularFileOpens_data()
     {
         QTest::addColumn<QString>("what");
